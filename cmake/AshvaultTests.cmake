@@ -1,0 +1,19 @@
+# One Qt Test executable per tst_*.cpp in a folder, linked to the given targets.
+# Every test runs offscreen in a fresh temporary home (see tests/testmain.h).
+function(ashvault_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES;LABELS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(src IN LISTS tests)
+        get_filename_component(name ${src} NAME_WE)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REPLACE "/" "_" prefix "${rel}")
+        set(target ${prefix}_${name})
+        add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
+        target_link_libraries(${target} PRIVATE ashvault_options ashvault_testsupport Qt6::Test ${ARG_LIBS})
+        add_test(NAME ${rel}/${name} COMMAND ${target})
+        set_tests_properties(${rel}/${name} PROPERTIES
+            TIMEOUT 300
+            LABELS "${ARG_LABELS}"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASHVAULT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    endforeach()
+endfunction()

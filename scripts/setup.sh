@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12) when it is missing, then configures and
+# builds into build/ (or $ASHVAULT_BUILD_DIR). Sourced by run.sh and test.sh.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ASHVAULT_BUILD_DIR:-$root/build}"
+
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+          qt6-svg-plugins libgl-dev xvfb xauth stalonetray util-linux dbus-x11 xdg-utils)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE="${ASHVAULT_BUILD_TYPE:-RelWithDebInfo}")
+[ "${ASHVAULT_WERROR:-0}" = 1 ] && cmake_args+=(-DASHVAULT_WERROR=ON)
+[ "${ASHVAULT_SANITIZE:-0}" = 1 ] && cmake_args+=(-DASHVAULT_SANITIZE=ON)
+cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --build "$build" -- -j"$(nproc)"

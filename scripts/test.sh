@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test (offscreen, each in a temporary home).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+cd "$build"
+ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@"

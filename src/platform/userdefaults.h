@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <condition_variable>
+#include <memory>
+#include <optional>
+
+// The user defaults store: property-list values (QString, qint64, double, bool,
+// QDateTime, QByteArray, QVariantList, QVariantMap) under text keys, in two domains:
+// the registration domain (memory only) under the application domain (persisted as an
+// XML property list). Single reads and writes are thread-safe. Writes land in memory
+// at once; the file is written about a second after a change, on synchronize(), and
+// on destruction, always atomically.
+class UserDefaults final
+{
+public:
+    explicit UserDefaults(QString filePath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+
+    // The store of this application, at $XDG_CONFIG_HOME/<bundle identifier>.plist.
+    static UserDefaults *standardUserDefaults();
+
+    QString filePath() const { return m_filePath; }
+
+    void registerDefaults(const QVariantMap &defaults);
+    QVariantMap registrationDomain() const;
+    QVariantMap persistentDomain() const;
+    // Both domains merged, the application domain winning.
+    QVariantMap dictionaryRepresentation() const;
+
+    // Application domain first, then registration; a null QVariant when absent.
+    QVariant objectForKey(const QString &key) const;
+    // A null (invalid) value removes the key.
+    void setObject(const QVariant &value, const QString &key);
+    void removeObject(const QString &key);
+
+    // Typed readers. Null/nullopt when absent or of another type, except as noted.
+    QString stringForKey(const QString &key) const;          // numbers read as their text
+    std::optional<QVariantList> arrayForKey(const QString &key) const;
+    std::optional<QVariantMap> dictionaryForKey(const QString &key) const;
+    std::optional<QStringList> stringArrayForKey(const QString &key) const; // every element a string
+    QByteArray dataForKey(const QString &key) const;
+    QUrl urlForKey(const QString &key) const;                 // a stored URL or a path text
+    qint64 integerForKey(const QString &key) const;           // 0 when absent or not convertible
+    double doubleForKey(const QString &key) const;            // 0 likewise
+    float floatForKey(const QString &key) const;              // 0 likewise
+    bool boolForKey(const QString &key) const;                // false likewise
+    void setUrl(const QUrl &url, const QString &key);
+
+    // Writes the file now if anything changed; true when the file is current.
+    bool synchronize();
+    // Number of times the file has been written by this store (for tests and benches).
+    int fileWriteCount() const;
+
+    // Another application's persistent domain, read from its file by identifier;
+    // nullopt when it has none or it cannot be read.
+    static std::optional<QVariantMap> persistentDomainForName(const QString &bundleIdentifier);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_filePath;
+};

@@ -1,0 +1,88 @@
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <unistd.h>
+
+TemporaryHome::TemporaryHome()
+{
+    QByteArray tmpl = QDir::tempPath().toLocal8Bit() + "/ashvault-test-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        std::abort();
+    m_path = QString::fromLocal8Bit(tmpl);
+    auto set = [&](const char *name, const QString &sub) {
+        const QString dir = sub.isEmpty() ? m_path : m_path + "/" + sub;
+        QDir().mkpath(dir);
+        setenv(name, dir.toLocal8Bit().constData(), 1);
+    };
+    set("HOME", {});
+    set("XDG_CONFIG_HOME", ".config");
+    set("XDG_DATA_HOME", ".local/share");
+    set("XDG_STATE_HOME", ".local/state");
+    set("XDG_CACHE_HOME", ".cache");
+    set("XDG_RUNTIME_DIR", "runtime");
+    QFile::setPermissions(m_path + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    // removeRecursively removes links without following them.
+    QDir(m_path).removeRecursively();
+}
+
+ModalAnswerer::ModalAnswerer(QStringList answers, QObject *parent)
+    : QObject(parent), m_answers(std::move(answers))
+{
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start();
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || m_answers.isEmpty())
+        return;
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    QString record = modal->windowTitle();
+    if (box)
+        record += "|" + box->text() + "|" + box->informativeText();
+    m_seen << record;
+    if (beforeAnswer)
+        beforeAnswer(modal);
+    const QString answer = m_answers.takeFirst();
+    QAbstractButton *target = nullptr;
+    const auto buttons = modal->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (qobject_cast<QCheckBox *>(b))
+            continue;
+        QString text = b->text();
+        text.remove('&');
+        if ((answer.isEmpty() && qobject_cast<QPushButton *>(b) && qobject_cast<QPushButton *>(b)->isDefault())
+            || (!answer.isEmpty() && text == answer)) {
+            target = b;
+            break;
+        }
+    }
+    if (!target && box && answer.isEmpty())
+        target = box->defaultButton();
+    if (target)
+        target->click();
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+}
+
+QString buildDirectory()
+{
+    return qEnvironmentVariable("ASHVAULT_BUILD_DIR", QCoreApplication::applicationDirPath() + "/..");
+}
