@@ -1,0 +1,32 @@
+#include "processinfo.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QSysInfo>
+
+#include <unistd.h>
+
+ProcessInfo *ProcessInfo::processInfo()
+{
+    static ProcessInfo info;
+    return &info;
+}
+
+QStringList ProcessInfo::arguments() const { return QCoreApplication::arguments(); }
+qint64 ProcessInfo::processIdentifier() const { return qint64(getpid()); }
+QString ProcessInfo::hostName() const { return QSysInfo::machineHostName(); }
+QString ProcessInfo::operatingSystemVersionString() const { return QSysInfo::prettyProductName(); }
+
+FileManager *FileManager::defaultManager()
+{
+    static FileManager manager;
+    return &manager;
+}
+
+FontManager *FontManager::sharedFontManager()
+{
+    static FontManager manager;
+    return &manager;
+}
+
+QStringList FontManager::availableFontFamilies() const { return QFontDatabase::families(); }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// Opens URLs, files and folders with the user's default handlers (xdg-open) and
+// starts programs. Every opening goes through one replaceable opener, so tests can
+// record what would have been opened and nothing ever starts a browser or mail program.
+class Workspace final
+{
+public:
+    using Opener = std::function<bool(const QUrl &url)>;
+
+    static Workspace *sharedWorkspace();
+
+    bool openURL(const QUrl &url);
+    bool openFile(const QString &path);
+    // Starts a program detached with arguments; false when it cannot start.
+    bool launchApplication(const QString &path, const QStringList &arguments);
+
+    // Replaces the opener (an empty function restores the desktop's).
+    void setOpener(Opener opener);
+
+private:
+    Opener m_opener;
+};
