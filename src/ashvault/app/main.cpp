@@ -1,6 +1,9 @@
 #include "unixsignals.h"
 
+#include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/keys.h>
 #include <lumakit/core/application.h>
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <platform/userdefaults.h>
 
@@ -10,12 +13,17 @@ int main(int argc, char **argv)
     Application::setQuitOnLastWindowClosed(false);
 
     // A termination request quits without asking; settings are written below.
-    UnixSignals signals;
-    QObject::connect(&signals, &UnixSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
+    registerEngineDefaults();
     new Lumakit;
     if (const QString name = lw->appName(); !name.isNull())
         Application::setApplicationName(name);
+    lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started"), lw->appName(), lw->appVersionString(), lw->appBuildNumber());
+
+    // The engine lives as long as the process.
+    new Ashvault(&app);
 
     const int status = Application::exec();
     userDefaults->synchronize();

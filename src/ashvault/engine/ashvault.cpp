@@ -1,1 +1,269 @@
-// placeholder
+#include "ashvault.h"
+
+#include "backuprecords.h"
+#include "keys.h"
+
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/fileoperations.h>
+#include <lumakit/foundation/filesystem.h>
+#include <platform/directoryobserver.h>
+#include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
+
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <dirent.h>
+
+namespace {
+// The names directly inside a folder, as bytes, in listing order; nullopt when unreadable.
+std::optional<QList<QByteArray>> listNames(const QByteArray &folder)
+{
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return std::nullopt;
+    QList<QByteArray> names;
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        names << QByteArray(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+QByteArray trashFilesPath() { return QFile::encodeName(StandardFolders::trashFilesFolder()); }
+QByteArray backupFolderPath() { return QFile::encodeName(lw->suppURL().toLocalFile()); }
+
+bool shouldSkipName(const QString &name)
+{
+    if (name == QLatin1String(".DS_Store"))
+        return true;
+    // A backup moved back into the Trash: the separators of "yyyy-MM-dd_HH.mm.ss__".
+    if (name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-')
+        && name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_'))
+        return true;
+    if (defaultInt(kSkipTypesEnabledKey) != 0) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+        // Every single whitespace character separates, so doubled or edge blanks make empty words.
+        static const QRegularExpression whitespace(QStringLiteral("\\s"));
+        const QStringList words = defaultString(kSkipTypesListKey).split(whitespace);
+        if (words.contains(extension))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
+{
+    const int leftovers = removeLeftoverPartials(backupFolderPath());
+    if (leftovers > 0)
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"), leftovers);
+
+    refreshStatus();
+
+    if (observeTrash)
+        m_observation = startObserving(
+            StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
+
+    backupTrash();
+
+    m_trimTimer = new QTimer(this);
+    m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
+    connect(m_trimTimer, &QTimer::timeout, this, [this] {
+        trimBackups();
+        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
+    });
+    m_trimTimer->start();
+
+    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const NotificationCenter::Notification &) {
+        refreshStatusMenu();
+        refreshMenubarIcon();
+    });
+    m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey,
+                                    [this](const NotificationCenter::Notification &) { refreshBackupMenu(); });
+
+    sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
+}
+
+// The application keeps its engine to the end; tests make several in turn.
+Ashvault::~Ashvault()
+{
+    for (quint64 token : std::as_const(m_observerTokens))
+        notificationCenter->removeObserver(token);
+    if (m_observation)
+        stopObserving(QString(), m_observation);
+}
+
+void Ashvault::trashDidChange()
+{
+    if (!m_backupsRunning.load())
+        backupTrash();
+    else if (!m_deferRunning.load())
+        deferBackup();
+}
+
+void Ashvault::deferBackup()
+{
+    m_deferRunning = true;
+    const int rounds = deferPollRounds;
+    const auto pause = std::chrono::microseconds(qint64(deferPollInterval * 1e6));
+    dispatch_async_back([this, rounds, pause] {
+        for (int round = 0; round < rounds; ++round) {
+            if (!m_backupsRunning.load()) {
+                dispatch_async_main([this] { backupTrash(); });
+                m_deferRunning = false;
+                return;
+            }
+            QThread::usleep(static_cast<unsigned long>(pause.count()));
+        }
+        m_deferRunning = false;
+    });
+}
+
+void Ashvault::backupTrash()
+{
+    if (defaultInt(kBackupStatusKey) == 0)
+        return;
+    // The waiter's scheduled pass can meet a pass that a newer change has started
+    // meanwhile; that pass lists the whole Trash, so this one is not needed.
+    if (m_backupsRunning.load())
+        return;
+    m_backupsRunning = true;
+    if (defaultInt(kChangeIconDuringBackupKey) != 0)
+        setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
+    dispatch_async_back([this] { runPassBody(); });
+}
+
+QString Ashvault::backupDatePart(const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return kUnknownDatePart;
+    return QLocale::c().toString(modified.toLocalTime(), QStringLiteral("yyyy-MM-dd_HH.mm.ss"));
+}
+
+void Ashvault::runPassBody()
+{
+    if (m_passStartHook)
+        m_passStartHook();
+
+    const QByteArray trash = trashFilesPath();
+    const QByteArray backupFolder = backupFolderPath();
+    const QList<QByteArray> names = listNames(trash).value_or(QList<QByteArray>());
+
+    bool copied = false;
+    bool retryLater = false;
+    QSet<QString> known;
+    quint64 knownGeneration = ~quint64(0);
+
+    for (const QByteArray &name : names) {
+        const QByteArray source = trash + '/' + name;
+        const std::optional<ItemStat> itemStat = statItem(source);
+        const QDateTime modified = itemStat ? QDateTime::fromMSecsSinceEpoch(itemStat->modificationTimeNs / 1000000)
+                                            : QDateTime();
+        const QString itemName = nameFromBytes(name);
+        const QString datePart = backupDatePart(modified);
+        const QString backupName = makeString(QStringLiteral("%@__%@"), datePart, itemName);
+
+        // The records change only through BackupRecords, so a copy is current until its generation moves.
+        if (knownGeneration != BackupRecords::generation()) {
+            knownGeneration = BackupRecords::generation();
+            const QStringList recorded = BackupRecords::backups();
+            known = QSet<QString>(recorded.cbegin(), recorded.cend());
+        }
+        if (known.contains(backupName)) {
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), itemName);
+            continue;
+        }
+        if (shouldSkipBackup(source)) {
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), itemName);
+            continue;
+        }
+
+        const QByteArray destinationName = datePart.toLatin1() + "__" + name;
+        const TreeSummary before = summarizeTree(source);
+        const CopyResult result = copyItem(source, backupFolder, destinationName);
+        if (!result.ok && result.error == EEXIST) {
+            // An item of the same name and modification second was backed up before and
+            // its record was lost: the item under that name is its backup.
+            lw_log_level(LogNotice, QStringLiteral("recording existing backup of file: %@"), itemName);
+        } else if (!result.ok) {
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName, result.reason);
+            continue;
+        } else if (summarizeTree(source) != before) {
+            // Still arriving (a desktop copying it into the Trash piece by piece): a later pass takes it.
+            removeItem(backupFolder + '/' + destinationName);
+            lw_log_level(LogWarning, QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
+                         itemName);
+            retryLater = true;
+            continue;
+        }
+        BackupRecords::append(backupName, QDateTime::currentDateTime());
+        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
+        copied = true;
+    }
+
+    if (copied)
+        trimBackups();
+
+    dispatch_async_main([this, retryLater] { passFinished(retryLater); });
+    dispatch_after_main([this] { refreshMenubarIcon(); }, 0.2f);
+}
+
+void Ashvault::passFinished(bool retryLater)
+{
+    m_backupsRunning = false;
+    notificationCenter->post(kBackupsChangedKey);
+    if (retryLater)
+        dispatch_after_main([this] { trashDidChange(); }, 2.0f);
+}
+
+bool Ashvault::shouldSkipBackup(const QUrl &url) const
+{
+    return shouldSkipBackup(QFile::encodeName(url.toLocalFile()));
+}
+
+bool Ashvault::shouldSkipBackup(const QByteArray &path) const
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    if (shouldSkipName(nameFromBytes(name)))
+        return true;
+    if (defaultInt(kSkipLargeEnabledKey) != 0) {
+        const qint64 limit = defaultInt(kSkipLargeThresholdKey) * kBytesPerMebibyte;
+        if (qint64(summarizeTree(path).bytes) > limit)
+            return true;
+    }
+    return false;
+}
+
+// Filled in by trimming and expiry.
+void Ashvault::trimBackups() {}
+
+// The status line, the backups submenu and the tray icon are drawn by the menu code.
+void Ashvault::refreshStatusMenu() {}
+void Ashvault::refreshBackupMenu() {}
+void Ashvault::refreshMenubarIcon() {}
+void Ashvault::refreshGUI()
+{
+    refreshStatusMenu();
+    refreshBackupMenu();
+    refreshMenubarIcon();
+}
+void Ashvault::setMenubarImage(const QString &) {}
+
+// The health check decides whether backup can work here; until it runs, the
+// stored status stands.
+void Ashvault::refreshStatus() { notificationCenter->post(kBackupStatusChangedKey); }
+
+// Usage pings go to the report server when one is configured.
+void Ashvault::sendPing(const QString &, const QString &) {}

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fts.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -111,3 +114,42 @@ bool createDirectory(const QString &path, QString *error)
     }
     return true;
 }
+
+TreeSummary summarizeTree(const QByteArray &path)
+{
+    TreeSummary summary;
+    if (path.isEmpty())
+        return summary;
+    char *paths[] = {const_cast<char *>(path.constData()), nullptr};
+    // fts walks iteratively (no recursion limit) and, with FTS_PHYSICAL, never follows links.
+    FTS *fts = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (!fts)
+        return summary;
+    while (FTSENT *entry = fts_read(fts)) {
+        switch (entry->fts_info) {
+        case FTS_DP: // a folder on the way out: already counted on the way in
+            continue;
+        case FTS_DNR:
+        case FTS_ERR:
+        case FTS_NS:
+            ++summary.unreadable;
+            continue;
+        default:
+            break;
+        }
+        const struct stat *st = entry->fts_statp;
+        summary.exists = true;
+        ++summary.entries;
+        if (!S_ISDIR(st->st_mode))
+            summary.bytes += quint64(st->st_size);
+        summary.latestModificationNs = std::max<qint64>(summary.latestModificationNs,
+                                                        qint64(st->st_mtim.tv_sec) * 1000000000 + st->st_mtim.tv_nsec);
+        summary.latestChangeNs = std::max<qint64>(summary.latestChangeNs,
+                                                  qint64(st->st_ctim.tv_sec) * 1000000000 + st->st_ctim.tv_nsec);
+    }
+    fts_close(fts);
+    return summary;
+}
+
+qint64 fileOrDirectorySize(const QString &path) { return qint64(summarizeTree(encoded(path)).bytes); }
+qint64 fileOrDirectorySize(const QUrl &url) { return fileOrDirectorySize(localPath(url)); }

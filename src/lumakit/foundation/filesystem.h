@@ -36,3 +36,22 @@ QDateTime fileModificationDate(const QUrl &url);
 // Creates the folder and any missing parents (mode 0777 less the umask). On failure
 // *error (if given) receives the system's description of the first error.
 bool createDirectory(const QString &path, QString *error = nullptr);
+
+// One metadata walk over an item and, for a folder, everything below it, never
+// following links. Entries that cannot be read are counted and skipped.
+struct TreeSummary
+{
+    quint64 entries = 0;        // every item seen, the top one included
+    quint64 bytes = 0;          // logical sizes of every entry that is not a folder
+    qint64 latestModificationNs = 0;
+    qint64 latestChangeNs = 0;
+    quint64 unreadable = 0;
+    bool exists = false;
+
+    bool operator==(const TreeSummary &) const = default;
+};
+TreeSummary summarizeTree(const QByteArray &path);
+
+// The logical size of a file, or the sum over the files inside a folder; 0 when unreadable.
+qint64 fileOrDirectorySize(const QString &path);
+qint64 fileOrDirectorySize(const QUrl &url);

@@ -1,0 +1,50 @@
+#include "backuprecords.h"
+
+#include "keys.h"
+
+#include <lumakit/core/defaults.h>
+
+#include <QMutex>
+
+#include <atomic>
+
+namespace BackupRecords {
+namespace {
+QMutex g_writers;
+std::atomic<quint64> g_generation{0};
+} // namespace
+
+QStringList backups()
+{
+    QStringList names;
+    for (const QVariant &value : defaultArray(kBackupsKey).value_or(QVariantList()))
+        if (value.typeId() == QMetaType::QString)
+            names << value.toString();
+    return names;
+}
+
+QVariantMap backupDates() { return defaultDict(kBackupDatesKey).value_or(QVariantMap()); }
+
+void update(const std::function<void(QStringList &, QVariantMap &)> &change)
+{
+    QMutexLocker lock(&g_writers);
+    QStringList names = backups();
+    QVariantMap dates = backupDates();
+    change(names, dates);
+    setDefaultArray(kBackupsKey, QVariant(names).toList());
+    setDefaultDict(kBackupDatesKey, dates);
+    ++g_generation;
+}
+
+void append(const QString &name, const QDateTime &made)
+{
+    update([&](QStringList &names, QVariantMap &dates) {
+        if (!names.contains(name))
+            names << name;
+        dates.insert(name, made);
+    });
+}
+
+quint64 generation() { return g_generation.load(); }
+
+} // namespace BackupRecords

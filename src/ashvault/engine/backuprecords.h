@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+// The backup records "Backups" (names, oldest first) and "BackupDates" (name → time
+// made). Every change is a read-modify-write of both values; they all go through
+// update(), which admits one writer at a time from any thread.
+namespace BackupRecords {
+
+QStringList backups();
+QVariantMap backupDates();
+
+// Runs `change` on fresh copies of both records under the writers' lock and stores
+// whatever it leaves in them. Returns the records as stored.
+void update(const std::function<void(QStringList &backups, QVariantMap &dates)> &change);
+
+void append(const QString &name, const QDateTime &made);
+// Increases with every update, so a reader can tell whether its copy is current.
+quint64 generation();
+
+} // namespace BackupRecords

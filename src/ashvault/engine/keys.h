@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Settings, records and notifications of the backup engine, all in the user
+// defaults store. Flags are integers (non-zero: on); size thresholds are MiB,
+// age thresholds days.
+inline const QString kSkipTypesEnabledKey = QStringLiteral("SkipTypesEnabled");
+inline const QString kSkipTypesListKey = QStringLiteral("SkipTypesList");
+inline const QString kSkipLargeEnabledKey = QStringLiteral("SkipLargeEnabled");
+inline const QString kSkipLargeThresholdKey = QStringLiteral("SkipLargeThreshold");
+inline const QString kTrimBackupsEnabledKey = QStringLiteral("TrimBackupsEnabled");
+inline const QString kTrimBackupsThresholdKey = QStringLiteral("TrimBackupsThreshold");
+inline const QString kDeleteOldEnabledKey = QStringLiteral("DeleteOldEnabled");
+inline const QString kDeleteOldThresholdKey = QStringLiteral("DeleteOldThreshold");
+inline const QString kChangeIconDuringBackupKey = QStringLiteral("ChangeIconDuringBackup");
+inline const QString kBackupsKey = QStringLiteral("Backups");         // backup names, oldest first
+inline const QString kBackupDatesKey = QStringLiteral("BackupDates"); // backup name → time made
+inline const QString kBackupStatusKey = QStringLiteral("BackupStatus"); // 0 off, 1 on; not registered
+inline const QString kFirstStartKey = QStringLiteral("FirstStart");
+
+// Notifications on the default centre, posted on the main thread.
+inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");
+inline const QString kBackupStatusChangedKey = QStringLiteral("BackupStatusChanged");
+
+constexpr qint64 kBytesPerMebibyte = 1048576;
+constexpr qint64 kSecondsPerDay = 86400;
+
+// The engine's registered defaults, in one map.
+QVariantMap engineDefaults();
+// Registers them as the store's registration domain, before anything reads them.
+void registerEngineDefaults();

@@ -1,0 +1,301 @@
+#include "enginefixture.h"
+#include "testmain.h"
+
+#include <lumakit/foundation/filenames.h>
+
+#include <QLocale>
+#include <QSemaphore>
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+class TestAshvault : public QObject
+{
+    Q_OBJECT
+
+    // Runs one pass to its end (bounded) and returns.
+    static void runPass(Ashvault &engine)
+    {
+        PassCounter counter;
+        engine.backupTrash();
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+        QVERIFY(!engine.backupsRunning());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { EngineFixture::setUpProcess(); }
+    void init() { EngineFixture::reset(); }
+
+    void backupDatePart_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        // 2021-03-07 09:05:02 UTC
+        QTest::newRow("UTC, C") << QByteArray("UTC") << "C" << "2021-03-07_09.05.02";
+        QTest::newRow("Berlin, German") << QByteArray("Europe/Berlin") << "de_DE" << "2021-03-07_10.05.02";
+        QTest::newRow("New York, Arabic digits") << QByteArray("America/New_York") << "ar_EG" << "2021-03-07_04.05.02";
+        QTest::newRow("Kathmandu, Hindi") << QByteArray("Asia/Kathmandu") << "hi_IN" << "2021-03-07_14.50.02";
+    }
+
+    void backupDatePart()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        QLocale::setDefault(QLocale(locale));
+        const QString part = Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(1615107902, Qt::UTC));
+        qputenv("TZ", savedZone);
+        tzset();
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(part, expected);
+        QCOMPARE(Ashvault::backupDatePart(QDateTime()), Ashvault::kUnknownDatePart);
+        QCOMPARE(Ashvault::kUnknownDatePart.size(), 19);
+    }
+
+    void passCopiesEachNewItemByteExactly()
+    {
+        const QByteArray trash = EngineFixture::trash();
+        EngineFixture::writeFile(trash + "/Report.pdf", "report");
+        EngineFixture::writeFile(trash + "/a__b.txt", "double underscore");
+        EngineFixture::writeFile(trash + "/bad\xff\xfe name", "not UTF-8");
+        EngineFixture::writeFile(trash + "/line\nbreak", "newline");
+        QVERIFY(mkdir(trash + "/Folder", 0755) == 0);
+        QVERIFY(mkdir(trash + "/Folder/inner", 0755) == 0);
+        EngineFixture::writeFile(trash + "/Folder/inner/file.txt", "inside");
+        QVERIFY(symlink("inner/file.txt", trash + "/Folder/link") == 0);
+        EngineFixture::setMtime(trash + "/Folder", 1615107902);
+        QVERIFY(symlink("/etc/hostname", trash + "/Link") == 0);
+        EngineFixture::setMtime(trash + "/Link", 1615107902);
+
+        Ashvault engine(nullptr, false);
+        runPass(engine);
+
+        const QString date = EngineFixture::datePart(1615107902);
+        const QByteArray prefix = date.toLatin1() + "__";
+        QList<QByteArray> expected{prefix + "Report.pdf", prefix + "a__b.txt", prefix + "bad\xff\xfe name",
+                                   prefix + "line\nbreak", prefix + "Folder", prefix + "Link"};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(EngineFixture::backupNames(), expected);
+
+        const QByteArray backups = EngineFixture::backups();
+        QFile odd(QFile::decodeName(backups + "/" + prefix + "bad\xff\xfe name"));
+        QVERIFY(odd.open(QIODevice::ReadOnly));
+        QCOMPARE(odd.readAll(), QByteArray("not UTF-8"));
+        char target[256] = {};
+        QVERIFY(readlink(backups + "/" + prefix + "Folder/link", target, sizeof target - 1) > 0);
+        QCOMPARE(QByteArray(target), QByteArray("inner/file.txt"));
+        struct stat st;
+        QVERIFY(lstat(backups + "/" + prefix + "Link", &st) == 0 && S_ISLNK(st.st_mode));
+
+        // Every copy is recorded once, with its time, under a text that maps back to its bytes.
+        const QStringList records = BackupRecords::backups();
+        QCOMPARE(records.size(), 6);
+        const QVariantMap dates = BackupRecords::backupDates();
+        QList<QByteArray> recordedBytes;
+        for (const QString &record : records) {
+            QVERIFY(record.startsWith(date + "__"));
+            QVERIFY(dates.value(record).toDateTime().isValid());
+            recordedBytes << bytesFromName(record).value();
+        }
+        std::sort(recordedBytes.begin(), recordedBytes.end());
+        QCOMPARE(recordedBytes, expected);
+        QVERIFY(records.contains(date + "__a__b.txt"));
+
+        // A second pass over the unchanged Trash copies nothing and changes no record.
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups(), records);
+        QCOMPARE(EngineFixture::backupNames(), expected);
+        QVERIFY(defaultString(QString("lumakit_asl_lev5_pos%1").arg(0)).size() > 0);
+    }
+
+    void statusOffLeavesEngineIdle()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/x.txt", "x");
+        setDefaultInt(kBackupStatusKey, 0);
+        Ashvault engine(nullptr, false);
+        PassCounter counter;
+        engine.trashDidChange();
+        QVERIFY(!engine.backupsRunning());
+        QTest::qWait(200);
+        QCOMPARE(counter.count(), 0);
+        QVERIFY(EngineFixture::backupNames().isEmpty());
+        QVERIFY(BackupRecords::backups().isEmpty());
+    }
+
+    void changesDuringAPassLeadToExactlyOneMore_data()
+    {
+        QTest::addColumn<int>("changes");
+        QTest::newRow("one change") << 1;
+        QTest::newRow("many changes") << 25;
+    }
+
+    void changesDuringAPassLeadToExactlyOneMore()
+    {
+        QFETCH(int, changes);
+        Ashvault engine(nullptr, false);
+        engine.deferPollInterval = 0.02;
+        QSemaphore release;
+        std::atomic<int> started{0};
+        engine.setPassStartHookForTesting([&] {
+            if (++started == 1)
+                release.acquire();
+        });
+        PassCounter counter;
+        engine.trashDidChange();
+        QVERIFY(engine.backupsRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 1, 5000);
+        for (int i = 0; i < changes; ++i)
+            engine.trashDidChange();
+        QVERIFY(engine.deferRunning());
+        // The waiter's pass may meet one a newer change started: still one body at a time.
+        engine.backupTrash();
+        QCOMPARE(started.load(), 1);
+
+        release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning() && !engine.deferRunning(), 5000);
+        QTest::qWait(300);
+        QCOMPARE(counter.count(), 2);
+        QCOMPARE(started.load(), 2);
+    }
+
+    void waiterGivesUpAfterItsRounds()
+    {
+        Ashvault engine(nullptr, false);
+        engine.deferPollInterval = 0.01;
+        engine.deferPollRounds = 5;
+        QSemaphore release;
+        engine.setPassStartHookForTesting([&] { release.acquire(); });
+        PassCounter counter;
+        engine.trashDidChange();
+        engine.trashDidChange();
+        QVERIFY(engine.deferRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.deferRunning(), 5000);
+        engine.setPassStartHookForTesting({});
+        release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 5000);
+        QTest::qWait(200);
+        QCOMPARE(counter.count(), 1);
+    }
+
+    void failingCopyIsNotRecordedAndIsTriedAgain()
+    {
+        // 240 bytes of name plus the 21-byte date prefix is longer than a name may be.
+        const QByteArray longName = QByteArray(240, 'n');
+        EngineFixture::writeFile(EngineFixture::trash() + "/" + longName, "x");
+        EngineFixture::writeFile(EngineFixture::trash() + "/fine.txt", "y");
+        Ashvault engine(nullptr, false);
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups(), QStringList{EngineFixture::datePart(1615107902) + "__fine.txt"});
+        bool logged = false;
+        for (int slot = 0; slot < 10; ++slot)
+            logged = logged || defaultString(QString("lumakit_asl_lev3_pos%1").arg(slot)).contains("Error: could not back up " + QString(longName));
+        QVERIFY(logged);
+        QCOMPARE(EngineFixture::backupNames().size(), 1); // nothing partial left behind
+    }
+
+    void existingBackupWithLostRecordIsRecorded()
+    {
+        const QString date = EngineFixture::datePart(1615107902);
+        EngineFixture::writeFile(EngineFixture::trash() + "/kept.txt", "new");
+        EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__kept.txt", "old");
+        Ashvault engine(nullptr, false);
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups(), QStringList{date + "__kept.txt"});
+        QFile kept(QFile::decodeName(EngineFixture::backups()) + "/" + date + "__kept.txt");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old")); // never replaced
+    }
+
+    void growingItemIsTakenByALaterPass()
+    {
+        const QByteArray path = EngineFixture::trash() + "/arriving.bin";
+        EngineFixture::writeFile(path, QByteArray(8 << 20, 'a'));
+        Ashvault engine(nullptr, false);
+        std::atomic<bool> stop{false};
+        std::thread writer;
+        engine.setPassStartHookForTesting([&] {
+            if (writer.joinable())
+                return;
+            writer = std::thread([&] {
+                const int fd = open(path.constData(), O_WRONLY | O_APPEND);
+                for (int i = 0; i < 200000 && !stop; ++i)
+                    (void)!write(fd, "b", 1);
+                close(fd);
+            });
+        });
+        PassCounter counter;
+        engine.backupTrash();
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+        stop = true;
+        writer.join();
+        engine.setPassStartHookForTesting({});
+        QVERIFY(BackupRecords::backups().isEmpty());
+        QVERIFY(EngineFixture::backupNames().isEmpty());
+        // The engine schedules the later pass itself.
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
+        struct stat original, backup;
+        QVERIFY(stat(path.constData(), &original) == 0);
+        const QByteArray backupPath = EngineFixture::backups() + "/" + EngineFixture::backupNames().first();
+        QVERIFY(stat(backupPath.constData(), &backup) == 0);
+        QCOMPARE(backup.st_size, original.st_size);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
+    }
+
+    void specialItemsNeverHangOrLeak()
+    {
+        const QByteArray trash = EngineFixture::trash();
+        const QByteArray secret = QFile::encodeName(qEnvironmentVariable("HOME")) + "/secret.txt";
+        EngineFixture::writeFile(secret, "top secret");
+        QVERIFY(symlink(secret.constData(), trash + "/secret-link") == 0);
+        QVERIFY(mkfifo(trash + "/pipe", 0644) == 0);
+        EngineFixture::setMtime(trash + "/pipe", 1615107902);
+        EngineFixture::setMtime(trash + "/secret-link", 1615107902);
+
+        Ashvault engine(nullptr, false);
+        runPass(engine);
+        const QByteArray prefix = EngineFixture::backups() + "/" + EngineFixture::datePart(1615107902).toLatin1() + "__";
+        struct stat st;
+        QVERIFY(lstat(prefix + "pipe", &st) == 0 && S_ISFIFO(st.st_mode));
+        QVERIFY(lstat(prefix + "secret-link", &st) == 0 && S_ISLNK(st.st_mode));
+        QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void leftoversOfAnInterruptedCopyAreRemovedAtStart()
+    {
+        const QByteArray partial = EngineFixture::backups() + "/.ashvault-partial-0123456789abcdef";
+        QVERIFY(mkdir(partial.constData(), 0700) == 0);
+        EngineFixture::writeFile(partial + "/half", "half");
+        Ashvault engine(nullptr, false);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(partial)));
+    }
+
+    void filterLeavesOutNamesAndTypes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow(".DS_Store") << QByteArray(".DS_Store") << true;
+        QTest::newRow("backup-shaped, 23") << QByteArray("2021-03-07_09.05.02__ab") << true;
+        QTest::newRow("backup-shaped, 22") << QByteArray("2021-03-07_09.05.02__a") << false;
+        QTest::newRow("x.mov") << QByteArray("x.mov") << true;
+        QTest::newRow("Movie.MOV") << QByteArray("Movie.MOV") << false;
+        QTest::newRow("no extension") << QByteArray("plain") << false;
+    }
+
+    void filterLeavesOutNamesAndTypes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, skipped);
+        EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
+        Ashvault engine(nullptr, false);
+        QCOMPARE(engine.shouldSkipBackup(EngineFixture::trash() + "/" + name), skipped);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestAshvault)
+#include "tst_ashvault.moc"

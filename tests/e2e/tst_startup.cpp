@@ -1,0 +1,41 @@
+#include "apprunner.h"
+#include "testmain.h"
+
+#include <QFileInfo>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startsCreatesItsFolderAndQuitsOnSignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void startsCreatesItsFolderAndQuitsOnSignal()
+    {
+        QFETCH(int, signalNumber);
+        QDir(AppRunner::backupFolder()).removeRecursively();
+        QFile::remove(AppRunner::prefsFile());
+        AppRunner::writePrefs({{"UserSetting", "kept"}});
+
+        AppRunner app;
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
+        QTest::qWait(300); // let it reach its event loop
+        ::kill(pid_t(app.process().processId()), signalNumber);
+        QVERIFY(app.process().waitForFinished(20000));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("UserSetting").toString(), QString("kept"));
+        QVERIFY2(prefs.value("lumakit_asl_lev5_pos0").toString().contains("started"), qPrintable(prefs.keys().join(',')));
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
