@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A name-keyed notification centre. Observers run synchronously on the posting
