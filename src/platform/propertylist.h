@@ -13,6 +13,18 @@
 // Text that XML 1.0 cannot carry (control characters other than tab, line feed and
 // carriage return; lone surrogates; U+FFFE, U+FFFF) is written as U+FFFD, so the
 // writer never produces a file its own reader rejects.
+//
+// Containers nest at most kPropertyListMaxDepth deep; deeper values are refused by
+// the writer and the reader alike.
+inline constexpr int kPropertyListMaxDepth = 512;
+
+// An empty result when the value (or something inside it) has no property-list form.
 QByteArray propertyListXMLData(const QVariant &value);
 // nullopt on malformed input; *error (if given) receives a description.
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error = nullptr);
+
+// The value in the types the reader produces (qint64 for every integer that fits,
+// double, QVariantList for QStringList, QVariantMap for QVariantHash, …), so a value
+// held in memory compares equal to itself read back; nullopt when it has no
+// property-list form (unsupported type, invalid date, too deep).
+std::optional<QVariant> propertyListValue(const QVariant &value);

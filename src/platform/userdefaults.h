@@ -19,6 +19,8 @@
 class UserDefaults final
 {
 public:
+    // Reads the file at once; a file that cannot be read is moved aside and the store
+    // starts empty. An empty path makes a store that lives in memory only.
     explicit UserDefaults(QString filePath);
     ~UserDefaults();
     UserDefaults(const UserDefaults &) = delete;
@@ -63,7 +65,17 @@ public:
     // nullopt when it has none or it cannot be read.
     static std::optional<QVariantMap> persistentDomainForName(const QString &bundleIdentifier);
 
+    // Test seam: called by the writer once the temporary file is complete and synced,
+    // just before it replaces the file. Null in production.
+    using ReplaceHook = void (*)(const QString &temporaryPath);
+    static void setBeforeReplaceHookForTesting(ReplaceHook hook);
+
 private:
+    // The standard store reports start-up problems only once it is in place: the log
+    // sink itself may write to it.
+    struct DeferLog {};
+    UserDefaults(QString filePath, DeferLog);
+
     struct Private;
     std::unique_ptr<Private> d;
     QString m_filePath;

@@ -1,0 +1,599 @@
+#include "propertylist.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringView>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+enum class Kind { Unsupported, String, Integer, Real, Bool, Date, Data, List, StringList, Map, Hash };
+
+// Dates are written with a four-digit year, so only years 1 to 9999 (UTC) survive.
+bool dateIsWritable(const QDateTime &date)
+{
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
+Kind kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::Bool:
+        return Kind::Bool;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return Kind::Integer;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        // Beyond qint64 the reader could not give the value back as an integer.
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()) ? Kind::Integer
+                                                                                   : Kind::Real;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Kind::Real;
+    case QMetaType::QDateTime:
+        return dateIsWritable(value.toDateTime()) ? Kind::Date : Kind::Unsupported;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QVariantList:
+        return Kind::List;
+    case QMetaType::QStringList:
+        return Kind::StringList;
+    case QMetaType::QVariantMap:
+        return Kind::Map;
+    case QMetaType::QVariantHash:
+        return Kind::Hash;
+    default:
+        return Kind::Unsupported;
+    }
+}
+
+bool isXmlCharacterIllegal(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// The text with every code unit XML 1.0 cannot carry replaced by U+FFFD. Most texts
+// are clean and come back shared, without a copy.
+QString xmlSafeText(const QString &text)
+{
+    const qsizetype size = text.size();
+    QString result;
+    bool copying = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        bool bad = isXmlCharacterIllegal(c.unicode());
+        bool pair = false;
+        if (c.isHighSurrogate()) {
+            pair = i + 1 < size && text.at(i + 1).isLowSurrogate();
+            bad = !pair;
+        } else if (c.isLowSurrogate()) {
+            bad = true;
+        }
+        if (bad && !copying) {
+            result.reserve(size);
+            result.append(QStringView(text).left(i));
+            copying = true;
+        }
+        if (copying) {
+            if (bad)
+                result.append(QChar(QChar::ReplacementCharacter));
+            else if (pair)
+                result.append(QStringView(text).mid(i, 2));
+            else
+                result.append(c);
+        }
+        if (pair)
+            ++i;
+    }
+    return copying ? result : text;
+}
+
+QString realText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("+infinity") : QStringLiteral("-infinity");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+class Writer final
+{
+public:
+    explicit Writer(QByteArray *out) : m_xml(out)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(-1); // one tab per level
+    }
+
+    bool writeDocument(const QVariant &value)
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeDTD(QStringLiteral(
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+        m_xml.writeStartElement(QStringLiteral("plist"));
+        m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+        if (!writeValue(value, 0))
+            return false;
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+        return !m_xml.hasError();
+    }
+
+private:
+    // Raw carriage returns would come back as line feeds (XML normalises line ends),
+    // so they are written as character references.
+    void writeTextElement(const QString &name, const QString &text)
+    {
+        const QString safe = xmlSafeText(text);
+        if (!safe.contains(u'\r')) {
+            m_xml.writeTextElement(name, safe);
+            return;
+        }
+        m_xml.writeStartElement(name);
+        const auto pieces = QStringView(safe).split(u'\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            if (!pieces.at(i).isEmpty())
+                m_xml.writeCharacters(pieces.at(i).toString());
+        }
+        m_xml.writeEndElement();
+    }
+
+    bool writeList(const QVariantList &list, int depth)
+    {
+        if (list.isEmpty()) {
+            m_xml.writeEmptyElement(QStringLiteral("array"));
+            return true;
+        }
+        m_xml.writeStartElement(QStringLiteral("array"));
+        for (const QVariant &element : list) {
+            if (!writeValue(element, depth))
+                return false;
+        }
+        m_xml.writeEndElement();
+        return true;
+    }
+
+    template<typename Map>
+    bool writeMap(const Map &map, int depth)
+    {
+        if (map.isEmpty()) {
+            m_xml.writeEmptyElement(QStringLiteral("dict"));
+            return true;
+        }
+        m_xml.writeStartElement(QStringLiteral("dict"));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            writeTextElement(QStringLiteral("key"), it.key());
+            if (!writeValue(it.value(), depth))
+                return false;
+        }
+        m_xml.writeEndElement();
+        return true;
+    }
+
+    bool writeValue(const QVariant &value, int depth)
+    {
+        switch (kindOf(value)) {
+        case Kind::Unsupported:
+            return false;
+        case Kind::String:
+            writeTextElement(QStringLiteral("string"), value.toString());
+            return true;
+        case Kind::Integer:
+            m_xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
+            return true;
+        case Kind::Real:
+            m_xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
+            return true;
+        case Kind::Bool:
+            m_xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            return true;
+        case Kind::Date:
+            m_xml.writeTextElement(QStringLiteral("date"),
+                                   value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+            return true;
+        case Kind::Data:
+            m_xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+            return true;
+        case Kind::List:
+            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
+        case Kind::StringList:
+            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
+        case Kind::Map:
+            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
+        case Kind::Hash:
+            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
+        }
+        return false;
+    }
+
+    QXmlStreamWriter m_xml;
+};
+
+enum class Normal { Unsupported, Unchanged, Changed };
+
+// Brings the value into the reader's types in place; copies a container only when
+// something inside it changes.
+Normal normalize(QVariant &value, int depth)
+{
+    switch (kindOf(value)) {
+    case Kind::Unsupported:
+        return Normal::Unsupported;
+    case Kind::String:
+    case Kind::Bool:
+    case Kind::Date:
+    case Kind::Data:
+        return Normal::Unchanged;
+    case Kind::Integer:
+        if (value.typeId() == QMetaType::LongLong)
+            return Normal::Unchanged;
+        value = QVariant(value.toLongLong());
+        return Normal::Changed;
+    case Kind::Real:
+        if (value.typeId() == QMetaType::Double)
+            return Normal::Unchanged;
+        value = QVariant(value.toDouble());
+        return Normal::Changed;
+    case Kind::StringList:
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        value = QVariant(value.toList());
+        return Normal::Changed;
+    case Kind::List: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        const QVariantList list = value.toList();
+        QVariantList copy;
+        bool copying = false;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QVariant element = list.at(i);
+            const Normal state = normalize(element, depth + 1);
+            if (state == Normal::Unsupported)
+                return state;
+            if (state == Normal::Changed && !copying) {
+                copy.reserve(list.size());
+                copy.append(list.mid(0, i));
+                copying = true;
+            }
+            if (copying)
+                copy.append(std::move(element));
+        }
+        if (!copying)
+            return Normal::Unchanged;
+        value = QVariant(std::move(copy));
+        return Normal::Changed;
+    }
+    case Kind::Map:
+    case Kind::Hash: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        const bool isMap = value.typeId() == QMetaType::QVariantMap;
+        const QVariantMap map = value.toMap();
+        QVariantMap copy = map; // shared until the first change detaches it
+        bool changed = !isMap;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            QVariant element = it.value();
+            const Normal state = normalize(element, depth + 1);
+            if (state == Normal::Unsupported)
+                return state;
+            if (state == Normal::Changed) {
+                copy.insert(it.key(), std::move(element));
+                changed = true;
+            }
+        }
+        if (!changed)
+            return Normal::Unchanged;
+        value = QVariant(std::move(copy));
+        return Normal::Changed;
+    }
+    }
+    return Normal::Unsupported;
+}
+
+// ---- reading ----
+
+enum class Container { Plist, Array, Dict };
+
+struct Frame
+{
+    Container container;
+    QVariantList list;
+    QVariantMap map;
+    QString key;
+    bool hasKey = false;
+    bool hasValue = false; // the plist element holds exactly one value
+};
+
+class Reader final
+{
+public:
+    explicit Reader(const QByteArray &data) : m_xml(data) {}
+
+    std::optional<QVariant> read(QString *error)
+    {
+        std::optional<QVariant> result = parse();
+        if (!result && error) {
+            *error = QStringLiteral("line %1, column %2: %3")
+                         .arg(m_xml.lineNumber())
+                         .arg(m_xml.columnNumber())
+                         .arg(m_error.isEmpty() ? m_xml.errorString() : m_error);
+        }
+        return result;
+    }
+
+private:
+    bool fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+
+    std::optional<QVariant> parse()
+    {
+        // Iterative, with an explicit stack, so hostile nesting cannot exhaust the
+        // call stack.
+        std::vector<Frame> stack;
+        std::optional<QVariant> result;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (!startElement(stack))
+                    return std::nullopt;
+                break;
+            case QXmlStreamReader::EndElement: {
+                Frame frame = std::move(stack.back());
+                stack.pop_back();
+                if (frame.container == Container::Plist) {
+                    if (!frame.hasValue) {
+                        fail(QStringLiteral("the property list holds no value"));
+                        return std::nullopt;
+                    }
+                    result = std::move(frame.list.first());
+                } else if (frame.container == Container::Dict) {
+                    if (frame.hasKey) {
+                        fail(QStringLiteral("key \"%1\" has no value").arg(frame.key));
+                        return std::nullopt;
+                    }
+                    deliver(stack, QVariant(std::move(frame.map)));
+                } else {
+                    deliver(stack, QVariant(std::move(frame.list)));
+                }
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (!m_xml.isWhitespace()) {
+                    fail(QStringLiteral("unexpected text outside a value"));
+                    return std::nullopt;
+                }
+                break;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("unknown entity \"%1\"").arg(m_xml.name()));
+                return std::nullopt;
+            case QXmlStreamReader::Invalid:
+                return std::nullopt;
+            default: // document start and end, DTD, comments, processing instructions
+                break;
+            }
+        }
+        if (m_xml.hasError())
+            return std::nullopt;
+        if (!result)
+            fail(QStringLiteral("no property list found"));
+        return result;
+    }
+
+    bool startElement(std::vector<Frame> &stack)
+    {
+        const QStringView name = m_xml.name();
+        if (stack.empty()) {
+            if (name != u"plist")
+                return fail(QStringLiteral("the root element is <%1>, not <plist>").arg(name));
+            stack.push_back(Frame{Container::Plist, {}, {}, {}, false, false});
+            return true;
+        }
+        Frame &top = stack.back();
+        if (name == u"key") {
+            if (top.container != Container::Dict)
+                return fail(QStringLiteral("<key> outside a dictionary"));
+            if (top.hasKey)
+                return fail(QStringLiteral("key \"%1\" has no value").arg(top.key));
+            std::optional<QString> key = elementText();
+            if (!key)
+                return false;
+            top.key = std::move(*key);
+            top.hasKey = true;
+            return true;
+        }
+        if (top.container == Container::Dict && !top.hasKey)
+            return fail(QStringLiteral("a value in a dictionary without a key"));
+        if (top.container == Container::Plist && top.hasValue)
+            return fail(QStringLiteral("the property list holds more than one value"));
+
+        if (name == u"array" || name == u"dict") {
+            // The plist element itself is not counted.
+            if (int(stack.size()) > kPropertyListMaxDepth)
+                return fail(QStringLiteral("containers nested deeper than %1 levels").arg(kPropertyListMaxDepth));
+            stack.push_back(Frame{name == u"array" ? Container::Array : Container::Dict, {}, {}, {}, false, false});
+            return true;
+        }
+        std::optional<QVariant> value = scalar(name);
+        if (!value)
+            return false;
+        deliver(stack, std::move(*value));
+        return true;
+    }
+
+    static void deliver(std::vector<Frame> &stack, QVariant value)
+    {
+        Frame &top = stack.back();
+        switch (top.container) {
+        case Container::Plist:
+            top.list.append(std::move(value));
+            top.hasValue = true;
+            break;
+        case Container::Array:
+            top.list.append(std::move(value));
+            break;
+        case Container::Dict:
+            top.map.insert(top.key, std::move(value)); // a repeated key keeps the last value
+            top.key.clear();
+            top.hasKey = false;
+            break;
+        }
+    }
+
+    // The text of a leaf element; it may hold no elements.
+    std::optional<QString> elementText()
+    {
+        QString text;
+        for (;;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += m_xml.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                return text;
+            case QXmlStreamReader::StartElement:
+                fail(QStringLiteral("element <%1> inside a text value").arg(m_xml.name()));
+                return std::nullopt;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("unknown entity \"%1\"").arg(m_xml.name()));
+                return std::nullopt;
+            case QXmlStreamReader::Invalid:
+                return std::nullopt;
+            default: // comments, processing instructions
+                break;
+            }
+        }
+    }
+
+    std::optional<QVariant> scalar(QStringView name)
+    {
+        const QString tag = name.toString();
+        std::optional<QString> text = elementText();
+        if (!text)
+            return std::nullopt;
+        if (tag == u"string")
+            return QVariant(*text);
+        const QString trimmed = text->trimmed();
+        if (tag == u"true" || tag == u"false") {
+            if (!trimmed.isEmpty()) {
+                fail(QStringLiteral("<%1> holds text").arg(tag));
+                return std::nullopt;
+            }
+            return QVariant(tag == u"true");
+        }
+        if (tag == u"integer") {
+            bool ok = false;
+            const qint64 number = trimmed.toLongLong(&ok, 10);
+            if (!ok) {
+                fail(QStringLiteral("bad integer \"%1\"").arg(trimmed.left(64)));
+                return std::nullopt;
+            }
+            return QVariant(number);
+        }
+        if (tag == u"real") {
+            std::optional<double> number = parseReal(trimmed);
+            if (!number) {
+                fail(QStringLiteral("bad real number \"%1\"").arg(trimmed.left(64)));
+                return std::nullopt;
+            }
+            return QVariant(*number);
+        }
+        if (tag == u"date") {
+            QDateTime date = QDateTime::fromString(trimmed, Qt::ISODate);
+            if (!date.isValid()) {
+                fail(QStringLiteral("bad date \"%1\"").arg(trimmed.left(64)));
+                return std::nullopt;
+            }
+            if (date.timeSpec() == Qt::LocalTime) // no zone given: the format's zone is UTC
+                date = QDateTime(date.date(), date.time(), Qt::UTC);
+            return QVariant(date.toUTC());
+        }
+        if (tag == u"data") {
+            QByteArray base64;
+            base64.reserve(text->size());
+            for (QChar c : *text) {
+                if (c.isSpace())
+                    continue;
+                if (c.unicode() > 0x7f) {
+                    fail(QStringLiteral("bad Base64 in <data>"));
+                    return std::nullopt;
+                }
+                base64.append(char(c.unicode()));
+            }
+            auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                fail(QStringLiteral("bad Base64 in <data>"));
+                return std::nullopt;
+            }
+            return QVariant(*decoded);
+        }
+        fail(QStringLiteral("unknown element <%1>").arg(tag));
+        return std::nullopt;
+    }
+
+    static std::optional<double> parseReal(const QString &text)
+    {
+        const QString lower = text.toLower();
+        if (lower == u"nan")
+            return std::numeric_limits<double>::quiet_NaN();
+        if (lower == u"inf" || lower == u"+inf" || lower == u"infinity" || lower == u"+infinity")
+            return std::numeric_limits<double>::infinity();
+        if (lower == u"-inf" || lower == u"-infinity")
+            return -std::numeric_limits<double>::infinity();
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_error;
+};
+
+} // namespace
+
+QByteArray propertyListXMLData(const QVariant &value)
+{
+    QByteArray out;
+    Writer writer(&out);
+    if (!writer.writeDocument(value))
+        return {};
+    return out;
+}
+
+std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)
+{
+    return Reader(data).read(error);
+}
+
+std::optional<QVariant> propertyListValue(const QVariant &value)
+{
+    QVariant result = value;
+    if (normalize(result, 0) == Normal::Unsupported)
+        return std::nullopt;
+    return result;
+}
