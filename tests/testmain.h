@@ -2,6 +2,8 @@
 
 #include "testsupport.h"
 
+#include <platform/userdefaults.h>
+
 #include <QApplication>
 #include <QTest>
 
@@ -13,5 +15,8 @@
         TemporaryHome home;                                                              \
         QApplication app(argc, argv);                                                    \
         TestClass testObject;                                                            \
-        return QTest::qExec(&testObject, argc, argv);                                    \
+        const int status = QTest::qExec(&testObject, argc, argv);                        \
+        /* written now, while the temporary home still exists */                        \
+        UserDefaults::standardUserDefaults()->synchronize();                             \
+        return status;                                                                   \
     }

@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < 4; ++i)
         answerer.enqueue(QString());
     answerer.beforeAnswer = [&](QWidget *) {
-        std::printf("ALERT %s\n", answerer.seen().constLast().toUtf8().constData());
+        // One line per alert, line breaks escaped.
+        std::printf("ALERT %s\n", QString(answerer.seen().constLast()).replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
         std::fflush(stdout);
     };
 
