@@ -1,0 +1,1204 @@
+#include "fileoperations.h"
+
+#include "filenames.h"
+#include "platform/platformlog.h"
+
+#include <QList>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+// Folders of a walk whose descriptors stay open; deeper walks re-open a parent
+// through ".." (checked against its device and inode) when they climb back to it.
+// This keeps a walk of any depth well inside the process's descriptor limit.
+constexpr size_t kOpenFolderWindow = 32;
+// Data moves in chunks of this size, so a cancel is seen soon even in huge files.
+constexpr size_t kChunkSize = size_t(8) << 20;
+constexpr size_t kBufferSize = size_t(256) << 10;
+
+class FileDescriptor final
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes and reports the error close itself found (late write-back errors).
+    int close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd >= 0 && ::close(fd) < 0 && errno != EINTR ? errno : 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QString errorText(int error)
+{
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+// The path a descriptor stands for, for messages only.
+QByteArray descriptorPath(int fd)
+{
+    if (fd == AT_FDCWD)
+        return ".";
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = readlink(link.constData(), target.data(), target.size());
+    if (length <= 0 || length >= target.size())
+        return link;
+    target.truncate(length);
+    return target;
+}
+
+// A path through which the l*xattr calls reach a name inside a folder descriptor
+// without following the name itself.
+QByteArray procPath(int dirFd, const QByteArray &name)
+{
+    return "/proc/self/fd/" + QByteArray::number(dirFd) + '/' + name;
+}
+
+QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+struct SplitPath
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+// The folder and the final component of an item path; trailing slashes do not make
+// the path mean a link's target here.
+std::optional<SplitPath> splitItemPath(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    SplitPath split;
+    if (slash < 0) {
+        split.folder = ".";
+        split.name = path;
+    } else {
+        split.folder = slash == 0 ? QByteArray("/") : path.left(slash);
+        split.name = path.mid(slash + 1);
+    }
+    if (!isSinglePathComponent(split.name))
+        return std::nullopt;
+    return split;
+}
+
+// The names in a folder, "." and ".." left out. Read whole at once, so that only a
+// descriptor, never a directory stream, has to be kept per folder of a walk.
+int readEntries(int dirFd, std::vector<QByteArray> &names)
+{
+    const int copy = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return errno;
+    DIR *dir = fdopendir(copy);
+    if (!dir) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    rewinddir(dir);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        names.emplace_back(name);
+    }
+    closedir(dir);
+    return error;
+}
+
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Errors that mean "not this way on this file system", after which a copy of file
+// data takes the next, plainer way.
+bool copyRangeUnsupported(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
+
+// Extended attributes the target will not take. ENOSPC here is ext4's "does not fit
+// beside the others", not a full disk: a full disk fails the data copy itself.
+bool targetRefusesAttribute(int error)
+{
+    return error == EOPNOTSUPP || error == EPERM || error == EACCES || error == EINVAL || error == E2BIG ||
+           error == ERANGE || error == ENOSPC;
+}
+
+// Copies every extended attribute the source can list to the target, skipping those
+// the target refuses. Answers 0 or the errno of a real failure.
+template <typename List, typename Get, typename Set> int copyExtendedAttributes(List list, Get get, Set set)
+{
+    QByteArray names;
+    for (;;) {
+        ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == EOPNOTSUPP || errno == ENOENT ? 0 : errno;
+        if (size == 0)
+            return 0;
+        names.resize(size);
+        size = list(names.data(), size_t(names.size()));
+        if (size >= 0) {
+            names.truncate(size);
+            break;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+    QByteArray value;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        bool readable = true;
+        for (;;) {
+            ssize_t size = get(name.constData(), nullptr, 0);
+            if (size >= 0) {
+                value.resize(size);
+                size = get(name.constData(), value.data(), size_t(value.size()));
+                if (size >= 0) {
+                    value.truncate(size);
+                    break;
+                }
+            }
+            if (errno == ERANGE)
+                continue;
+            // Gone since the listing, or closed to this user: nothing to carry over.
+            if (errno == ENODATA || errno == EPERM || errno == EACCES || errno == EOPNOTSUPP) {
+                readable = false;
+                break;
+            }
+            return errno;
+        }
+        if (readable && set(name.constData(), value.constData(), size_t(value.size())) < 0 &&
+            !targetRefusesAttribute(errno))
+            return errno;
+    }
+    return 0;
+}
+
+int copyExtendedAttributes(int sourceFd, int targetFd)
+{
+    return copyExtendedAttributes(
+        [&](char *list, size_t size) { return flistxattr(sourceFd, list, size); },
+        [&](const char *name, void *value, size_t size) { return fgetxattr(sourceFd, name, value, size); },
+        [&](const char *name, const void *value, size_t size) {
+            return fsetxattr(targetFd, name, value, size, 0);
+        });
+}
+
+// For links and special files, which must not be opened.
+int copyExtendedAttributes(int sourceDirFd, const QByteArray &sourceName, int targetDirFd,
+                           const QByteArray &targetName)
+{
+    const QByteArray source = procPath(sourceDirFd, sourceName);
+    const QByteArray target = procPath(targetDirFd, targetName);
+    return copyExtendedAttributes(
+        [&](char *list, size_t size) { return llistxattr(source.constData(), list, size); },
+        [&](const char *name, void *value, size_t size) {
+            return lgetxattr(source.constData(), name, value, size);
+        },
+        [&](const char *name, const void *value, size_t size) {
+            return lsetxattr(target.constData(), name, value, size, 0);
+        });
+}
+
+// Owner changes fail for ordinary users copying others' items: then the copy is
+// simply theirs, as with `cp -a`.
+bool ownerChangeRefused(int error)
+{
+    return error == EPERM || error == EINVAL;
+}
+
+struct CopyFrame
+{
+    FileDescriptor source;      // closed while the folder is outside the window
+    FileDescriptor destination; // likewise
+    struct stat sourceStat = {};
+    struct stat destinationStat = {};
+    QByteArray name; // in its parent; below the top, source and destination share it
+    std::vector<QByteArray> entries;
+    size_t next = 0;
+};
+
+enum class DataMethod { CopyFileRange, SendFile, ReadWrite };
+
+class Copier final
+{
+public:
+    Copier(const CopyOptions &options, QByteArray sourcePath)
+        : m_options(options), m_sourcePath(std::move(sourcePath))
+    {
+    }
+
+    CopyResult run(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
+                   const QByteArray &destinationName);
+
+private:
+    static constexpr size_t kNoFolder = size_t(-1);
+
+    // The item being worked on, for messages and the test hook. Its path costs as
+    // much as the depth of the walk, so inside a tree it is built only when used.
+    void setItem(const QByteArray &name, const QByteArray &path = {});
+    void setFolderItem(size_t depth);
+    QByteArray itemPath() const;
+    QByteArray stackPath(size_t depth) const;
+
+    bool fail(int error, const QString &reason = {});
+    bool failChanged();
+    bool step(CopyStep step);
+    bool cancelled();
+
+    bool copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                        int destinationDirFd, const QByteArray &destinationName);
+    bool pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                    int destinationDirFd, const QByteArray &destinationName);
+    bool popFolder();
+    bool copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                       int destinationDirFd, const QByteArray &destinationName);
+    bool linkToEarlierCopy(const struct stat &status, int destinationDirFd,
+                           const QByteArray &destinationName);
+    bool copyRegularFile(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                         int destinationDirFd, const QByteArray &destinationName);
+    bool copyData(int in, int out, const struct stat &status);
+    bool copyRange(int in, int out, off_t start, off_t end, DataMethod &method, off_t &reached);
+    bool copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                     int destinationDirFd, const QByteArray &destinationName);
+    bool copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                     int destinationDirFd, const QByteArray &destinationName);
+    bool applyAttributes(int sourceFd, int destinationFd, const struct stat &status);
+    bool applyAttributesByName(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                               int destinationDirFd, const QByteArray &destinationName);
+    bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName,
+                bool folder);
+
+    const CopyOptions &m_options;
+    const QByteArray m_sourcePath; // the top item, for messages
+    QByteArray m_destinationPath;  // likewise
+    CopyResult m_result;
+    QByteArray m_itemName;
+    QByteArray m_itemPath;
+    size_t m_itemFolderDepth = kNoFolder;
+    bool m_atTop = true; // the item being created is the top one
+    bool m_createdTemporary = false;
+    std::vector<CopyFrame> m_stack;
+    FileDescriptor m_temporaryRoot; // the top folder of the copy, for hard links
+    struct stat m_temporaryRootStat = {};
+    std::map<std::pair<dev_t, ino_t>, QByteArray> m_copiedInodes; // → path below m_temporaryRoot
+    std::unique_ptr<char[]> m_buffer;
+};
+
+void Copier::setItem(const QByteArray &name, const QByteArray &path)
+{
+    m_itemName = name;
+    m_itemPath = path;
+    m_itemFolderDepth = kNoFolder;
+}
+
+void Copier::setFolderItem(size_t depth)
+{
+    m_itemName.clear();
+    m_itemPath.clear();
+    m_itemFolderDepth = depth;
+}
+
+// The source path of the folder at this depth of the walk (0: the top item).
+QByteArray Copier::stackPath(size_t depth) const
+{
+    QByteArray path = m_sourcePath;
+    for (size_t i = 1; i <= depth && i < m_stack.size(); ++i) {
+        path += '/';
+        path += m_stack[i].name;
+    }
+    return path;
+}
+
+// While an entry is at work, the innermost folder of the stack is its parent.
+QByteArray Copier::itemPath() const
+{
+    if (!m_itemPath.isEmpty())
+        return m_itemPath;
+    if (m_itemFolderDepth != kNoFolder)
+        return stackPath(m_itemFolderDepth);
+    if (m_stack.empty())
+        return m_sourcePath;
+    return stackPath(m_stack.size() - 1) + '/' + m_itemName;
+}
+
+bool Copier::fail(int error, const QString &reason)
+{
+    if (m_result.error == 0) {
+        m_result.error = error;
+        m_result.reason =
+            reason.isEmpty()
+                ? QStringLiteral("%1 while copying %2").arg(errorText(error), displayPath(itemPath()))
+                : reason;
+    }
+    return false;
+}
+
+bool Copier::failChanged()
+{
+    return fail(EAGAIN, QStringLiteral("%1 changed while it was being copied").arg(displayPath(itemPath())));
+}
+
+bool Copier::step(CopyStep step)
+{
+    if (!m_options.testHook)
+        return true;
+    const int error = m_options.testHook(step, itemPath());
+    return error == 0 || fail(error);
+}
+
+bool Copier::cancelled()
+{
+    if (!m_options.cancel || !m_options.cancel->load(std::memory_order_relaxed))
+        return false;
+    fail(ECANCELED, QStringLiteral("The copy of %1 was cancelled").arg(displayPath(m_sourcePath)));
+    return true;
+}
+
+CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
+                       const QByteArray &destinationName)
+{
+    m_destinationPath = joinPath(descriptorPath(destinationDirFd), destinationName);
+    setItem(sourceName, m_sourcePath);
+    if (!isSinglePathComponent(sourceName) || !isSinglePathComponent(destinationName)) {
+        fail(EINVAL, QStringLiteral("Cannot copy %1 to %2: not a single item name")
+                         .arg(displayPath(m_sourcePath), displayPath(m_destinationPath)));
+        return m_result;
+    }
+    if (!step(CopyStep::Item) || cancelled())
+        return m_result;
+    struct stat status;
+    if (fstatat(sourceDirFd, sourceName.constData(), &status, AT_SYMLINK_NOFOLLOW) < 0) {
+        fail(errno);
+        return m_result;
+    }
+    // A cheap early answer; the rename at the end is what really refuses to replace.
+    struct stat existing;
+    if (fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+        return m_result;
+    }
+
+    const bool folder = S_ISDIR(status.st_mode);
+    QByteArray temporaryName;
+    bool copied = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temporaryName = uniqueTemporaryName();
+        m_result = {};
+        m_atTop = true;
+        m_createdTemporary = false;
+        setItem(sourceName, m_sourcePath);
+        copied = folder ? copyFolderTree(sourceDirFd, sourceName, status, destinationDirFd, temporaryName)
+                        : copyNonFolder(sourceDirFd, sourceName, status, destinationDirFd, temporaryName);
+        // Only a clash of random names is worth another draw.
+        if (copied || m_createdTemporary || m_result.error != EEXIST)
+            break;
+    }
+    m_stack.clear();
+    m_temporaryRoot.reset();
+    setItem(sourceName, m_sourcePath);
+
+    if (copied && m_options.synchronous) {
+        FileDescriptor folderFd(openat(destinationDirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd.isOpen() || syncfs(folderFd.get()) < 0)
+            copied = fail(errno);
+    }
+    if (copied)
+        copied = rename(destinationDirFd, temporaryName, destinationName, folder);
+    if (!copied) {
+        QString error;
+        if (m_createdTemporary && !removeItem(destinationDirFd, temporaryName, &error))
+            platformLog(4, QStringLiteral("Cannot remove a failed copy's partial item: %1").arg(error));
+        m_result.ok = false;
+        return m_result;
+    }
+    if (m_options.synchronous) {
+        FileDescriptor folderFd(openat(destinationDirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFd.isOpen())
+            fsync(folderFd.get());
+    }
+    m_result.ok = true;
+    return m_result;
+}
+
+bool Copier::rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName,
+                    bool folder)
+{
+    const char *from = temporaryName.constData();
+    const char *to = destinationName.constData();
+    int error = m_options.testHook ? m_options.testHook(CopyStep::Rename, m_sourcePath) : 0;
+    if (error == 0 && renameat2(destinationDirFd, from, destinationDirFd, to, RENAME_NOREPLACE) < 0)
+        error = errno;
+
+    if (error == EINVAL || error == ENOSYS) {
+        // The file system cannot rename without replacing. Claim the name in a way
+        // that fails when it is taken: a hard link for a non-folder; for a folder an
+        // empty placeholder folder, which only an empty folder can then replace.
+        error = 0;
+        if (!folder) {
+            if (linkat(destinationDirFd, from, destinationDirFd, to, 0) < 0)
+                error = errno;
+            else
+                unlinkat(destinationDirFd, from, 0); // should this fail, the next start removes it
+        } else if (mkdirat(destinationDirFd, to, 0700) < 0) {
+            error = errno;
+        } else if (renameat(destinationDirFd, from, destinationDirFd, to) < 0) {
+            error = errno;
+            unlinkat(destinationDirFd, to, AT_REMOVEDIR);
+        }
+    }
+    if (error == EEXIST || error == ENOTEMPTY)
+        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+    return error == 0 || fail(error);
+}
+
+bool Copier::copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                            int destinationDirFd, const QByteArray &destinationName)
+{
+    if (!pushFolder(sourceDirFd, sourceName, status, destinationDirFd, destinationName))
+        return false;
+    // The copy's own top folder, held for hard links; the same one, not its name again.
+    m_temporaryRoot.reset(fcntl(m_stack.front().destination.get(), F_DUPFD_CLOEXEC, 0));
+    m_temporaryRootStat = m_stack.front().destinationStat;
+    if (!m_temporaryRoot.isOpen())
+        return fail(errno);
+    m_atTop = false;
+
+    while (!m_stack.empty()) {
+        CopyFrame &top = m_stack.back();
+        if (top.next == top.entries.size()) {
+            // Contents complete: the folder's own attributes, times last.
+            setFolderItem(m_stack.size() - 1);
+            if (!applyAttributes(top.source.get(), top.destination.get(), top.sourceStat) || !popFolder())
+                return false;
+            continue;
+        }
+        const QByteArray name = top.entries[top.next++];
+        setItem(name);
+        if (m_options.testHook)
+            setItem(name, itemPath());
+        if (!step(CopyStep::Item) || cancelled())
+            return false;
+        struct stat entry;
+        if (fstatat(top.source.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) < 0)
+            return fail(errno);
+        if (!S_ISDIR(entry.st_mode)) {
+            if (!copyNonFolder(top.source.get(), name, entry, top.destination.get(), name))
+                return false;
+        } else if (sameInode(entry, m_temporaryRootStat)) {
+            return fail(EINVAL, QStringLiteral("Cannot copy %1 into itself").arg(displayPath(m_sourcePath)));
+        } else if (!pushFolder(top.source.get(), name, entry, top.destination.get(), name)) {
+            return false; // (pushFolder may move the stack: `top` is not used after it)
+        }
+    }
+    return true;
+}
+
+bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                        int destinationDirFd, const QByteArray &destinationName)
+{
+    CopyFrame frame;
+    frame.name = sourceName;
+    frame.source.reset(openat(sourceDirFd, sourceName.constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!frame.source.isOpen())
+        return errno == ELOOP || errno == ENOTDIR ? failChanged() : fail(errno);
+    if (fstat(frame.source.get(), &frame.sourceStat) < 0)
+        return fail(errno);
+    if (!sameInode(frame.sourceStat, status))
+        return failChanged();
+
+    // Writable for us until its contents are in; its own mode comes last.
+    if (mkdirat(destinationDirFd, destinationName.constData(), 0700) < 0)
+        return fail(errno);
+    if (m_atTop)
+        m_createdTemporary = true;
+    frame.destination.reset(openat(destinationDirFd, destinationName.constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!frame.destination.isOpen() || fstat(frame.destination.get(), &frame.destinationStat) < 0)
+        return fail(errno);
+
+    if (const int error = readEntries(frame.source.get(), frame.entries))
+        return fail(error);
+
+    m_stack.push_back(std::move(frame));
+    if (m_stack.size() > kOpenFolderWindow) {
+        CopyFrame &old = m_stack[m_stack.size() - 1 - kOpenFolderWindow];
+        old.source.reset();
+        old.destination.reset();
+    }
+    return true;
+}
+
+// Leaves the innermost folder, re-opening its parent first if the parent fell out
+// of the window. The parent must still be the same folder, on both sides.
+bool Copier::popFolder()
+{
+    if (m_stack.size() >= 2) {
+        CopyFrame &child = m_stack.back();
+        CopyFrame &parent = m_stack[m_stack.size() - 2];
+        if (!parent.source.isOpen()) {
+            setFolderItem(m_stack.size() - 2);
+            struct stat check;
+            parent.source.reset(openat(child.source.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!parent.source.isOpen() || fstat(parent.source.get(), &check) < 0)
+                return fail(errno);
+            if (!sameInode(check, parent.sourceStat))
+                return failChanged();
+            parent.destination.reset(
+                openat(child.destination.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!parent.destination.isOpen() || fstat(parent.destination.get(), &check) < 0)
+                return fail(errno);
+            if (!sameInode(check, parent.destinationStat))
+                return failChanged();
+        }
+    }
+    m_stack.pop_back();
+    return true;
+}
+
+bool Copier::copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                           int destinationDirFd, const QByteArray &destinationName)
+{
+    const bool linked = !m_atTop && status.st_nlink > 1;
+    if (linked && linkToEarlierCopy(status, destinationDirFd, destinationName))
+        return true;
+
+    bool ok;
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        ok = copyRegularFile(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+        break;
+    case S_IFLNK:
+        ok = copySymlink(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+        break;
+    case S_IFIFO:
+    case S_IFSOCK:
+    case S_IFCHR:
+    case S_IFBLK:
+        ok = copySpecial(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+        break;
+    default:
+        ok = fail(EINVAL, QStringLiteral("%1 is of an unknown kind").arg(displayPath(itemPath())));
+    }
+    if (ok && linked) {
+        QByteArray below;
+        for (size_t i = 1; i < m_stack.size(); ++i)
+            below += m_stack[i].name + '/';
+        m_copiedInodes.emplace(std::pair(status.st_dev, status.st_ino), below + destinationName);
+    }
+    return ok;
+}
+
+// Another name of an inode already copied in this tree becomes another name of its
+// copy, as with `cp -a`. Any trouble here just means a separate copy.
+bool Copier::linkToEarlierCopy(const struct stat &status, int destinationDirFd,
+                               const QByteArray &destinationName)
+{
+    const auto found = m_copiedInodes.find(std::pair(status.st_dev, status.st_ino));
+    if (found == m_copiedInodes.end() || !m_temporaryRoot.isOpen())
+        return false;
+    QList<QByteArray> components = found->second.split('/');
+    const QByteArray last = components.takeLast();
+    FileDescriptor folder(fcntl(m_temporaryRoot.get(), F_DUPFD_CLOEXEC, 0));
+    for (const QByteArray &component : std::as_const(components)) {
+        if (!folder.isOpen())
+            return false;
+        folder.reset(
+            openat(folder.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return folder.isOpen() &&
+           linkat(folder.get(), last.constData(), destinationDirFd, destinationName.constData(), 0) == 0;
+}
+
+bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                             int destinationDirFd, const QByteArray &destinationName)
+{
+    if (!step(CopyStep::OpenSource))
+        return false;
+    // O_NONBLOCK: should the name have become a FIFO since it was examined, the open
+    // returns at once instead of waiting for a writer, and the check below refuses.
+    FileDescriptor in(openat(sourceDirFd, sourceName.constData(),
+                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!in.isOpen())
+        return errno == ELOOP || errno == ENXIO ? failChanged() : fail(errno);
+    struct stat opened;
+    if (fstat(in.get(), &opened) < 0)
+        return fail(errno);
+    if (!S_ISREG(opened.st_mode) || !sameInode(opened, status))
+        return failChanged();
+    fcntl(in.get(), F_SETFL, fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+
+    FileDescriptor out(openat(destinationDirFd, destinationName.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.isOpen())
+        return fail(errno);
+    if (m_atTop)
+        m_createdTemporary = true;
+    if (!copyData(in.get(), out.get(), opened) || !applyAttributes(in.get(), out.get(), opened))
+        return false;
+    if (const int error = out.close())
+        return fail(error);
+    return true;
+}
+
+bool Copier::copyData(int in, int out, const struct stat &status)
+{
+    off_t size = status.st_size;
+    if (size == 0)
+        return true;
+    if (!step(CopyStep::WriteData) || cancelled())
+        return false;
+    if (ioctl(out, FICLONE, in) == 0) {
+        m_result.bytesCopied += quint64(size);
+        return true;
+    }
+
+    // Only a file with fewer blocks than its length can have holes worth keeping.
+    bool sparse = off_t(status.st_blocks) * 512 < size;
+    DataMethod method = DataMethod::CopyFileRange;
+    for (off_t offset = 0; offset < size;) {
+        off_t dataStart = offset;
+        off_t dataEnd = size;
+        if (sparse) {
+            const off_t data = lseek(in, offset, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // a hole up to the end
+            if (data < 0 && errno != EINVAL)
+                return fail(errno);
+            if (data < 0) {
+                sparse = false; // no hole information here: the rest is data
+            } else {
+                if (data >= size)
+                    break;
+                const off_t hole = lseek(in, data, SEEK_HOLE);
+                if (hole < 0)
+                    return fail(errno);
+                dataStart = data;
+                dataEnd = std::min(hole, size);
+            }
+        }
+        off_t reached = dataStart;
+        if (!copyRange(in, out, dataStart, dataEnd, method, reached))
+            return false;
+        if (reached < dataEnd) { // the file got shorter while being copied
+            size = reached;
+            break;
+        }
+        offset = dataEnd;
+    }
+    // Sets the length past a final hole (and after a shrink).
+    if (ftruncate(out, size) < 0)
+        return fail(errno);
+    return true;
+}
+
+// Copies [start, end) at the same offsets, each chunk the plainest way that works
+// here: copy_file_range, then sendfile, then read and write.
+bool Copier::copyRange(int in, int out, off_t start, off_t end, DataMethod &method, off_t &reached)
+{
+    off_t inOffset = start;
+    off_t outOffset = start;
+    while (inOffset < end) {
+        if (!step(CopyStep::WriteData) || cancelled())
+            return false;
+        const size_t want = size_t(std::min<off_t>(end - inOffset, off_t(kChunkSize)));
+        ssize_t moved = -1;
+        for (;;) {
+            if (method == DataMethod::CopyFileRange) {
+                moved = copy_file_range(in, &inOffset, out, &outOffset, want, 0);
+                if (moved < 0 && copyRangeUnsupported(errno)) {
+                    method = DataMethod::SendFile;
+                    continue;
+                }
+            } else if (method == DataMethod::SendFile) {
+                if (lseek(out, outOffset, SEEK_SET) < 0)
+                    return fail(errno);
+                moved = sendfile(out, in, &inOffset, want);
+                if (moved < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                    method = DataMethod::ReadWrite;
+                    continue;
+                }
+                if (moved > 0)
+                    outOffset += moved;
+            } else {
+                if (!m_buffer)
+                    m_buffer = std::make_unique<char[]>(kBufferSize);
+                moved = pread(in, m_buffer.get(), std::min(want, kBufferSize), inOffset);
+                for (ssize_t written = 0; moved > 0 && written < moved;) {
+                    const ssize_t n =
+                        pwrite(out, m_buffer.get() + written, size_t(moved - written), outOffset + written);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        return fail(n < 0 ? errno : EIO);
+                    written += n;
+                }
+                if (moved > 0) {
+                    inOffset += moved;
+                    outOffset += moved;
+                }
+            }
+            if (moved < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        if (moved < 0)
+            return fail(errno);
+        if (moved == 0)
+            break; // end of file before the length seen at the start
+        m_result.bytesCopied += quint64(moved);
+    }
+    reached = inOffset;
+    return true;
+}
+
+bool Copier::copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                         int destinationDirFd, const QByteArray &destinationName)
+{
+    QByteArray target;
+    for (qsizetype capacity = status.st_size > 0 ? status.st_size + 1 : 256;; capacity *= 2) {
+        target.resize(capacity);
+        const ssize_t length =
+            readlinkat(sourceDirFd, sourceName.constData(), target.data(), size_t(capacity));
+        if (length < 0)
+            return errno == EINVAL ? failChanged() : fail(errno);
+        if (length < capacity) {
+            target.truncate(length);
+            break;
+        }
+    }
+    if (symlinkat(target.constData(), destinationDirFd, destinationName.constData()) < 0)
+        return fail(errno);
+    if (m_atTop)
+        m_createdTemporary = true;
+    return applyAttributesByName(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+}
+
+// FIFOs, sockets and device nodes are made anew, never opened: opening a FIFO
+// would wait for a writer.
+bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                         int destinationDirFd, const QByteArray &destinationName)
+{
+    const mode_t type = status.st_mode & S_IFMT;
+    const char *name = destinationName.constData();
+    const int injected =
+        type != S_IFIFO && m_options.testHook ? m_options.testHook(CopyStep::MakeNode, itemPath()) : 0;
+    const int made = injected          ? -1
+                     : type == S_IFIFO ? mkfifoat(destinationDirFd, name, 0600)
+                                       : mknodat(destinationDirFd, name, type | 0600, status.st_rdev);
+    if (made < 0) {
+        const int error = injected ? injected : errno;
+        if (type == S_IFIFO || (error != EPERM && error != EACCES && error != EOPNOTSUPP))
+            return fail(error);
+        const QString kind = type == S_IFSOCK  ? QStringLiteral("socket")
+                             : type == S_IFCHR ? QStringLiteral("character device")
+                                               : QStringLiteral("block device");
+        const QString path = displayPath(itemPath());
+        if (m_atTop)
+            return fail(error,
+                        QStringLiteral("Cannot re-create the %1 %2: %3").arg(kind, path, errorText(error)));
+        platformLog(5, QStringLiteral("Copy skips the %1 %2: %3").arg(kind, path, errorText(error)));
+        ++m_result.skippedItems;
+        return true;
+    }
+    if (m_atTop)
+        m_createdTemporary = true;
+    return applyAttributesByName(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+}
+
+// Owner first (a change of owner clears set-id bits), then extended attributes and
+// mode, and the times last, after everything that could touch them.
+bool Copier::applyAttributes(int sourceFd, int destinationFd, const struct stat &status)
+{
+    if (fchown(destinationFd, status.st_uid, status.st_gid) < 0 && !ownerChangeRefused(errno))
+        return fail(errno);
+    if (const int error = copyExtendedAttributes(sourceFd, destinationFd))
+        return fail(error);
+    if (fchmod(destinationFd, status.st_mode & 07777) < 0)
+        return fail(errno);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (futimens(destinationFd, times) < 0)
+        return fail(errno);
+    return true;
+}
+
+bool Copier::applyAttributesByName(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
+                                   int destinationDirFd, const QByteArray &destinationName)
+{
+    const char *name = destinationName.constData();
+    if (fchownat(destinationDirFd, name, status.st_uid, status.st_gid, AT_SYMLINK_NOFOLLOW) < 0 &&
+        !ownerChangeRefused(errno))
+        return fail(errno);
+    if (const int error = copyExtendedAttributes(sourceDirFd, sourceName, destinationDirFd, destinationName))
+        return fail(error);
+    const mode_t mode = status.st_mode & 07777;
+    if (!S_ISLNK(status.st_mode) && fchmodat(destinationDirFd, name, mode, AT_SYMLINK_NOFOLLOW) < 0) {
+        // No way to refuse links here (no /proc); the name is our own new non-link.
+        if (errno != EOPNOTSUPP || fchmodat(destinationDirFd, name, mode, 0) < 0)
+            return fail(errno);
+    }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (utimensat(destinationDirFd, name, times, AT_SYMLINK_NOFOLLOW) < 0)
+        return fail(errno);
+    return true;
+}
+
+// Removal of one tree, with the same descriptor window as the copy.
+struct RemoveFrame
+{
+    FileDescriptor fd;
+    struct stat status = {};
+    QByteArray name;
+    std::vector<QByteArray> entries;
+    size_t next = 0;
+    bool madeWritable = false;
+};
+
+class Remover final
+{
+public:
+    Remover(int dirFd, QByteArray basePath) : m_dirFd(dirFd), m_basePath(std::move(basePath)) {}
+
+    bool run(const QByteArray &name, QString *error);
+
+private:
+    void note(int error, const QByteArray &path);
+    QByteArray pathOf(size_t depth, const QByteArray &name = {}) const;
+    void pushFolder(int parentFd, const QByteArray &name, const struct stat &status);
+    bool unlinkIn(RemoveFrame *folder, const QByteArray &name, int flags);
+    bool popFolder();
+
+    const int m_dirFd;
+    const QByteArray m_basePath;
+    int m_error = 0;
+    QString m_reason;
+    std::vector<RemoveFrame> m_stack;
+};
+
+void Remover::note(int error, const QByteArray &path)
+{
+    if (m_error != 0)
+        return;
+    m_error = error;
+    m_reason = QStringLiteral("%1 while removing %2").arg(errorText(error), displayPath(path));
+}
+
+// A name inside the folder at this depth (0: the folder that holds the item); for
+// messages only, as it costs as much as the depth.
+QByteArray Remover::pathOf(size_t depth, const QByteArray &name) const
+{
+    QByteArray path = m_basePath;
+    for (size_t i = 0; i < depth && i < m_stack.size(); ++i)
+        path = i == 0 ? joinPath(path, m_stack[i].name) : path + '/' + m_stack[i].name;
+    return name.isEmpty() ? path : depth == 0 ? joinPath(path, name) : path + '/' + name;
+}
+
+void Remover::pushFolder(int parentFd, const QByteArray &name, const struct stat &status)
+{
+    RemoveFrame frame;
+    frame.name = name;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    frame.fd.reset(openat(parentFd, name.constData(), flags));
+    int error = frame.fd.isOpen() ? 0 : errno;
+    if ((error == EACCES || error == EPERM) && (status.st_mode & S_IRWXU) != S_IRWXU &&
+        fchmodat(parentFd, name.constData(), (status.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A folder closed even to its owner (copies keep modes): open it up, it is
+        // going anyway.
+        frame.fd.reset(openat(parentFd, name.constData(), flags));
+        error = frame.fd.isOpen() ? 0 : errno;
+    }
+    if (!error && fstat(frame.fd.get(), &frame.status) < 0)
+        error = errno;
+    else if (!error && !sameInode(frame.status, status))
+        error = EAGAIN;
+    else if (!error)
+        error = readEntries(frame.fd.get(), frame.entries);
+    if (error) {
+        // Left in place; its parent then stays too, and this is the error to report.
+        note(error, pathOf(m_stack.size(), name));
+        return;
+    }
+    m_stack.push_back(std::move(frame));
+    if (m_stack.size() > kOpenFolderWindow)
+        m_stack[m_stack.size() - 1 - kOpenFolderWindow].fd.reset();
+}
+
+// Unlinks a name; when the folder refuses, makes it writable once and tries again.
+bool Remover::unlinkIn(RemoveFrame *folder, const QByteArray &name, int flags)
+{
+    const int folderFd = folder ? folder->fd.get() : m_dirFd;
+    if (unlinkat(folderFd, name.constData(), flags) == 0 || errno == ENOENT)
+        return true;
+    int error = errno;
+    if ((error == EACCES || error == EPERM) && folder && !folder->madeWritable) {
+        folder->madeWritable = true;
+        if (fchmod(folderFd, (folder->status.st_mode | S_IRWXU) & 07777) == 0) {
+            if (unlinkat(folderFd, name.constData(), flags) == 0 || errno == ENOENT)
+                return true;
+            error = errno;
+        }
+    }
+    note(error, pathOf(m_stack.size(), name));
+    return false;
+}
+
+// Leaves the innermost folder and removes it, re-opening its parent first if the
+// parent fell out of the window; the parent must still be the same folder.
+bool Remover::popFolder()
+{
+    if (m_stack.size() >= 2) {
+        RemoveFrame &child = m_stack.back();
+        RemoveFrame &parent = m_stack[m_stack.size() - 2];
+        if (!parent.fd.isOpen()) {
+            struct stat check;
+            parent.fd.reset(openat(child.fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const int error = !parent.fd.isOpen() || fstat(parent.fd.get(), &check) < 0 ? errno
+                              : !sameInode(check, parent.status)                        ? EAGAIN
+                                                                                        : 0;
+            if (error) {
+                // Without its parent the walk cannot go on safely.
+                note(error, pathOf(m_stack.size() - 1));
+                return false;
+            }
+        }
+    }
+    const QByteArray name = m_stack.back().name;
+    m_stack.pop_back();
+    unlinkIn(m_stack.empty() ? nullptr : &m_stack.back(), name, AT_REMOVEDIR);
+    return true;
+}
+
+bool Remover::run(const QByteArray &name, QString *error)
+{
+    struct stat status;
+    if (!isSinglePathComponent(name)) {
+        m_error = EINVAL;
+        m_reason =
+            QStringLiteral("Cannot remove %1: not a single item name").arg(displayPath(pathOf(0, name)));
+    } else if (fstatat(m_dirFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) < 0) {
+        note(errno, pathOf(0, name));
+    } else if (!S_ISDIR(status.st_mode)) {
+        unlinkIn(nullptr, name, 0);
+    } else {
+        pushFolder(m_dirFd, name, status);
+        while (!m_stack.empty()) {
+            RemoveFrame &top = m_stack.back();
+            if (top.next == top.entries.size()) {
+                if (!popFolder())
+                    break;
+                continue;
+            }
+            const QByteArray entry = top.entries[top.next++];
+            struct stat entryStatus;
+            if (fstatat(top.fd.get(), entry.constData(), &entryStatus, AT_SYMLINK_NOFOLLOW) < 0) {
+                if (errno != ENOENT)
+                    note(errno, pathOf(m_stack.size(), entry));
+            } else if (S_ISDIR(entryStatus.st_mode)) {
+                pushFolder(top.fd.get(), entry, entryStatus); // may move the stack
+            } else {
+                unlinkIn(&top, entry, 0);
+            }
+        }
+    }
+    if (error)
+        *error = m_reason;
+    return m_error == 0;
+}
+
+} // namespace
+
+CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
+                    const QByteArray &destinationName, const CopyOptions &options)
+{
+    Copier copier(options, joinPath(descriptorPath(sourceDirFd), sourceName));
+    return copier.run(sourceDirFd, sourceName, destinationDirFd, destinationName);
+}
+
+CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QByteArray &destinationName,
+                    const CopyOptions &options)
+{
+    const std::optional<SplitPath> split = splitItemPath(sourcePath);
+    if (!split) {
+        CopyResult result;
+        result.error = EINVAL;
+        result.reason =
+            QStringLiteral("Cannot copy %1: not the path of an item").arg(displayPath(sourcePath));
+        return result;
+    }
+    FileDescriptor folder(open(split->folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray path = joinPath(split->folder, split->name);
+    if (!folder.isOpen()) {
+        CopyResult result;
+        result.error = errno;
+        result.reason = QStringLiteral("%1 while copying %2").arg(errorText(result.error), displayPath(path));
+        return result;
+    }
+    Copier copier(options, path);
+    return copier.run(folder.get(), split->name, destinationDirFd, destinationName);
+}
+
+CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir,
+                    const QByteArray &destinationName, const CopyOptions &options)
+{
+    FileDescriptor folder(open(destinationDir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        CopyResult result;
+        result.error = errno;
+        result.reason = QStringLiteral("%1 while copying to %2")
+                            .arg(errorText(result.error), displayPath(destinationDir));
+        return result;
+    }
+    return copyItem(sourcePath, folder.get(), destinationName, options);
+}
+
+bool removeItem(int dirFd, const QByteArray &name, QString *error)
+{
+    Remover remover(dirFd, descriptorPath(dirFd));
+    return remover.run(name, error);
+}
+
+bool removeItem(const QByteArray &path, QString *error)
+{
+    const std::optional<SplitPath> split = splitItemPath(path);
+    if (!split) {
+        if (error)
+            *error = QStringLiteral("Cannot remove %1: not the path of an item").arg(displayPath(path));
+        return false;
+    }
+    FileDescriptor folder(open(split->folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (error)
+            *error = QStringLiteral("%1 while removing %2").arg(errorText(errno), displayPath(path));
+        return false;
+    }
+    Remover remover(folder.get(), split->folder);
+    return remover.run(split->name, error);
+}
+
+int removeLeftoverPartials(const QByteArray &folder)
+{
+    FileDescriptor fd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<QByteArray> names;
+    if (!fd.isOpen() || readEntries(fd.get(), names) != 0)
+        return 0;
+    int removed = 0;
+    for (const QByteArray &name : names) {
+        if (!name.startsWith(kPartialCopyPrefix))
+            continue;
+        QString error;
+        if (removeItem(fd.get(), name, &error))
+            ++removed;
+        else
+            platformLog(4, QStringLiteral("Cannot remove the partial copy: %1").arg(error));
+    }
+    return removed;
+}
+
+QByteArray uniqueTemporaryName()
+{
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return QByteArray(kPartialCopyPrefix) + QByteArray::number(random, 16).rightJustified(16, '0');
+}
+
+std::optional<ItemStat> statItem(int dirFd, const QByteArray &name)
+{
+    struct stat status;
+    if (fstatat(dirFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) < 0)
+        return std::nullopt;
+    ItemStat item;
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        item.type = ItemStat::Type::File;
+        break;
+    case S_IFDIR:
+        item.type = ItemStat::Type::Directory;
+        break;
+    case S_IFLNK:
+        item.type = ItemStat::Type::Symlink;
+        break;
+    case S_IFIFO:
+        item.type = ItemStat::Type::Fifo;
+        break;
+    case S_IFSOCK:
+        item.type = ItemStat::Type::Socket;
+        break;
+    case S_IFCHR:
+        item.type = ItemStat::Type::CharDevice;
+        break;
+    case S_IFBLK:
+        item.type = ItemStat::Type::BlockDevice;
+        break;
+    default:
+        item.type = ItemStat::Type::Unknown;
+    }
+    item.permissions = status.st_mode & 07777;
+    item.size = quint64(status.st_size);
+    item.modificationTimeNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    item.changeTimeNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    item.device = quint64(status.st_dev);
+    item.inode = quint64(status.st_ino);
+    return item;
+}
+
+std::optional<ItemStat> statItem(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return statItem(AT_FDCWD, path);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// Byte-exact copies and deletions for backups and restores. Names and paths are
+// bytes (QFile::encodeName for a QString path; record names go through
+// recordNameToComponent first). Nothing here follows a symbolic link at the item or
+// inside it; only the folders leading to a given path are resolved as usual. Trees
+// are walked with an explicit stack and descriptors relative to their parents, so
+// neither depth nor path length is limited by the call stack or PATH_MAX.
+
+// Every copy is built under a name with this prefix in the destination folder and
+// gets its final name only when complete; anything with it is a crash's leftover.
+inline constexpr char kPartialCopyPrefix[] = ".ashvault-partial-";
+
+// The points at which CopyOptions::testHook is consulted.
+enum class CopyStep {
+    Item,       // before an item (the top one or one inside a folder) is examined
+    OpenSource, // between examining a regular file and opening it
+    WriteData,  // before each attempt to move file data (a clone, each chunk)
+    MakeNode,   // making a socket or device node: a non-zero answer stands in for mknodat's errno
+    Rename,     // the final rename: a non-zero answer stands in for renameat2's errno
+};
+
+struct CopyOptions
+{
+    // Set it from any thread to stop the copy; the copy then fails with ECANCELED.
+    std::atomic<bool> *cancel = nullptr;
+    // Flush the file system (syncfs) before the copy gets its final name, and the
+    // destination folder after, so even a power cut leaves no incomplete item under
+    // the final name.
+    bool synchronous = false;
+    // Test seam: called at each step with the source path concerned; a non-zero
+    // answer is taken as the errno of that step, which then fails.
+    std::function<int(CopyStep step, const QByteArray &sourcePath)> testHook;
+};
+
+struct CopyResult
+{
+    bool ok = false;
+    int error = 0;           // errno of the failure
+    QString reason;          // for people: "No space left on device while copying /x/y"
+    quint64 bytesCopied = 0; // file data written (or cloned)
+    int skippedItems = 0;    // sockets and device nodes inside a folder that could not be re-created
+};
+
+// Copies the item at sourcePath (a file, link, folder tree, FIFO, socket or device
+// node; a final link is copied as a link) into the destination folder under
+// destinationName, keeping what `cp -a` keeps: links as links, hard links within
+// the tree, mode, owner where permitted, access and modification times, extended
+// attributes where the target allows, holes of sparse files. Regular files are
+// cloned where the file system can. FIFOs and special files are re-created, never
+// opened. An existing destinationName is never replaced: the copy then fails with
+// EEXIST. Any failure removes the partial copy and fails the whole copy.
+CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir,
+                    const QByteArray &destinationName, const CopyOptions &options = {});
+CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QByteArray &destinationName,
+                    const CopyOptions &options = {});
+CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
+                    const QByteArray &destinationName, const CopyOptions &options = {});
+
+// Deletes a file, link, special file or folder tree without following links (a link
+// to a folder goes, the folder stays). Goes on past errors where it can, making
+// folders of the tree writable when that is what stands in the way, and reports the
+// first error. A path's final component is the item, also with a trailing "/".
+bool removeItem(int dirFd, const QByteArray &name, QString *error = nullptr);
+bool removeItem(const QByteArray &path, QString *error = nullptr);
+
+// Removes the leftovers of interrupted copies (entries named kPartialCopyPrefix…)
+// directly inside the folder; returns how many were removed. Failures are logged.
+int removeLeftoverPartials(const QByteArray &folder);
+
+// A fresh name for a partial copy: kPartialCopyPrefix and 16 random hex digits.
+QByteArray uniqueTemporaryName();
+
+// What lstat says about an item, for telling whether it changed (grew, was
+// rewritten, replaced) between two looks. Access time is left out on purpose:
+// reading an item for a copy changes it.
+struct ItemStat
+{
+    enum class Type { File, Directory, Symlink, Fifo, Socket, CharDevice, BlockDevice, Unknown };
+
+    Type type = Type::Unknown;
+    quint32 permissions = 0; // mode bits 07777
+    quint64 size = 0;
+    qint64 modificationTimeNs = 0; // since the epoch
+    qint64 changeTimeNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const ItemStat &) const = default;
+};
+
+std::optional<ItemStat> statItem(const QByteArray &path);
+std::optional<ItemStat> statItem(int dirFd, const QByteArray &name);
