@@ -4,7 +4,9 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/fileoperations.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
@@ -37,7 +39,7 @@ struct EngineFixture
     static void reset()
     {
         for (const QByteArray &folder : {trash(), backups()}) {
-            QDir(QFile::decodeName(folder)).removeRecursively();
+            removeItem(folder); // byte-exact: names need not be UTF-8
             QDir().mkpath(QFile::decodeName(folder));
         }
         BackupRecords::update([](QStringList &names, QVariantMap &dates) {
@@ -49,10 +51,11 @@ struct EngineFixture
 
     static void writeFile(const QByteArray &path, const QByteArray &content, qint64 mtime = 1615107902)
     {
-        QFile file(QFile::decodeName(path));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        // Names may not be UTF-8: bytes all the way.
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        close(fd);
         setMtime(path, mtime);
     }
 
@@ -60,6 +63,39 @@ struct EngineFixture
     {
         struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
         QVERIFY(utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+    }
+
+    static QByteArray readFile(const QByteArray &path)
+    {
+        QByteArray content;
+        const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+            content.append(buffer, n);
+        if (fd >= 0)
+            close(fd);
+        return content;
+    }
+
+    // The messages of one level still in the preferences ring (at most ten, any order).
+    static QStringList recentLog(int level)
+    {
+        QStringList messages;
+        for (int slot = 0; slot < 10; ++slot) {
+            const QString entry = defaultString(QString("lumakit_asl_lev%1_pos%2").arg(level).arg(slot));
+            if (const qsizetype at = entry.indexOf(" message: "); at >= 0)
+                messages << entry.mid(at + 10);
+        }
+        return messages;
+    }
+
+    // A sparse file of the given logical size: large backups that cost no space.
+    static void makeSparse(const QByteArray &path, qint64 size)
+    {
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(ftruncate(fd, size) == 0);
+        close(fd);
     }
 
     static QString datePart(qint64 mtime)

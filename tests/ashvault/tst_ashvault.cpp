@@ -14,6 +14,16 @@ class TestAshvault : public QObject
 {
     Q_OBJECT
 
+    // An engine with backup on, items taken as soon as they are there, no start-up pass.
+    static std::unique_ptr<Ashvault> makeEngine()
+    {
+        setDefaultInt(kBackupStatusKey, 0);
+        auto engine = std::make_unique<Ashvault>(nullptr, false);
+        engine->settleSeconds = 0;
+        setDefaultInt(kBackupStatusKey, 1);
+        return engine;
+    }
+
     // Runs one pass to its end (bounded) and returns.
     static void runPass(Ashvault &engine)
     {
@@ -72,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(symlink("/etc/hostname", trash + "/Link") == 0);
         EngineFixture::setMtime(trash + "/Link", 1615107902);
 
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         runPass(engine);
 
         const QString date = EngineFixture::datePart(1615107902);
@@ -83,9 +94,7 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames(), expected);
 
         const QByteArray backups = EngineFixture::backups();
-        QFile odd(QFile::decodeName(backups + "/" + prefix + "bad\xff\xfe name"));
-        QVERIFY(odd.open(QIODevice::ReadOnly));
-        QCOMPARE(odd.readAll(), QByteArray("not UTF-8"));
+        QCOMPARE(EngineFixture::readFile(backups + "/" + prefix + "bad\xff\xfe name"), QByteArray("not UTF-8"));
         char target[256] = {};
         QVERIFY(readlink(backups + "/" + prefix + "Folder/link", target, sizeof target - 1) > 0);
         QCOMPARE(QByteArray(target), QByteArray("inner/file.txt"));
@@ -116,8 +125,9 @@ private Q_SLOTS:
     void statusOffLeavesEngineIdle()
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/x.txt", "x");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         setDefaultInt(kBackupStatusKey, 0);
-        Ashvault engine(nullptr, false);
         PassCounter counter;
         engine.trashDidChange();
         QVERIFY(!engine.backupsRunning());
@@ -137,7 +147,8 @@ private Q_SLOTS:
     void changesDuringAPassLeadToExactlyOneMore()
     {
         QFETCH(int, changes);
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         engine.deferPollInterval = 0.02;
         QSemaphore release;
         std::atomic<int> started{0};
@@ -166,7 +177,8 @@ private Q_SLOTS:
 
     void waiterGivesUpAfterItsRounds()
     {
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         engine.deferPollInterval = 0.01;
         engine.deferPollRounds = 5;
         QSemaphore release;
@@ -189,7 +201,8 @@ private Q_SLOTS:
         const QByteArray longName = QByteArray(240, 'n');
         EngineFixture::writeFile(EngineFixture::trash() + "/" + longName, "x");
         EngineFixture::writeFile(EngineFixture::trash() + "/fine.txt", "y");
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         runPass(engine);
         QCOMPARE(BackupRecords::backups(), QStringList{EngineFixture::datePart(1615107902) + "__fine.txt"});
         bool logged = false;
@@ -204,7 +217,8 @@ private Q_SLOTS:
         const QString date = EngineFixture::datePart(1615107902);
         EngineFixture::writeFile(EngineFixture::trash() + "/kept.txt", "new");
         EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__kept.txt", "old");
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         runPass(engine);
         QCOMPARE(BackupRecords::backups(), QStringList{date + "__kept.txt"});
         QFile kept(QFile::decodeName(EngineFixture::backups()) + "/" + date + "__kept.txt");
@@ -216,18 +230,26 @@ private Q_SLOTS:
     {
         const QByteArray path = EngineFixture::trash() + "/arriving.bin";
         EngineFixture::writeFile(path, QByteArray(8 << 20, 'a'));
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.settleSeconds = 0.5; // the writer keeps the item changing
         std::atomic<bool> stop{false};
+        std::atomic<bool> writing{false};
         std::thread writer;
+        // The pass starts while the item is still being written, and it goes on being written.
         engine.setPassStartHookForTesting([&] {
             if (writer.joinable())
                 return;
             writer = std::thread([&] {
-                const int fd = open(path.constData(), O_WRONLY | O_APPEND);
-                for (int i = 0; i < 200000 && !stop; ++i)
-                    (void)!write(fd, "b", 1);
+                const int fd = open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                for (int written = 0; !stop && written < (64 << 20); written += 64) {
+                    (void)!write(fd, QByteArray(64, 'b').constData(), 64);
+                    writing = true;
+                }
                 close(fd);
             });
+            while (!writing)
+                QThread::yieldCurrentThread();
         });
         PassCounter counter;
         engine.backupTrash();
@@ -257,7 +279,8 @@ private Q_SLOTS:
         EngineFixture::setMtime(trash + "/pipe", 1615107902);
         EngineFixture::setMtime(trash + "/secret-link", 1615107902);
 
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         runPass(engine);
         const QByteArray prefix = EngineFixture::backups() + "/" + EngineFixture::datePart(1615107902).toLatin1() + "__";
         struct stat st;
@@ -292,7 +315,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(bool, skipped);
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
-        Ashvault engine(nullptr, false);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
         QCOMPARE(engine.shouldSkipBackup(EngineFixture::trash() + "/" + name), skipped);
     }
 };

@@ -3,6 +3,7 @@
 #include "backuprecords.h"
 #include "keys.h"
 
+#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
@@ -16,11 +17,13 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QMutex>
 #include <QSet>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 // The names directly inside a folder, as bytes, in listing order; nullopt when unreadable.
@@ -38,6 +41,25 @@ std::optional<QList<QByteArray>> listNames(const QByteArray &folder)
     }
     closedir(dir);
     return names;
+}
+
+// A record name is outside input: it is joined to the backup folder only when it is
+// exactly one name. One that is not is logged and gets no path.
+std::optional<QByteArray> backupItemPath(const QByteArray &folder, const QString &recordName)
+{
+    const std::optional<QByteArray> component = recordNameToComponent(recordName);
+    if (!component) {
+        lw_log_level(LogError, QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
+                     recordName);
+        return std::nullopt;
+    }
+    return folder + '/' + *component;
+}
+
+bool fileExists(const QByteArray &path)
+{
+    struct stat st;
+    return lstat(path.constData(), &st) == 0;
 }
 
 QByteArray trashFilesPath() { return QFile::encodeName(StandardFolders::trashFilesFolder()); }
@@ -121,7 +143,10 @@ void Ashvault::deferBackup()
     dispatch_async_back([this, rounds, pause] {
         for (int round = 0; round < rounds; ++round) {
             if (!m_backupsRunning.load()) {
-                dispatch_async_main([this] { backupTrash(); });
+                dispatch_async_main([self = QPointer(this)] {
+                    if (self)
+                        self->backupTrash();
+                });
                 m_deferRunning = false;
                 return;
             }
@@ -192,6 +217,14 @@ void Ashvault::runPassBody()
 
         const QByteArray destinationName = datePart.toLatin1() + "__" + name;
         const TreeSummary before = summarizeTree(source);
+        // An item is still arriving (a desktop copying it into the Trash piece by piece)
+        // while anything in it changed a moment ago, or while it changes during the copy.
+        const qint64 settledBefore = QDateTime::currentMSecsSinceEpoch() * 1000000 - qint64(settleSeconds * 1e9);
+        if (before.latestChangeNs > settledBefore) {
+            lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), itemName);
+            retryLater = true;
+            continue;
+        }
         const CopyResult result = copyItem(source, backupFolder, destinationName);
         if (!result.ok && result.error == EEXIST) {
             // An item of the same name and modification second was backed up before and
@@ -216,8 +249,17 @@ void Ashvault::runPassBody()
     if (copied)
         trimBackups();
 
-    dispatch_async_main([this, retryLater] { passFinished(retryLater); });
-    dispatch_after_main([this] { refreshMenubarIcon(); }, 0.2f);
+    // Main-thread work holds the engine weakly: tests make and drop engines in turn.
+    dispatch_async_main([self = QPointer(this), retryLater] {
+        if (self)
+            self->passFinished(retryLater);
+    });
+    dispatch_after_main(
+        [self = QPointer(this)] {
+            if (self)
+                self->refreshMenubarIcon();
+        },
+        0.2f);
 }
 
 void Ashvault::passFinished(bool retryLater)
@@ -225,7 +267,12 @@ void Ashvault::passFinished(bool retryLater)
     m_backupsRunning = false;
     notificationCenter->post(kBackupsChangedKey);
     if (retryLater)
-        dispatch_after_main([this] { trashDidChange(); }, 2.0f);
+        dispatch_after_main(
+            [self = QPointer(this)] {
+                if (self)
+                    self->trashDidChange();
+            },
+            2.0f);
 }
 
 bool Ashvault::shouldSkipBackup(const QUrl &url) const
@@ -246,8 +293,83 @@ bool Ashvault::shouldSkipBackup(const QByteArray &path) const
     return false;
 }
 
-// Filled in by trimming and expiry.
-void Ashvault::trimBackups() {}
+void Ashvault::trimBackups()
+{
+    // A pass and the daily run may both get here; two trimmers would each delete the oldest.
+    static QMutex trimming;
+    QMutexLocker lock(&trimming);
+
+    const QByteArray folder = backupFolderPath();
+    if (defaultInt(kTrimBackupsEnabledKey) != 0) {
+        const qint64 thresholdMiB = defaultInt(kTrimBackupsThresholdKey);
+        const quint64 limit = quint64(std::max<qint64>(0, thresholdMiB)) * kBytesPerMebibyte;
+        // One walk, then a running total: the folder is not walked again for every backup removed.
+        quint64 total = summarizeTree(folder).bytes;
+        for (;;) {
+            const QStringList names = BackupRecords::backups();
+            if (total <= limit || names.isEmpty())
+                break;
+            lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
+                         total / kBytesPerMebibyte, thresholdMiB);
+            const QString oldest = names.first();
+            lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
+            if (const std::optional<QByteArray> item = backupItemPath(folder, oldest); item && fileExists(*item)) {
+                const quint64 size = summarizeTree(*item).bytes;
+                removeItem(*item);
+                total -= std::min(total, size);
+            } else if (item) {
+                lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
+            }
+            BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
+                backups.removeOne(oldest);
+                dates.remove(oldest);
+            });
+        }
+        if (total > limit && BackupRecords::backups().isEmpty()) {
+            dispatch_after_main(
+                [] {
+                    alert_apptitled(QStringLiteral("Error: all backups have been trimmed but the backup folder is still "
+                                                   "larger than the threshold. you seem to have stored files there. "
+                                                   "please remove them."),
+                                    QStringLiteral("D'Oh"));
+                },
+                0.1f);
+        }
+    }
+
+    if (defaultInt(kDeleteOldEnabledKey) != 0) {
+        const double limit = double(defaultInt(kDeleteOldThresholdKey)) * double(kSecondsPerDay);
+        QStringList dropped;
+        for (const QString &backupName : BackupRecords::backups()) {
+            const qsizetype separator = backupName.indexOf(QLatin1String("__"));
+            const QString itemName = separator < 0 ? backupName : backupName.mid(separator + 2);
+            const QVariant date = BackupRecords::backupDates().value(backupName);
+            if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
+                lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
+                dropped << backupName;
+                continue;
+            }
+            const double age = double(date.toDateTime().msecsTo(QDateTime::currentDateTime())) / 1000.0;
+            if (age <= limit)
+                continue;
+            lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
+            if (const std::optional<QByteArray> item = backupItemPath(folder, backupName); item && fileExists(*item))
+                removeItem(*item);
+            else if (item)
+                lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);
+            dropped << backupName;
+        }
+        // Only the expired names go: a pass may have added one meanwhile.
+        if (!dropped.isEmpty()) {
+            BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
+                for (const QString &name : std::as_const(dropped)) {
+                    backups.removeOne(name);
+                    dates.remove(name);
+                }
+            });
+        }
+    }
+}
 
 // The status line, the backups submenu and the tray icon are drawn by the menu code.
 void Ashvault::refreshStatusMenu() {}

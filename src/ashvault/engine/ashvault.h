@@ -63,6 +63,7 @@ public:
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
     double deferPollInterval = 0.1; // seconds between the waiter's looks
     int deferPollRounds = 100;
+    double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
 
 private:
     void runPassBody();

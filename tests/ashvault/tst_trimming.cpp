@@ -1,0 +1,145 @@
+#include "enginefixture.h"
+#include "testmain.h"
+
+#include <QFileInfo>
+
+// Trimming and expiry over a backup folder of sparse files (their logical size counts).
+class TestTrimming : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Ashvault> m_engine;
+
+    // Records and creates `count` backups of `mib` MiB each, oldest first, made `age` seconds ago.
+    static QStringList addBackups(int count, qint64 mib, qint64 ageSeconds = 0, const QString &stem = "item")
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString("2021-03-07_09.05.%1__%2%3").arg(i % 60, 2, 10, QChar('0')).arg(stem).arg(i);
+            EngineFixture::makeSparse(EngineFixture::backups() + "/" + name.toUtf8(), mib * kBytesPerMebibyte);
+            BackupRecords::append(name, QDateTime::currentDateTime().addSecs(-ageSeconds));
+            names << name;
+        }
+        return names;
+    }
+
+    static bool backupExists(const QString &name)
+    {
+        return QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/" + name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        EngineFixture::setUpProcess();
+        setDefaultInt(kBackupStatusKey, 0);
+        m_engine = std::make_unique<Ashvault>(nullptr, false);
+    }
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void init()
+    {
+        EngineFixture::reset();
+        setDefaultInt(kBackupStatusKey, 0);
+        for (const QString &key : {kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, kDeleteOldEnabledKey,
+                                   kDeleteOldThresholdKey})
+            userDefaults->removeObject(key);
+    }
+
+    void trimsOldestFirstDownToTheLimit()
+    {
+        const QStringList names = addBackups(32, 100);
+        m_engine->trimBackups();
+        QCOMPARE(BackupRecords::backups(), names.mid(2));
+        QVERIFY(!backupExists(names.at(0)) && !backupExists(names.at(1)) && backupExists(names.at(2)));
+        QVERIFY(!BackupRecords::backupDates().contains(names.at(0)));
+        const QStringList log = EngineFixture::recentLog(LogNotice);
+        QVERIFY(log.contains("size above threshold, we have to trim: 3200 > 3000"));
+        QVERIFY(log.contains("size above threshold, we have to trim: 3100 > 3000"));
+        QVERIFY(!log.join('\n').contains("3000 > 3000"));
+        QVERIFY(log.contains("deleting backup of file for trimming: " + names.at(1)));
+    }
+
+    void folderAtTheLimitOrTrimmingOffIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("enabled");
+        QTest::newRow("exactly at the limit") << 30 << 1;
+        QTest::newRow("over the limit, trimming off") << 40 << 0;
+    }
+
+    void folderAtTheLimitOrTrimmingOffIsLeftAlone()
+    {
+        QFETCH(int, count);
+        QFETCH(int, enabled);
+        setDefaultInt(kTrimBackupsEnabledKey, enabled);
+        const QStringList names = addBackups(count, 100);
+        m_engine->trimBackups();
+        QCOMPARE(BackupRecords::backups(), names);
+    }
+
+    void missingItemIsDroppedWithoutReducingTheTotal()
+    {
+        setDefaultInt(kTrimBackupsThresholdKey, 250);
+        const QStringList names = addBackups(4, 100);
+        QVERIFY(QFile::remove(QFile::decodeName(EngineFixture::backups()) + "/" + names.first()));
+        m_engine->trimBackups();
+        // 300 MiB left: the missing oldest goes, then the next one brings it to 200.
+        QCOMPARE(BackupRecords::backups(), names.mid(2));
+        QVERIFY(EngineFixture::recentLog(LogError).contains("Error: backup doesn't exist: " + names.first()));
+    }
+
+    void userFilesLeadToTheAlertOnceEveryBackupIsGone()
+    {
+        setDefaultInt(kTrimBackupsThresholdKey, 100);
+        addBackups(2, 10);
+        EngineFixture::makeSparse(EngineFixture::backups() + "/my own big file", 500 * kBytesPerMebibyte);
+        ModalAnswerer answerer({"D'Oh"});
+        m_engine->trimBackups();
+        QVERIFY(BackupRecords::backups().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
+        QVERIFY(answerer.seen().first().contains("Error: all backups have been trimmed but the backup folder is still "
+                                                 "larger than the threshold."));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
+    }
+
+    void expiryRemovesExactlyTheBackupsOlderThanTheLimit()
+    {
+        setDefaultInt(kTrimBackupsEnabledKey, 0);
+        const qint64 limit = 30 * kSecondsPerDay;
+        const QStringList young = addBackups(1, 1, limit - 5, "young");
+        const QStringList old = addBackups(1, 1, limit + 1, "old");
+        m_engine->trimBackups();
+        QCOMPARE(BackupRecords::backups(), young);
+        QVERIFY(backupExists(young.first()) && !backupExists(old.first()));
+        QVERIFY(!BackupRecords::backupDates().contains(old.first()));
+        QVERIFY(EngineFixture::recentLog(LogNotice).contains("deleting backup of file: old0 for expiry"));
+
+        setDefaultInt(kDeleteOldThresholdKey, 0);
+        QTest::qWait(5);
+        m_engine->trimBackups();
+        QVERIFY(BackupRecords::backups().isEmpty());
+    }
+
+    void expiryDropsDamagedAndForeignRecordsWithoutTouchingFiles()
+    {
+        setDefaultInt(kTrimBackupsEnabledKey, 0);
+        const QString undated = "2021-03-07_09.05.02__undated";
+        EngineFixture::writeFile(EngineFixture::backups() + "/" + undated.toUtf8(), "x");
+        const QByteArray outside = QFile::encodeName(qEnvironmentVariable("HOME")) + "/precious";
+        EngineFixture::writeFile(outside, "keep me");
+        BackupRecords::update([&](QStringList &names, QVariantMap &dates) {
+            names << undated << "../precious" << "a/b";
+            dates.insert("../precious", QDateTime::currentDateTime().addYears(-1));
+            dates.insert("a/b", QDateTime::currentDateTime().addYears(-1));
+        });
+        m_engine->trimBackups();
+        QVERIFY(BackupRecords::backups().isEmpty());
+        QVERIFY(backupExists(undated));
+        QCOMPARE(EngineFixture::readFile(outside), QByteArray("keep me"));
+        QVERIFY(EngineFixture::recentLog(LogError).contains("Error: damaged backup entry has no date: backup"));
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestTrimming)
+#include "tst_trimming.moc"
