@@ -2,45 +2,178 @@
 
 #include "defaults.h"
 
+#include <platform/bundle.h>
 #include <platform/platformlog.h>
+#include <platform/userdefaults.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
+#include <QReadWriteLock>
+#include <QSaveFile>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
 namespace {
 constexpr std::array<const char *, 8> levelNames = {"Emergency", "Alert", "Critical", "Error",
                                                    "Warning",   "Notice", "Info",     "Debug"};
+constexpr int kPrefsRingSlots = 10;
+constexpr int kLogToPrefsSlots = 43;
+const char kDiskFullFault[] = "Fatal: your disk is full - please never let that happen again";
 
-QMutex g_toprefsLock; // "_lw_log_toprefs_LOCK"
-std::array<int, 8> g_prefsPosition{};
+bool validLevel(int level) { return level >= 0 && level <= 7; }
 
-void lw_log_toprefs(int level, const QString &message)
+// The system-log type of each level (fault 0–2, error 3, default 4–5, debug 6–7) as a
+// syslog priority. Faults go out as LOG_CRIT, not LOG_EMERG: daemons broadcast
+// emergencies to every terminal, and level 0 is merely the disk-full report here.
+int syslogPriority(int level)
 {
-    if (level < 0 || level > 7)
-        return;
-    QMutexLocker lock(&g_toprefsLock);
-    int &position = g_prefsPosition[size_t(level)];
-    const QString key = makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), level, position);
-    setDefaultString(key, makeString(QStringLiteral("date: %@ message: %@"), QDateTime::currentDateTimeUtc(), message));
-    position = (position + 1) % 10;
+    if (level <= LogCritical)
+        return LOG_CRIT;
+    if (level == LogError)
+        return LOG_ERR;
+    if (level <= LogNotice)
+        return LOG_NOTICE;
+    return LOG_DEBUG;
 }
 
-void lw_log_tosyslog(int level, const QString &message)
+void openSystemLog()
 {
-    if (level < 0 || level > 7)
-        return;
     static const bool opened = [] {
         openlog("ashvault", LOG_PID, LOG_USER);
         return true;
     }();
     Q_UNUSED(opened);
+}
+
+void systemLogFault(const QByteArray &text)
+{
+    openSystemLog();
+    syslog(LOG_CRIT, "%s", text.constData());
+}
+
+// ---- file sink
+
+// Lines are appended with O_APPEND, one write(2) each, so lines from several threads
+// never interleave. The lock only guards swapping the descriptor against writers.
+struct LogFile
+{
+    QReadWriteLock lock;
+    int fd = -1;
+    QString appName;
+};
+LogFile g_logFile;
+std::atomic<int> g_minimumLogType{0};
+
+bool writeAll(int fd, const QByteArray &bytes, qint64 offset = -1)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = offset < 0 ? ::write(fd, bytes.constData() + done, size_t(bytes.size() - done))
+                                     : ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                                off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void lw_log_tologfile(int level, const QString &message)
+{
+    QReadLocker locker(&g_logFile.lock);
+    if (g_logFile.fd < 0 || level > g_minimumLogType.load())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString line = makeString(QStringLiteral("%@ %@  %@[%i] <%@>: %@\n"),
+                                    QLocale::c().toString(now, QStringLiteral("MMM dd")),
+                                    QLocale().toString(now.time(), QLocale::ShortFormat), g_logFile.appName,
+                                    int(getpid()), lw_log_levelname(level), message);
+    // QString always converts to UTF-8 (unpaired surrogates become replacement
+    // characters), so there is no encoding failure to handle here.
+    if (!writeAll(g_logFile.fd, line.toUtf8()))
+        systemLogFault(kDiskFullFault);
+}
+
+// Keeps the file's last maximumSize bytes, moved to its start. The first kept line
+// may begin in mid-line.
+void cutLogFile(const QString &path, quint64 maximumSize)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        lw_log_message(LogEmergency, QString::fromLatin1(kDiskFullFault));
+        return;
+    }
+    bool ok = true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ok = false;
+    } else if (quint64(st.st_size) > maximumSize) {
+        const quint64 start = quint64(st.st_size) - maximumSize;
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        for (quint64 copied = 0; ok && copied < maximumSize;) {
+            const size_t want = size_t(std::min<quint64>(quint64(buffer.size()), maximumSize - copied));
+            const ssize_t n = ::pread(fd, buffer.data(), want, off_t(start + copied));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            ok = writeAll(fd, QByteArray::fromRawData(buffer.constData(), n), qint64(copied));
+            copied += quint64(n);
+        }
+        ok = ok && ::ftruncate(fd, off_t(maximumSize)) == 0 && ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    if (!ok)
+        lw_log_message(LogEmergency, QString::fromLatin1(kDiskFullFault));
+}
+
+QString bundleAppName()
+{
+    const QVariant name = Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleName"));
+    return name.isValid() ? name.toString() : QString();
+}
+
+// ---- preferences rings
+
+QMutex g_toprefsLock; // "_lw_log_toprefs_LOCK"
+std::array<int, 8> g_prefsPosition{};
+std::atomic<int> g_logToPrefsPosition{0};
+
+QString ringValue(const QString &message)
+{
+    return makeString(QStringLiteral("date: %@ message: %@"), QDateTime::currentDateTimeUtc(), message);
+}
+
+void lw_log_toprefs(int level, const QString &message)
+{
+    QMutexLocker locker(&g_toprefsLock);
+    int &position = g_prefsPosition[size_t(level)];
+    setDefaultString(makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), level, position), ringValue(message));
+    position = (position + 1) % kPrefsRingSlots;
+}
+
+// ---- system log
+
+void lw_log_tosyslog(int level, const QString &message)
+{
+    openSystemLog();
     const QByteArray utf8 = message.toUtf8();
-    syslog(level, "%s", utf8.constData());
+    syslog(syslogPriority(level), "%s", utf8.constData());
     // The terminal (or the session log) gets the important lines too.
     if (level <= LogNotice)
         std::fprintf(stderr, "ashvault[%d] <%s>: %s\n", int(getpid()), levelNames[size_t(level)], utf8.constData());
@@ -56,12 +189,61 @@ const bool g_sinkInstalled = [] {
 
 QString lw_log_levelname(int level)
 {
-    return level >= 0 && level <= 7 ? QString::fromLatin1(levelNames[size_t(level)]) : QString();
+    return validLevel(level) ? QString::fromLatin1(levelNames[size_t(level)]) : QString();
 }
 
 void lw_log_message(int level, const QString &message)
 {
     Q_UNUSED(g_sinkInstalled);
+    if (!validLevel(level))
+        return;
+    lw_log_tologfile(level, message);
     lw_log_toprefs(level, message);
     lw_log_tosyslog(level, message);
+}
+
+void lw_log_enablecapturetofile(const QUrl &fileURL, quint64 maximumSize, quint8 minimumLevel)
+{
+    const QString path = fileURL.isLocalFile() ? fileURL.toLocalFile() : QString();
+    if (!path.isEmpty()) {
+        if (!QFileInfo::exists(path)) {
+            QSaveFile empty(path);
+            if (empty.open(QIODevice::WriteOnly))
+                empty.commit();
+        } else if (maximumSize != 0) {
+            cutLogFile(path, maximumSize);
+        }
+    }
+
+    const int fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    {
+        QWriteLocker locker(&g_logFile.lock);
+        if (g_logFile.fd >= 0)
+            ::close(g_logFile.fd);
+        g_logFile.fd = fd;
+        g_logFile.appName = bundleAppName(); // read once: the information file is read afresh on each lookup
+    }
+    if (fd < 0)
+        lw_log_level(LogError, QStringLiteral("could not open file %@ for log file usage"),
+                     path.isEmpty() ? fileURL.toString() : path);
+    g_minimumLogType.store(minimumLevel);
+}
+
+void log_to_prefs(const QString &message)
+{
+    int position = g_logToPrefsPosition.load();
+    while (!g_logToPrefsPosition.compare_exchange_weak(position, (position + 1) % kLogToPrefsSlots)) {
+    }
+    setDefaultString(makeString(QStringLiteral("lumakit_logtoprefs_pos%i"), position), ringValue(message));
+}
+
+void lw_fatal_message(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fflush(stdout);
+    // The preferences hold the log ring that explains what happened.
+    UserDefaults::standardUserDefaults()->synchronize();
+    // Other threads may still run: leave without running static destructors.
+    _exit(1);
 }
