@@ -6,10 +6,14 @@
 #include <lumakit/core/makestring.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <QTimeZone>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 class TestCoreHelpers : public QObject
@@ -101,15 +105,81 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(later.load(), 5000);
     }
 
+    void delaysAreSinglePrecisionNanoseconds_data()
+    {
+        QTest::addColumn<float>("seconds");
+        QTest::addColumn<qint64>("nanoseconds"); // -1: never
+        QTest::newRow("tenth") << 0.1f << qint64(100000000); // in double arithmetic: 100000001
+        QTest::newRow("one and a half") << 1.5f << qint64(1500000000);
+        QTest::newRow("a thousand million") << 1e9f << qint64(999999984306749440); // the float product
+        QTest::newRow("zero") << 0.0f << qint64(0);
+        QTest::newRow("negative") << -2.0f << qint64(0);
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << qint64(0);
+        QTest::newRow("beyond 64-bit nanoseconds") << 1e10f << qint64(-1);
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << qint64(-1);
+    }
+
+    void delaysAreSinglePrecisionNanoseconds()
+    {
+        QFETCH(float, seconds);
+        QFETCH(qint64, nanoseconds);
+        QCOMPARE(_dispatch_delay_nanoseconds(seconds).value_or(-1), nanoseconds);
+    }
+
+    void afterMainWaitsForTheDelay()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 ranAfter = -1;
+        bool onMain = false;
+        dispatch_after_main([&] {
+            ranAfter = timer.elapsed();
+            onMain = QThread::currentThread() == qApp->thread();
+        }, 0.15f);
+        QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
+        QVERIFY2(ranAfter >= 149, qPrintable(QString::number(ranAfter)));
+        QVERIFY(onMain);
+    }
+
     void syncBackTimeout()
     {
         QVERIFY(!dispatch_sync_back_timeout([] {}, 2.0f));
+
+        // A task that outlasts the timeout: the wait ends at the timeout, the task goes on.
+        std::atomic<bool> release{false};
         std::atomic<bool> finished{false};
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(dispatch_sync_back_timeout([&] { QThread::msleep(400); finished = true; }, 0.2f));
-        QVERIFY(timer.elapsed() < 390);
-        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 5000); // the task goes on
+        QVERIFY(dispatch_sync_back_timeout(
+            [&] {
+                QDeadlineTimer limit(10000);
+                while (!release && !limit.hasExpired())
+                    QThread::msleep(5);
+                finished = true;
+            },
+            0.2f));
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited >= 199 && waited < 5000, qPrintable(QString::number(waited)));
+        QVERIFY(!finished.load());
+        release = true;
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 5000);
+
+        // No limit: waits for the task however long it takes.
+        QVERIFY(!dispatch_sync_back_timeout([] { QThread::msleep(50); }, std::numeric_limits<float>::infinity()));
+    }
+
+    void emptyTasksDoNotBlock()
+    {
+        std::atomic<bool> returned{false};
+        dispatch_async_back([&] {
+            dispatch_sync_main(nullptr);
+            dispatch_sync_back(nullptr);
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
+        dispatch_sync_main(nullptr);
+        QVERIFY(!dispatch_sync_back_timeout(nullptr, 1.0f));
+        QVERIFY(!dispatch_async_to_sync(nullptr).isValid());
     }
 
     void asyncToSyncDeliversFromAnotherThread()
@@ -120,6 +190,64 @@ private Q_SLOTS:
         QCOMPARE(result.toInt(), 42);
         // A result handed over before the task returns is not lost.
         QCOMPARE(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("now"); }).toString(), QString("now"));
+    }
+
+    void asyncToSyncKeepsTheFirstResult()
+    {
+        const QVariant result = dispatch_async_to_sync([] {
+            dispatch_async_to_sync_resulthandler("first");
+            dispatch_async_to_sync_resulthandler("second");
+        });
+        QCOMPARE(result.toString(), QString("first"));
+        // A result with no call waiting for it never answers the next call.
+        dispatch_async_to_sync_resulthandler("stray");
+        QCOMPARE(dispatch_async_to_sync([] {
+                     dispatch_after_back([] { dispatch_async_to_sync_resulthandler("own"); }, 0.05f);
+                 }).toString(),
+                 QString("own"));
+    }
+
+    void asyncToSyncCallsTakeTurns()
+    {
+        // Two callers on different threads: the second waits for the first instead of
+        // taking over its pending result.
+        std::atomic<bool> firstStarted{false};
+        QMutex mutex;
+        QStringList results;
+        auto record = [&](const QVariant &value) {
+            QMutexLocker lock(&mutex);
+            results << value.toString();
+        };
+        dispatch_async_back([&] {
+            record(dispatch_async_to_sync([&] {
+                firstStarted = true;
+                dispatch_after_back([] { dispatch_async_to_sync_resulthandler("first"); }, 0.2f);
+            }));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(firstStarted.load(), 5000);
+        dispatch_async_back([&] {
+            record(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("second"); }));
+        });
+        // Each caller got its own result (the order of recording is free).
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                QMutexLocker lock(&mutex);
+                QStringList sorted = results;
+                sorted.sort();
+                return sorted;
+            }(),
+            QStringList({"first", "second"}), 5000);
+    }
+
+    void asyncToSyncRefusesToWaitOnItself()
+    {
+        QVariant inner = "untouched";
+        const QVariant outer = dispatch_async_to_sync([&] {
+            inner = dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("inner"); });
+            dispatch_async_to_sync_resulthandler("outer");
+        });
+        QVERIFY(!inner.isValid());
+        QCOMPARE(outer.toString(), QString("outer"));
     }
 };
 
