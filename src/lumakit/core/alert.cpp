@@ -1,88 +1,546 @@
 #include "alert.h"
 
+#include "defaults.h"
+#include "dispatchhelpers.h"
 #include "log.h"
 #include "lumakit.h"
 
-#include "dispatchhelpers.h"
-
+#include <platform/bundle.h>
 #include <platform/dispatch.h>
 #include <platform/userdefaults.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <type_traits>
 #include <unistd.h>
 
 QString strippedOfNewlines(const QString &text)
 {
-    QString out = text;
-    out.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029)
+            continue;
+        out += c;
+    }
     return out;
 }
 
 namespace {
-void bringApplicationToFront(QWidget *window)
+constexpr int kAccessoryWidth = 310;
+
+// A button showing a colour; clicking it opens the colour chooser.
+class ColorWell final : public QPushButton
 {
-    window->raise();
-    window->activateWindow();
-}
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor)
+public:
+    explicit ColorWell(const QColor &color, QWidget *parent = nullptr) : QPushButton(parent), m_color(color)
+    {
+        setObjectName(QStringLiteral("colorWell"));
+        connect(this, &QPushButton::clicked, this, &ColorWell::choose);
+    }
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        QPainter painter(this);
+        const QRect swatch = rect().adjusted(8, 6, -8, -6);
+        if (m_color.alpha() < 255) { // show transparency against a checkerboard
+            painter.fillRect(swatch, Qt::white);
+            painter.fillRect(swatch, QBrush(Qt::lightGray, Qt::Dense4Pattern));
+        }
+        painter.fillRect(swatch, m_color);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    }
+
+private:
+    void choose()
+    {
+        QColorDialog dialog(m_color, this);
+        dialog.setOption(QColorDialog::ShowAlphaChannel);
+        if (dialog.exec() == QDialog::Accepted)
+            setColor(dialog.selectedColor());
+    }
+
+    QColor m_color;
+};
 
 QString applicationTitle()
 {
     const QString name = lw ? lw->appName() : QString();
     return name.isNull() ? QCoreApplication::applicationName() : name;
 }
-} // namespace
 
-int alert_customicon(const QString &title, const QString &message, const QString &defaultButton,
-                     const QString &alternateButton, const QString &otherButton, const QIcon &icon)
+QString applicationVersion()
 {
-    lw_log_level(LogError, QStringLiteral("Alert: %@ - %@"), strippedOfNewlines(title), strippedOfNewlines(message));
-
-    QMessageBox box;
-    box.setWindowTitle(applicationTitle());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(title);
-    box.setInformativeText(message);
-    // The title reads as the alert's headline, as on other desktops.
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"));
-    const QIcon shown = icon.isNull() ? QApplication::windowIcon() : icon;
-    if (!shown.isNull())
-        box.setIconPixmap(shown.pixmap(64, 64));
-
-    QList<QAbstractButton *> buttons;
-    const QString titles[] = {defaultButton, alternateButton, otherButton};
-    const QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
-                                             QMessageBox::DestructiveRole};
-    for (int i = 0; i < 3; ++i)
-        if (!titles[i].isNull())
-            buttons << box.addButton(titles[i], roles[i]);
-    if (buttons.isEmpty())
-        buttons << box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
-    if (buttons.size() == 1)
-        box.setEscapeButton(buttons.first());
-
-    box.show();
-    bringApplicationToFront(&box);
-    box.exec();
-    const qsizetype index = buttons.indexOf(box.clickedButton());
-    const int answer = AlertFirstButton + int(index < 0 ? 0 : index);
-    lw_log_level(LogError, QStringLiteral("Alert: finished %li"), answer);
-    return answer;
+    if (lw)
+        return lw->appVersionString();
+    const QVariant version = Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"));
+    return version.isValid() ? version.toString() : QString();
 }
 
-int alert(const QString &title, const QString &message, const QString &defaultButton, const QString &alternateButton,
-          const QString &otherButton)
+// Runs an alert on the main thread: at once there, else queued and awaited.
+template <typename F>
+std::invoke_result_t<F> onMainThread(F &&body)
+{
+    if (dispatch::isMainThread())
+        return body();
+    std::invoke_result_t<F> result{};
+    dispatch_sync_main([&] { result = body(); });
+    return result;
+}
+
+// The message box sizes itself to its texts whenever it is shown or its layout changes,
+// capped well below the screen's width: short alerts come out cramped and a wide
+// accessory is clipped. This widens it afterwards to a comfortable minimum, or as far as
+// its controls need within the screen.
+class AlertBox final : public QMessageBox
+{
+    Q_OBJECT
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            widen();
+        return handled;
+    }
+
+private:
+    static constexpr int kMinimumWidth = 420;
+
+    void widen()
+    {
+        QLayout *grid = layout();
+        if (!grid || !isVisible())
+            return;
+        int wanted = std::max({width(), kMinimumWidth, grid->totalMinimumSize().width()});
+        if (const QScreen *shown = screen())
+            wanted = std::min(wanted, shown->availableGeometry().width() - 40);
+        if (wanted <= width())
+            return;
+        const int height = grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : 0;
+        setFixedSize(wanted, std::max(height, grid->totalMinimumSize().height()));
+        // As the box does after sizing itself: the resize must not start another round.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
+// The standard alert panel: the main text in bold, the informative text under it, an
+// optional check box and accessory control, and buttons in argument order.
+class AlertPanel final
+{
+public:
+    AlertPanel(const QString &text, const QString &informative, const QIcon &icon = {})
+    {
+        m_box.setWindowTitle(applicationTitle());
+        m_box.setTextFormat(Qt::PlainText);
+        m_box.setText(text);
+        if (!informative.isEmpty())
+            m_box.setInformativeText(informative);
+        // The main text reads as the alert's headline, as on other desktops.
+        m_box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"));
+        const QIcon shown = icon.isNull() ? QApplication::windowIcon() : icon;
+        if (!shown.isNull())
+            m_box.setIconPixmap(shown.pixmap(64, 64));
+    }
+
+    // The first button is the default (Return), the second the cancelling one (Escape).
+    void addButton(const ButtonTitle &title, bool useKeyEquivalent = false)
+    {
+        if (title.isNull())
+            return;
+        static constexpr QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
+                                                           QMessageBox::DestructiveRole};
+        QPushButton *button = m_box.addButton(title.text, roles[std::min<qsizetype>(m_buttons.size(), 2)]);
+        if (useKeyEquivalent && !title.keyEquivalent.isEmpty())
+            button->setShortcut(title.keyEquivalent);
+        m_buttons << button;
+    }
+
+    void addButtons(const QStringList &titles)
+    {
+        for (const QString &title : titles.mid(0, 3))
+            addButton(title);
+    }
+
+    QCheckBox *addCheckBox(const QString &title, bool checked)
+    {
+        auto *box = new QCheckBox(title);
+        box->setChecked(checked);
+        m_box.setCheckBox(box);
+        return box;
+    }
+
+    // The control under the texts; `focus` gets the keyboard first.
+    void setAccessory(QWidget *accessory, QWidget *focus = nullptr)
+    {
+        m_accessory = accessory;
+        m_focus = focus;
+    }
+
+    int run(bool bringToFront)
+    {
+        if (m_buttons.isEmpty())
+            addButton(QStringLiteral("OK"));
+        m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.first()));
+        if (m_buttons.size() == 1)
+            m_box.setEscapeButton(m_buttons.first());
+        placeAccessory();
+        if (m_focus)
+            m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
+        if (bringToFront) {
+            m_box.show();
+            m_box.raise();
+            m_box.activateWindow();
+        }
+        m_box.exec();
+        // Without an escape button the box cannot be closed but by a button.
+        const qsizetype index = m_buttons.indexOf(m_box.clickedButton());
+        return AlertFirstButton + int(index < 0 ? 0 : index);
+    }
+
+private:
+    // Right under the texts (or check box), in their column, above the buttons. The box
+    // rebuilds its layout whenever texts, icon or check box change, so this comes last.
+    void placeAccessory()
+    {
+        if (!m_accessory)
+            return;
+        // Framed by a little space, as the box sets its check box apart from the buttons.
+        auto *frame = new QWidget;
+        auto *frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 2, 0, 10);
+        frameLayout->addWidget(m_accessory);
+        m_accessory = frame;
+        auto *grid = qobject_cast<QGridLayout *>(m_box.layout());
+        auto *buttons = m_box.findChild<QDialogButtonBox *>();
+        auto *label = m_box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const int buttonsIndex = grid && buttons ? grid->indexOf(buttons) : -1;
+        const int labelIndex = grid && label ? grid->indexOf(label) : -1;
+        if (buttonsIndex < 0 || labelIndex < 0) {
+            m_box.layout()->addWidget(m_accessory);
+            return;
+        }
+        int buttonsRow = 0, buttonsColumn = 0, span = 0, buttonsColumnSpan = 0, textColumn = 0;
+        grid->getItemPosition(buttonsIndex, &buttonsRow, &buttonsColumn, &span, &buttonsColumnSpan);
+        grid->getItemPosition(labelIndex, &span, &textColumn, &span, &span);
+        // The first free row after the texts' column; the icon beside them may leave one.
+        int row = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+            int itemRow = 0, itemColumn = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &itemRow, &itemColumn, &rowSpan, &columnSpan);
+            if (i != buttonsIndex && itemColumn == textColumn && grid->itemAt(i)->widget())
+                row = std::max(row, itemRow + rowSpan);
+        }
+        if (row < buttonsRow) {
+            grid->addWidget(m_accessory, row, textColumn);
+            return;
+        }
+        grid->removeWidget(buttons);
+        grid->addWidget(m_accessory, row, textColumn);
+        grid->addWidget(buttons, row + 1, buttonsColumn, 1, buttonsColumnSpan);
+    }
+
+    AlertBox m_box;
+    QList<QAbstractButton *> m_buttons;
+    QWidget *m_accessory = nullptr;
+    QWidget *m_focus = nullptr;
+};
+
+QLineEdit *makeLineEdit(bool secure)
+{
+    auto *field = new QLineEdit;
+    field->setMinimumWidth(kAccessoryWidth);
+    if (secure)
+        field->setEchoMode(QLineEdit::Password); // also keeps it from input-method history
+    return field;
+}
+
+QPlainTextEdit *makeTextEditor()
+{
+    auto *editor = new QPlainTextEdit;
+    editor->setMinimumSize(kAccessoryWidth, 200);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return editor;
+}
+
+// Cuts at a UTF-16 boundary that does not split a surrogate pair.
+QString headOf(const QString &text, qsizetype count)
+{
+    if (count > 0 && count < text.size() && text.at(count - 1).isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+
+QString tailOf(const QString &text, qsizetype count)
+{
+    const qsizetype start = text.size() - count;
+    if (start > 0 && start < text.size() && text.at(start).isLowSurrogate())
+        --count;
+    return text.right(count);
+}
+
+QString matrixTitle(const QString &choice)
+{
+    if (choice.size() <= 150)
+        return choice;
+    return makeString(QStringLiteral("%@ […] %@"), headOf(choice, 70), tailOf(choice, 70));
+}
+
+int inputAlert(const QString &prompt, const QStringList &buttons, QString &text, bool secure)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        QLineEdit *field = makeLineEdit(secure);
+        panel.setAccessory(field, field);
+        lw_log_level(LogError, QStringLiteral("Alert Input: %@@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        text = field->text();
+        lw_log_level(LogError, QStringLiteral("Alert Input: finished %li"), answer);
+        return answer;
+    });
+}
+
+void dontWarnAgain(const QString &key, const QString &logName, const QString &title, const QString &message,
+                   const QString &button, const QString &suppressionTitle)
+{
+    auto show = [=] {
+        if (defaultInt(key) != 0)
+            return;
+        AlertPanel panel(title, message);
+        panel.addButton(button);
+        QCheckBox *suppress = panel.addCheckBox(suppressionTitle, false);
+        lw_log_level(LogError, QStringLiteral("%@: %@ - %@"), logName, strippedOfNewlines(title),
+                     strippedOfNewlines(message));
+        panel.run(true);
+        lw_log_level(LogError, QStringLiteral("%@: finished"), logName);
+        setDefaultInt(key, suppress->isChecked() ? 1 : 0);
+    };
+    if (dispatch::isMainThread())
+        show();
+    else
+        dispatch_async_main(show);
+}
+} // namespace
+
+int alert_customicon(const QString &title, const QString &message, const ButtonTitle &defaultButton,
+                     const ButtonTitle &alternateButton, const ButtonTitle &otherButton, const QIcon &icon)
+{
+    return onMainThread([&] {
+        lw_log_level(LogError, QStringLiteral("Alert: %@ - %@"), strippedOfNewlines(title),
+                     strippedOfNewlines(message));
+        AlertPanel panel(title, message, icon);
+        panel.addButton(defaultButton, true);
+        panel.addButton(alternateButton, true);
+        // The third title's attached value is not used.
+        panel.addButton(otherButton.isNull() ? ButtonTitle() : ButtonTitle(otherButton.text));
+        const int answer = panel.run(true);
+        lw_log_level(LogError, QStringLiteral("Alert: finished %li"), answer);
+        return answer;
+    });
+}
+
+int alert(const QString &title, const QString &message, const ButtonTitle &defaultButton,
+          const ButtonTitle &alternateButton, const ButtonTitle &otherButton)
 {
     return alert_customicon(title, message, defaultButton, alternateButton, otherButton, QIcon());
 }
 
-int alert_apptitled(const QString &message, const QString &defaultButton, const QString &alternateButton,
-                    const QString &otherButton)
+int alert_apptitled(const QString &message, const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
+                    const ButtonTitle &otherButton)
 {
     return alert_customicon(applicationTitle(), message, defaultButton, alternateButton, otherButton, QIcon());
+}
+
+int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
+                               const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
+                               const QString &suppressionTitle)
+{
+    if (defaultInt(key) != 0)
+        return -1;
+    return onMainThread([&] {
+        lw_log_level(LogError, QStringLiteral("Alert: %@ - %@"), strippedOfNewlines(title),
+                     strippedOfNewlines(message));
+        AlertPanel panel(title, message);
+        panel.addButton(defaultButton, true);
+        panel.addButton(alternateButton, true);
+        QCheckBox *suppress = panel.addCheckBox(suppressionTitle, false);
+        const int answer = panel.run(true);
+        lw_log_level(LogError, QStringLiteral("Alert: finished %li"), answer);
+        setDefaultInt(key, suppress->isChecked() ? 1 : 0);
+        return answer;
+    });
+}
+
+void alert_dontwarnagain_version(const QString &identifier, const QString &title, const QString &message,
+                                 const QString &button, const QString &suppressionTitle)
+{
+    dontWarnAgain(makeString(QStringLiteral("_%@_%@_asked"), identifier, applicationVersion()),
+                  QStringLiteral("Alert Dontwarnagain"), title, message, button, suppressionTitle);
+}
+
+void alert_dontwarnagain_ever(const QString &identifier, const QString &title, const QString &message,
+                              const QString &button, const QString &suppressionTitle)
+{
+    dontWarnAgain(makeString(QStringLiteral("_%@_asked"), identifier), QStringLiteral("Alert Dontwarnagainever"),
+                  title, message, button, suppressionTitle);
+}
+
+int alert_input(const QString &prompt, const QStringList &buttons, QString &text)
+{
+    return inputAlert(prompt, buttons, text, false);
+}
+
+int alert_inputsecure(const QString &prompt, const QStringList &buttons, QString &text)
+{
+    return inputAlert(prompt, buttons, text, true);
+}
+
+int alert_checkbox(const QString &title, const QString &message, const QStringList &buttons,
+                   const QString &checkboxTitle, int &state)
+{
+    return onMainThread([&] {
+        AlertPanel panel(title, message);
+        panel.addButtons(buttons);
+        QCheckBox *box = panel.addCheckBox(checkboxTitle, state != 0);
+        lw_log_level(LogError, QStringLiteral("Alert Checkbox: %@ - %@"), strippedOfNewlines(title),
+                     strippedOfNewlines(message));
+        const int answer = panel.run(false);
+        state = box->isChecked() ? 1 : 0;
+        lw_log_level(LogError, QStringLiteral("Alert Checkbox: finished %li %lu"), answer, state);
+        return answer;
+    });
+}
+
+int alert_colorwell(const QString &prompt, const QStringList &buttons, QColor &color)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        auto *well = new ColorWell(color);
+        well->setMinimumSize(kAccessoryWidth, 28);
+        panel.setAccessory(well);
+        lw_log_level(LogError, QStringLiteral("Alert Colorwell: %@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        color = well->color();
+        lw_log_level(LogError, QStringLiteral("Alert Colorwell: finished %li"), answer);
+        return answer;
+    });
+}
+
+int alert_inputtext(const QString &prompt, const QStringList &buttons, QString &text)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        QPlainTextEdit *editor = makeTextEditor();
+        if (!text.isEmpty())
+            editor->setPlainText(text);
+        panel.setAccessory(editor);
+        lw_log_level(LogError, QStringLiteral("Alert Inputtext: %@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        text = editor->toPlainText();
+        lw_log_level(LogError, QStringLiteral("Alert Inputtext: finished %li %@"), answer, strippedOfNewlines(text));
+        return answer;
+    });
+}
+
+int alert_outputtext(const QString &prompt, const QStringList &buttons, const QString &text)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        QPlainTextEdit *viewer = makeTextEditor();
+        viewer->setPlainText(text);
+        viewer->setReadOnly(true);
+        panel.setAccessory(viewer);
+        lw_log_level(LogError, QStringLiteral("Alert Outputtext: %@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        lw_log_level(LogError, QStringLiteral("Alert Outputtext: finished %li"), answer);
+        return answer;
+    });
+}
+
+int alert_selection_popup(const QString &prompt, const QStringList &choices, const QStringList &buttons, int &index)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        auto *popup = new QComboBox;
+        popup->setMinimumWidth(kAccessoryWidth);
+        popup->addItems(choices);
+        panel.setAccessory(popup);
+        lw_log_level(LogError, QStringLiteral("Alert Selectionpopup: %@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        index = popup->currentIndex();
+        lw_log_level(LogError, QStringLiteral("Alert Selectionpopup: finished %li %lu"), answer, index);
+        return answer;
+    });
+}
+
+int alert_selection_matrix(const QString &prompt, const QStringList &choices, const QStringList &buttons, int &index)
+{
+    return onMainThread([&] {
+        AlertPanel panel(prompt, {});
+        panel.addButtons(buttons);
+        auto *matrix = new QWidget;
+        matrix->setObjectName(QStringLiteral("selectionMatrix"));
+        auto *column = new QVBoxLayout(matrix);
+        column->addSpacerItem(new QSpacerItem(269, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)); // sized to fit, at least this wide
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto *group = new QButtonGroup(matrix);
+        group->setExclusive(true);
+        for (qsizetype row = 0; row < choices.size(); ++row) {
+            auto *radio = new QRadioButton(matrixTitle(choices.at(row)), matrix);
+            radio->setChecked(row == 0);
+            group->addButton(radio, int(row));
+            column->addWidget(radio);
+        }
+        panel.setAccessory(matrix);
+        lw_log_level(LogError, QStringLiteral("Alert Selectionmatrix: %@"), strippedOfNewlines(prompt));
+        const int answer = panel.run(false);
+        index = group->checkedId();
+        lw_log_level(LogError, QStringLiteral("Alert Selectionmatrix: finished %li %lu"), answer, index);
+        return answer;
+    });
 }
 
 void alert_feedback_fatal(const QString &title, const QString &details)
@@ -103,3 +561,5 @@ void alert_feedback_fatal(const QString &title, const QString &details)
     // Other threads may still run: leave without running static destructors.
     _exit(1);
 }
+
+#include "alert.moc"

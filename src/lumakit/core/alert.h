@@ -1,21 +1,67 @@
 #pragma once
 
+#include "associatedvalue.h"
+#include "nonmodalalert.h"
+
+#include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 // Modal alerts. Absent (null) button titles are left out; the answer is 1000 for the
-// first button, 1001 for the second, 1002 for the third. With no buttons at all the
-// alert shows a single "OK", answered 1000. Every alert logs a line at level 3 before
-// it is shown and one after it is answered. Call on the main thread.
+// first button, 1001 for the second, 1002 for the third; the first is the default
+// button, which Return presses. With no buttons at all the alert shows a single "OK",
+// answered 1000. Every alert logs a line at level 3 before it is shown and one after it
+// is answered. They belong on the main thread; called elsewhere, they run there while
+// the calling thread waits.
 enum AlertAnswer : int { AlertFirstButton = 1000, AlertSecondButton = 1001, AlertThirdButton = 1002 };
 
-int alert(const QString &title, const QString &message, const QString &defaultButton = {},
-          const QString &alternateButton = {}, const QString &otherButton = {});
+// A title made with attached(text, keys) gives its button that key equivalent (first
+// and second buttons of these four only).
+int alert(const QString &title, const QString &message, const ButtonTitle &defaultButton = {},
+          const ButtonTitle &alternateButton = {}, const ButtonTitle &otherButton = {});
 // The same with the application's name as title.
-int alert_apptitled(const QString &message, const QString &defaultButton = {}, const QString &alternateButton = {},
-                    const QString &otherButton = {});
-int alert_customicon(const QString &title, const QString &message, const QString &defaultButton,
-                     const QString &alternateButton, const QString &otherButton, const QIcon &icon);
+int alert_apptitled(const QString &message, const ButtonTitle &defaultButton = {},
+                    const ButtonTitle &alternateButton = {}, const ButtonTitle &otherButton = {});
+// A null icon keeps the application's icon.
+int alert_customicon(const QString &title, const QString &message, const ButtonTitle &defaultButton,
+                     const ButtonTitle &alternateButton, const ButtonTitle &otherButton, const QIcon &icon);
+
+// Don't-warn-again alerts. Skipped (-1, nothing shown or logged) while the integer under
+// the defaults key is not 0; otherwise the alert carries a check box titled
+// suppressionTitle, and its state (1 or 0) is stored under the key.
+int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
+                               const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
+                               const QString &suppressionTitle);
+// The same keyed "_<identifier>_<version>_asked" (asked again after each update) or
+// "_<identifier>_asked" (for ever), with one button. They return nothing and may be
+// called from any thread: off the main thread the alert is queued there and the call
+// returns at once.
+void alert_dontwarnagain_version(const QString &identifier, const QString &title, const QString &message,
+                                 const QString &button, const QString &suppressionTitle);
+void alert_dontwarnagain_ever(const QString &identifier, const QString &title, const QString &message,
+                              const QString &button, const QString &suppressionTitle);
+
+// Alerts with one control under their texts. `buttons` holds up to three titles (more
+// are ignored). The control's value is read back into the reference argument.
+// A one-line text field that has the keyboard focus; its text goes to `text`.
+int alert_input(const QString &prompt, const QStringList &buttons, QString &text);
+// The same with a masked field. What is typed is never logged.
+int alert_inputsecure(const QString &prompt, const QStringList &buttons, QString &text);
+// A check box starting from `state` (0 off, otherwise on); its state (0 or 1) goes back.
+int alert_checkbox(const QString &title, const QString &message, const QStringList &buttons,
+                   const QString &checkboxTitle, int &state);
+// A colour well starting from `color`; clicking it opens the colour chooser.
+int alert_colorwell(const QString &prompt, const QStringList &buttons, QColor &color);
+// A scrolling multi-line editor starting with `text`; its text goes back.
+int alert_inputtext(const QString &prompt, const QStringList &buttons, QString &text);
+// The same editor, read-only, showing `text`.
+int alert_outputtext(const QString &prompt, const QStringList &buttons, const QString &text);
+// A pop-up menu of the choices; the selected index goes to `index` (-1 without choices).
+int alert_selection_popup(const QString &prompt, const QStringList &choices, const QStringList &buttons, int &index);
+// A column of radio buttons, the first selected; the selected row goes to `index`.
+// Choices longer than 150 characters show their first and last 70 around " […] ".
+int alert_selection_matrix(const QString &prompt, const QStringList &choices, const QStringList &buttons, int &index);
 
 // Marks a text shown as it is, without translation.
 inline QString LocalizationNotNeeded(const QString &text) { return text; }

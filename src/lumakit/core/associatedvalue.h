@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <QVariant>
+
+class QObject;
+
+// A key for values attached to objects. Keys are compared by identity, so a key is a
+// long-lived object (usually a static) and the same one sets and reads a value:
+//     static const AssociationKey kRowKey;
+//     setAssociatedValue(button, row, kRowKey);
+class AssociationKey final
+{
+public:
+    constexpr AssociationKey() = default;
+    AssociationKey(const AssociationKey &) = delete;
+    AssociationKey &operator=(const AssociationKey &) = delete;
+};
+
+// The fixed key of the single-value form.
+extern const AssociationKey LumawerkAssociatedValue;
+
+// Attaches a value to an object under a key; a null QVariant removes it. The value is
+// held (copied) until it is replaced or the object is destroyed. Setting and reading
+// are atomic and may happen on any thread.
+void setAssociatedValue(const QObject *object, const QVariant &value, const AssociationKey &key);
+// The value attached under the key; a null QVariant when there is none.
+QVariant associatedValueForKey(const QObject *object, const AssociationKey &key);
+
+// The same under LumawerkAssociatedValue.
+void setAssociatedValue(const QObject *object, const QVariant &value);
+QVariant associatedValue(const QObject *object);
+
+// A button title with the key equivalent attached to it. Texts have no identity, so a
+// title that carries a value is this small value type; texts convert to it implicitly,
+// so plain titles are passed as they are.
+struct ButtonTitle final
+{
+    ButtonTitle() = default;
+    ButtonTitle(const QString &text) : text(text) {}
+    ButtonTitle(const char *text) : text(text ? QString::fromUtf8(text) : QString()) {}
+    ButtonTitle(QString text, QKeySequence keyEquivalent)
+        : text(std::move(text)), keyEquivalent(std::move(keyEquivalent))
+    {
+    }
+
+    bool isNull() const { return text.isNull(); }
+
+    QString text;               // null: no button
+    QKeySequence keyEquivalent; // empty: none attached
+};
+
+// A title carrying a key equivalent: alert_apptitled(message, attached("Stop", Qt::Key_Escape), …).
+inline ButtonTitle attached(const QString &title, const QKeySequence &keyEquivalent)
+{
+    return ButtonTitle(title, keyEquivalent);
+}

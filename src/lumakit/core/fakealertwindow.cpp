@@ -1,0 +1,3 @@
+#include "fakealertwindow.h"
+
+FakeAlertWindow::FakeAlertWindow(QWidget *parent) : QWidget(parent, Qt::Dialog) {}
