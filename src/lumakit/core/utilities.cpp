@@ -1,0 +1,196 @@
+#include "utilities.h"
+
+#include "log.h"
+#include "makestring.h"
+
+#include <lumakit/foundation/filesystem.h>
+#include <platform/standardfolders.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString describeProperties(const QStringList &names, const std::function<QVariant(const QString &)> &valueFor)
+{
+    QString text;
+    for (const QString &name : names)
+        text += makeString("\n%@: %@", name, valueFor(name));
+    return text;
+}
+
+// The device of the path, or of its nearest existing ancestor.
+std::optional<dev_t> deviceOf(QString path)
+{
+    for (;;) {
+        struct stat status;
+        if (!path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0)
+            return status.st_dev;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || path == QLatin1String("/"))
+            return std::nullopt;
+        path = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    }
+}
+
+// Stands in for uniqueFile of the file-system queries until that lands: the path when
+// nothing (not even a dangling link) is there, else the first free "<stem>-<n>.<ext>".
+QString freeFilePath(const QString &path)
+{
+    auto taken = [](const QString &candidate) {
+        struct stat status;
+        return lstat(QFile::encodeName(candidate).constData(), &status) == 0;
+    };
+    if (!taken(path))
+        return path;
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > nameStart ? path.left(dot) : path;
+    const QString extension = dot > nameStart ? path.mid(dot + 1) : QString();
+    for (int counter = 0; counter < INT_MAX; ++counter) {
+        const QString candidate = stem + QLatin1Char('-') + QString::number(counter) + QLatin1Char('.') + extension;
+        if (!taken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+QString applicationFolderName()
+{
+    QString name = QCoreApplication::applicationName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("Lumakit");
+    return name;
+}
+
+double clampedComponent(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace
+
+// ---- Descriptions
+
+QString makeDescription(const QObject *object, const QStringList &propertyNames)
+{
+    return describeProperties(propertyNames, [object](const QString &name) {
+        return object ? object->property(name.toUtf8().constData()) : QVariant();
+    });
+}
+
+QString makeDescription(const QVariantMap &values, const QStringList &propertyNames)
+{
+    return describeProperties(propertyNames, [&values](const QString &name) { return values.value(name); });
+}
+
+// ---- Dictionaries of variables
+
+std::optional<QVariantMap> utilities_detail::dictionaryOfVariables(const char *names, const QVariantList &values)
+{
+    if (!names || QString::fromUtf8(names).trimmed().isEmpty())
+        return std::nullopt;
+    const QStringList keys = QString::fromUtf8(names).split(QLatin1Char(','));
+    if (keys.size() != values.size())
+        lw_log_level(LogWarning, "Warning: makeDictionaryOfVariables: %i names for %i values in \"%s\"",
+                     int(keys.size()), int(values.size()), names);
+    QVariantMap dictionary;
+    for (qsizetype i = 0; i < std::min(keys.size(), values.size()); ++i) {
+        const QVariant &value = values.at(i);
+        const bool nil = !value.isValid() || value.isNull();
+        dictionary.insert(keys.at(i).trimmed(), nil ? QVariant(QStringLiteral("(null)")) : value);
+    }
+    return dictionary;
+}
+
+// ---- Temporary items
+
+QString makeTempDirectory()
+{
+    const QString home = StandardFolders::home();
+    const std::optional<dev_t> homeDevice = deviceOf(home);
+    if (home.isEmpty() || !homeDevice) {
+        lw_log_level(LogError, "Error: makeTempDirectory: the home folder \"%@\" cannot be read", home);
+        return {};
+    }
+    const QString relative = QLatin1Char('/') + applicationFolderName() + QStringLiteral("/TemporaryItems");
+    for (const QString &cache : {StandardFolders::cacheHome(), home + QStringLiteral("/.cache")}) {
+        const QString base = cache + relative;
+        // Decided before anything is created, so another volume is left untouched.
+        if (deviceOf(base) != homeDevice)
+            continue;
+        QString error;
+        if (!createDirectory(base, &error)) {
+            lw_log_level(LogError, "Error: makeTempDirectory: cannot create \"%@\": %@", base, error);
+            continue;
+        }
+        if (deviceOf(base) != homeDevice) // a mount point appeared on the way
+            continue;
+        QByteArray pattern = QFile::encodeName(base + QStringLiteral("/XXXXXX"));
+        if (mkdtemp(pattern.data()))
+            return QFile::decodeName(pattern);
+        lw_log_level(LogError, "Error: makeTempDirectory: cannot create a folder in \"%@\": %s", base,
+                     strerror(errno));
+    }
+    lw_log_level(LogError, "Error: makeTempDirectory: no temporary folder on the home folder's volume");
+    return {};
+}
+
+QString makeTempFilepath(const QString &extension)
+{
+    const QString folder = makeTempDirectory();
+    if (folder.isNull())
+        return {};
+    return freeFilePath(folder + QStringLiteral("/1.") + extension);
+}
+
+// ---- Colours, rectangles
+
+QColor makeColor(double red, double green, double blue, double alpha)
+{
+    return QColor::fromRgbF(float(clampedComponent(red)), float(clampedComponent(green)),
+                            float(clampedComponent(blue)), float(clampedComponent(alpha)));
+}
+
+QColor makeColor255(double red, double green, double blue, double alpha)
+{
+    return makeColor(red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0);
+}
+
+QVariant makeRectValue(double x, double y, double width, double height)
+{
+    return QVariant::fromValue(QRectF(x, y, width, height));
+}
+
+// ---- Pseudo-random numbers
+
+double generateRandomFloatBetween(double low, double high)
+{
+    const double r = double(random()) / 2147483647.0;
+    return low + (high - low) * r;
+}
+
+qint32 generateRandomIntBetween(qint32 a, qint32 b)
+{
+    const qint64 d = qint64(b) - qint64(a);
+    const qint64 span = d >= 0 ? d + 1 : d - 1;
+    const double r = double(random()) / 2147483647.0;
+    qint64 v = qint64(r * double(span)); // truncated towards zero
+    if (v == span) // only when r is exactly 1
+        v = 0;
+    return qint32(qint64(a) + v);
+}
