@@ -1,11 +1,14 @@
 #include "apprunner.h"
 #include "testmain.h"
 
+#include <lumakit/foundation/fileoperations.h>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +25,22 @@ QList<QByteArray> entries(const QString &folder)
     return names;
 }
 
+// Bytes all the way: names need not be UTF-8.
+void makeFile(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    close(fd);
+}
 // Moves an item into the home trash the way a desktop does: info file first, then a rename.
 void trashItem(const QByteArray &path)
 {
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const QByteArray trash = QFile::encodeName(AppRunner::trashFiles());
-    QFile info(QFile::decodeName(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo"));
-    QVERIFY(info.open(QIODevice::WriteOnly));
-    info.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(path), "/") + "\nDeletionDate="
-               + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
-    info.close();
+    makeFile(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo",
+             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
+                 + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
     QVERIFY(rename(path.constData(), (trash + "/" + name).constData()) == 0);
 }
 
@@ -42,12 +51,6 @@ QByteArray staging()
     return dir;
 }
 
-void makeFile(const QByteArray &path, const QByteArray &content)
-{
-    QFile file(QFile::decodeName(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 } // namespace
 
 class TestBackup : public QObject
@@ -56,11 +59,12 @@ class TestBackup : public QObject
 private Q_SLOTS:
     void init()
     {
-        QDir(AppRunner::backupFolder()).removeRecursively();
-        QDir(AppRunner::dataHome() + "/Trash").removeRecursively();
+        // Byte-exact removal: the items' names need not be UTF-8.
+        removeItem(QFile::encodeName(AppRunner::backupFolder()));
+        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
         QDir().mkpath(AppRunner::trashFiles());
         QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
-        QDir(QFile::decodeName(staging())).removeRecursively();
+        removeItem(staging());
         QFile::remove(AppRunner::prefsFile());
     }
 

@@ -7,6 +7,9 @@
 #include <lumakit/core/lumakit.h>
 #include <platform/userdefaults.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
@@ -23,9 +26,14 @@ int main(int argc, char **argv)
     lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started"), lw->appName(), lw->appVersionString(), lw->appBuildNumber());
 
     // The engine lives as long as the process.
-    new Ashvault(&app);
+    auto *engine = new Ashvault(&app);
 
     const int status = Application::exec();
+    // A copy under way is finished and recorded if it can be within a few seconds; one
+    // that cannot leaves only a partial copy, which the next start removes.
+    engine->finishWork(5000);
     userDefaults->synchronize();
-    return status;
+    std::fflush(nullptr);
+    // Background work may still be running: leave without tearing anything down under it.
+    _exit(status);
 }

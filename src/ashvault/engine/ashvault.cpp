@@ -15,7 +15,10 @@
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QMutex>
 #include <QSet>
@@ -102,8 +105,12 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     m_trimTimer = new QTimer(this);
     m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
+    // Trimming walks the backup folder: it runs in the background, never freezing the window.
     connect(m_trimTimer, &QTimer::timeout, this, [this] {
-        trimBackups();
+        dispatch_async_back([self = QPointer(this)] {
+            if (self)
+                self->trimBackups();
+        });
         sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
     });
     m_trimTimer->start();
@@ -241,7 +248,7 @@ void Ashvault::runPassBody()
             retryLater = true;
             continue;
         }
-        BackupRecords::append(backupName, QDateTime::currentDateTime());
+        BackupRecords::append(backupName, QDateTime::currentDateTimeUtc());
         lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
         copied = true;
     }
@@ -275,6 +282,14 @@ void Ashvault::passFinished(bool retryLater)
             2.0f);
 }
 
+bool Ashvault::finishWork(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while ((m_backupsRunning.load() || m_trimsRunning.load() > 0) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !m_backupsRunning.load() && m_trimsRunning.load() == 0;
+}
+
 bool Ashvault::shouldSkipBackup(const QUrl &url) const
 {
     return shouldSkipBackup(QFile::encodeName(url.toLocalFile()));
@@ -297,6 +312,8 @@ void Ashvault::trimBackups()
 {
     // A pass and the daily run may both get here; two trimmers would each delete the oldest.
     static QMutex trimming;
+    ++m_trimsRunning;
+    const auto running = qScopeGuard([this] { --m_trimsRunning; });
     QMutexLocker lock(&trimming);
 
     const QByteArray folder = backupFolderPath();
@@ -349,7 +366,7 @@ void Ashvault::trimBackups()
                 dropped << backupName;
                 continue;
             }
-            const double age = double(date.toDateTime().msecsTo(QDateTime::currentDateTime())) / 1000.0;
+            const double age = double(date.toDateTime().msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
             if (age <= limit)
                 continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);

@@ -41,6 +41,10 @@ public:
 
     void trimBackups();
 
+    // At quit: lets a running pass or trim reach its end (bounded), so what it copied
+    // is recorded. Processes events meanwhile; true when nothing runs any more.
+    bool finishWork(int timeoutMs);
+
     void refreshStatusMenu();
     void refreshBackupMenu();
     void refreshMenubarIcon();
@@ -73,6 +77,7 @@ private:
 
     std::atomic<bool> m_backupsRunning{false};
     std::atomic<bool> m_deferRunning{false};
+    std::atomic<int> m_trimsRunning{0};
     QTimer *m_trimTimer = nullptr;
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;
