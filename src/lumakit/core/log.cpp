@@ -2,6 +2,8 @@
 
 #include "defaults.h"
 
+#include <lumakit/foundation/dates.h>
+
 #include <platform/bundle.h>
 #include <platform/platformlog.h>
 #include <platform/userdefaults.h>
@@ -10,7 +12,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSaveFile>
@@ -98,8 +99,8 @@ void lw_log_tologfile(int level, const QString &message)
         return;
     const QDateTime now = QDateTime::currentDateTime();
     const QString line = makeString(QStringLiteral("%@ %@  %@[%i] <%@>: %@\n"),
-                                    QLocale::c().toString(now, QStringLiteral("MMM dd")),
-                                    QLocale().toString(now.time(), QLocale::ShortFormat), g_logFile.appName,
+                                    stringUsingFormat(now, QStringLiteral("MMM dd")),
+                                    stringUsingDateStyle(now, DateStyle::None, DateStyle::Short), g_logFile.appName,
                                     int(getpid()), lw_log_levelname(level), message);
     // QString always converts to UTF-8 (unpaired surrogates become replacement
     // characters), so there is no encoding failure to handle here.
