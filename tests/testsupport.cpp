@@ -14,7 +14,11 @@
 
 TemporaryHome::TemporaryHome()
 {
-    QByteArray tmpl = QDir::tempPath().toLocal8Bit() + "/ashvault-test-XXXXXX";
+    // Under the build folder when the test runner says so: a temporary folder may be a
+    // RAM file system, on which the application rightly refuses to keep backups.
+    const QString base = qEnvironmentVariable("ASHVAULT_TEST_TMPDIR", QDir::tempPath());
+    QDir().mkpath(base);
+    QByteArray tmpl = QFile::encodeName(base) + "/ashvault-test-XXXXXX";
     if (!mkdtemp(tmpl.data()))
         std::abort();
     m_path = QString::fromLocal8Bit(tmpl);

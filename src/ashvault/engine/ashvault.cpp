@@ -46,19 +46,6 @@ std::optional<QList<QByteArray>> listNames(const QByteArray &folder)
     return names;
 }
 
-// A record name is outside input: it is joined to the backup folder only when it is
-// exactly one name. One that is not is logged and gets no path.
-std::optional<QByteArray> backupItemPath(const QByteArray &folder, const QString &recordName)
-{
-    const std::optional<QByteArray> component = recordNameToComponent(recordName);
-    if (!component) {
-        lw_log_level(LogError, QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
-                     recordName);
-        return std::nullopt;
-    }
-    return folder + '/' + *component;
-}
-
 bool fileExists(const QByteArray &path)
 {
     struct stat st;
@@ -330,7 +317,7 @@ void Ashvault::trimBackups()
                          total / kBytesPerMebibyte, thresholdMiB);
             const QString oldest = names.first();
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
-            if (const std::optional<QByteArray> item = backupItemPath(folder, oldest); item && fileExists(*item)) {
+            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest); item && fileExists(*item)) {
                 const quint64 size = summarizeTree(*item).bytes;
                 removeItem(*item);
                 total -= std::min(total, size);
@@ -370,7 +357,7 @@ void Ashvault::trimBackups()
             if (age <= limit)
                 continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
-            if (const std::optional<QByteArray> item = backupItemPath(folder, backupName); item && fileExists(*item))
+            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName); item && fileExists(*item))
                 removeItem(*item);
             else if (item)
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);
@@ -400,9 +387,6 @@ void Ashvault::refreshGUI()
 }
 void Ashvault::setMenubarImage(const QString &) {}
 
-// The health check decides whether backup can work here; until it runs, the
-// stored status stands.
-void Ashvault::refreshStatus() { notificationCenter->post(kBackupStatusChangedKey); }
 
 // Usage pings go to the report server when one is configured.
 void Ashvault::sendPing(const QString &, const QString &) {}

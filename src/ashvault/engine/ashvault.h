@@ -50,7 +50,20 @@ public:
     void refreshMenubarIcon();
     void refreshGUI();
 
+    // Whether backup can work here: the volume of the Trash and the backup folder is a
+    // persistent local file system, and the Trash can be listed.
+    static bool haveAPFS();
+    static bool hasFullDiskAccess();
+    static bool isPersistentLocalFileSystem(const QString &type);
+    // Forces "BackupStatus" to 0 when a check fails; posts "BackupStatusChanged" once.
     static void refreshStatus();
+    static void toggleStatus();
+    static void openFullDiskPreferences();
+    void openBackupFolder();
+    // Asks for confirmation (with the count and total size of the recorded backups),
+    // then deletes them. Measuring and deleting run in the background.
+    void deleteAllBackups();
+    void _deleteAllBackups();
 
     // The part of a backup name before "__": the item's modification time, local
     // time, fixed pattern and locale. An unreadable date gives kUnknownDatePart.

@@ -3,6 +3,8 @@
 #include "keys.h"
 
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
+#include <lumakit/foundation/filenames.h>
 
 #include <QMutex>
 
@@ -43,6 +45,17 @@ void append(const QString &name, const QDateTime &made)
             names << name;
         dates.insert(name, made);
     });
+}
+
+std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName)
+{
+    const std::optional<QByteArray> component = recordNameToComponent(recordName);
+    if (!component) {
+        lw_log_level(LogError, QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
+                     recordName);
+        return std::nullopt;
+    }
+    return folder + '/' + *component;
 }
 
 quint64 generation() { return g_generation.load(); }

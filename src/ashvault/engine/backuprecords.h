@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 // The backup records "Backups" (names, oldest first) and "BackupDates" (name → time
 // made). Every change is a read-modify-write of both values; they all go through
@@ -20,6 +21,10 @@ QVariantMap backupDates();
 void update(const std::function<void(QStringList &backups, QVariantMap &dates)> &change);
 
 void append(const QString &name, const QDateTime &made);
+// The path of a recorded backup in the backup folder. Record names are outside input:
+// one that is not exactly one file name is logged and gets no path.
+std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
+
 // Increases with every update, so a reader can tell whether its copy is current.
 quint64 generation();
 

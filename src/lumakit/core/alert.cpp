@@ -10,6 +10,8 @@
 #include <platform/userdefaults.h>
 
 #include <QApplication>
+
+#include <atomic>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -563,3 +565,15 @@ void alert_feedback_fatal(const QString &title, const QString &details)
 }
 
 #include "alert.moc"
+
+namespace {
+std::atomic<int> g_beeps{0};
+}
+
+void systemBeep()
+{
+    ++g_beeps;
+    QApplication::beep();
+}
+
+int systemBeepCount() { return g_beeps.load(); }

@@ -72,3 +72,7 @@ QString strippedOfNewlines(const QString &text);
 // The fatal problem alert: shown on the main thread, then the process ends with
 // status 1 after the settings are written. Does not return.
 [[noreturn]] void alert_feedback_fatal(const QString &title, const QString &details);
+
+// The desktop's beep. The count of beeps so far lets tests hear them.
+void systemBeep();
+int systemBeepCount();

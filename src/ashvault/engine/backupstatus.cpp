@@ -1,0 +1,142 @@
+// The engine's on/off state, the checks that decide whether backup can work here,
+// and the operations on the backup folder as a whole.
+#include "ashvault.h"
+
+#include "backuprecords.h"
+#include "keys.h"
+
+#include <lumakit/core/alert.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/fileoperations.h>
+#include <lumakit/foundation/filesystem.h>
+#include <lumakit/foundation/toolrunner.h>
+#include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
+#include <platform/workspace.h>
+
+#include <QFile>
+#include <QPointer>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+bool Ashvault::isPersistentLocalFileSystem(const QString &type)
+{
+    static const QStringList persistent{"ext2", "ext3", "ext4",    "xfs",  "btrfs",   "zfs", "bcachefs",
+                                        "f2fs", "jfs",  "nilfs2", "overlay", "apfs", "hfsplus"};
+    return persistent.contains(type.trimmed().toLower());
+}
+
+bool Ashvault::haveAPFS()
+{
+    // The volume that holds the Trash and the backup folder.
+    qint64 status = -1;
+    const std::optional<QString> output = runAsTaskWithTerminationStatus(
+        {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("FSTYPE"),
+         QStringLiteral("-T"), StandardFolders::dataHome()},
+        &status);
+    if (!output || status != 0)
+        return false;
+    return isPersistentLocalFileSystem(output->section(QLatin1Char('\n'), 0, 0));
+}
+
+bool Ashvault::hasFullDiskAccess()
+{
+    // A desktop makes the Trash on its first deletion; so do we, before listing it.
+    StandardFolders::ensureTrashFolders();
+    DIR *dir = opendir(QFile::encodeName(StandardFolders::trashFilesFolder()).constData());
+    if (!dir)
+        return false;
+    closedir(dir);
+    return true;
+}
+
+void Ashvault::refreshStatus()
+{
+    if (defaultInt(kBackupStatusKey) != 0) {
+        const bool healthy = haveAPFS() && hasFullDiskAccess();
+        if (!healthy)
+            setDefaultInt(kBackupStatusKey, 0);
+    }
+    notificationCenter->post(kBackupStatusChangedKey);
+}
+
+void Ashvault::toggleStatus()
+{
+    setDefaultInt(kBackupStatusKey, defaultInt(kBackupStatusKey) == 0 ? 1 : 0);
+    refreshStatus();
+}
+
+void Ashvault::openFullDiskPreferences()
+{
+    // A sandboxed install is granted access in the desktop's application settings;
+    // otherwise the Trash itself is what the user needs to look at.
+    const bool sandboxed = QFile::exists(QStringLiteral("/.flatpak-info"));
+    if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center"))
+        && workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("applications")}))
+        return;
+    StandardFolders::ensureTrashFolders();
+    workspace->openURL(QUrl::fromLocalFile(StandardFolders::trashFilesFolder()));
+}
+
+void Ashvault::openBackupFolder() { workspace->openURL(lw->suppURL()); }
+
+void Ashvault::deleteAllBackups()
+{
+    // Measuring every backup can take long: done in the background, then asked on the main thread.
+    dispatch_async_back([self = QPointer(this)] {
+        const QStringList names = BackupRecords::backups();
+        const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+        quint64 total = 0;
+        for (const QString &name : names)
+            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
+                total += summarizeTree(*path).bytes;
+        const double mebibytes = double(total) / double(kBytesPerMebibyte);
+        dispatch_async_main([self, count = quint64(names.size()), mebibytes] {
+            if (!self)
+                return;
+            const int answer = alert_apptitled(
+                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB"),
+                           count, mebibytes),
+                QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
+            if (answer == AlertFirstButton)
+                self->_deleteAllBackups();
+        });
+    });
+}
+
+void Ashvault::_deleteAllBackups()
+{
+    // The records go first, so no record ever names a backup that is being deleted.
+    QStringList names;
+    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
+        names = backups;
+        backups.clear();
+        dates.clear();
+    });
+    dispatch_async_back([self = QPointer(this), names] {
+        const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+        int missing = 0;
+        for (const QString &name : names) {
+            const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
+            if (!path)
+                continue;
+            struct stat st;
+            if (lstat(path->constData(), &st) != 0)
+                ++missing;
+            else
+                removeItem(*path);
+            lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), name);
+        }
+        dispatch_async_main([self, missing] {
+            for (int i = 0; i < missing; ++i)
+                systemBeep();
+            if (self)
+                notificationCenter->post(kBackupsChangedKey);
+        });
+    });
+}
