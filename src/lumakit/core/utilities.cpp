@@ -1,5 +1,6 @@
 #include "utilities.h"
 
+
 #include "log.h"
 #include "makestring.h"
 
@@ -42,28 +43,6 @@ std::optional<dev_t> deviceOf(QString path)
             return std::nullopt;
         path = slash == 0 ? QStringLiteral("/") : path.left(slash);
     }
-}
-
-// Stands in for uniqueFile of the file-system queries until that lands: the path when
-// nothing (not even a dangling link) is there, else the first free "<stem>-<n>.<ext>".
-QString freeFilePath(const QString &path)
-{
-    auto taken = [](const QString &candidate) {
-        struct stat status;
-        return lstat(QFile::encodeName(candidate).constData(), &status) == 0;
-    };
-    if (!taken(path))
-        return path;
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > nameStart ? path.left(dot) : path;
-    const QString extension = dot > nameStart ? path.mid(dot + 1) : QString();
-    for (int counter = 0; counter < INT_MAX; ++counter) {
-        const QString candidate = stem + QLatin1Char('-') + QString::number(counter) + QLatin1Char('.') + extension;
-        if (!taken(candidate))
-            return candidate;
-    }
-    return {};
 }
 
 QString applicationFolderName()
@@ -155,7 +134,7 @@ QString makeTempFilepath(const QString &extension)
     const QString folder = makeTempDirectory();
     if (folder.isNull())
         return {};
-    return freeFilePath(folder + QStringLiteral("/1.") + extension);
+    return uniqueFile(folder + QStringLiteral("/1.") + extension);
 }
 
 // ---- Colours, rectangles
