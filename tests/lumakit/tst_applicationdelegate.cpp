@@ -1,0 +1,127 @@
+#include "testmain.h"
+
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/services/applicationdelegate.h>
+#include <lumakit/services/interfacefiles.h>
+#include <platform/userdefaults.h>
+
+#include <QDateTime>
+
+class TestApplicationDelegate : public QObject
+{
+    Q_OBJECT
+
+    static QString versionKey(const char *suffix)
+    {
+        return QString("lumakit_%1_%2").arg(lw->appVersionString(), QString::fromLatin1(suffix));
+    }
+
+    static void count(KTApplicationDelegate &delegate, int times, bool allowNow = true, bool forceNow = false)
+    {
+        for (int i = 0; i < times; ++i)
+            delegate.increaseUsagesBy(1, 10, 20, "You've now used [APPNAME] [USAGES_ASKREVIEW] times.", allowNow, forceNow);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!lw)
+            new Lumakit;
+    }
+
+    void init()
+    {
+        for (const QString &key : userDefaults->persistentDomain().keys())
+            userDefaults->removeObject(key);
+    }
+
+    void countsWithoutAskingWhenNotAllowed()
+    {
+        KTApplicationDelegate delegate;
+        count(delegate, 25, false);
+        QCOMPARE(defaultInt("lumakit_usages"), 25);
+        QCOMPARE(defaultInt(versionKey("usages")), 25);
+        QCOMPARE(defaultInt(versionKey("asked")), 0);
+        QVERIFY(!defaultObject("lumakit_askdate").isValid());
+        QVERIFY(delegate.lastRatingRequestText().isEmpty());
+    }
+
+    void asksOnceAtTheThresholdWithTheTextFilledIn()
+    {
+        KTApplicationDelegate delegate;
+        count(delegate, 19);
+        QVERIFY(delegate.lastRatingRequestText().isEmpty());
+        count(delegate, 1); // exactly the threshold
+        QCOMPARE(delegate.lastRatingRequestText(), QString("You've now used %1 20 times.").arg(lw->appName()));
+        QCOMPARE(defaultInt(versionKey("asked")), 1);
+        QVERIFY(defaultObject("lumakit_askdate").toDateTime().isValid());
+
+        KTApplicationDelegate later;
+        count(later, 5);
+        QVERIFY(later.lastRatingRequestText().isEmpty()); // asked already in this version
+    }
+
+    void ninetyEightDaysBetweenRequests_data()
+    {
+        QTest::addColumn<qint64>("daysAgo");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("97 days ago") << qint64(97) << false;
+        QTest::newRow("99 days ago") << qint64(99) << true;
+    }
+
+    void ninetyEightDaysBetweenRequests()
+    {
+        QFETCH(qint64, daysAgo);
+        QFETCH(bool, asked);
+        setDefaultObject("lumakit_askdate", QDateTime::currentDateTimeUtc().addDays(-daysAgo));
+        KTApplicationDelegate delegate;
+        count(delegate, 20);
+        QCOMPARE(!delegate.lastRatingRequestText().isEmpty(), asked);
+    }
+
+    void forcedRequestLeavesTheMarksAlone()
+    {
+        setDefaultInt("lumakit_dontaskagain", 1);
+        KTApplicationDelegate delegate;
+        count(delegate, 1, true, true);
+        QVERIFY(!delegate.lastRatingRequestText().isEmpty());
+        QCOMPARE(defaultInt(versionKey("asked")), 0);
+        QVERIFY(!defaultObject("lumakit_askdate").isValid());
+    }
+
+    void rateableAfterTheMinimum()
+    {
+        KTApplicationDelegate delegate;
+        count(delegate, 10, false);
+        QVERIFY(!delegate.isRateable());
+        count(delegate, 1, false);
+        QVERIFY(delegate.isRateable());
+    }
+
+    void openingAMissingLayoutLogsAndLeavesTheWindowEmpty()
+    {
+        KTApplicationDelegate delegate;
+        QPointer<QWidget> window;
+        delegate.openWindow(window, "NoSuchWindow");
+        QVERIFY(!window);
+        bool logged = false;
+        for (int slot = 0; slot < 10; ++slot)
+            logged = logged || defaultString(QString("lumakit_asl_lev3_pos%1").arg(slot)).endsWith("Error: openWindow:nibName:(NoSuchWindow) failed 0");
+        QVERIFY(logged);
+
+        QObject *seenOwner = nullptr;
+        registerInterfaceFile("SmallWindow", [&](QObject *owner) -> QObject * {
+            seenOwner = owner;
+            window = new QWidget;
+            return window.data();
+        });
+        delegate.openWindow(window, "SmallWindow");
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(seenOwner, &delegate);
+        delete window;
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestApplicationDelegate)
+#include "tst_applicationdelegate.moc"
