@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logring.h"
+
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -75,18 +77,6 @@ struct EngineFixture
         if (fd >= 0)
             close(fd);
         return content;
-    }
-
-    // The messages of one level still in the preferences ring (at most ten, any order).
-    static QStringList recentLog(int level)
-    {
-        QStringList messages;
-        for (int slot = 0; slot < 10; ++slot) {
-            const QString entry = defaultString(QString("lumakit_asl_lev%1_pos%2").arg(level).arg(slot));
-            if (const qsizetype at = entry.indexOf(" message: "); at >= 0)
-                messages << entry.mid(at + 10);
-        }
-        return messages;
     }
 
     // A sparse file of the given logical size: large backups that cost no space.

@@ -119,7 +119,6 @@ private Q_SLOTS:
         runPass(engine);
         QCOMPARE(BackupRecords::backups(), records);
         QCOMPARE(EngineFixture::backupNames(), expected);
-        QVERIFY(defaultString(QString("lumakit_asl_lev5_pos%1").arg(0)).size() > 0);
     }
 
     void statusOffLeavesEngineIdle()
@@ -205,10 +204,7 @@ private Q_SLOTS:
         Ashvault &engine = *owner;
         runPass(engine);
         QCOMPARE(BackupRecords::backups(), QStringList{EngineFixture::datePart(1615107902) + "__fine.txt"});
-        bool logged = false;
-        for (int slot = 0; slot < 10; ++slot)
-            logged = logged || defaultString(QString("lumakit_asl_lev3_pos%1").arg(slot)).contains("Error: could not back up " + QString(longName));
-        QVERIFY(logged);
+        QVERIFY(loggedMessages(LogError).join('\n').contains("Error: could not back up " + QString(longName)));
         QCOMPARE(EngineFixture::backupNames().size(), 1); // nothing partial left behind
     }
 

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), names.mid(2));
         QVERIFY(!backupExists(names.at(0)) && !backupExists(names.at(1)) && backupExists(names.at(2)));
         QVERIFY(!BackupRecords::backupDates().contains(names.at(0)));
-        const QStringList log = EngineFixture::recentLog(LogNotice);
+        const QStringList log = loggedMessages(LogNotice);
         QVERIFY(log.contains("size above threshold, we have to trim: 3200 > 3000"));
         QVERIFY(log.contains("size above threshold, we have to trim: 3100 > 3000"));
         QVERIFY(!log.join('\n').contains("3000 > 3000"));
@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_engine->trimBackups();
         // 300 MiB left: the missing oldest goes, then the next one brings it to 200.
         QCOMPARE(BackupRecords::backups(), names.mid(2));
-        QVERIFY(EngineFixture::recentLog(LogError).contains("Error: backup doesn't exist: " + names.first()));
+        QVERIFY(loggedMessages(LogError).contains("Error: backup doesn't exist: " + names.first()));
     }
 
     void userFilesLeadToTheAlertOnceEveryBackupIsGone()
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), young);
         QVERIFY(backupExists(young.first()) && !backupExists(old.first()));
         QVERIFY(!BackupRecords::backupDates().contains(old.first()));
-        QVERIFY(EngineFixture::recentLog(LogNotice).contains("deleting backup of file: old0 for expiry"));
+        QVERIFY(loggedMessages(LogNotice).contains("deleting backup of file: old0 for expiry"));
 
         setDefaultInt(kDeleteOldThresholdKey, 0);
         QTest::qWait(5);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(BackupRecords::backups().isEmpty());
         QVERIFY(backupExists(undated));
         QCOMPARE(EngineFixture::readFile(outside), QByteArray("keep me"));
-        QVERIFY(EngineFixture::recentLog(LogError).contains("Error: damaged backup entry has no date: backup"));
+        QVERIFY(loggedMessages(LogError).contains("Error: damaged backup entry has no date: backup"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -105,10 +106,7 @@ private Q_SLOTS:
         QPointer<QWidget> window;
         delegate.openWindow(window, "NoSuchWindow");
         QVERIFY(!window);
-        bool logged = false;
-        for (int slot = 0; slot < 10; ++slot)
-            logged = logged || defaultString(QString("lumakit_asl_lev3_pos%1").arg(slot)).endsWith("Error: openWindow:nibName:(NoSuchWindow) failed 0");
-        QVERIFY(logged);
+        QVERIFY(loggedMessages(3).contains("Error: openWindow:nibName:(NoSuchWindow) failed 0"));
 
         QObject *seenOwner = nullptr;
         registerInterfaceFile("SmallWindow", [&](QObject *owner) -> QObject * {

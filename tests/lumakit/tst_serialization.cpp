@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -14,35 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Error lines reach the preferences ring of level 3 (ten slots); a test clears it,
-// acts, and reads what was logged since.
-QString errorSlotKey(int slot) { return u"lumakit_asl_lev3_pos%1"_s.arg(slot); }
-
-void clearErrorLog()
-{
-    for (int slot = 0; slot < 10; ++slot)
-        setDefaultObject(errorSlotKey(slot), QVariant());
-}
-
-QStringList errorLog()
-{
-    QStringList lines;
-    for (int slot = 0; slot < 10; ++slot) {
-        const QString entry = defaultString(errorSlotKey(slot));
-        const qsizetype at = entry.indexOf(" message: "_L1);
-        if (at >= 0)
-            lines << entry.mid(at + 10);
-    }
-    return lines;
-}
-
 } // namespace
 
 class TestSerialization : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { clearErrorLog(); }
+    void init() { clearLoggedMessages(3); }
 
     void jsonRoundTrip()
     {
@@ -64,7 +43,7 @@ private Q_SLOTS:
         const std::optional<QByteArray> listJSON = JSONData(list);
         QVERIFY(listJSON);
         QCOMPARE(JSONArray(*listJSON), std::optional<QVariantList>(list));
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void jsonIsCompact()
@@ -95,7 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QVERIFY(!JSONData(input));
         QVERIFY(!JSONData(QVariantMap{{u"key"_s, input}}));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 2);
         for (const QString &line : log) {
             QVERIFY2(line.startsWith(u"Error: JSON write fails! input "_s), qPrintable(line));
@@ -117,7 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!JSONObject(bytes));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().startsWith(u"Error: JSON read fails! input "_s), qPrintable(log.first()));
         QVERIFY2(log.first().contains(u" dict (null) err "_s), qPrintable(log.first()));
@@ -151,7 +130,7 @@ private Q_SLOTS:
             QVERIFY(!JSONArray(bytes));
         else
             QVERIFY(!JSONDictionary(bytes));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), expectedLines.size());
         for (const QString &expected : expectedLines) {
             if (expected == u"*"_s)
@@ -182,14 +161,14 @@ private Q_SLOTS:
         const std::optional<QByteArray> listXML = XMLData(list);
         QVERIFY(listXML);
         QCOMPARE(propertyListFromData(*listXML), std::optional<QVariant>(QVariant(list)));
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void propertyListWriteFailure()
     {
         QVERIFY(!XMLData(QVariantMap{{u"link"_s, QUrl(u"https://example.invalid/"_s)}}));
         QVERIFY(!XMLData(QVariantList{QVariant::fromValue(nullptr)}));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 2);
         for (const QString &line : log) {
             QVERIFY2(line.startsWith(u"Error: XML write fails! input "_s), qPrintable(line));

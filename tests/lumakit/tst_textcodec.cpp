@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -7,28 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Error lines reach the preferences ring of level 3 (ten slots); a test clears it,
-// acts, and reads what was logged since.
-QString errorSlotKey(int slot) { return u"lumakit_asl_lev3_pos%1"_s.arg(slot); }
-
-void clearErrorLog()
-{
-    for (int slot = 0; slot < 10; ++slot)
-        setDefaultObject(errorSlotKey(slot), QVariant());
-}
-
-QStringList errorLog()
-{
-    QStringList lines;
-    for (int slot = 0; slot < 10; ++slot) {
-        const QString entry = defaultString(errorSlotKey(slot));
-        const qsizetype at = entry.indexOf(" message: "_L1);
-        if (at >= 0)
-            lines << entry.mid(at + 10);
-    }
-    return lines;
-}
 
 QByteArray utf16LE(const QString &text)
 {
@@ -47,7 +26,7 @@ class TestTextCodec : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { clearErrorLog(); }
+    void init() { clearLoggedMessages(3); }
 
     void detectingDecoder_data()
     {
@@ -78,7 +57,7 @@ private Q_SLOTS:
         const std::optional<QString> text = string(bytes);
         QVERIFY(text);
         QCOMPARE(*text, expected);
-        QCOMPARE(errorLog(), logLine.isEmpty() ? QStringList() : QStringList{logLine});
+        QCOMPARE(loggedMessages(3), logLine.isEmpty() ? QStringList() : QStringList{logLine});
     }
 
     void emptyBytes()
@@ -87,7 +66,7 @@ private Q_SLOTS:
         const std::optional<QString> strict = stringUTF8(QByteArray());
         QVERIFY(strict);
         QVERIFY(strict->isEmpty());
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void everyByteSequenceGivesText()
@@ -99,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(text);
         QCOMPARE(text->size(), 256);
         QCOMPARE(text->at(0xE9), QChar(0xE9));
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void fallbackConversion_data()
@@ -129,7 +108,7 @@ private Q_SLOTS:
         const std::optional<QString> text = detectString(bytes, {}, kStandardFallback);
         QVERIFY(text);
         QCOMPARE(*text, expected);
-        QCOMPARE(errorLog(), QStringList{logLine});
+        QCOMPARE(loggedMessages(3), QStringList{logLine});
     }
 
     void undecodableBytes_data()
@@ -150,7 +129,7 @@ private Q_SLOTS:
         QFETCH(int, loggedSize);
         const QByteArray bytes(size, '\xFF');
         QVERIFY(!detectString(bytes, {}, {TextEncoding::ASCII, TextEncoding::UTF8}));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().startsWith(u"Error: could not create string from data {length = %1, bytes = 0xffff"_s
                                             .arg(loggedSize)),
@@ -179,9 +158,9 @@ private Q_SLOTS:
         QCOMPARE(bool(text), valid);
         if (valid) {
             QCOMPARE(*text, QString::fromUtf8(bytes));
-            QVERIFY(errorLog().isEmpty());
+            QVERIFY(loggedMessages(3).isEmpty());
         } else {
-            QCOMPARE(errorLog(), QStringList{u"Error: could not create UTF8 string from data %1"_s.arg(
+            QCOMPARE(loggedMessages(3), QStringList{u"Error: could not create UTF8 string from data %1"_s.arg(
                                      makeString("%@", QVariant(bytes)))});
         }
     }
@@ -190,7 +169,7 @@ private Q_SLOTS:
     {
         QVERIFY(!stringUTF8(QByteArray(101, '\xFF')));
         QVERIFY(!stringUTF8(QByteArray(100, '\xFE')));
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 2);
         QVERIFY(log.filter(u"{length = 100, bytes = 0xffff"_s).size() == 1);
         QVERIFY(log.filter(u"{length = 100, bytes = 0xfefe"_s).size() == 1);
@@ -213,13 +192,13 @@ private Q_SLOTS:
         const std::optional<QByteArray> bytes = data(text);
         QVERIFY(bytes);
         QCOMPARE(*bytes, expected);
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void textToBytesWithoutEncodings()
     {
         QVERIFY(!dataWithEncodings(u"abc"_s, {}));
-        QCOMPARE(errorLog(), QStringList{u"Error: can not convert string to data!"_s});
+        QCOMPARE(loggedMessages(3), QStringList{u"Error: can not convert string to data!"_s});
     }
 
     void encodingsRoundTrip_data()

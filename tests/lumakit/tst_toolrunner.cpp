@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -15,28 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Error lines reach the preferences ring of level 3 (ten slots); a test clears it,
-// acts, and reads what was logged since.
-QString errorSlotKey(int slot) { return u"lumakit_asl_lev3_pos%1"_s.arg(slot); }
-
-void clearErrorLog()
-{
-    for (int slot = 0; slot < 10; ++slot)
-        setDefaultObject(errorSlotKey(slot), QVariant());
-}
-
-QStringList errorLog()
-{
-    QStringList lines;
-    for (int slot = 0; slot < 10; ++slot) {
-        const QString entry = defaultString(errorSlotKey(slot));
-        const qsizetype at = entry.indexOf(" message: "_L1);
-        if (at >= 0)
-            lines << entry.mid(at + 10);
-    }
-    return lines;
-}
-
 const QString kSizeWarning = u"Error: task argument size approaching or above limit, spawn will fail"_s;
 constexpr qint64 kUntouched = 4242;
 
@@ -46,7 +25,7 @@ class TestToolRunner : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { clearErrorLog(); }
+    void init() { clearLoggedMessages(3); }
 
     void runsTool_data()
     {
@@ -94,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(!output->isNull());
         QCOMPARE(reported, status);
         QCOMPARE(runAsTask(command).has_value(), true);
-        QVERIFY2(errorLog().isEmpty(), qPrintable(errorLog().join(u'\n')));
+        QVERIFY2(loggedMessages(3).isEmpty(), qPrintable(loggedMessages(3).join(u'\n')));
     }
 
     void launchFailure_data()
@@ -119,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(!runAsTaskWithProgressBlock(command, [&](const std::optional<QString> &) { called = true; }, &status));
         QCOMPARE(status, kUntouched);
         QVERIFY(!called);
-        const QStringList log = errorLog();
+        const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 2);
         const QString expected = u" while trying to perform task "_s + command.join(u' ');
         for (const QString &line : log) {
@@ -139,8 +118,8 @@ private Q_SLOTS:
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(!runAsTask({script.fileName()}));
-        QCOMPARE(errorLog().size(), 1);
-        QVERIFY(errorLog().first().contains(u"Permission denied"_s));
+        QCOMPARE(loggedMessages(3).size(), 1);
+        QVERIFY(loggedMessages(3).first().contains(u"Permission denied"_s));
     }
 
     void argumentSizeWarning_data()
@@ -163,7 +142,7 @@ private Q_SLOTS:
         const std::optional<QString> output = runAsTaskWithTerminationStatus({u"/bin/false"_s, first, second}, &status);
         QVERIFY(output); // launched all the same
         QCOMPARE(status, qint64(1));
-        QCOMPARE(errorLog(), warned ? QStringList{kSizeWarning} : QStringList());
+        QCOMPARE(loggedMessages(3), warned ? QStringList{kSizeWarning} : QStringList());
     }
 
     void progressReportsPieces()
@@ -187,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(pieces.join(QString()), *output);
         QVERIFY(!sawNull);
         QCOMPARE(status, qint64(3));
-        QVERIFY(errorLog().isEmpty());
+        QVERIFY(loggedMessages(3).isEmpty());
     }
 
     void progressWithoutStatus()
