@@ -1,4 +1,5 @@
 #include "apprunner.h"
+#include "trashing.h"
 #include "testmain.h"
 
 #include <lumakit/foundation/fileoperations.h>
@@ -12,46 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-QList<QByteArray> entries(const QString &folder)
-{
-    QList<QByteArray> names;
-    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = readdir(dir))
-            if (qstrcmp(entry->d_name, ".") && qstrcmp(entry->d_name, ".."))
-                names << QByteArray(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
-// Bytes all the way: names need not be UTF-8.
-void makeFile(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-    close(fd);
-}
-// Moves an item into the home trash the way a desktop does: info file first, then a rename.
-void trashItem(const QByteArray &path)
-{
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    const QByteArray trash = QFile::encodeName(AppRunner::trashFiles());
-    makeFile(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo",
-             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
-                 + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
-    QVERIFY(rename(path.constData(), (trash + "/" + name).constData()) == 0);
-}
-
-QByteArray staging()
-{
-    const QByteArray dir = QFile::encodeName(qEnvironmentVariable("HOME")) + "/staging";
-    QDir().mkpath(QFile::decodeName(dir));
-    return dir;
-}
-
-} // namespace
+using namespace trashing;
 
 class TestBackup : public QObject
 {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "apprunner.h"
+
+#include <QDateTime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Putting items into the Trash of the test's home as a desktop does, byte-exactly.
+namespace trashing {
+inline QList<QByteArray> entries(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = readdir(dir))
+            if (qstrcmp(entry->d_name, ".") && qstrcmp(entry->d_name, ".."))
+                names << QByteArray(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// Bytes all the way: names need not be UTF-8.
+inline void makeFile(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    close(fd);
+}
+// Moves an item into the home trash the way a desktop does: info file first, then a rename.
+inline void trashItem(const QByteArray &path)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const QByteArray trash = QFile::encodeName(AppRunner::trashFiles());
+    makeFile(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo",
+             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
+                 + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+    QVERIFY(rename(path.constData(), (trash + "/" + name).constData()) == 0);
+}
+
+inline QByteArray staging()
+{
+    const QByteArray dir = QFile::encodeName(qEnvironmentVariable("HOME")) + "/staging";
+    QDir().mkpath(QFile::decodeName(dir));
+    return dir;
+}
+
+} // namespace trashing
