@@ -73,8 +73,8 @@ void benchDirectorySize(const QByteArray &root)
         for (int f = 0; f < 20; ++f)
             touch(folder + "/f" + QByteArray::number(f), 100 + f);
     }
-    fileOrDirectorySize(QFile::decodeName(root)); // warm the cache for both
-    const double ours = best(3, [&] { fileOrDirectorySize(QFile::decodeName(root)); });
+    directorySize(QFile::decodeName(root)); // warm the cache for both
+    const double ours = best(3, [&] { directorySize(QFile::decodeName(root)); });
     const double du = best(3, [&] { runTool("du", {"-s", "--apparent-size", "-B1", QFile::decodeName(root)}); });
     report("folder size, 100,000 files in 5,000 folders", ours, "du -s --apparent-size -B1", du);
 }

@@ -204,13 +204,15 @@ void Ashvault::runPassBody()
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), itemName);
             continue;
         }
-        if (shouldSkipBackup(source)) {
+        // The size test's walk also serves as the look before the copy.
+        std::optional<TreeSummary> measured;
+        if (shouldSkipBackup(source, measured)) {
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), itemName);
             continue;
         }
 
         const QByteArray destinationName = datePart.toLatin1() + "__" + name;
-        const TreeSummary before = summarizeTree(source);
+        const TreeSummary before = measured ? *measured : summarizeTree(source);
         // An item is still arriving (a desktop copying it into the Trash piece by piece)
         // while anything in it changed a moment ago, or while it changes during the copy.
         const qint64 settledBefore = QDateTime::currentMSecsSinceEpoch() * 1000000 - qint64(settleSeconds * 1e9);
@@ -284,12 +286,20 @@ bool Ashvault::shouldSkipBackup(const QUrl &url) const
 
 bool Ashvault::shouldSkipBackup(const QByteArray &path) const
 {
+    std::optional<TreeSummary> measured;
+    return shouldSkipBackup(path, measured);
+}
+
+bool Ashvault::shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const
+{
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     if (shouldSkipName(nameFromBytes(name)))
         return true;
     if (defaultInt(kSkipLargeEnabledKey) != 0) {
         const qint64 limit = defaultInt(kSkipLargeThresholdKey) * kBytesPerMebibyte;
-        if (qint64(summarizeTree(path).bytes) > limit)
+        if (!measured)
+            measured = summarizeTree(path);
+        if (qint64(measured->bytes) > limit)
             return true;
     }
     return false;
@@ -375,17 +385,6 @@ void Ashvault::trimBackups()
     }
 }
 
-// The status line, the backups submenu and the tray icon are drawn by the menu code.
-void Ashvault::refreshStatusMenu() {}
-void Ashvault::refreshBackupMenu() {}
-void Ashvault::refreshMenubarIcon() {}
-void Ashvault::refreshGUI()
-{
-    refreshStatusMenu();
-    refreshBackupMenu();
-    refreshMenubarIcon();
-}
-void Ashvault::setMenubarImage(const QString &) {}
 
 
 // Usage pings go to the report server when one is configured.

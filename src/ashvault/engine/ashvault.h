@@ -8,12 +8,16 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <lumakit/foundation/filesystem.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class DirectoryObservation;
+class VisibilityManager;
 
 // The backup engine: watches the Trash and copies every new item into the backup
 // folder, one pass at a time. Lives on the main thread for the life of the process.
@@ -75,6 +79,7 @@ public:
     // Menu items the delegate links after construction (weak).
     QPointer<QAction> statusMenuItem;
     QPointer<QAction> backupsMenuItem;
+    QPointer<VisibilityManager> visibilityManager;
 
     // Called on the background queue as each pass body starts (tests hold a pass open with it).
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
@@ -84,6 +89,8 @@ public:
 
 private:
     void runPassBody();
+    // The filter, keeping the size walk it made (if any) for the caller.
+    bool shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const;
     void passFinished(bool retryLater);
     void sendPing(const QString &kind, const QString &file);
     void setMenubarImage(const QString &imageName);
