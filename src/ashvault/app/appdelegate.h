@@ -1,0 +1,78 @@
+#pragma once
+
+#include <lumakit/services/applicationdelegate.h>
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+
+class Ashvault;
+class MainWindowController;
+class VisibilityManager;
+class QAction;
+class QLocalServer;
+
+// The application's delegate: wires the status menu, the visibility manager and the
+// backup engine together at launch, opens the windows, passes menu commands on to
+// the engine and asks before quitting. Lives on the main thread for the whole run.
+class AppDelegate final : public KTApplicationDelegate
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // What the class initialisation does: the engine's defaults, registered.
+    static void registerDefaults();
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void applicationDidBecomeActive();
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void increaseUsages(bool count, bool allowNow);
+    // The quit confirmation.
+    void terminate(QObject *sender) override;
+
+    // Windows and toolbar.
+    void openMainWindow(QObject *sender = nullptr);
+    void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
+    void openPromotionWindow(QObject *sender = nullptr);
+    void toolbarClicked(QObject *item);   // a toolbar item
+    void toolbarClicked(int position);    // a page position
+    void windowWillClose(QWidget *window);
+
+    // Menu commands, passed on to the engine.
+    void openBackupFolder(QObject *sender = nullptr);
+    void deleteAllBackups(QObject *sender = nullptr);
+    void toggleStatus(QObject *sender = nullptr);
+
+    // Filled by the layouts ("MainWindow", "DocumentationWindow", "PromotionWindow", "StatusMenu").
+    QPointer<QMainWindow> mainWindow;
+    QPointer<QWidget> documentationWindow;
+    QPointer<QWidget> promotionWindow;
+    QPointer<QMenu> statusItemMenu;
+    QPointer<QMenu> updateCheckMenu;
+    QPointer<QWidget> settingsView;
+    QPointer<QWidget> backupsView;
+    QPointer<QWidget> documentationView;
+    QPointer<QToolBar> toolbar;
+    QString version;
+    QString build;
+    QPointer<MainWindowController> mainWindowController;
+    VisibilityManager *visibilityManager = nullptr;
+    QObject *loginItemManager = nullptr;
+    Ashvault *trashMachine = nullptr;
+    QPointer<QAction> statusMenuItem;
+    QPointer<QAction> backupsMenuItem;
+
+    // The name of the local socket through which a second start hands over to this one.
+    static QString reopenServerName();
+    // Tries to hand a re-open to a running instance; true when one took it.
+    static bool handOverToRunningInstance();
+
+private:
+    void listenForReopen();
+
+    QLocalServer *m_reopenServer = nullptr;
+};
