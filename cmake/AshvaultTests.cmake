@@ -14,6 +14,6 @@ function(ashvault_add_tests)
         set_tests_properties(${rel}/${name} PROPERTIES
             TIMEOUT 300
             LABELS "${ARG_LABELS}"
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASHVAULT_BUILD_DIR=${CMAKE_BINARY_DIR};ASHVAULT_TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-homes")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASHVAULT_BUILD_DIR=${CMAKE_BINARY_DIR};ASHVAULT_TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-homes;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endforeach()
 endfunction()
