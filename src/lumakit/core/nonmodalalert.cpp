@@ -5,6 +5,8 @@
 #include "fakealertwindow.h"
 #include "log.h"
 
+#include <lumakit/views/namedimage.h>
+
 #include <platform/dispatch.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -67,13 +69,9 @@ int messageHeight(const QString &message)
 
 QPixmap appIconPixmap()
 {
-    // The application icon is the window icon the application sets for itself.
-    const QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) {
-        lw_log_level(LogError, QStringLiteral("Error: there is no named image with name: %@"), QStringLiteral("AppIcon"));
-        return {};
-    }
-    return icon.pixmap(64, 64);
+    // A missing image is logged by the lookup.
+    const QIcon icon = namedImage(QStringLiteral("AppIcon"));
+    return icon.isNull() ? QPixmap() : icon.pixmap(64, 64);
 }
 
 struct WindowParts
