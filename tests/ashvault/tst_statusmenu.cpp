@@ -1,0 +1,217 @@
+#include "enginefixture.h"
+#include "testmain.h"
+
+#include <lumakit/services/visibilitymanager.h>
+#include <lumakit/views/namedimage.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+QImage rendered(const QIcon &icon) { return icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+bool showsImage(const QIcon &icon, const QString &name)
+{
+    const QIcon expected = namedImage(name);
+    return !icon.isNull() && !expected.isNull() && rendered(icon) == rendered(expected);
+}
+
+QStringList titles(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (const QAction *action : actions)
+        result << action->text();
+    return result;
+}
+} // namespace
+
+// The tray menu's status line and backups submenu and the tray icon, as the engine keeps
+// them: through its notifications, linked the way the application delegate links it.
+class TestStatusMenu : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QMenu> m_menu;
+    QAction *m_status = nullptr;
+    QMenu *m_backups = nullptr;
+    std::unique_ptr<VisibilityManager> m_visibility;
+    std::unique_ptr<Ashvault> m_engine;
+
+    QStringList listedBackups() const { return titles(m_backups->actions().mid(3)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        EngineFixture::setUpProcess();
+        QVERIFY2(!namedImage(QStringLiteral("icon_menubar_ok")).isNull(), "the build tree holds the named images");
+    }
+
+    void init()
+    {
+        EngineFixture::reset();
+        m_menu = std::make_unique<QMenu>();
+        m_status = m_menu->addAction(QStringLiteral("Status"));
+        m_backups = new QMenu(QStringLiteral("Backups"), m_menu.get());
+        m_backups->addAction(QStringLiteral("Open Backup Folder"));
+        m_backups->addAction(QStringLiteral("Delete All Backups…"));
+        m_backups->addSeparator();
+        m_menu->addMenu(m_backups);
+
+        setDefaultInt(kVisibilityManagerValueKey, 2);
+        m_visibility = std::make_unique<VisibilityManager>();
+        m_visibility->setStatusItemMenu(m_menu.get());
+
+        // No start-up pass: backup is off while the engine is made.
+        setDefaultInt(kBackupStatusKey, 0);
+        m_engine = std::make_unique<Ashvault>(nullptr, false);
+        m_engine->settleSeconds = 0;
+        setDefaultInt(kBackupStatusKey, 1);
+        m_engine->statusMenuItem = m_status;
+        m_engine->backupsMenuItem = m_backups->menuAction();
+        m_engine->visibilityManager = m_visibility.get();
+        m_engine->refreshGUI();
+    }
+
+    void cleanup()
+    {
+        if (m_engine)
+            QVERIFY(m_engine->finishWork(10000));
+        m_engine.reset();
+        m_visibility.reset();
+        m_menu.reset();
+    }
+
+    void statusChangeUpdatesLineAndIcon_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("lineImage");
+        QTest::addColumn<QString>("trayImage");
+        QTest::newRow("on") << 1 << "Status: backups enabled" << "icon_status_ok" << "icon_menubar_ok";
+        QTest::newRow("off") << 0 << "Status: backups disabled" << "icon_status_error" << "icon_menubar_pause";
+    }
+
+    void statusChangeUpdatesLineAndIcon()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(QString, lineImage);
+        QFETCH(QString, trayImage);
+        // Start from the other state, so the one notification changes all three.
+        setDefaultInt(kBackupStatusKey, 1 - status);
+        m_engine->refreshGUI();
+        setDefaultInt(kBackupStatusKey, status);
+        notificationCenter->post(kBackupStatusChangedKey);
+        QCOMPARE(m_status->text(), line);
+        QVERIFY(showsImage(m_status->icon(), lineImage));
+        QVERIFY(showsImage(m_visibility->menubarIcon(), trayImage));
+        QVERIFY(showsImage(m_visibility->statusItem()->icon(), trayImage));
+    }
+
+    void submenuListsBackupsNewestFirst_data()
+    {
+        QTest::addColumn<QStringList>("records"); // oldest first
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("A, B, C") << QStringList{"2021-03-07_09.05.02__A.txt", "2021-03-07_09.05.03__B.txt",
+                                                "2021-03-07_09.05.04__C.txt"}
+                                 << QStringList{"2021-03-07_09.05.04__C.txt", "2021-03-07_09.05.03__B.txt",
+                                                "2021-03-07_09.05.02__A.txt"};
+        // What a menu reads as markup is shown as it is written.
+        QTest::newRow("ampersand and tab") << QStringList{"2021-03-07_09.05.02__Tom & Jerry\t.txt"}
+                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\uFFFD.txt"};
+    }
+
+    void submenuListsBackupsNewestFirst()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, listed);
+        for (int round = 0; round < 2; ++round) { // a rebuild replaces, never adds
+            BackupRecords::update([&](QStringList &names, QVariantMap &) { names = records; });
+            notificationCenter->post(kBackupsChangedKey);
+            QCOMPARE(m_backups->actions().size(), 3 + listed.size());
+        }
+        QCOMPARE(titles(m_backups->actions().first(3)),
+                 (QStringList{"Open Backup Folder", "Delete All Backups…", QString()}));
+        QCOMPARE(listedBackups(), listed);
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const QAction *item = m_backups->actions().at(3 + i);
+            QVERIFY(!item->isEnabled());
+            QCOMPARE(item->toolTip(), records.at(records.size() - 1 - i));
+        }
+    }
+
+    void manyBackupsListOnlyTheNewest()
+    {
+        QStringList records;
+        for (int i = 0; i < 10000; ++i)
+            records << QStringLiteral("2021-03-07_09.05.02__item %1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        BackupRecords::update([&](QStringList &names, QVariantMap &) { names = records; });
+        QElapsedTimer timer;
+        timer.start();
+        notificationCenter->post(kBackupsChangedKey);
+        m_backups->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(m_backups));
+        qInfo() << "refresh and open with 10,000 backups:" << timer.elapsed() << "ms";
+        m_backups->close();
+
+        const QStringList shown = listedBackups();
+        QCOMPARE(shown.size(), 101);
+        QCOMPARE(shown.first(), QStringLiteral("2021-03-07_09.05.02__item 09999.txt"));
+        QCOMPARE(shown.at(99), QStringLiteral("2021-03-07_09.05.02__item 09900.txt"));
+        QCOMPARE(shown.last(), QStringLiteral("…and 9900 more"));
+        QVERIFY(!m_backups->actions().constLast()->isEnabled());
+    }
+
+    void iconDuringAPass_data()
+    {
+        QTest::addColumn<int>("changeIcon");
+        QTest::addColumn<QString>("duringPass");
+        QTest::newRow("changing") << 1 << "icon_menubar_inprogress";
+        QTest::newRow("left alone") << 0 << "icon_menubar_ok";
+    }
+
+    void iconDuringAPass()
+    {
+        QFETCH(int, changeIcon);
+        QFETCH(QString, duringPass);
+        setDefaultInt(kChangeIconDuringBackupKey, changeIcon);
+        EngineFixture::writeFile(EngineFixture::trash() + "/Report.pdf", "report");
+        QSemaphore release;
+        m_engine->setPassStartHookForTesting([&] { release.acquire(); });
+        QElapsedTimer sinceEnd;
+        const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { sinceEnd.start(); });
+
+        m_engine->backupTrash();
+        QVERIFY(showsImage(m_visibility->menubarIcon(), duringPass));
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(sinceEnd.isValid(), 10000);
+        // The pass's own notification listed the new backup.
+        QCOMPARE(listedBackups(), QStringList{EngineFixture::datePart(1615107902) + "__Report.pdf"});
+        if (changeIcon) {
+            QVERIFY(showsImage(m_visibility->menubarIcon(), duringPass)); // not yet
+            QTRY_VERIFY_WITH_TIMEOUT(showsImage(m_visibility->menubarIcon(), QStringLiteral("icon_menubar_ok")), 5000);
+            QVERIFY2(sinceEnd.elapsed() >= 150, qPrintable(QString::number(sinceEnd.elapsed())));
+        }
+        notificationCenter->removeObserver(token);
+        setDefaultInt(kChangeIconDuringBackupKey, 1);
+    }
+
+    void goneMenuAndManagerAreSkipped()
+    {
+        m_menu.reset(); // the status line and the submenu go with it
+        m_visibility.reset();
+        QVERIFY(!m_engine->statusMenuItem && !m_engine->backupsMenuItem && !m_engine->visibilityManager);
+        m_engine->refreshGUI();
+        notificationCenter->post(kBackupStatusChangedKey);
+        notificationCenter->post(kBackupsChangedKey);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestStatusMenu)
+#include "tst_statusmenu.moc"
