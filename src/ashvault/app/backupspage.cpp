@@ -1,0 +1,69 @@
+#include "backupspage.h"
+
+#include "switchbutton.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backupsPage"));
+
+    // Status: icon, sentence, switch, and the access button when access is missing.
+    auto *statusBox = new QGroupBox(tr("Automatic Backup"), this);
+    statusImage = new QLabel(statusBox);
+    statusImage->setObjectName(QStringLiteral("statusImage"));
+    statusImage->setFixedSize(32, 32);
+    statusLabel = new QLabel(statusBox);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setWordWrap(true);
+    statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    statusSwitch = new SwitchButton(statusBox);
+    statusSwitch->setObjectName(QStringLiteral("statusSwitch"));
+    statusSwitch->setAccessibleName(tr("Automatic backup"));
+    statusSwitch->setToolTip(tr("Switch automatic backup of the Trash on or off"));
+    fullDiskButton = new QPushButton(tr("Open Trash Access Settings…"), statusBox);
+    fullDiskButton->setObjectName(QStringLiteral("fullDiskButton"));
+    fullDiskButton->hide();
+
+    auto *statusLayout = new QGridLayout(statusBox);
+    statusLayout->setHorizontalSpacing(12);
+    statusLayout->addWidget(statusImage, 0, 0, Qt::AlignTop);
+    statusLayout->addWidget(statusLabel, 0, 1);
+    statusLayout->addWidget(statusSwitch, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    statusLayout->addWidget(fullDiskButton, 1, 1, 1, 2, Qt::AlignLeft);
+    statusLayout->setColumnStretch(1, 1);
+
+    // The backups.
+    auto *listBox = new QGroupBox(tr("Backups"), this);
+    table = new QTableView(listBox);
+    table->setObjectName(QStringLiteral("backupsTable"));
+    totalsLabel = new QLabel(listBox);
+    totalsLabel->setObjectName(QStringLiteral("totalsLabel"));
+    totalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    restoreButton = new QPushButton(tr("Restore To…"), listBox);
+    restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    restoreButton->setToolTip(tr("Copy the selected backups into a folder of your choice"));
+    deleteButton = new QPushButton(tr("Delete"), listBox);
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton->setToolTip(tr("Delete the selected backups"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(totalsLabel, 1);
+    buttons->addWidget(restoreButton);
+    buttons->addWidget(deleteButton);
+    auto *listLayout = new QVBoxLayout(listBox);
+    listLayout->addWidget(table, 1);
+    listLayout->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(statusBox);
+    layout->addWidget(listBox, 1);
+}

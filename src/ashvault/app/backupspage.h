@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class SwitchButton;
+
+// The backups and status page of the main window: its controls only; the
+// MainWindowController fills and runs them.
+class BackupsPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BackupsPage(QWidget *parent = nullptr);
+
+    QLabel *statusImage = nullptr;
+    QLabel *statusLabel = nullptr;
+    SwitchButton *statusSwitch = nullptr;
+    QPushButton *fullDiskButton = nullptr;
+    QTableView *table = nullptr;
+    QLabel *totalsLabel = nullptr;
+    QPushButton *restoreButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+};

@@ -1,0 +1,136 @@
+#include "documentationpage.h"
+
+#include <lumakit/core/lumakit.h>
+
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+QString overviewPage(const QString &folder)
+{
+    return QObject::tr(
+               "<h2>What Ashvault does</h2>"
+               "<p>Ashvault keeps a safety copy of everything you move to the Trash. Emptying the Trash, or a "
+               "program that empties it for you, is then no longer the end of a file.</p>"
+               "<p>While Ashvault runs, it watches your Trash. Within a few seconds of an item arriving there, "
+               "Ashvault copies it into its backup folder. Files, folders and links are copied exactly, with their "
+               "names, dates and permissions.</p>"
+               "<h3>Where the backups are kept</h3>"
+               "<p>Backups live in Ashvault's own folder in your data folder "
+               "(<code>$XDG_DATA_HOME/Ashvault</code>, usually <code>~/.local/share/Ashvault</code>). On this "
+               "computer that is:</p><p><code>%1</code></p>"
+               "<p>Each backup is named after the item's modification date and its name, for example "
+               "<code>2021-03-07_09.05.02__Report.pdf</code>. Ashvault keeps the list of its backups in its "
+               "settings; other files in the folder are left alone.</p>"
+               "<h3>Turning it on</h3>"
+               "<p>A fresh installation starts with automatic backup switched off. Open the <b>Backups</b> page and "
+               "flip the switch. Ashvault only makes backups while it is running, so keep it running in the "
+               "background.</p>")
+        .arg(folder.toHtmlEscaped());
+}
+
+QString restoringPage()
+{
+    return QObject::tr(
+        "<h2>Restoring backups</h2>"
+        "<ol>"
+        "<li>Open the <b>Backups</b> page. The list shows every backup, oldest first, with its size.</li>"
+        "<li>Select one or more backups (hold Ctrl or Shift to select several).</li>"
+        "<li>Click <b>Restore To…</b> and choose a folder.</li>"
+        "</ol>"
+        "<p>Each backup is copied into that folder under its original name, without the date in front. "
+        "Restoring is copying: the backup stays in the list and in the backup folder.</p>"
+        "<p>Ashvault never overwrites anything. If the folder already holds an item of that name, the backup is "
+        "not restored and Ashvault tells you so; choose an empty folder and try again.</p>"
+        "<h3>Deleting backups</h3>"
+        "<p>Select backups and click <b>Delete</b> (or press the Delete key) to remove them from the list and "
+        "from the backup folder at once. There is no confirmation, and deleted backups cannot be restored. "
+        "The tray menu can also delete all backups at once, after asking.</p>");
+}
+
+QString settingsPage()
+{
+    return QObject::tr(
+        "<h2>Settings</h2>"
+        "<h3>What is backed up</h3>"
+        "<p><b>Skip files with these extensions</b>: items whose name ends in one of the listed extensions are not "
+        "copied. Write the extensions without the dot and separate them with spaces, for example "
+        "<code>app mov mp4 mkv</code>. Upper and lower case count: <code>mov</code> does not match "
+        "<code>MOV</code>.</p>"
+        "<p><b>Skip items larger than</b>: an item (a file, or a folder with everything in it) above this size "
+        "is not copied. Sizes are in mebibytes (1 MiB = 1,048,576 bytes).</p>"
+        "<h3>Keeping backups</h3>"
+        "<p><b>Limit the backup folder to</b>: when the backup folder grows beyond this size, the oldest backups "
+        "are deleted until it fits again.</p>"
+        "<p><b>Delete backups older than</b>: backups are deleted once they are this many days old. Ashvault "
+        "checks after every backup and once a day.</p>"
+        "<h3>Appearance</h3>"
+        "<p><b>Show Ashvault</b>: in the taskbar, in the system tray, in both, or nowhere. With the system tray "
+        "only, Ashvault can still show itself in the taskbar while one of its windows is open. Shown nowhere, "
+        "Ashvault keeps running; start it again to bring this window back.</p>"
+        "<p><b>Change the tray icon while a backup is being made</b> shows a different icon while items are "
+        "being copied.</p>"
+        "<p>Every change takes effect at once.</p>");
+}
+
+QString troubleshootingPage()
+{
+    return QObject::tr(
+        "<h2>Troubleshooting</h2>"
+        "<p>The <b>Backups</b> page shows Ashvault's state in one sentence:</p>"
+        "<dl>"
+        "<dt><b>Automatic backup of items in your Trash is enabled and operational</b></dt>"
+        "<dd>All is well: new items in the Trash are copied within seconds.</dd>"
+        "<dt><b>Automatic backup of items in your Trash is currently turned off</b></dt>"
+        "<dd>Flip the switch to turn it on.</dd>"
+        "<dt><b>Backup cannot be enabled because your disk is not APFS-formatted</b></dt>"
+        "<dd>Your home folder is on a file system that does not keep files safely for Ashvault: a temporary "
+        "(RAM) file system, a network share or a read-only medium. Ashvault works on local disks such as ext4, "
+        "Btrfs or XFS.</dd>"
+        "<dt><b>Backup cannot be enabled because 'Full Disk Access' is not enabled</b></dt>"
+        "<dd>Ashvault cannot read your Trash folder (<code>~/.local/share/Trash/files</code>). This happens when "
+        "its permissions were changed or when Ashvault runs in a sandbox without access to it. Click the button "
+        "below the message to open the Trash folder or your desktop's application permissions, allow access, "
+        "then come back to Ashvault.</dd>"
+        "</dl>"
+        "<h3>Backups marked DEFUNCT</h3>"
+        "<p>A backup listed with <code>!___ DEFUNCT BACKUP ___!</code> is still in the list but its copy is no "
+        "longer in the backup folder, for example because it was removed by hand. Delete it from the list.</p>"
+        "<h3>An item was not backed up</h3>"
+        "<p>Check the skip settings: its extension may be listed, or it may be larger than the limit. Items "
+        "that are still being written to are copied a little later.</p>");
+}
+
+QTextBrowser *makeBrowser(const QString &html, QWidget *parent)
+{
+    auto *browser = new QTextBrowser(parent);
+    browser->setOpenExternalLinks(false);
+    browser->setFrameShape(QFrame::NoFrame);
+    browser->document()->setDocumentMargin(16);
+    browser->setHtml(html);
+    return browser;
+}
+} // namespace
+
+QStringList DocumentationPage::topicTitles()
+{
+    return {tr("Overview"), tr("Restoring"), tr("Settings"), tr("Troubleshooting")};
+}
+
+DocumentationPage::DocumentationPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("documentationPage"));
+    const QString folder = lw ? lw->suppURL().toLocalFile() : QString();
+    const QStringList titles = topicTitles();
+    const QStringList pages{overviewPage(folder), restoringPage(), settingsPage(), troubleshootingPage()};
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("documentationTabs"));
+    m_tabs->setDocumentMode(true);
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        m_tabs->addTab(makeBrowser(pages.at(i), m_tabs), titles.at(i));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+}

@@ -1,0 +1,228 @@
+#include "settingspage.h"
+
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/services/visibilitymanager.h>
+#include <platform/notificationcenter.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kMaximumMebibytes = 100'000'000; // about 95 TiB
+constexpr int kMaximumDays = 36'500;
+
+QSpinBox *makeSpin(QWidget *parent, const QString &objectName, int minimum, int maximum, const QString &suffix)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(objectName);
+    spin->setRange(minimum, maximum);
+    spin->setSuffix(suffix);
+    spin->setGroupSeparatorShown(true);
+    spin->setAlignment(Qt::AlignRight);
+    spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000 MiB")) + 40);
+    return spin;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &objectName, const QString &text)
+{
+    auto *check = new QCheckBox(text, parent);
+    check->setObjectName(objectName);
+    return check;
+}
+
+QLabel *makeNote(QWidget *parent, const QString &text)
+{
+    auto *note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    return note;
+}
+
+void connectFlag(QCheckBox *check, const QString &key, const std::function<void()> &after)
+{
+    QObject::connect(check, &QCheckBox::toggled, check, [key, after](bool on) {
+        setDefaultInt(key, on ? 1 : 0);
+        after();
+    });
+}
+
+void connectNumber(QSpinBox *spin, const QString &key)
+{
+    QObject::connect(spin, &QSpinBox::valueChanged, spin, [key](int value) { setDefaultInt(key, value); });
+}
+} // namespace
+
+SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent)
+    : QWidget(parent), m_visibilityManager(visibilityManager)
+{
+    setObjectName(QStringLiteral("settingsPage"));
+    auto *content = new QWidget;
+
+    // What is backed up.
+    auto *filterBox = new QGroupBox(tr("What Is Backed Up"), content);
+    skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these extensions:"));
+    skipTypesEdit = new QLineEdit(filterBox);
+    skipTypesEdit->setObjectName(QStringLiteral("skipTypesEdit"));
+    skipTypesEdit->setPlaceholderText(tr("for example: app mov mp4 mkv"));
+    skipTypesEdit->setToolTip(tr("Extensions without the dot, separated by spaces; upper and lower case count"));
+    skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
+    skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), 0, kMaximumMebibytes, tr(" MiB"));
+    auto *filterLayout = new QGridLayout(filterBox);
+    filterLayout->addWidget(skipTypesCheck, 0, 0);
+    filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
+    filterLayout->addWidget(skipLargeCheck, 1, 0);
+    filterLayout->addWidget(skipLargeSpin, 1, 1);
+    filterLayout->addWidget(makeNote(filterBox, tr("Everything else that reaches the Trash is copied into the backup "
+                                                   "folder.")),
+                            2, 0, 1, 3);
+    filterLayout->setColumnStretch(2, 1);
+
+    // How long backups are kept.
+    auto *keepBox = new QGroupBox(tr("Keeping Backups"), content);
+    trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup folder to:"));
+    trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), 0, kMaximumMebibytes, tr(" MiB"));
+    deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups older than:"));
+    deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), 0, kMaximumDays, tr(" days"));
+    auto *keepLayout = new QGridLayout(keepBox);
+    keepLayout->addWidget(trimCheck, 0, 0);
+    keepLayout->addWidget(trimSpin, 0, 1);
+    keepLayout->addWidget(deleteOldCheck, 1, 0);
+    keepLayout->addWidget(deleteOldSpin, 1, 1);
+    keepLayout->addWidget(makeNote(keepBox, tr("When the folder grows beyond its limit, the oldest backups are deleted "
+                                               "first.")),
+                          2, 0, 1, 3);
+    keepLayout->setColumnStretch(2, 1);
+
+    // Where Ashvault shows itself.
+    auto *appearanceBox = new QGroupBox(tr("Appearance"), content);
+    auto *visibilityLabel = new QLabel(tr("Show Ashvault:"), appearanceBox);
+    visibilityCombo = new QComboBox(appearanceBox);
+    visibilityCombo->setObjectName(QStringLiteral("visibilityCombo"));
+    // Indexes are the visibility settings 0 to 3.
+    visibilityCombo->addItems({tr("Nowhere (start Ashvault again to open this window)"), tr("In the taskbar"),
+                               tr("In the system tray"), tr("In the taskbar and in the system tray")});
+    visibilityLabel->setBuddy(visibilityCombo);
+    visibilityOptionCheck = makeCheck(appearanceBox, QStringLiteral("visibilityOptionCheck"),
+                                      tr("Also show in the taskbar while a window is open"));
+    changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
+                                tr("Change the tray icon while a backup is being made"));
+    auto *appearanceLayout = new QGridLayout(appearanceBox);
+    appearanceLayout->addWidget(visibilityLabel, 0, 0);
+    appearanceLayout->addWidget(visibilityCombo, 0, 1);
+    appearanceLayout->addWidget(visibilityOptionCheck, 1, 1);
+    appearanceLayout->addWidget(changeIconCheck, 2, 0, 1, 2);
+    appearanceLayout->setColumnStretch(2, 1);
+
+    // Start-up.
+    auto *startBox = new QGroupBox(tr("Start-up"), content);
+    loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at login"));
+    loginCheck->setChecked(false);
+    loginCheck->setEnabled(false);
+    auto *startLayout = new QVBoxLayout(startBox);
+    startLayout->addWidget(loginCheck);
+    startLayout->addWidget(makeNote(startBox, tr("Ashvault only makes backups while it is running.")));
+
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(filterBox);
+    contentLayout->addWidget(keepBox);
+    contentLayout->addWidget(appearanceBox);
+    contentLayout->addWidget(startBox);
+    contentLayout->addStretch(1);
+
+    // A small window scrolls rather than squeezing the controls.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    reload();
+
+    const auto update = [this] { updateEnabled(); };
+    connectFlag(skipTypesCheck, kSkipTypesEnabledKey, update);
+    connectFlag(skipLargeCheck, kSkipLargeEnabledKey, update);
+    connectFlag(trimCheck, kTrimBackupsEnabledKey, update);
+    connectFlag(deleteOldCheck, kDeleteOldEnabledKey, update);
+    connectFlag(changeIconCheck, kChangeIconDuringBackupKey, update);
+    connect(skipTypesEdit, &QLineEdit::textEdited, this,
+            [](const QString &text) { setDefaultString(kSkipTypesListKey, text); });
+    connectNumber(skipLargeSpin, kSkipLargeThresholdKey);
+    connectNumber(trimSpin, kTrimBackupsThresholdKey);
+    connectNumber(deleteOldSpin, kDeleteOldThresholdKey);
+    connect(visibilityCombo, &QComboBox::activated, this, [this](int index) {
+        if (m_visibilityManager)
+            m_visibilityManager->setVisibilitySetting(index);
+        updateEnabled();
+    });
+    connect(visibilityOptionCheck, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_visibilityManager)
+            m_visibilityManager->setVisibilityOption(on ? 1 : 0);
+    });
+    // Where the application shows itself can also change from outside this page.
+    m_visibilityObserver = notificationCenter->addObserver(
+        kVisibilitySettingDidChangeNotificationKey, [self = QPointer(this)](const auto &) {
+            if (self && self->thread() == QThread::currentThread())
+                self->reloadVisibility();
+        });
+}
+
+SettingsPage::~SettingsPage() { notificationCenter->removeObserver(m_visibilityObserver); }
+
+void SettingsPage::reload()
+{
+    const QList<QObject *> controls{skipTypesCheck, skipTypesEdit,  skipLargeCheck,  skipLargeSpin,
+                                    trimCheck,      trimSpin,       deleteOldCheck,  deleteOldSpin,
+                                    changeIconCheck};
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject *control : controls)
+        blockers.push_back(std::make_unique<QSignalBlocker>(control));
+
+    skipTypesCheck->setChecked(defaultInt(kSkipTypesEnabledKey) != 0);
+    skipTypesEdit->setText(defaultString(kSkipTypesListKey));
+    skipLargeCheck->setChecked(defaultInt(kSkipLargeEnabledKey) != 0);
+    skipLargeSpin->setValue(int(std::clamp<qint64>(defaultInt(kSkipLargeThresholdKey), 0, kMaximumMebibytes)));
+    trimCheck->setChecked(defaultInt(kTrimBackupsEnabledKey) != 0);
+    trimSpin->setValue(int(std::clamp<qint64>(defaultInt(kTrimBackupsThresholdKey), 0, kMaximumMebibytes)));
+    deleteOldCheck->setChecked(defaultInt(kDeleteOldEnabledKey) != 0);
+    deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 0, kMaximumDays)));
+    changeIconCheck->setChecked(defaultInt(kChangeIconDuringBackupKey) != 0);
+    reloadVisibility();
+}
+
+void SettingsPage::reloadVisibility()
+{
+    const QSignalBlocker comboBlocker(visibilityCombo);
+    const QSignalBlocker optionBlocker(visibilityOptionCheck);
+    if (m_visibilityManager) {
+        visibilityCombo->setCurrentIndex(qBound(0, int(m_visibilityManager->visibilitySetting()), 3));
+        visibilityOptionCheck->setChecked(m_visibilityManager->visibilityOption() == 1);
+    }
+    updateEnabled();
+}
+
+void SettingsPage::updateEnabled()
+{
+    skipTypesEdit->setEnabled(skipTypesCheck->isChecked());
+    skipLargeSpin->setEnabled(skipLargeCheck->isChecked());
+    trimSpin->setEnabled(trimCheck->isChecked());
+    deleteOldSpin->setEnabled(deleteOldCheck->isChecked());
+    const bool canShow = m_visibilityManager;
+    visibilityCombo->setEnabled(canShow);
+    // The option refines the tray-only setting and nothing else.
+    visibilityOptionCheck->setEnabled(canShow && visibilityCombo->currentIndex() == 2);
+}

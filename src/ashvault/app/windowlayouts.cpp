@@ -1,0 +1,188 @@
+#include "windowlayouts.h"
+
+#include "appdelegate.h"
+#include "backupspage.h"
+#include "documentationpage.h"
+#include "mainwindowcontroller.h"
+#include "promotionwindow.h"
+#include "settingspage.h"
+#include "switchbutton.h"
+
+#include <lumakit/core/lumakit.h>
+#include <lumakit/services/interfacefiles.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+
+#include <functional>
+
+namespace {
+// Tells the delegate when a window is about to close.
+class CloseWatcher final : public QObject
+{
+public:
+    CloseWatcher(QWidget *window, std::function<void(QWidget *)> closing)
+        : QObject(window), m_closing(std::move(closing))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched == parent())
+            m_closing(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_closing;
+};
+
+QString applicationName() { return lw && !lw->appName().isEmpty() ? lw->appName() : QStringLiteral("Ashvault"); }
+
+QIcon pageIcon(const QString &themeName, QStyle::StandardPixmap fallback)
+{
+    const QIcon themed = QIcon::fromTheme(themeName);
+    return themed.isNull() ? QApplication::style()->standardIcon(fallback) : themed;
+}
+
+void watchClose(QWidget *window, AppDelegate *delegate)
+{
+    new CloseWatcher(window, [delegate = QPointer(delegate)](QWidget *closing) {
+        if (delegate)
+            delegate->windowWillClose(closing);
+    });
+}
+
+QObject *loadMainWindow(QObject *owner)
+{
+    auto *delegate = qobject_cast<AppDelegate *>(owner);
+
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("mainWindow"));
+    window->setWindowTitle(applicationName());
+    window->setMinimumSize(680, 520);
+    window->resize(820, 620);
+    window->setUnifiedTitleAndToolBarOnMac(true);
+
+    // The toolbar's items follow the page list: settings, backups, a space, documentation.
+    auto *toolbar = new QToolBar(QObject::tr("Pages"), window);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(24, 24));
+    toolbar->toggleViewAction()->setEnabled(false);
+    window->addToolBar(Qt::TopToolBarArea, toolbar);
+    window->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto *group = new QActionGroup(toolbar);
+    group->setExclusive(true);
+    const auto addPage = [&](const QString &id, const QString &title, const QIcon &icon, const QString &tip) {
+        QAction *action = toolbar->addAction(icon, title);
+        action->setObjectName(id);
+        action->setCheckable(true);
+        action->setToolTip(tip);
+        group->addAction(action);
+        return action;
+    };
+    QAction *settingsAction = addPage(QStringLiteral("settingsItem"), QObject::tr("Settings"),
+                                      pageIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView),
+                                      QObject::tr("What is backed up and for how long"));
+    QAction *backupsAction = addPage(QStringLiteral("backupsItem"), QObject::tr("Backups"),
+                                     pageIcon(QStringLiteral("document-open-recent"), QStyle::SP_DriveHDIcon),
+                                     QObject::tr("Your backups, and whether automatic backup is on"));
+    auto *space = new QWidget(toolbar);
+    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(space)->setObjectName(QStringLiteral("spaceItem"));
+    QAction *documentationAction = addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
+                                           pageIcon(QStringLiteral("help-browser"), QStyle::SP_DialogHelpButton),
+                                           QObject::tr("How Ashvault works"));
+    settingsAction->setChecked(true);
+
+    auto *stack = new QStackedWidget(window);
+    stack->setObjectName(QStringLiteral("pages"));
+    window->setCentralWidget(stack);
+    auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack);
+    auto *backups = new BackupsPage(stack);
+    stack->addWidget(settings);
+    stack->addWidget(backups);
+
+    auto *controller = new MainWindowController(window);
+    controller->setObjectName(QStringLiteral("mainWindowController"));
+    controller->backupFolderContentStatusLabel = backups->totalsLabel;
+    controller->backupFolderContentsTable = backups->table;
+    controller->statusButton = backups->statusSwitch;
+    controller->statusLabel = backups->statusLabel;
+    controller->statusImage = backups->statusImage;
+    controller->enableFullDiskButton = backups->fullDiskButton;
+    QObject::connect(backups->restoreButton, &QPushButton::clicked, controller,
+                     [controller] { controller->restoreBackups(); });
+    QObject::connect(backups->deleteButton, &QPushButton::clicked, controller,
+                     [controller] { controller->deleteBackups(); });
+    controller->awakeFromNib();
+
+    if (delegate) {
+        delegate->mainWindow = window;
+        delegate->toolbar = toolbar;
+        delegate->settingsView = settings;
+        delegate->backupsView = backups;
+        delegate->mainWindowController = controller;
+        for (QAction *action : {settingsAction, backupsAction, documentationAction})
+            QObject::connect(action, &QAction::triggered, delegate,
+                             [delegate, action] { delegate->toolbarClicked(action); });
+        watchClose(window, delegate);
+    } else {
+        // Without a delegate the window still switches its own pages (screenshots, benchmarks).
+        const QList<QAction *> items = toolbar->actions();
+        for (QAction *action : {settingsAction, backupsAction})
+            QObject::connect(action, &QAction::triggered, stack,
+                             [stack, position = int(items.indexOf(action))] { stack->setCurrentIndex(position); });
+    }
+    return window;
+}
+
+QObject *loadDocumentationWindow(QObject *owner)
+{
+    // Never shown itself: its content becomes the main window's documentation page.
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("documentationWindow"));
+    window->setWindowTitle(QObject::tr("%1 Help").arg(applicationName()));
+    window->setCentralWidget(new DocumentationPage(window));
+    if (auto *delegate = qobject_cast<AppDelegate *>(owner))
+        delegate->documentationWindow = window;
+    return window;
+}
+
+QObject *loadPromotionWindow(QObject *owner)
+{
+    auto *window = new PromotionWindow;
+    if (auto *delegate = qobject_cast<AppDelegate *>(owner)) {
+        delegate->promotionWindow = window;
+        watchClose(window, delegate);
+    }
+    return window;
+}
+} // namespace
+
+void registerWindowInterfaces()
+{
+    registerInterfaceFile(QStringLiteral("MainWindow"), loadMainWindow);
+    registerInterfaceFile(QStringLiteral("DocumentationWindow"), loadDocumentationWindow);
+    registerInterfaceFile(QStringLiteral("PromotionWindow"), loadPromotionWindow);
+}
+
+QWidget *contentView(QWidget *window)
+{
+    if (auto *main = qobject_cast<QMainWindow *>(window))
+        return main->centralWidget();
+    return window;
+}

@@ -1,0 +1,414 @@
+// The backups page driven as a user would: the list and its totals, restore through
+// the folder panel and the alerts, delete, and the status area with its switch.
+#include "testmain.h"
+
+#include "ashvault/enginefixture.h"
+
+#include <ashvault/app/backupspage.h>
+#include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/switchbutton.h>
+#include <ashvault/app/windowlayouts.h>
+#include <lumakit/core/alert.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/services/interfacefiles.h>
+#include <platform/workspace.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+const QByteArray kReport = "2021-03-07_09.05.02__Report.pdf";
+const QByteArray kFolder = "2021-03-08_10.00.00__Photos";
+const QByteArray kLatin1 = "2021-03-09_11.00.00__caf\xE9.txt"; // not UTF-8
+const QByteArray kGone = "2021-03-10_12.00.00__Gone.txt";
+
+constexpr qint64 kMiB = 1048576;
+
+// Closes any modal dialog still open after the test's bounded time, so a dialog
+// that was not answered fails the test instead of hanging it.
+class ModalWatchdog final
+{
+public:
+    explicit ModalWatchdog(int milliseconds = 15000)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [] {
+            while (QWidget *modal = QApplication::activeModalWidget()) {
+                qWarning("closing an unanswered dialog: %s", qPrintable(modal->windowTitle()));
+                modal->close();
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+            }
+        });
+        m_timer.start(milliseconds);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// A folder to restore into, removed byte-exactly afterwards (names need not be UTF-8).
+class RestoreFolder final
+{
+public:
+    RestoreFolder()
+    {
+        m_dir.setAutoRemove(false);
+    }
+    ~RestoreFolder() { removeItem(bytes()); }
+    QString path() const { return m_dir.path(); }
+    QByteArray bytes() const { return QFile::encodeName(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir{QDir::homePath() + "/restore-XXXXXX"};
+};
+} // namespace
+
+class TestMainWindowController final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QMainWindow *m_window = nullptr;
+    MainWindowController *m_controller = nullptr;
+    BackupsPage *m_page = nullptr;
+    QObject m_owner; // not an AppDelegate: the layout only builds the window
+
+    static QString record(const QByteArray &name) { return nameFromBytes(name); }
+
+    static void addBackup(const QByteArray &name, qint64 size)
+    {
+        EngineFixture::makeSparse(EngineFixture::backups() + '/' + name, size);
+        BackupRecords::append(record(name), QDateTime::currentDateTimeUtc());
+    }
+
+    void openWindow()
+    {
+        m_window = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("MainWindow"), &m_owner));
+        QVERIFY(m_window);
+        m_controller = m_window->findChild<MainWindowController *>();
+        m_page = m_window->findChild<BackupsPage *>();
+        QVERIFY(m_controller && m_page);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+    }
+
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (int row = 0; row < m_controller->model()->rowCount(); ++row)
+            texts << m_controller->model()->index(row, 0).data().toString();
+        return texts;
+    }
+
+    void selectRows(const QList<int> &rows)
+    {
+        QTableView *table = m_page->table;
+        table->clearSelection();
+        for (const int row : rows)
+            table->selectionModel()->select(m_controller->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Answers the folder panel with `folder` (and what follows with `answers`).
+    static std::unique_ptr<ModalAnswerer> answerPanel(const QString &folder, const QStringList &answers)
+    {
+        auto answerer = std::make_unique<ModalAnswerer>(answers);
+        answerer->beforeAnswer = [folder](QWidget *modal) {
+            if (auto *dialog = modal->findChild<QFileDialog *>())
+                dialog->setDirectory(folder);
+        };
+        return answerer;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        EngineFixture::setUpProcess();
+        registerWindowInterfaces();
+    }
+
+    void init()
+    {
+        EngineFixture::reset();
+        setDefaultInt(kBackupStatusKey, 0);
+        addBackup(kReport, kMiB);                                      // 1.00 MB
+        QVERIFY(mkdir((EngineFixture::backups() + '/' + kFolder).constData(), 0755) == 0);
+        EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/a.jpg", kMiB);
+        EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/b.jpg", kMiB / 2);
+        BackupRecords::append(record(kFolder), QDateTime::currentDateTimeUtc()); // 1.50 MB
+        EngineFixture::writeFile(EngineFixture::backups() + '/' + kLatin1, "latin-1 name");
+        BackupRecords::append(record(kLatin1), QDateTime::currentDateTimeUtc());
+        BackupRecords::append(record(kGone), QDateTime::currentDateTimeUtc()); // no item
+        openWindow();
+    }
+
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+        workspace->setOpener({});
+    }
+
+    void rowsOldestFirstWithSizesAndDefunct()
+    {
+        const QString latin1Shown = displayName(record(kLatin1));
+        QCOMPARE(rowTexts(), (QStringList{
+                                 "2021-03-07_09.05.02__Report.pdf [1.00 MB]",
+                                 "2021-03-08_10.00.00__Photos [1.50 MB]",
+                                 latin1Shown + " [0.00 MB]",
+                                 "2021-03-10_12.00.00__Gone.txt !___ DEFUNCT BACKUP ___!",
+                             }));
+        QVERIFY(latin1Shown.contains(QChar(0xFFFD)));
+        QCOMPARE(m_controller->objectValueForRow(4), QString());
+        QCOMPARE(m_controller->objectValueForRow(-1), QString());
+    }
+
+    void recordThatIsNoFileNameIsDefunctAndNeverTouched()
+    {
+        // Outside input: a record that would leave the backup folder is listed, never followed.
+        BackupRecords::append(QStringLiteral("../escape"), QDateTime::currentDateTimeUtc());
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+        QCOMPARE(rowTexts().last(), QStringLiteral("../escape !___ DEFUNCT BACKUP ___!"));
+    }
+
+    void totalsLineFromCountToCountAndSize()
+    {
+        m_controller->refreshBackupDisplay();
+        // The count at once; the size once the background sum is in.
+        QCOMPARE(m_page->totalsLabel->text(), QStringLiteral("Status: 4 backups"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
+                                  QStringLiteral("Status: 4 backups for a total size of 2.50 MB"), 10000);
+    }
+
+    void followsBackupsChanged()
+    {
+        addBackup("2021-03-11_08.00.00__New.txt", 2 * kMiB);
+        notificationCenter->post(kBackupsChangedKey);
+        QCOMPARE(m_controller->model()->rowCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts().last(), QStringLiteral("2021-03-11_08.00.00__New.txt [2.00 MB]"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
+                                  QStringLiteral("Status: 5 backups for a total size of 4.50 MB"), 10000);
+    }
+
+    void sizeFollowsAnItemRemovedFromOutside()
+    {
+        QVERIFY(removeItem(EngineFixture::backups() + '/' + kReport));
+        m_controller->refreshBackupDisplay();
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts().first(),
+                                  QStringLiteral("2021-03-07_09.05.02__Report.pdf !___ DEFUNCT BACKUP ___!"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
+                                  QStringLiteral("Status: 4 backups for a total size of 1.50 MB"), 10000);
+    }
+
+    void restoreIntoChosenFolderNeverOverwrites()
+    {
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        const QByteArray folder = target.bytes();
+
+        // Report.pdf and the file whose name is not UTF-8, restored byte-exactly.
+        selectRows({0, 2});
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        m_page->restoreButton->click();
+        QCOMPARE(answerer->pending(), 0);
+        QCOMPARE(answerer->seen().size(), 1); // the panel, no alert
+        QCOMPARE(QFileInfo(target.path() + "/Report.pdf").size(), kMiB);
+        QCOMPARE(EngineFixture::readFile(folder + "/caf\xE9.txt"), QByteArray("latin-1 name"));
+        // Restoring copies: the backups stay.
+        QCOMPARE(BackupRecords::backups().size(), 4);
+        QVERIFY(QFile::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)));
+
+        // Again into the same folder: one alert per row, nothing replaced.
+        EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
+        answerer = answerPanel(target.path(), {"Restore", "OK", "OK"});
+        m_page->restoreButton->click();
+        QCOMPARE(answerer->pending(), 0);
+        const QString message = QStringLiteral(
+            "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
+            "existing files with backups. Please select a clean folder to restore backups to.\n\n");
+        QCOMPARE(answerer->seen().size(), 3);
+        QVERIFY2(answerer->seen().at(1).contains(message + target.path() + "/Report.pdf"),
+                 qPrintable(answerer->seen().at(1)));
+        QVERIFY(answerer->seen().at(2).contains(message + displayPath(folder + "/caf\xE9.txt")));
+        QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
+    }
+
+    void restoreOfDefunctBackupReportsTheCopyError()
+    {
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        selectRows({1, 3}); // the folder, then the defunct one
+        auto answerer = answerPanel(target.path(), {"Restore", "D'Oh"});
+        m_page->restoreButton->click();
+        QCOMPARE(answerer->pending(), 0);
+        QCOMPARE(answerer->seen().size(), 2);
+        QVERIFY2(answerer->seen().at(1).contains("Restore of item failed with error "), qPrintable(answerer->seen().at(1)));
+        // The row before it was restored all the same.
+        QCOMPARE(QFileInfo(target.path() + "/Photos/b.jpg").size(), kMiB / 2);
+        QVERIFY(!QFileInfo::exists(target.path() + "/Gone.txt"));
+    }
+
+    void cancellingThePanelDoesNothing()
+    {
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        selectRows({0});
+        auto answerer = answerPanel(target.path(), {"Cancel"});
+        m_page->restoreButton->click();
+        QCOMPARE(answerer->pending(), 0);
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void nothingSelectedOnlyBeeps_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("restore") << "restoreButton";
+        QTest::newRow("delete") << "deleteButton";
+    }
+
+    void nothingSelectedOnlyBeeps()
+    {
+        QFETCH(QString, button);
+        ModalAnswerer answerer({"Cancel"}); // would close a panel that must not appear
+        m_page->table->clearSelection();
+        const int beeps = systemBeepCount();
+        m_page->findChild<QPushButton *>(button)->click();
+        QCOMPARE(systemBeepCount(), beeps + 1);
+        QCOMPARE(answerer.pending(), 1);
+        QCOMPARE(BackupRecords::backups().size(), 4);
+    }
+
+    void deleteSelectedRows()
+    {
+        selectRows({0, 3}); // Report.pdf and the defunct one
+        const int beeps = systemBeepCount();
+        m_page->deleteButton->click();
+
+        const QStringList expected{record(kFolder), record(kLatin1)};
+        QCOMPARE(BackupRecords::backups(), expected);
+        QCOMPARE(QStringList(BackupRecords::backupDates().keys()), QStringList({record(kFolder), record(kLatin1)}));
+        QCOMPARE(m_controller->model()->rowCount(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)), 10000);
+        // One beep, for the backup whose item was already gone.
+        QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount(), beeps + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
+                                  QStringLiteral("Status: 2 backups for a total size of 1.50 MB"), 10000);
+        QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
+    }
+
+    void deleteByTheNamesShownEvenWhenTheRecordsMoved()
+    {
+        // The first record goes without a notification (as a daily trim does): the
+        // selected row still means the backup the user saw.
+        selectRows({1});
+        BackupRecords::update([](QStringList &names, QVariantMap &) { names.removeFirst(); });
+        m_page->deleteButton->click();
+        QCOMPARE(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)), 10000);
+    }
+
+    void statusFollowsBackupStatusChanged_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<bool>("accessButton");
+
+        QTest::newRow("on") << 1 << "" << "Status: automatic backup of items in your Trash is enabled and operational"
+                            << "icon_status_ok" << false;
+        QTest::newRow("on, checks not asked") << 1 << "trash" << "Status: automatic backup of items in your Trash is "
+                                                                  "enabled and operational"
+                                              << "icon_status_ok" << false;
+        QTest::newRow("unsuitable disk") << 0 << "disk" << "Status: backup cannot be enabled because your disk is not "
+                                                          "APFS-formatted"
+                                         << "icon_status_error" << false;
+        QTest::newRow("no access") << 0 << "trash" << "Status: backup cannot be enabled because 'Full Disk Access' is "
+                                                     "not enabled"
+                                   << "icon_status_error" << true;
+        QTest::newRow("off") << 0 << "" << "Status: automatic backup of items in your Trash is currently turned off"
+                             << "icon_status_paused" << false;
+    }
+
+    void statusFollowsBackupStatusChanged()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, breakage);
+        QFETCH(QString, sentence);
+        QFETCH(QString, image);
+        QFETCH(bool, accessButton);
+
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray trashFiles = QFile::encodeName(StandardFolders::trashFilesFolder());
+        QTemporaryDir ramFolder(QStringLiteral("/dev/shm/ashvault-test-XXXXXX"));
+        if (breakage == "disk") {
+            // A RAM file system keeps nothing: the disk check fails there.
+            QVERIFY(ramFolder.isValid());
+            qputenv("XDG_DATA_HOME", QFile::encodeName(ramFolder.path()));
+        } else if (breakage == "trash") {
+            // Root may read any folder; a Trash that is no folder cannot be listed by anyone.
+            QVERIFY(removeItem(trashFiles));
+            EngineFixture::writeFile(trashFiles, "not a folder");
+        }
+        setDefaultInt(kBackupStatusKey, status);
+        notificationCenter->post(kBackupStatusChangedKey);
+        qputenv("XDG_DATA_HOME", dataHome);
+        if (breakage == "trash") {
+            QVERIFY(removeItem(trashFiles));
+            QVERIFY(StandardFolders::ensureTrashFolders());
+        }
+
+        QCOMPARE(m_page->statusLabel->text(), sentence);
+        QCOMPARE(m_controller->statusImageName(), image);
+        QCOMPARE(m_page->fullDiskButton->isHidden(), !accessButton);
+        QCOMPARE(m_page->statusSwitch->isChecked(), status == 1);
+        QVERIFY(!m_page->statusImage->pixmap().isNull());
+    }
+
+    void switchWritesStatusAndRefreshes()
+    {
+        int posts = 0;
+        const quint64 token = notificationCenter->addObserver(kBackupStatusChangedKey, [&](const auto &) { ++posts; });
+        QTest::mouseClick(m_page->statusSwitch, Qt::LeftButton);
+        QCOMPARE(defaultInt(kBackupStatusKey), 1);
+        QCOMPARE(posts, 1);
+        QVERIFY(m_page->statusSwitch->isChecked());
+        QVERIFY(m_page->statusLabel->text().contains("enabled and operational"));
+
+        QTest::mouseClick(m_page->statusSwitch, Qt::LeftButton);
+        QCOMPARE(defaultInt(kBackupStatusKey), 0);
+        QCOMPARE(posts, 2);
+
+        // Switched on while the Trash cannot be read: the check turns it off again.
+        const QByteArray trashFiles = QFile::encodeName(StandardFolders::trashFilesFolder());
+        QVERIFY(removeItem(trashFiles));
+        EngineFixture::writeFile(trashFiles, "not a folder");
+        QTest::mouseClick(m_page->statusSwitch, Qt::LeftButton);
+        QCOMPARE(defaultInt(kBackupStatusKey), 0);
+        QCOMPARE(posts, 3);
+        QVERIFY(!m_page->statusSwitch->isChecked());
+        QVERIFY(!m_page->fullDiskButton->isHidden());
+
+        // The access button leads to the Trash (there is no permission pane here).
+        QList<QUrl> opened;
+        workspace->setOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(removeItem(trashFiles));
+        m_page->fullDiskButton->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(StandardFolders::trashFilesFolder())});
+        notificationCenter->removeObserver(token);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestMainWindowController)
+#include "tst_mainwindowcontroller.moc"

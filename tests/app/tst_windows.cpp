@@ -1,0 +1,280 @@
+// The delegate's windows: opening them, the toolbar's pages, the documentation tab by
+// tag, forgetting windows as they close, and the settings page writing the defaults.
+#include "testmain.h"
+
+#include "ashvault/enginefixture.h"
+
+#include <ashvault/app/appdelegate.h>
+#include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/settingspage.h>
+#include <ashvault/app/windowlayouts.h>
+#include <lumakit/services/visibilitymanager.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+
+class TestWindows final : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppDelegate *m_delegate = nullptr;
+    QObject m_menuItem; // a command's sender
+
+    QWidget *currentPage() const
+    {
+        auto *stack = qobject_cast<QStackedWidget *>(m_delegate->mainWindow->centralWidget());
+        return stack ? stack->currentWidget() : nullptr;
+    }
+
+    QAction *toolbarItem(int position) const { return m_delegate->toolbar->actions().at(position); }
+
+    void clickToolbarItem(int position)
+    {
+        QWidget *button = m_delegate->toolbar->widgetForAction(toolbarItem(position));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void closeMainWindow()
+    {
+        if (!m_delegate->mainWindow)
+            return;
+        const QPointer<QMainWindow> window = m_delegate->mainWindow;
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        EngineFixture::setUpProcess();
+        EngineFixture::reset();
+        setDefaultInt(kBackupStatusKey, 0);
+        registerWindowInterfaces();
+        m_delegate = new AppDelegate(this);
+        m_delegate->visibilityManager = new VisibilityManager(m_delegate);
+    }
+
+    void cleanup()
+    {
+        closeMainWindow();
+        if (m_delegate->promotionWindow)
+            m_delegate->promotionWindow->close();
+        m_menuItem.setProperty("tag", QVariant());
+    }
+
+    void commandOpensSettingsPage()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        QVERIFY(m_delegate->mainWindow && m_delegate->mainWindow->isVisible());
+        QVERIFY(m_delegate->mainWindowController);
+        QVERIFY(m_delegate->documentationWindow && !m_delegate->documentationWindow->isVisible());
+        QVERIFY(m_delegate->documentationView);
+        QCOMPARE(currentPage(), m_delegate->settingsView.data());
+        QVERIFY(toolbarItem(0)->isChecked());
+        QVERIFY(m_delegate->visibilityManager->windowIsOpen());
+        const QSize minimum = m_delegate->mainWindow->minimumSize();
+        QVERIFY(minimum.width() >= 600 && minimum.height() >= 450);
+    }
+
+    void toolbarSwitchesPages()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        clickToolbarItem(1);
+        QCOMPARE(currentPage(), m_delegate->backupsView.data());
+        QVERIFY(toolbarItem(1)->isChecked() && !toolbarItem(0)->isChecked());
+        clickToolbarItem(3);
+        QCOMPARE(currentPage(), m_delegate->documentationView.data());
+        QVERIFY(toolbarItem(3)->isChecked());
+
+        // The space has no page; other positions and foreign items are ignored.
+        QVERIFY(!toolbarItem(2)->isCheckable());
+        QAction foreign(QStringLiteral("elsewhere"));
+        for (const int position : {2, 4, -1})
+            m_delegate->toolbarClicked(position);
+        m_delegate->toolbarClicked(&foreign);
+        m_delegate->toolbarClicked(nullptr);
+        QCOMPARE(currentPage(), m_delegate->documentationView.data());
+
+        m_delegate->toolbarClicked(0);
+        QCOMPARE(currentPage(), m_delegate->settingsView.data());
+        QVERIFY(toolbarItem(0)->isChecked());
+    }
+
+    void openWindowKeepsItsPage()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        const QPointer<MainWindowController> controller = m_delegate->mainWindowController;
+        m_delegate->toolbarClicked(1);
+        m_delegate->openMainWindow(&m_menuItem);
+        QCOMPARE(currentPage(), m_delegate->backupsView.data());
+        QCOMPARE(m_delegate->mainWindowController, controller);
+    }
+
+    void documentationTabByTag_data()
+    {
+        QTest::addColumn<QVariant>("tag");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("tag 2") << QVariant(2) << 2;
+        QTest::newRow("tag 0") << QVariant(0) << 0;
+        QTest::newRow("no tag") << QVariant() << 1;
+        QTest::newRow("negative") << QVariant(-1) << 1;
+        QTest::newRow("beyond the tabs") << QVariant(17) << 1;
+    }
+
+    void documentationTabByTag()
+    {
+        QFETCH(QVariant, tag);
+        QFETCH(int, tab);
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *tabs = m_delegate->documentationView->findChild<QTabWidget *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 4);
+        tabs->setCurrentIndex(1);
+
+        m_menuItem.setProperty("tag", tag);
+        m_delegate->openDocumentationWindow(&m_menuItem);
+        QCOMPARE(currentPage(), m_delegate->documentationView.data());
+        QVERIFY(toolbarItem(3)->isChecked());
+        QCOMPARE(tabs->currentIndex(), tab);
+    }
+
+    void documentationOpensClosedWindowOnItsPage()
+    {
+        QVERIFY(!m_delegate->mainWindow);
+        m_menuItem.setProperty("tag", 3);
+        m_delegate->openDocumentationWindow(&m_menuItem);
+        QVERIFY(m_delegate->mainWindow && m_delegate->mainWindow->isVisible());
+        QCOMPARE(currentPage(), m_delegate->documentationView.data());
+        QCOMPARE(m_delegate->documentationView->findChild<QTabWidget *>()->currentIndex(), 3);
+        // The troubleshooting page explains the status sentences.
+        const auto *browser = qobject_cast<QTextBrowser *>(
+            m_delegate->documentationView->findChild<QTabWidget *>()->currentWidget());
+        QVERIFY(browser && browser->toPlainText().contains("'Full Disk Access' is not enabled"));
+    }
+
+    void closingForgetsWindowControllerAndPages()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        m_delegate->toolbarClicked(3);
+        const QPointer<QMainWindow> window = m_delegate->mainWindow;
+        const QPointer<MainWindowController> controller = m_delegate->mainWindowController;
+        const QList<QPointer<QWidget>> pages{m_delegate->settingsView, m_delegate->backupsView,
+                                              m_delegate->documentationView, m_delegate->documentationWindow};
+
+        window->close();
+        QVERIFY(!m_delegate->mainWindow && !m_delegate->mainWindowController && !m_delegate->settingsView
+                && !m_delegate->backupsView && !m_delegate->documentationView && !m_delegate->documentationWindow);
+        QVERIFY(!m_delegate->visibilityManager->windowIsOpen());
+        QTRY_VERIFY(!window && !controller);
+        for (const QPointer<QWidget> &page : pages)
+            QVERIFY(!page);
+
+        // The next opening builds everything afresh and reads the records anew.
+        BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__Report.pdf"), QDateTime::currentDateTimeUtc());
+        m_delegate->openMainWindow(&m_menuItem);
+        QVERIFY(m_delegate->mainWindowController);
+        QCOMPARE(m_delegate->mainWindowController->numberOfRowsInTableView(), 1);
+        QCOMPARE(currentPage(), m_delegate->settingsView.data());
+    }
+
+    void promotionWindowOpensAndIsForgotten()
+    {
+        m_delegate->openPromotionWindow(&m_menuItem);
+        const QPointer<QWidget> window = m_delegate->promotionWindow;
+        QVERIFY(window && window->isVisible());
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.join('\n').contains(lw->appVersionString()), qPrintable(texts.join('\n')));
+        m_delegate->openPromotionWindow(nullptr);
+        QCOMPARE(m_delegate->promotionWindow.data(), window.data());
+
+        window->close();
+        QVERIFY(!m_delegate->promotionWindow);
+        QTRY_VERIFY(!window);
+    }
+
+    void settingsWriteFlagsAtOnce_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("skip types") << "skipTypesCheck" << kSkipTypesEnabledKey;
+        QTest::newRow("skip large") << "skipLargeCheck" << kSkipLargeEnabledKey;
+        QTest::newRow("trim") << "trimCheck" << kTrimBackupsEnabledKey;
+        QTest::newRow("expiry") << "deleteOldCheck" << kDeleteOldEnabledKey;
+        QTest::newRow("busy icon") << "changeIconCheck" << kChangeIconDuringBackupKey;
+    }
+
+    void settingsWriteFlagsAtOnce()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, key);
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *box = m_delegate->settingsView->findChild<QCheckBox *>(check);
+        QVERIFY(box && box->isChecked()); // the registered default: on
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(userDefaults->objectForKey(key), QVariant(qint64(0)));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(userDefaults->objectForKey(key), QVariant(qint64(1)));
+    }
+
+    void settingsWriteValuesAtOnce()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
+        QVERIFY(page);
+        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("app mov mp4 mkv"));
+        QCOMPARE(page->trimSpin->value(), 3000);
+
+        page->skipTypesEdit->clear();
+        QTest::keyClicks(page->skipTypesEdit, QStringLiteral("iso dmg"));
+        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("iso dmg"));
+
+        const QList<std::pair<QSpinBox *, QString>> spins{{page->skipLargeSpin, kSkipLargeThresholdKey},
+                                                          {page->trimSpin, kTrimBackupsThresholdKey},
+                                                          {page->deleteOldSpin, kDeleteOldThresholdKey}};
+        for (const auto &[spin, key] : spins) {
+            spin->selectAll();
+            QTest::keyClicks(spin, QStringLiteral("42"));
+            QCOMPARE(defaultInt(key), 42);
+        }
+        // Switched off, a value cannot be edited.
+        QTest::mouseClick(page->trimCheck, Qt::LeftButton, {}, QPoint(8, page->trimCheck->height() / 2));
+        QVERIFY(!page->trimSpin->isEnabled());
+
+        // Launch at login is there, but not yet available.
+        QVERIFY(!page->loginCheck->isEnabled() && !page->loginCheck->isChecked());
+    }
+
+    void settingsChooseWhereTheAppShows()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
+        VisibilityManager *manager = m_delegate->visibilityManager;
+        manager->setVisibilitySetting(1);
+        QCOMPARE(page->visibilityCombo->currentIndex(), 1); // follows changes made elsewhere
+        QVERIFY(!page->visibilityOptionCheck->isEnabled());
+
+        page->visibilityCombo->setFocus();
+        QTest::keyClick(page->visibilityCombo, Qt::Key_Down);
+        QCOMPARE(manager->visibilitySetting(), quint8(2));
+        QCOMPARE(defaultInt(kVisibilityManagerValueKey), 2);
+        QVERIFY(page->visibilityOptionCheck->isEnabled());
+        QTest::mouseClick(page->visibilityOptionCheck, Qt::LeftButton, {},
+                          QPoint(8, page->visibilityOptionCheck->height() / 2));
+        QCOMPARE(manager->visibilityOption(), quint8(1));
+        QCOMPARE(defaultInt(kVisibilityManagerOptionValueKey), 1);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestWindows)
+#include "tst_windows.moc"
