@@ -1,0 +1,214 @@
+// The main window with 10,000 backups: the longest time the event loop is blocked
+// while the window opens, its rows fill in with sizes and the list is scrolled,
+// beside what it costs to list the backup folder and to measure every backup.
+#include "testsupport.h"
+
+#include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/windowlayouts.h>
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filesystem.h>
+#include <lumakit/services/interfacefiles.h>
+#include <platform/userdefaults.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kBackups = 10000;
+constexpr int kFolderEvery = 10;   // every tenth backup is a folder …
+constexpr int kFilesPerFolder = 20; // … of this many files
+
+void touch(const QByteArray &path, qint64 size)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || (size > 0 && ftruncate(fd, size) != 0))
+        std::perror(path.constData());
+    if (fd >= 0)
+        close(fd);
+}
+
+// The longest gap between two ticks of a 1 ms timer: how long the event loop was blocked.
+class StallMeter final
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    // Milliseconds; the work that runs inside one event counts in full.
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds (or the limit passes); false on timeout.
+bool spinUntil(const std::function<bool()> &condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void report(const char *name, double ms, const char *anchor, double anchorMs)
+{
+    std::printf("%-52s %9.1f ms   %-36s %9.1f ms   ratio %6.2f\n", name, ms, anchor, anchorMs, ms / anchorMs);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TemporaryHome home;
+    QApplication app(argc, argv);
+    registerEngineDefaults();
+    new Lumakit;
+    registerWindowInterfaces();
+
+    // 10,000 backups: 9,000 files and 1,000 folders of 20 files.
+    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+    QDir().mkpath(QFile::decodeName(folder));
+    QStringList names;
+    names.reserve(kBackups);
+    for (int i = 0; i < kBackups; ++i) {
+        const QString name = QStringLiteral("2021-03-07_09.%1.%2__item %3.dat")
+                                 .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i);
+        const QByteArray path = folder + '/' + QFile::encodeName(name);
+        if (i % kFolderEvery == 0) {
+            mkdir(path.constData(), 0755);
+            for (int f = 0; f < kFilesPerFolder; ++f)
+                touch(path + "/part" + QByteArray::number(f), 4096 * (f + 1));
+        } else {
+            touch(path, 1024 * (i % 997 + 1));
+        }
+        names << name;
+    }
+    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
+        backups = names;
+        const QDateTime made = QDateTime::currentDateTimeUtc();
+        for (const QString &name : std::as_const(names))
+            dates.insert(name, made);
+    });
+    userDefaults->synchronize();
+
+    // Anchors: one listing of the backup folder, and measuring every backup in a row.
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype listed = 0;
+    if (DIR *dir = opendir(folder.constData())) {
+        while (readdir(dir))
+            ++listed;
+        closedir(dir);
+    }
+    const double listMs = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    quint64 total = 0;
+    for (const QString &name : std::as_const(names))
+        total += quint64(fileOrDirectorySize(QFile::decodeName(folder + '/' + QFile::encodeName(name))));
+    const double measureMs = double(clock.nsecsElapsed()) / 1e6;
+
+    std::printf("main window with %d backups (%lld entries listed, %.1f MB in all)\n", kBackups,
+                static_cast<long long>(listed), double(total) / 1048576.0);
+
+    StallMeter meter;
+    QObject owner;
+    for (const char *round : {"first opening", "second opening"}) {
+        // Opening: the layout is loaded and shown inside one event, as a menu command would.
+        meter.start();
+        QMainWindow *window = nullptr;
+        clock.restart();
+        QTimer::singleShot(0, &app, [&] {
+            window = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("MainWindow"), &owner));
+            window->findChild<QStackedWidget *>()->setCurrentIndex(1); // the backups page
+            window->show();
+        });
+        spinUntil([&] { return window && window->isVisible(); }, 10000);
+        spinUntil([] { return false; }, 100);
+        const double openStall = meter.longestMs();
+
+        // Filling: every row's size and the total arrive from the background queue,
+        // while the user jumps around the list.
+        auto *controller = window->findChild<MainWindowController *>();
+        auto *table = window->findChild<QTableView *>();
+        QScrollBar *bar = table->verticalScrollBar();
+        meter.start();
+        clock.restart();
+        QElapsedTimer sinceJump;
+        sinceJump.start();
+        int jump = 0;
+        const bool filled = spinUntil(
+            [&] {
+                if (sinceJump.elapsed() >= 20) {
+                    bar->setValue(int(qint64(bar->maximum()) * (jump++ * 37 % 100) / 100));
+                    sinceJump.restart();
+                }
+                return !controller->isMeasuring();
+            },
+            120000);
+        const double fillMs = double(clock.nsecsElapsed()) / 1e6;
+        const double fillStall = meter.longestMs();
+        if (!filled)
+            std::printf("  sizes did not arrive within two minutes\n");
+
+        // Scrolling: a page at a time from top to bottom, each step painted.
+        meter.start();
+        clock.restart();
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            table->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        const double scrollMs = double(clock.nsecsElapsed()) / 1e6;
+        const double scrollStall = meter.longestMs();
+
+        std::printf("%s (filled in %.0f ms, scrolled in %.0f ms): %s\n", round, fillMs, scrollMs,
+                    qPrintable(window->findChild<QLabel *>(QStringLiteral("totalsLabel"))->text()));
+        report("  longest stall while opening", openStall, "listing the backup folder", listMs);
+        report("  longest stall while sizes fill in", fillStall, "listing the backup folder", listMs);
+        report("  longest stall while scrolling", scrollStall, "listing the backup folder", listMs);
+        report("  time until every size is shown", fillMs, "measuring every backup in a row", measureMs);
+        delete window;
+    }
+    userDefaults->synchronize();
+    return 0;
+}
