@@ -1,7 +1,11 @@
 #include "folderpanel.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QLabel>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 FolderPanel::FolderPanel(const QString &message, const QString &acceptTitle, QWidget *parent) : QDialog(parent)
@@ -21,6 +25,16 @@ FolderPanel::FolderPanel(const QString &message, const QString &acceptTitle, QWi
     m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_fileDialog->setLabelText(QFileDialog::Accept, acceptTitle);
     m_fileDialog->setSizeGripEnabled(false);
+    m_fileDialog->setSidebarUrls({QUrl::fromLocalFile(QDir::homePath()),
+                                  QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
+                                  QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                                  QUrl::fromLocalFile(QStringLiteral("/"))});
+    // Only folders can be chosen: the file-type line has nothing to offer.
+    for (const char *name : {"fileTypeCombo", "fileTypeLabel"})
+        if (auto *widget = m_fileDialog->findChild<QWidget *>(QLatin1String(name)))
+            widget->hide();
+    if (auto *splitter = m_fileDialog->findChild<QSplitter *>())
+        splitter->setSizes({180, 600});
     connect(m_fileDialog, &QFileDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted) {
             const QStringList files = m_fileDialog->selectedFiles();
@@ -32,7 +46,7 @@ FolderPanel::FolderPanel(const QString &message, const QString &acceptTitle, QWi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_message);
     layout->addWidget(m_fileDialog, 1);
-    resize(760, 480);
+    resize(840, 520);
 }
 
 QString FolderPanel::chooseFolder(const QString &message, const QString &acceptTitle, const QString &startFolder,

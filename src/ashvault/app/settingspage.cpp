@@ -135,6 +135,15 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     startLayout->addWidget(loginCheck);
     startLayout->addWidget(makeNote(startBox, tr("Ashvault only makes backups while it is running.")));
 
+    // The values line up across the groups.
+    int labelWidth = 0;
+    for (QWidget *label : {static_cast<QWidget *>(skipTypesCheck), static_cast<QWidget *>(skipLargeCheck),
+                           static_cast<QWidget *>(trimCheck), static_cast<QWidget *>(deleteOldCheck),
+                           static_cast<QWidget *>(visibilityLabel)})
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QGridLayout *grid : {filterLayout, keepLayout, appearanceLayout})
+        grid->setColumnMinimumWidth(0, labelWidth);
+
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(filterBox);
     contentLayout->addWidget(keepBox);

@@ -48,10 +48,14 @@ private:
 
 QString applicationName() { return lw && !lw->appName().isEmpty() ? lw->appName() : QStringLiteral("Ashvault"); }
 
+// The desktop's icon of that name, in its one-colour form where the theme has one, so
+// the three look alike; the style's own picture where the theme has none.
 QIcon pageIcon(const QString &themeName, QStyle::StandardPixmap fallback)
 {
-    const QIcon themed = QIcon::fromTheme(themeName);
-    return themed.isNull() ? QApplication::style()->standardIcon(fallback) : themed;
+    for (const QString &name : {themeName + QStringLiteral("-symbolic"), themeName})
+        if (const QIcon themed = QIcon::fromTheme(name); !themed.isNull())
+            return themed;
+    return QApplication::style()->standardIcon(fallback);
 }
 
 void watchClose(QWidget *window, AppDelegate *delegate)
@@ -175,6 +179,10 @@ QObject *loadPromotionWindow(QObject *owner)
 
 void registerWindowInterfaces()
 {
+    // Outside a desktop session no icon theme is chosen (only the bare "hicolor");
+    // Adwaita is the full theme most systems carry.
+    if (const QString fallback = QIcon::fallbackThemeName(); fallback.isEmpty() || fallback == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     registerInterfaceFile(QStringLiteral("MainWindow"), loadMainWindow);
     registerInterfaceFile(QStringLiteral("DocumentationWindow"), loadDocumentationWindow);
     registerInterfaceFile(QStringLiteral("PromotionWindow"), loadPromotionWindow);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Takes pictures of the main window's pages, the restore panel and the about window on
+# a virtual X display, with a few backups in a temporary home, to check their layout.
+#   scripts/screenshots-windows.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/windows)
+# Uses the build folder $ASHVAULT_BUILD_DIR (default build/), building the gallery first.
+# Needs Xvfb and ImageMagick's import.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ASHVAULT_BUILD_DIR:-$root/build}"
+out="${1:-$build/screenshots/windows}"
+display="${ASHVAULT_DISPLAY:-:56}"
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ASHVAULT_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+fi
+cmake --build "$build" --target app_window_gallery -- -j"${ASHVAULT_JOBS:-2}"
+
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+Xvfb "$display" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+
+# The test homes sit in the build folder: a RAM file system would be refused for backups.
+DISPLAY="$display" QT_QPA_PLATFORM=xcb ASHVAULT_TEST_TMPDIR="$build/test-homes" \
+    "$build/bin/app_window_gallery" "$out"
+echo "Pictures in $out"

@@ -1,0 +1,173 @@
+// Shows the main window's pages, the restore panel and the about window with a few
+// backups in a temporary home, and saves a picture of each:
+//     app_window_gallery OUTPUT_FOLDER
+// Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
+// taken from the screen with ImageMagick's `import`, as a user would see it.
+#include "testsupport.h"
+
+#include <ashvault/app/backupspage.h>
+#include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/settingspage.h>
+#include <ashvault/app/windowlayouts.h>
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/visibilitymanager.h>
+#include <platform/standardfolders.h>
+#include <platform/userdefaults.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString g_folder;
+int g_failures = 0;
+
+void capture(QWidget *window, const QString &name)
+{
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "%s: never shown\n", qPrintable(name));
+        ++g_failures;
+        return;
+    }
+    QTest::qWait(400); // the first paint reaches the server, sizes arrive
+    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
+    const QRect frame = window->frameGeometry().adjusted(-8, -8, 8, 8);
+    const QString crop = QStringLiteral("%1x%2+%3+%4")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(std::max(0, frame.x()))
+                             .arg(std::max(0, frame.y()));
+    const int status = QProcess::execute(QStringLiteral("import"),
+                                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                          crop, QStringLiteral("+repage"), path});
+    if (status != 0) {
+        std::fprintf(stderr, "%s: import failed (%d)\n", qPrintable(name), status);
+        ++g_failures;
+        return;
+    }
+    std::printf("%s %s\n", qPrintable(path), qPrintable(crop));
+}
+
+void makeBackup(const QString &name, qint64 size, bool folder = false)
+{
+    const QByteArray path = QFile::encodeName(lw->suppURL().toLocalFile() + QLatin1Char('/') + name);
+    if (folder) {
+        mkdir(path.constData(), 0755);
+        for (int i = 0; i < 3; ++i) {
+            const int fd = open((path + "/photo" + QByteArray::number(i) + ".jpg").constData(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0 && ftruncate(fd, size / 3) != 0)
+                std::perror("ftruncate");
+            close(fd);
+        }
+    } else if (size >= 0) {
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0 && ftruncate(fd, size) != 0)
+            std::perror("ftruncate");
+        close(fd);
+    }
+    BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TemporaryHome home;
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_folder);
+
+    registerEngineDefaults();
+    new Lumakit;
+    StandardFolders::ensureTrashFolders();
+    QDir().mkpath(lw->suppURL().toLocalFile());
+    registerWindowInterfaces();
+
+    makeBackup(QStringLiteral("2024-05-02_14.31.07__Quarterly Report.pdf"), 2'481'152);
+    makeBackup(QStringLiteral("2024-05-03_09.12.44__Holiday photos"), 48'234'496, true);
+    makeBackup(QStringLiteral("2024-05-06_17.45.10__notes.txt"), 5'312);
+    makeBackup(QStringLiteral("2024-05-07_08.02.59__old-draft.odt"), -1); // removed from outside
+    makeBackup(QStringLiteral("2024-05-08_11.20.31__budget 2024.ods"), 734'003);
+    makeBackup(QStringLiteral("2024-05-09_16.05.00__presentation-final-FINAL-v3-really.odp"), 12'582'912);
+    setDefaultInt(kBackupStatusKey, 1);
+
+    QObject owner;
+    auto *window = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("MainWindow"), &owner));
+    auto *stack = window->findChild<QStackedWidget *>();
+    auto *toolbar = window->findChild<QToolBar *>();
+    auto *documentation = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("DocumentationWindow"), &owner));
+    QWidget *help = contentView(documentation);
+    stack->addWidget(help);
+    // The settings page as the application shows it, with a visibility manager.
+    auto *settings = new SettingsPage(new VisibilityManager(&app));
+    delete stack->widget(0);
+    stack->insertWidget(0, settings);
+    window->move(40, 40);
+    window->show();
+
+    const auto showPage = [&](int position, QWidget *page) {
+        stack->setCurrentWidget(page);
+        toolbar->actions().at(position)->setChecked(true);
+    };
+    showPage(0, stack->widget(0));
+    capture(window, QStringLiteral("page-settings"));
+    showPage(1, stack->widget(1));
+    capture(window, QStringLiteral("page-backups"));
+
+    // Backup off on a machine where the Trash cannot be read.
+    const QByteArray trashFiles = QFile::encodeName(StandardFolders::trashFilesFolder());
+    rmdir(trashFiles.constData());
+    close(open(trashFiles.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    setDefaultInt(kBackupStatusKey, 0);
+    window->findChild<MainWindowController *>()->refreshStatusDisplay();
+    capture(window, QStringLiteral("page-backups-no-access"));
+    unlink(trashFiles.constData());
+    StandardFolders::ensureTrashFolders();
+
+    showPage(3, help);
+    capture(window, QStringLiteral("page-documentation"));
+    window->resize(window->minimumSize());
+    showPage(0, stack->widget(0));
+    capture(window, QStringLiteral("page-settings-smallest"));
+    showPage(1, stack->widget(1));
+    capture(window, QStringLiteral("page-backups-smallest"));
+    window->resize(820, 620);
+
+    // The restore panel, opened from the backups page and cancelled after its picture.
+    showPage(1, stack->widget(1));
+    window->findChild<QTableView *>()->selectRow(0);
+    ModalAnswerer answerer({QStringLiteral("Cancel")});
+    answerer.beforeAnswer = [](QWidget *panel) { capture(panel, QStringLiteral("restore-panel")); };
+    window->findChild<BackupsPage *>()->restoreButton->click();
+
+    auto *about = qobject_cast<QWidget *>(loadInterfaceFile(QStringLiteral("PromotionWindow"), &owner));
+    about->move(60, 60);
+    about->show();
+    capture(about, QStringLiteral("promotion-window"));
+
+    delete about;
+    delete documentation;
+    delete window;
+    UserDefaults::standardUserDefaults()->synchronize();
+    return g_failures == 0 ? 0 : 1;
+}
