@@ -319,13 +319,28 @@ void Ashvault::trimBackups()
         const quint64 limit = quint64(std::max<qint64>(0, thresholdMiB)) * kBytesPerMebibyte;
         // One walk, then a running total: the folder is not walked again for every backup removed.
         quint64 total = summarizeTree(folder).bytes;
+        // Records are rewritten in batches: rewriting both whole for every backup made
+        // trimming a thousand of them cost seconds. A crash in between leaves records of
+        // deleted backups, which the next trim drops as missing.
+        QStringList queue = BackupRecords::backups();
+        qsizetype next = 0;
+        QStringList dropped;
+        auto flush = [&] {
+            if (!dropped.isEmpty())
+                BackupRecords::remove(dropped);
+            dropped.clear();
+        };
         for (;;) {
-            const QStringList names = BackupRecords::backups();
-            if (total <= limit || names.isEmpty())
+            if (next >= queue.size()) {
+                flush();
+                queue = BackupRecords::backups();
+                next = 0;
+            }
+            if (total <= limit || next >= queue.size())
                 break;
             lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
                          total / kBytesPerMebibyte, thresholdMiB);
-            const QString oldest = names.first();
+            const QString oldest = queue.at(next++);
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
             if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest); item && fileExists(*item)) {
                 const quint64 size = summarizeTree(*item).bytes;
@@ -334,11 +349,11 @@ void Ashvault::trimBackups()
             } else if (item) {
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
             }
-            BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
-                backups.removeOne(oldest);
-                dates.remove(oldest);
-            });
+            dropped << oldest;
+            if (dropped.size() >= 64)
+                flush();
         }
+        flush();
         if (total > limit && BackupRecords::backups().isEmpty()) {
             dispatch_after_main(
                 [] {
@@ -374,14 +389,8 @@ void Ashvault::trimBackups()
             dropped << backupName;
         }
         // Only the expired names go: a pass may have added one meanwhile.
-        if (!dropped.isEmpty()) {
-            BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
-                for (const QString &name : std::as_const(dropped)) {
-                    backups.removeOne(name);
-                    dates.remove(name);
-                }
-            });
-        }
+        if (!dropped.isEmpty())
+            BackupRecords::remove(dropped);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <lumakit/foundation/filenames.h>
 
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 
@@ -44,6 +45,16 @@ void append(const QString &name, const QDateTime &made)
         if (!names.contains(name))
             names << name;
         dates.insert(name, made);
+    });
+}
+
+void remove(const QStringList &names)
+{
+    const QSet<QString> gone(names.cbegin(), names.cend());
+    update([&](QStringList &backups, QVariantMap &dates) {
+        backups.removeIf([&](const QString &name) { return gone.contains(name); });
+        for (const QString &name : gone)
+            dates.remove(name);
     });
 }
 

@@ -21,6 +21,8 @@ QVariantMap backupDates();
 void update(const std::function<void(QStringList &backups, QVariantMap &dates)> &change);
 
 void append(const QString &name, const QDateTime &made);
+// Drops the names from both records, wherever they stand.
+void remove(const QStringList &names);
 // The path of a recorded backup in the backup folder. Record names are outside input:
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);

@@ -21,7 +21,7 @@ constexpr qsizetype kFixedBackupItems = 3;
 // them; one last line counts the rest.
 constexpr qsizetype kListedBackups = 100;
 // Names wider than this are shortened in the middle; the tool tip shows them whole.
-constexpr int kMaximumTitleWidth = 480;
+constexpr int kMaximumTitleWidth = 400;
 
 // A backup name as a menu title: shown as it is, except what a menu would read as markup
 // ("&" marks a mnemonic, a tab starts the shortcut column) or cannot draw on one line.
