@@ -255,6 +255,20 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target.path() + "/Gone.txt"));
     }
 
+    void restoredNameIsAlwaysOneItemOfTheChosenFolder()
+    {
+        // Nothing usable after "__": the whole backup name is used, never the folder itself.
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        addBackup("2021-03-11_08.00.00__", 10);
+        m_controller->refreshBackupDisplay();
+        selectRows({4});
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        m_page->restoreButton->click();
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(QFileInfo(target.path() + "/2021-03-11_08.00.00__").size(), 10);
+    }
+
     void cancellingThePanelDoesNothing()
     {
         ModalWatchdog watchdog;
