@@ -134,9 +134,24 @@ void benchTrimming(Ashvault &engine)
     setDefaultInt(kTrimBackupsThresholdKey, total / kBytesPerMebibyte / 2);
     setDefaultInt(kDeleteOldEnabledKey, 0);
     const double walk = best(3, [&] { fileOrDirectorySize(lw->suppURL()); });
+    // Deleting is most of trimming's work: the same 1,000 backups removed by rm are the fair anchor.
+    const QByteArray scratch = QFile::encodeName(QDir::homePath()) + "/scratch";
+    mkdir(scratch.constData(), 0755);
+    QStringList doomed;
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray path = scratch + "/backup " + QByteArray::number(i);
+        mkdir(path.constData(), 0755);
+        for (int f = 0; f < 10; ++f)
+            touch(path + "/f" + QByteArray::number(f), f == 0 ? kBytesPerMebibyte : 10);
+        doomed << QFile::decodeName(path);
+    }
+    // Freshly made files cost more to delete while the journal still holds them: let both settle.
+    sync();
     const double trim = seconds([&] { engine.trimBackups(); });
+    const double rm = seconds([&] { runTool("rm", QStringList{"-rf"} + doomed); });
     std::printf("  trimmed %lld of 2,000 backups\n", qint64(2000 - BackupRecords::backups().size()));
     report("trimming 1,000 of 2,000 backups", trim, "one walk of the backup folder", walk);
+    report("trimming 1,000 of 2,000 backups", trim, "rm -rf of 1,000 such backups", rm);
 }
 } // namespace
 
