@@ -35,6 +35,30 @@ private Q_SLOTS:
         QCOMPARE(prefs.value("UserSetting").toString(), QString("kept"));
         QVERIFY2(prefs.value("lumakit_asl_lev5_pos0").toString().contains("started"), qPrintable(prefs.keys().join(',')));
     }
+
+    void firstLaunchThenASecondStartHandsOver()
+    {
+        QDir(AppRunner::backupFolder()).removeRecursively();
+        QFile::remove(AppRunner::prefsFile());
+        AppRunner app;
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
+        QTest::qWait(1500);
+
+        // A second start finds the first, hands the re-open over and leaves at once.
+        AppRunner second;
+        second.start();
+        QVERIFY(second.process().waitForFinished(10000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QCOMPARE(app.process().state(), QProcess::Running);
+
+        QCOMPARE(app.terminate(), 0);
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("FirstStart").toInt(), 1);
+        QCOMPARE(prefs.value("KTVisibilityManagerValue").toInt(), 2);
+        QCOMPARE(prefs.value("KTVisibilityManagerOptionValue").toInt(), 1);
+        QCOMPARE(prefs.value("BackupStatus").toInt(), 0);
+    }
 };
 
 ASHVAULT_TEST_MAIN(TestStartup)
