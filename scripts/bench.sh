@@ -5,3 +5,4 @@ export ASHVAULT_BUILD_DIR="${ASHVAULT_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[
 export ASHVAULT_BUILD_TYPE=Release
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 "$build/bin/ashvault_bench"
+"$build/bin/ashvault_bench_mainwindow"
