@@ -178,11 +178,18 @@ private Q_SLOTS:
         QDialog dialog; // dialogs never had an entry and keep their kind
         dialog.show();
         QCOMPARE(dialog.windowType(), Qt::Dialog);
+        // Nor do windows outside the window manager's care, such as the tray icon's own.
+        QWidget unmanaged(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        unmanaged.show();
+        QCOMPARE(unmanaged.windowType(), Qt::Window);
 
         manager.setVisibilitySetting(1);
         QCOMPARE(later.windowType(), Qt::Window);
         QVERIFY(later.isVisible());
         QCOMPARE(dialog.windowType(), Qt::Dialog);
+        manager.setVisibilitySetting(0);
+        QCOMPARE(unmanaged.windowType(), Qt::Window);
+        manager.setVisibilitySetting(1);
         later.hide();
         manager.setVisibilitySetting(0);
         later.show();

@@ -67,6 +67,10 @@ bool KTDocklessApplication::isManaged(const QWidget *window)
 {
     if (!window || !window->isWindow())
         return false;
+    // Windows outside the window manager's care (the tray icon's own, for one) have no
+    // entry to lose, and remaking them would cut them off from their host.
+    if (window->windowFlags() & Qt::BypassWindowManagerHint)
+        return false;
     return window->windowType() == Qt::Window || window->property(kTaskbarlessProperty).toBool();
 }
 

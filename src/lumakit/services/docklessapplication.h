@@ -40,7 +40,8 @@ protected:
 private:
     KTDocklessApplication();
     // Ordinary windows and the ones this object turned into tool windows; dialogs,
-    // menus, pop-ups and real tool windows keep their kind.
+    // menus, pop-ups, real tool windows and windows that bypass the window manager keep
+    // their kind.
     static bool isManaged(const QWidget *window);
     void apply(QWidget *window, bool reshow);
 
