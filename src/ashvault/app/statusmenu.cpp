@@ -1,0 +1,97 @@
+#include "statusmenu.h"
+
+#include "appdelegate.h"
+#include "documentationpage.h"
+
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
+#include <lumakit/services/interfacefiles.h>
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+QObject *loadStatusMenu(QObject *ownerObject)
+{
+    auto *owner = qobject_cast<AppDelegate *>(ownerObject);
+    if (!owner) {
+        lw_log_level(LogError, QStringLiteral("Error: the StatusMenu layout needs the application delegate as owner"));
+        return nullptr;
+    }
+    const QPointer<AppDelegate> delegate(owner);
+    auto *menu = new QMenu;
+    menu->setObjectName(QStringLiteral("StatusMenu"));
+    // The menu lives as long as its owner.
+    QObject::connect(owner, &QObject::destroyed, menu, [menu] { delete menu; });
+
+    // Runs a delegate command with the item as sender, while the delegate exists.
+    auto command = [&](QAction *action, void (AppDelegate::*operation)(QObject *)) {
+        QObject::connect(action, &QAction::triggered, menu, [delegate, action, operation] {
+            if (delegate)
+                (delegate->*operation)(action);
+        });
+    };
+
+    // The status line; the engine sets its text and image. It leads to the window that
+    // explains the status.
+    QAction *status = menu->addAction(QStringLiteral("Status"));
+    status->setObjectName(QStringLiteral("statusMenuItem"));
+    command(status, &AppDelegate::openMainWindow);
+    QAction *toggle = menu->addAction(QString());
+    toggle->setObjectName(QStringLiteral("toggleStatusMenuItem"));
+    command(toggle, &AppDelegate::toggleStatus);
+    menu->addSeparator();
+
+    auto *backups = new QMenu(QStringLiteral("Backups"), menu);
+    backups->setObjectName(QStringLiteral("backupsMenu"));
+    backups->setToolTipsVisible(true); // long names are shortened; the tip shows all
+    QAction *openFolder = backups->addAction(QStringLiteral("Open Backup Folder"));
+    command(openFolder, &AppDelegate::openBackupFolder);
+    QAction *deleteAll = backups->addAction(QStringLiteral("Delete All Backups…"));
+    command(deleteAll, &AppDelegate::deleteAllBackups);
+    backups->addSeparator(); // the third fixed item: the backups follow, newest first
+    QAction *backupsItem = menu->addMenu(backups);
+    backupsItem->setObjectName(QStringLiteral("backupsMenuItem"));
+
+    QAction *openWindow = menu->addAction(QStringLiteral("Open Ashvault…"));
+    command(openWindow, &AppDelegate::openMainWindow);
+    menu->addSeparator();
+
+    // One item per documentation topic; the tag picks its tab.
+    auto *help = new QMenu(QStringLiteral("Help"), menu);
+    const QStringList topics = DocumentationPage::topicTitles();
+    for (qsizetype tab = 0; tab < topics.size(); ++tab) {
+        QAction *item = help->addAction(topics.at(tab));
+        item->setProperty("tag", int(tab));
+        command(item, &AppDelegate::openDocumentationWindow);
+    }
+    menu->addMenu(help);
+    menu->addSeparator();
+
+    QAction *quit = menu->addAction(QStringLiteral("Quit Ashvault"));
+    quit->setObjectName(QStringLiteral("quitMenuItem"));
+    command(quit, &AppDelegate::terminate);
+
+    // The command names what it will do, read when the menu opens.
+    auto retitleToggle = [toggle] {
+        toggle->setText(defaultInt(kBackupStatusKey) != 0 ? QStringLiteral("Turn Backups Off")
+                                                          : QStringLiteral("Turn Backups On"));
+    };
+    retitleToggle();
+    QObject::connect(menu, &QMenu::aboutToShow, toggle, retitleToggle);
+
+    owner->statusItemMenu = menu;
+    owner->statusMenuItem = status;
+    owner->backupsMenuItem = backupsItem;
+    return menu;
+}
+} // namespace
+
+void registerStatusMenuInterface()
+{
+    // The images live in this static library; they are registered explicitly, since
+    // nothing else would pull their object file into the program.
+    Q_INIT_RESOURCE(icons);
+    registerInterfaceFile(QStringLiteral("StatusMenu"), loadStatusMenu);
+}
