@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(manager.currentlyVisibleInDock(), taskbar);
         QCOMPARE(manager.dockIconIsCurrentlyVisible(), taskbar);
         QCOMPARE(KTDocklessApplication::instance()->taskbarEntryVisible(), taskbar);
-        QCOMPARE(KTDocklessApplication::hasTaskbarEntry(m_window), taskbar);
+        QTRY_COMPARE_WITH_TIMEOUT(KTDocklessApplication::hasTaskbarEntry(m_window), taskbar, 2000);
         QVERIFY(m_window->isVisible()); // switching its kind never leaves it hidden
         QCOMPARE(manager.visibleInMenubar(), tray);
         QCOMPARE(manager.statusItem() != nullptr, tray);
@@ -163,7 +163,36 @@ private Q_SLOTS:
         manager.handleWindowClosed();
         QVERIFY(!manager.windowIsOpen());
         QVERIFY(!KTDocklessApplication::instance()->taskbarEntryVisible());
-        QVERIFY(!KTDocklessApplication::hasTaskbarEntry(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(!KTDocklessApplication::hasTaskbarEntry(m_window), 2000);
+    }
+
+    void windowClosingItselfStaysClosed()
+    {
+        store()->setObject(qint64(2), kVisibilityManagerValueKey);
+        store()->setObject(qint64(1), kVisibilityManagerOptionValueKey);
+        VisibilityManager manager;
+        manager.handleWindowOpened();
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(KTDocklessApplication::hasTaskbarEntry(&window));
+        // As the delegate does it: told while the window handles its close.
+        struct CloseWatcher final : QObject
+        {
+            VisibilityManager *manager;
+            explicit CloseWatcher(VisibilityManager *m) : manager(m) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Close)
+                    manager->handleWindowClosed();
+                return false;
+            }
+        } watcher(&manager);
+        window.installEventFilter(&watcher);
+        QVERIFY(window.close());
+        QTest::qWait(100);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.windowType(), Qt::Tool);
     }
 
     void windowsShownLaterTakeTheCurrentKind()
@@ -184,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(unmanaged.windowType(), Qt::Window);
 
         manager.setVisibilitySetting(1);
-        QCOMPARE(later.windowType(), Qt::Window);
+        QTRY_COMPARE_WITH_TIMEOUT(later.windowType(), Qt::Window, 2000);
         QVERIFY(later.isVisible());
         QCOMPARE(dialog.windowType(), Qt::Dialog);
         manager.setVisibilitySetting(0);
@@ -372,6 +401,17 @@ private Q_SLOTS:
             // A second click closes it.
             manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
             QTRY_VERIFY_WITH_TIMEOUT(!manager.isPopoverShown(), 2000);
+            // The pop-up closes itself on a click outside, the icon's included: that
+            // click does not open it again, a later one does.
+            QTest::qWait(400);
+            manager.showPopoverWithAnimation(false);
+            content.close();
+            manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(!manager.isPopoverShown());
+            QTest::qWait(400);
+            manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(manager.isPopoverShown());
+            manager.hidePopover();
         }
         statusMenu.close();
     }

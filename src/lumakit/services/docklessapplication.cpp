@@ -32,9 +32,27 @@ KTDocklessApplication::KTDocklessApplication() : QObject(qApp)
 void KTDocklessApplication::setTaskbarEntryVisible(bool visible)
 {
     m_taskbarEntryVisible = visible;
+    // Visible windows change a moment later: the switch often comes from a window's own
+    // close, and a window on its way out is not to be shown again.
+    QList<QPointer<QWidget>> shown;
     const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        apply(window, window->isVisible());
+    for (QWidget *window : windows) {
+        if (!isManaged(window))
+            continue;
+        if (window->isVisible())
+            shown << window;
+        else
+            apply(window, false);
+    }
+    if (!shown.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown] {
+                for (const QPointer<QWidget> &window : shown)
+                    if (window)
+                        apply(window, window->isVisible());
+            },
+            Qt::QueuedConnection);
 }
 
 void KTDocklessApplication::setApplicationIcon(const QIcon &icon) { QApplication::setWindowIcon(icon); }

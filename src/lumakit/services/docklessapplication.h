@@ -19,8 +19,9 @@ class KTDocklessApplication final : public QObject
 public:
     static KTDocklessApplication *instance();
 
-    // Switches every ordinary window of the application; visible ones are shown again at
-    // their place, since a window changes its kind only while it is hidden.
+    // Switches every ordinary window of the application. Visible ones follow as soon as
+    // the event loop runs, shown again at their place, since a window changes its kind
+    // only while it is hidden.
     void setTaskbarEntryVisible(bool visible);
     bool taskbarEntryVisible() const { return m_taskbarEntryVisible; }
 

@@ -24,6 +24,9 @@ namespace {
 // posts it yet, but a popover left open on another desktop should go when one does.
 const QString kActiveSpaceDidChangeNotification = QStringLiteral("NSWorkspaceActiveSpaceDidChangeNotification");
 constexpr int kPopupGap = 4; // pixels between the tray icon and a pop-up
+// A pop-up closes on any click outside it, the tray icon's included; a click on the icon
+// this soon after is the one that closed it.
+constexpr qint64 kReopenGuardMs = 300;
 
 // The globals are filled by the core object; the manager also works before it exists.
 UserDefaults *store() { return UserDefaults::standardUserDefaults(); }
@@ -294,8 +297,15 @@ void VisibilityManager::handleStatusItemClick(Qt::MouseButton button, Qt::Keyboa
         return;
     if (isPopoverShown())
         hidePopover();
-    else
+    else if (!m_popoverClosed.isValid() || m_popoverClosed.elapsed() > kReopenGuardMs)
         showPopoverWithAnimation(false);
+}
+
+bool VisibilityManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_statusItemPopover && event->type() == QEvent::Hide)
+        m_popoverClosed.start();
+    return QObject::eventFilter(watched, event);
 }
 
 void VisibilityManager::popUpStatusItemMenu()
@@ -344,6 +354,8 @@ void VisibilityManager::showPopoverWithAnimation(bool animate)
     // A frameless pop-up: the window system closes it on a click elsewhere or Escape.
     if (popover->windowFlags() != (Qt::Popup | Qt::FramelessWindowHint))
         popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    popover->removeEventFilter(this);
+    popover->installEventFilter(this);
     popover->adjustSize();
     popover->move(popupPosition(popover->size()));
     popover->show();

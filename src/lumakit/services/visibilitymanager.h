@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -100,6 +101,9 @@ public:
     // Where a pop-up of this size goes: beside the tray icon, inside its screen.
     QPoint popupPosition(const QSize &size) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void redisplay();
     void showOrHideDockIcon();
@@ -121,4 +125,7 @@ private:
     QSystemTrayIcon *m_statusItem = nullptr;
     std::unique_ptr<QObject> m_localEventMonitor;
     quint64 m_activeSpaceChangeObserver = 0;
+    // When the popover last closed: a click on the tray icon closes it by itself, and
+    // that same click must not open it again.
+    QElapsedTimer m_popoverClosed;
 };
