@@ -416,6 +416,35 @@ private Q_SLOTS:
         statusMenu.close();
     }
 
+    void dialogUsedWithAPopoverReportsLosingActivation()
+    {
+        store()->setObject(qint64(2), kVisibilityManagerValueKey);
+        VisibilityManager manager;
+        QLabel content(QStringLiteral("Popover"));
+        manager.setStatusItemPopover(&content);
+        manager.setMenubarIcon(filledIcon(Qt::blue));
+        NotificationRecorder resigned(kVisibilityAlertWindowDidResignNotificationKey);
+
+        QDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(resigned.count, 0); // not used: nothing to report
+
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(&dialog, Qt::LeftButton);
+        m_window->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(resigned.count, 1, 2000);
+        // Once per use.
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(resigned.count, 1);
+    }
+
     void leavingTheTrayRemovesTheIconAndClosesThePopover()
     {
         store()->setObject(qint64(3), kVisibilityManagerValueKey);
