@@ -5,8 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ASHVAULT_BUILD_DIR:-$root/build}"
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
-          qt6-svg-plugins libgl-dev xvfb xauth stalonetray util-linux dbus-x11 xdg-utils)
+# What building and testing need; run.sh adds what a virtual desktop needs.
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+          xvfb xauth util-linux xdg-utils fonts-dejavu-core adwaita-icon-theme ${ASHVAULT_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
