@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -135,8 +136,13 @@ QString AppDelegate::reopenServerName()
 {
     // One instance per user and home: tests with homes of their own never meet.
     const QByteArray key = QFile::encodeName(StandardFolders::configHome()) + '\0' + QByteArray::number(getuid());
-    return QStringLiteral("ashvault-")
-           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+    const QString name = QStringLiteral("ashvault-")
+                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+    // In the session's runtime folder when there is one, so no socket outlives the session.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QLatin1Char('/') + name;
+    return name;
 }
 
 bool AppDelegate::handOverToRunningInstance()
