@@ -209,8 +209,10 @@ private:
             m_xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
             return true;
         case Kind::Date:
+            // Through the epoch count: no time-zone rules take part in writing a date.
             m_xml.writeTextElement(QStringLiteral("date"),
-                                   value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+                                   QDateTime::fromMSecsSinceEpoch(value.toDateTime().toMSecsSinceEpoch(), Qt::UTC)
+                                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
             return true;
         case Kind::Data:
             m_xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
