@@ -3,7 +3,7 @@
 # a virtual X display, with a few backups in a temporary home, to check their layout.
 #   scripts/screenshots-windows.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/windows)
 # Uses the build folder $ASHVAULT_BUILD_DIR (default build/), building the gallery first.
-# Needs Xvfb and ImageMagick's import.
+# Needs Xvfb.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ASHVAULT_BUILD_DIR:-$root/build}"

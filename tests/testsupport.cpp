@@ -8,6 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -84,6 +90,29 @@ void ModalAnswerer::poll()
         target->click();
     else if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();
+}
+
+bool captureWindow(QWidget *window, const QString &path, int settleMs, int margin)
+{
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "%s: never shown\n", qPrintable(path));
+        return false;
+    }
+    QTest::qWait(settleMs); // the first paint reaches the server
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect frame = window->frameGeometry().adjusted(-margin, -margin, margin, margin);
+        picture = window->screen()->grabWindow(0, std::max(0, frame.x()), std::max(0, frame.y()), frame.width(),
+                                               frame.height());
+    } else {
+        picture = window->grab();
+    }
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s %dx%d\n", qPrintable(path), picture.width(), picture.height());
+    return true;
 }
 
 QString buildDirectory()

@@ -56,5 +56,9 @@ struct ProcessResult
     QByteArray err;
 };
 
+// For the picture galleries: waits until the window is on screen and painted, then saves
+// it (its frame plus `margin` pixels, from the screen on X11) as PNG. Reports on stderr.
+bool captureWindow(QWidget *window, const QString &path, int settleMs = 300, int margin = 0);
+
 // The build tree's folder (holds bin/, share/ and lib/).
 QString buildDirectory();

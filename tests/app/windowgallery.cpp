@@ -40,28 +40,9 @@ int g_failures = 0;
 
 void capture(QWidget *window, const QString &name)
 {
-    if (!QTest::qWaitForWindowExposed(window)) {
-        std::fprintf(stderr, "%s: never shown\n", qPrintable(name));
+    // Settling longer: the sizes of the backups arrive after the first paint.
+    if (!captureWindow(window, QDir(g_folder).filePath(name + QStringLiteral(".png")), 400, 8))
         ++g_failures;
-        return;
-    }
-    QTest::qWait(400); // the first paint reaches the server, sizes arrive
-    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
-    const QRect frame = window->frameGeometry().adjusted(-8, -8, 8, 8);
-    const QString crop = QStringLiteral("%1x%2+%3+%4")
-                             .arg(frame.width())
-                             .arg(frame.height())
-                             .arg(std::max(0, frame.x()))
-                             .arg(std::max(0, frame.y()));
-    const int status = QProcess::execute(QStringLiteral("import"),
-                                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                                          crop, QStringLiteral("+repage"), path});
-    if (status != 0) {
-        std::fprintf(stderr, "%s: import failed (%d)\n", qPrintable(name), status);
-        ++g_failures;
-        return;
-    }
-    std::printf("%s %s\n", qPrintable(path), qPrintable(crop));
 }
 
 void makeBackup(const QString &name, qint64 size, bool folder = false)

@@ -25,29 +25,10 @@ namespace {
 QString g_folder;
 int g_failures = 0;
 
-// Waits until the window is on screen and painted, then saves it.
 void capture(QWidget *window, const QString &name)
 {
-    if (!QTest::qWaitForWindowExposed(window)) {
-        std::fprintf(stderr, "%s: never shown\n", qPrintable(name));
+    if (!captureWindow(window, QDir(g_folder).filePath(name + QStringLiteral(".png")), 250))
         ++g_failures;
-        return;
-    }
-    QTest::qWait(250); // let the first paint reach the server
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QRect frame = window->frameGeometry();
-        picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    } else {
-        picture = window->grab();
-    }
-    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
-    if (!picture.save(path)) {
-        std::fprintf(stderr, "%s: could not save %s\n", qPrintable(name), qPrintable(path));
-        ++g_failures;
-        return;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), picture.width(), picture.height());
 }
 
 // Shows a modal alert; prepare() may fill its controls before the picture is taken.
