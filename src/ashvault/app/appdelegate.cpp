@@ -4,8 +4,8 @@
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/log.h>
 #include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/makestring.h>
 #include <lumakit/services/interfacefiles.h>
@@ -28,7 +28,9 @@ constexpr auto kReopenMessage = "reopen\n";
 constexpr auto kCrashReportAddressKey = "CrashReportAddress";
 } // namespace
 
-AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent) {}
+AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent)
+{
+}
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::registerDefaults()
@@ -45,7 +47,8 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     build = makeString(QStringLiteral("%@ %i"), localized(QStringLiteral("Build:")), lw->appBuildNumber());
-    version = makeString(QStringLiteral("%@ %@"), localized(QStringLiteral("Version:")), lw->appVersionString());
+    version =
+        makeString(QStringLiteral("%@ %@"), localized(QStringLiteral("Version:")), lw->appVersionString());
 
     loadInterfaceFile(QStringLiteral("StatusMenu"), this);
 
@@ -53,20 +56,21 @@ void AppDelegate::applicationDidFinishLaunching()
     visibilityManager->setStatusItemMenu(statusItemMenu);
 
     // Changing where the application shows itself brings the main window up again.
-    notificationCenter->addObserver(kVisibilitySettingDidChangeNotificationKey, [self = QPointer(this)](const auto &) {
-        dispatch_after_main(
-            [self] {
-                if (self)
-                    self->openMainWindow(self);
-            },
-            1.0f);
-    });
+    notificationCenter->addObserver(kVisibilitySettingDidChangeNotificationKey,
+                                    [self = QPointer(this)](const auto &) {
+                                        dispatch_after_main(
+                                            [self] {
+                                                if (self)
+                                                    self->openMainWindow(self);
+                                            },
+                                            1.0f);
+                                    });
 
     // Launch at login and the relocation watch arrive with their managers.
     loginItemManager = nullptr;
 
-    checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"), QStringLiteral("[NSException"),
-                                     QStringLiteral("uncaught exception")},
+    checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
+                                     QStringLiteral("[NSException"), QStringLiteral("uncaught exception")},
                                     defaultString(QString::fromLatin1(kCrashReportAddressKey)));
     increaseUsages(true, true);
 
@@ -89,7 +93,10 @@ void AppDelegate::applicationDidFinishLaunching()
     listenForReopen();
 }
 
-void AppDelegate::applicationDidBecomeActive() { notificationCenter->post(kBackupStatusChangedKey); }
+void AppDelegate::applicationDidBecomeActive()
+{
+    notificationCenter->post(kBackupStatusChangedKey);
+}
 
 bool AppDelegate::applicationShouldHandleReopen(bool)
 {
@@ -101,19 +108,21 @@ bool AppDelegate::applicationShouldHandleReopen(bool)
 
 void AppDelegate::increaseUsages(bool count, bool allowNow)
 {
-    increaseUsagesBy(count ? 1 : 0, 10, 20,
-                     QStringLiteral("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on "
-                                    "your data."),
-                     allowNow, false);
+    increaseUsagesBy(
+        count ? 1 : 0, 10, 20,
+        QStringLiteral("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on "
+                       "your data."),
+        allowNow, false);
 }
 
 void AppDelegate::terminate(QObject *sender)
 {
-    const int answer = alert(QStringLiteral("Quit Ashvault?"),
-                             QStringLiteral("Ashvault can only only make backups of your Trash while it is running! If "
-                                            "you quit Ashvault, no more backups will be performed. Are you sure you "
-                                            "want to quit Ashvault?"),
-                             QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
+    const int answer =
+        alert(QStringLiteral("Quit Ashvault?"),
+              QStringLiteral("Ashvault can only only make backups of your Trash while it is running! If "
+                             "you quit Ashvault, no more backups will be performed. Are you sure you "
+                             "want to quit Ashvault?"),
+              QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
     if (answer == AlertFirstButton)
         KTApplicationDelegate::terminate(sender);
 }
@@ -130,14 +139,19 @@ void AppDelegate::deleteAllBackups(QObject *)
         trashMachine->deleteAllBackups();
 }
 
-void AppDelegate::toggleStatus(QObject *) { Ashvault::toggleStatus(); }
+void AppDelegate::toggleStatus(QObject *)
+{
+    Ashvault::toggleStatus();
+}
 
 QString AppDelegate::reopenServerName()
 {
     // One instance per user and home: tests with homes of their own never meet.
-    const QByteArray key = QFile::encodeName(StandardFolders::configHome()) + '\0' + QByteArray::number(getuid());
-    const QString name = QStringLiteral("ashvault-")
-                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+    const QByteArray key =
+        QFile::encodeName(StandardFolders::configHome()) + '\0' + QByteArray::number(getuid());
+    const QString name =
+        QStringLiteral("ashvault-") +
+        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
     // In the session's runtime folder when there is one, so no socket outlives the session.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())

@@ -18,11 +18,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QLocale>
 #include <QMutex>
-#include <QSet>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <dirent.h>
@@ -52,16 +52,22 @@ bool fileExists(const QByteArray &path)
     return lstat(path.constData(), &st) == 0;
 }
 
-QByteArray trashFilesPath() { return QFile::encodeName(StandardFolders::trashFilesFolder()); }
-QByteArray backupFolderPath() { return QFile::encodeName(lw->suppURL().toLocalFile()); }
+QByteArray trashFilesPath()
+{
+    return QFile::encodeName(StandardFolders::trashFilesFolder());
+}
+QByteArray backupFolderPath()
+{
+    return QFile::encodeName(lw->suppURL().toLocalFile());
+}
 
 bool shouldSkipName(const QString &name)
 {
     if (name == QLatin1String(".DS_Store"))
         return true;
     // A backup moved back into the Trash: the separators of "yyyy-MM-dd_HH.mm.ss__".
-    if (name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-')
-        && name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_'))
+    if (name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
+        name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_'))
         return true;
     if (defaultInt(kSkipTypesEnabledKey) != 0) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -80,7 +86,8 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 {
     const int leftovers = removeLeftoverPartials(backupFolderPath());
     if (leftovers > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"), leftovers);
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                     leftovers);
 
     refreshStatus();
 
@@ -102,12 +109,13 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     });
     m_trimTimer->start();
 
-    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const NotificationCenter::Notification &) {
-        refreshStatusMenu();
-        refreshMenubarIcon();
-    });
-    m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey,
-                                    [this](const NotificationCenter::Notification &) { refreshBackupMenu(); });
+    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey,
+                                                        [this](const NotificationCenter::Notification &) {
+                                                            refreshStatusMenu();
+                                                            refreshMenubarIcon();
+                                                        });
+    m_observerTokens << notificationCenter->addObserver(
+        kBackupsChangedKey, [this](const NotificationCenter::Notification &) { refreshBackupMenu(); });
 
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
@@ -188,8 +196,8 @@ void Ashvault::runPassBody()
     for (const QByteArray &name : names) {
         const QByteArray source = trash + '/' + name;
         const std::optional<ItemStat> itemStat = statItem(source);
-        const QDateTime modified = itemStat ? QDateTime::fromMSecsSinceEpoch(itemStat->modificationTimeNs / 1000000)
-                                            : QDateTime();
+        const QDateTime modified =
+            itemStat ? QDateTime::fromMSecsSinceEpoch(itemStat->modificationTimeNs / 1000000) : QDateTime();
         const QString itemName = nameFromBytes(name);
         const QString datePart = backupDatePart(modified);
         const QString backupName = makeString(QStringLiteral("%@__%@"), datePart, itemName);
@@ -201,7 +209,8 @@ void Ashvault::runPassBody()
             known = QSet<QString>(recorded.cbegin(), recorded.cend());
         }
         if (known.contains(backupName)) {
-            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), itemName);
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
+                         itemName);
             continue;
         }
         // The size test's walk also serves as the look before the copy.
@@ -215,7 +224,8 @@ void Ashvault::runPassBody()
         const TreeSummary before = measured ? *measured : summarizeTree(source);
         // An item is still arriving (a desktop copying it into the Trash piece by piece)
         // while anything in it changed a moment ago, or while it changes during the copy.
-        const qint64 settledBefore = QDateTime::currentMSecsSinceEpoch() * 1000000 - qint64(settleSeconds * 1e9);
+        const qint64 settledBefore =
+            QDateTime::currentMSecsSinceEpoch() * 1000000 - qint64(settleSeconds * 1e9);
         if (before.latestChangeNs > settledBefore) {
             lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), itemName);
             retryLater = true;
@@ -227,13 +237,16 @@ void Ashvault::runPassBody()
             // its record was lost: the item under that name is its backup.
             lw_log_level(LogNotice, QStringLiteral("recording existing backup of file: %@"), itemName);
         } else if (!result.ok) {
-            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName, result.reason);
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName,
+                         result.reason);
             continue;
         } else if (summarizeTree(source) != before) {
             // Still arriving (a desktop copying it into the Trash piece by piece): a later pass takes it.
             removeItem(backupFolder + '/' + destinationName);
-            lw_log_level(LogWarning, QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
-                         itemName);
+            lw_log_level(
+                LogWarning,
+                QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
+                itemName);
             retryLater = true;
             continue;
         }
@@ -342,7 +355,8 @@ void Ashvault::trimBackups()
                          total / kBytesPerMebibyte, thresholdMiB);
             const QString oldest = queue.at(next++);
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
-            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest); item && fileExists(*item)) {
+            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest);
+                item && fileExists(*item)) {
                 const quint64 size = summarizeTree(*item).bytes;
                 removeItem(*item);
                 total -= std::min(total, size);
@@ -357,10 +371,11 @@ void Ashvault::trimBackups()
         if (total > limit && BackupRecords::backups().isEmpty()) {
             dispatch_after_main(
                 [] {
-                    alert_apptitled(QStringLiteral("Error: all backups have been trimmed but the backup folder is still "
-                                                   "larger than the threshold. you seem to have stored files there. "
-                                                   "please remove them."),
-                                    QStringLiteral("D'Oh"));
+                    alert_apptitled(
+                        QStringLiteral("Error: all backups have been trimmed but the backup folder is still "
+                                       "larger than the threshold. you seem to have stored files there. "
+                                       "please remove them."),
+                        QStringLiteral("D'Oh"));
                 },
                 0.1f);
         }
@@ -382,7 +397,8 @@ void Ashvault::trimBackups()
             if (age <= limit)
                 continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
-            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName); item && fileExists(*item))
+            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName);
+                item && fileExists(*item))
                 removeItem(*item);
             else if (item)
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);
@@ -394,7 +410,7 @@ void Ashvault::trimBackups()
     }
 }
 
-
-
 // Usage pings go to the report server when one is configured.
-void Ashvault::sendPing(const QString &, const QString &) {}
+void Ashvault::sendPing(const QString &, const QString &)
+{
+}

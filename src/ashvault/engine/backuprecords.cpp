@@ -26,7 +26,10 @@ QStringList backups()
     return names;
 }
 
-QVariantMap backupDates() { return defaultDict(kBackupDatesKey).value_or(QVariantMap()); }
+QVariantMap backupDates()
+{
+    return defaultDict(kBackupDatesKey).value_or(QVariantMap());
+}
 
 void update(const std::function<void(QStringList &, QVariantMap &)> &change)
 {
@@ -62,13 +65,17 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
 {
     const std::optional<QByteArray> component = recordNameToComponent(recordName);
     if (!component) {
-        lw_log_level(LogError, QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
+        lw_log_level(LogError,
+                     QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
                      recordName);
         return std::nullopt;
     }
     return folder + '/' + *component;
 }
 
-quint64 generation() { return g_generation.load(); }
+quint64 generation()
+{
+    return g_generation.load();
+}
 
 } // namespace BackupRecords

@@ -26,8 +26,8 @@
 
 bool Ashvault::isPersistentLocalFileSystem(const QString &type)
 {
-    static const QStringList persistent{"ext2", "ext3", "ext4",    "xfs",  "btrfs",   "zfs", "bcachefs",
-                                        "f2fs", "jfs",  "nilfs2", "overlay", "apfs", "hfsplus"};
+    static const QStringList persistent{"ext2", "ext3", "ext4",   "xfs",     "btrfs", "zfs",    "bcachefs",
+                                        "f2fs", "jfs",  "nilfs2", "overlay", "apfs",  "hfsplus"};
     return persistent.contains(type.trimmed().toLower());
 }
 
@@ -36,8 +36,8 @@ bool Ashvault::haveAPFS()
     // The volume that holds the Trash and the backup folder.
     qint64 status = -1;
     const std::optional<QString> output = runAsTaskWithTerminationStatus(
-        {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("FSTYPE"),
-         QStringLiteral("-T"), StandardFolders::dataHome()},
+        {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"),
+         QStringLiteral("FSTYPE"), QStringLiteral("-T"), StandardFolders::dataHome()},
         &status);
     if (!output || status != 0)
         return false;
@@ -76,14 +76,18 @@ void Ashvault::openFullDiskPreferences()
     // A sandboxed install is granted access in the desktop's application settings;
     // otherwise the Trash itself is what the user needs to look at.
     const bool sandboxed = QFile::exists(QStringLiteral("/.flatpak-info"));
-    if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center"))
-        && workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("applications")}))
+    if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center")) &&
+        workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"),
+                                     {QStringLiteral("applications")}))
         return;
     StandardFolders::ensureTrashFolders();
     workspace->openURL(QUrl::fromLocalFile(StandardFolders::trashFilesFolder()));
 }
 
-void Ashvault::openBackupFolder() { workspace->openURL(lw->suppURL()); }
+void Ashvault::openBackupFolder()
+{
+    workspace->openURL(lw->suppURL());
+}
 
 void Ashvault::deleteAllBackups()
 {
@@ -100,7 +104,8 @@ void Ashvault::deleteAllBackups()
             if (!self)
                 return;
             const int answer = alert_apptitled(
-                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB"),
+                makeString(QStringLiteral(
+                               "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
                            count, mebibytes),
                 QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
             if (answer == AlertFirstButton)
