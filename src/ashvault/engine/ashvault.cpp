@@ -25,33 +25,8 @@
 #include <QSet>
 #include <QThread>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
-// The names directly inside a folder, as bytes, in listing order; nullopt when unreadable.
-std::optional<QList<QByteArray>> listNames(const QByteArray &folder)
-{
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return std::nullopt;
-    QList<QByteArray> names;
-    while (const dirent *entry = readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        names << QByteArray(name);
-    }
-    closedir(dir);
-    return names;
-}
-
-bool fileExists(const QByteArray &path)
-{
-    struct stat st;
-    return lstat(path.constData(), &st) == 0;
-}
-
 QByteArray trashFilesPath()
 {
     return QFile::encodeName(StandardFolders::trashFilesFolder());
@@ -186,7 +161,7 @@ void Ashvault::runPassBody()
 
     const QByteArray trash = trashFilesPath();
     const QByteArray backupFolder = backupFolderPath();
-    const QList<QByteArray> names = listNames(trash).value_or(QList<QByteArray>());
+    const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
 
     bool copied = false;
     bool retryLater = false;
@@ -356,7 +331,7 @@ void Ashvault::trimBackups()
             const QString oldest = queue.at(next++);
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
             if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest);
-                item && fileExists(*item)) {
+                item && statItem(*item)) {
                 const quint64 size = summarizeTree(*item).bytes;
                 removeItem(*item);
                 total -= std::min(total, size);
@@ -398,7 +373,7 @@ void Ashvault::trimBackups()
                 continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
             if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName);
-                item && fileExists(*item))
+                item && statItem(*item))
                 removeItem(*item);
             else if (item)
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);

@@ -21,8 +21,6 @@
 #include <QFile>
 #include <QPointer>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 bool Ashvault::isPersistentLocalFileSystem(const QString &type)
 {
@@ -48,11 +46,7 @@ bool Ashvault::hasFullDiskAccess()
 {
     // A desktop makes the Trash on its first deletion; so do we, before listing it.
     StandardFolders::ensureTrashFolders();
-    DIR *dir = opendir(QFile::encodeName(StandardFolders::trashFilesFolder()).constData());
-    if (!dir)
-        return false;
-    closedir(dir);
-    return true;
+    return folderEntryNames(QFile::encodeName(StandardFolders::trashFilesFolder())).has_value();
 }
 
 void Ashvault::refreshStatus()
@@ -130,8 +124,7 @@ void Ashvault::_deleteAllBackups()
             const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
             if (!path)
                 continue;
-            struct stat st;
-            if (lstat(path->constData(), &st) != 0)
+            if (!statItem(*path))
                 ++missing;
             else
                 removeItem(*path);

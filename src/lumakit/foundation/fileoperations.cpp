@@ -1202,3 +1202,16 @@ std::optional<ItemStat> statItem(const QByteArray &path)
         return std::nullopt;
     return statItem(AT_FDCWD, path);
 }
+
+std::optional<QList<QByteArray>> folderEntryNames(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<QByteArray> names;
+    const int error = readEntries(fd, names);
+    ::close(fd);
+    if (error != 0)
+        return std::nullopt;
+    return QList<QByteArray>(names.cbegin(), names.cend());
+}

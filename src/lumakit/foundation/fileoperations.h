@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -70,6 +71,11 @@ CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinati
 // first error. A path's final component is the item, also with a trailing "/".
 bool removeItem(int dirFd, const QByteArray &name, QString *error = nullptr);
 bool removeItem(const QByteArray &path, QString *error = nullptr);
+
+// The names of a folder's direct entries as bytes, in listing order, "." and ".."
+// left out; nullopt when the folder cannot be opened or read. The folder path itself
+// is resolved as usual.
+std::optional<QList<QByteArray>> folderEntryNames(const QByteArray &folder);
 
 // Removes the leftovers of interrupted copies (entries named kPartialCopyPrefix…)
 // directly inside the folder; returns how many were removed. Failures are logged.
