@@ -95,14 +95,7 @@ struct EngineFixture
 
     static QList<QByteArray> backupNames()
     {
-        QList<QByteArray> names;
-        const QByteArray folder = backups();
-        if (DIR *dir = opendir(folder.constData())) {
-            while (const dirent *entry = readdir(dir))
-                if (qstrcmp(entry->d_name, ".") && qstrcmp(entry->d_name, ".."))
-                    names << QByteArray(entry->d_name);
-            closedir(dir);
-        }
+        QList<QByteArray> names = folderEntryNames(backups()).value_or(QList<QByteArray>());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -2,6 +2,8 @@
 
 #include "apprunner.h"
 
+#include <lumakit/foundation/fileoperations.h>
+
 #include <QDateTime>
 
 #include <dirent.h>
@@ -13,14 +15,7 @@
 namespace trashing {
 inline QList<QByteArray> entries(const QString &folder)
 {
-    QList<QByteArray> names;
-    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = readdir(dir))
-            if (qstrcmp(entry->d_name, ".") && qstrcmp(entry->d_name, ".."))
-                names << QByteArray(entry->d_name);
-        closedir(dir);
-    }
-    return names;
+    return folderEntryNames(QFile::encodeName(folder)).value_or(QList<QByteArray>());
 }
 
 // Bytes all the way: names need not be UTF-8.
