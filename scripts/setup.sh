@@ -7,7 +7,7 @@ build="${ASHVAULT_BUILD_DIR:-$root/build}"
 
 # What building and testing need; run.sh adds what a virtual desktop needs.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          xvfb xauth util-linux xdg-utils fonts-dejavu-core adwaita-icon-theme ${ASHVAULT_EXTRA_PACKAGES:-})
+          ccache xvfb xauth util-linux xdg-utils fonts-dejavu-core adwaita-icon-theme ${ASHVAULT_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -20,7 +20,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE="${ASHVAULT_BUILD_TYPE:-RelWithDebInfo}")
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE="${ASHVAULT_BUILD_TYPE:-RelWithDebInfo}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Checkouts in different folders share one compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 [ "${ASHVAULT_WERROR:-0}" = 1 ] && cmake_args+=(-DASHVAULT_WERROR=ON)
 [ "${ASHVAULT_SANITIZE:-0}" = 1 ] && cmake_args+=(-DASHVAULT_SANITIZE=ON)
 cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
