@@ -3,9 +3,14 @@
 #include "keys.h"
 
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/fileoperations.h>
+#include <platform/notificationcenter.h>
 #include <lumakit/core/log.h>
 #include <lumakit/foundation/filenames.h>
 
+#include <QFile>
 #include <QMutex>
 #include <QSet>
 
@@ -71,6 +76,42 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
         return std::nullopt;
     }
     return folder + '/' + *component;
+}
+
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done)
+{
+    const QSet<QString> doomed(names.cbegin(), names.cend());
+    update([&](QStringList &backups, QVariantMap &dates) {
+        backups.removeIf([&](const QString &name) { return doomed.contains(name); });
+        for (const QString &name : names)
+            dates.remove(name);
+    });
+    notificationCenter->post(kBackupsChangedKey);
+    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+    dispatch_async_back([folder, names, done = std::move(done)] {
+        int missing = 0;
+        for (const QString &name : names) {
+            const std::optional<QByteArray> path = itemPath(folder, name);
+            if (!path || !statItem(*path)) {
+                ++missing;
+                continue;
+            }
+            QString error;
+            if (!removeItem(*path, &error))
+                lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name, error);
+            else
+                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), name);
+        }
+        dispatch_async_main([missing, done] {
+            if (done)
+                done(missing);
+        });
+    });
+}
+
+bool isIncomplete(const QString &)
+{
+    return false;
 }
 
 quint64 generation()

@@ -27,6 +27,16 @@ void remove(const QStringList &names);
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
 
+// Deletes recorded backups (the main window's delete and delete-all) in an order that
+// survives a crash or a concurrent pass at every step: each item is first renamed to a
+// hidden deleting-name, then the records drop the names, then the items are removed in
+// the background. Call on the main thread; `done` runs there afterwards with how many
+// of the named items were already missing. The change is announced ("BackupsChanged").
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
+
+// True when the backup could not read every entry of its item (kept all the same).
+bool isIncomplete(const QString &name);
+
 // Increases with every update, so a reader can tell whether its copy is current.
 quint64 generation();
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The Trash items the engine could not back up, with the reasons, as of the latest
+// pass. An entry goes when its item is backed up or leaves the Trash. Every change is
+// announced with "BackupStatusChanged".
+struct BackupFailure
+{
+    QString itemName; // the item's name in the Trash
+    QString reason;   // for people: "No space left on device"
+};
+
+namespace BackupFailures {
+
+// Safe from any thread.
+QList<BackupFailure> current();
+// The engine's pass replaces the whole list at its end.
+void replace(const QList<BackupFailure> &failures);
+
+} // namespace BackupFailures
