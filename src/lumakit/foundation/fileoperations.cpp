@@ -163,6 +163,27 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// For a file system that cannot rename without replacing (renameat2 said EINVAL or ENOSYS).
+int claimNameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &to, bool folder)
+{
+    // Claim the name in a way that fails when it is taken: a hard link for a non-folder; for a folder an empty
+    // placeholder folder, which only an empty folder can then replace.
+    if (!folder) {
+        if (linkat(dirFd, from.constData(), dirFd, to.constData(), 0) < 0)
+            return errno;
+        unlinkat(dirFd, from.constData(), 0); // should this fail, the next start removes it
+        return 0;
+    }
+    if (mkdirat(dirFd, to.constData(), 0700) < 0)
+        return errno;
+    if (renameat(dirFd, from.constData(), dirFd, to.constData()) < 0) {
+        const int error = errno;
+        unlinkat(dirFd, to.constData(), AT_REMOVEDIR);
+        return error == ENOTEMPTY ? EEXIST : error;
+    }
+    return 0;
+}
+
 // Errors that mean "not this way on this file system", after which a copy of file
 // data takes the next, plainer way.
 bool copyRangeUnsupported(int error)
@@ -323,6 +344,8 @@ private:
                                int destinationDirFd, const QByteArray &destinationName);
     bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName,
                 bool folder);
+    // True (and the entry noted) when an unreadable entry inside the tree is to be left out.
+    bool skipUnreadable(int error);
 
     const CopyOptions &m_options;
     const QByteArray m_sourcePath; // the top item, for messages
@@ -458,6 +481,11 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
         if (!folderFd.isOpen() || syncfs(folderFd.get()) < 0)
             copied = fail(errno);
     }
+    if (copied && m_options.keepPartial) {
+        m_result.ok = true;
+        m_result.partialName = temporaryName;
+        return m_result;
+    }
     if (copied)
         copied = rename(destinationDirFd, temporaryName, destinationName, folder);
     if (!copied) {
@@ -479,32 +507,23 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
 bool Copier::rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName,
                     bool folder)
 {
-    const char *from = temporaryName.constData();
-    const char *to = destinationName.constData();
+    // The hook stands in for renameat2's answer, the fallback included.
     int error = m_options.testHook ? m_options.testHook(CopyStep::Rename, m_sourcePath) : 0;
-    if (error == 0 && renameat2(destinationDirFd, from, destinationDirFd, to, RENAME_NOREPLACE) < 0)
-        error = errno;
-
-    if (error == EINVAL || error == ENOSYS) {
-        // The file system cannot rename without replacing. Claim the name in a way
-        // that fails when it is taken: a hard link for a non-folder; for a folder an
-        // empty placeholder folder, which only an empty folder can then replace.
-        error = 0;
-        if (!folder) {
-            if (linkat(destinationDirFd, from, destinationDirFd, to, 0) < 0)
-                error = errno;
-            else
-                unlinkat(destinationDirFd, from, 0); // should this fail, the next start removes it
-        } else if (mkdirat(destinationDirFd, to, 0700) < 0) {
-            error = errno;
-        } else if (renameat(destinationDirFd, from, destinationDirFd, to) < 0) {
-            error = errno;
-            unlinkat(destinationDirFd, to, AT_REMOVEDIR);
-        }
-    }
+    if (error == 0)
+        error = renameNoReplace(destinationDirFd, temporaryName, destinationName, folder);
+    else if (error == EINVAL || error == ENOSYS)
+        error = claimNameWithoutReplacing(destinationDirFd, temporaryName, destinationName, folder);
     if (error == EEXIST || error == ENOTEMPTY)
         return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
     return error == 0 || fail(error);
+}
+
+bool Copier::skipUnreadable(int error)
+{
+    if (!m_options.skipUnreadable || m_atTop || (error != EACCES && error != EPERM))
+        return false;
+    m_result.unreadable << itemPath();
+    return true;
 }
 
 bool Copier::copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
@@ -535,8 +554,11 @@ bool Copier::copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const
         if (!step(CopyStep::Item) || cancelled())
             return false;
         struct stat entry;
-        if (fstatat(top.source.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) < 0)
+        if (fstatat(top.source.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) < 0) {
+            if (skipUnreadable(errno))
+                continue;
             return fail(errno);
+        }
         if (!S_ISDIR(entry.st_mode)) {
             if (!copyNonFolder(top.source.get(), name, entry, top.destination.get(), name))
                 return false;
@@ -556,8 +578,11 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
     frame.name = sourceName;
     frame.source.reset(openat(sourceDirFd, sourceName.constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!frame.source.isOpen())
+    if (!frame.source.isOpen()) {
+        if (skipUnreadable(errno))
+            return true;
         return errno == ELOOP || errno == ENOTDIR ? failChanged() : fail(errno);
+    }
     if (fstat(frame.source.get(), &frame.sourceStat) < 0)
         return fail(errno);
     if (!sameInode(frame.sourceStat, status))
@@ -675,8 +700,11 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
     // returns at once instead of waiting for a writer, and the check below refuses.
     FileDescriptor in(openat(sourceDirFd, sourceName.constData(),
                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!in.isOpen())
+    if (!in.isOpen()) {
+        if (skipUnreadable(errno))
+            return true;
         return errno == ELOOP || errno == ENXIO ? failChanged() : fail(errno);
+    }
     struct stat opened;
     if (fstat(in.get(), &opened) < 0)
         return fail(errno);
@@ -1131,7 +1159,18 @@ bool removeItem(const QByteArray &path, QString *error)
     return remover.run(split->name, error);
 }
 
-int removeLeftoverPartials(const QByteArray &folder)
+
+int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, bool folder)
+{
+    if (renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS)
+        return claimNameWithoutReplacing(dirFd, from, to, folder);
+    return error == ENOTEMPTY ? EEXIST : error;
+}
+
+int removeLeftoverPartials(const QByteArray &folder, const char *prefix)
 {
     FileDescriptor fd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::vector<QByteArray> names;
@@ -1139,7 +1178,7 @@ int removeLeftoverPartials(const QByteArray &folder)
         return 0;
     int removed = 0;
     for (const QByteArray &name : names) {
-        if (!name.startsWith(kPartialCopyPrefix))
+        if (!name.startsWith(prefix))
             continue;
         QString error;
         if (removeItem(fd.get(), name, &error))

@@ -36,6 +36,12 @@ struct CopyOptions
     // destination folder after, so even a power cut leaves no incomplete item under
     // the final name.
     bool synchronous = false;
+    // Leave the finished copy under its temporary name (CopyResult::partialName) for the
+    // caller to name with renameNoReplace, so a batch of copies can be flushed at once.
+    bool keepPartial = false;
+    // Inside a folder, an entry that cannot be read for lack of permission is left out
+    // and named in CopyResult::unreadable instead of failing the whole copy.
+    bool skipUnreadable = false;
     // Test seam: called at each step with the source path concerned; a non-zero
     // answer is taken as the errno of that step, which then fails.
     std::function<int(CopyStep step, const QByteArray &sourcePath)> testHook;
@@ -48,7 +54,13 @@ struct CopyResult
     QString reason;          // for people: "No space left on device while copying /x/y"
     quint64 bytesCopied = 0; // file data written (or cloned)
     int skippedItems = 0;    // sockets and device nodes inside a folder that could not be re-created
+    QByteArray partialName;  // with CopyOptions::keepPartial: where the finished copy waits
+    QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
 };
+
+// Renames within one folder without ever replacing: 0, or the errno (EEXIST when the
+// name is taken). Works on file systems without RENAME_NOREPLACE too.
+int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, bool folder);
 
 // Copies the item at sourcePath (a file, link, folder tree, FIFO, socket or device
 // node; a final link is copied as a link) into the destination folder under
@@ -79,7 +91,7 @@ std::optional<QList<QByteArray>> folderEntryNames(const QByteArray &folder);
 
 // Removes the leftovers of interrupted copies (entries named kPartialCopyPrefix…)
 // directly inside the folder; returns how many were removed. Failures are logged.
-int removeLeftoverPartials(const QByteArray &folder);
+int removeLeftoverPartials(const QByteArray &folder, const char *prefix = kPartialCopyPrefix);
 
 // A fresh name for a partial copy: kPartialCopyPrefix and 16 random hex digits.
 QByteArray uniqueTemporaryName();
