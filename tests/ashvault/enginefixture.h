@@ -13,6 +13,7 @@
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -49,7 +50,11 @@ struct EngineFixture
             dates.clear();
         });
         setDefaultInt(kBackupStatusKey, 1);
+        settle();
     }
+
+    // Delivers what earlier changes announced, so a test counts only its own.
+    static void settle() { QCoreApplication::processEvents(); }
 
     static void writeFile(const QByteArray &path, const QByteArray &content, qint64 mtime = 1615107902)
     {
@@ -101,15 +106,31 @@ struct EngineFixture
     }
 };
 
-// Counts the passes that end, through the engine's own notification.
+// Counts the passes of an engine that end.
 class PassCounter
 {
 public:
-    PassCounter()
+    explicit PassCounter(Ashvault &engine)
+        : m_connection(QObject::connect(&engine, &Ashvault::passEnded, &engine, [this] { ++m_count; }))
+    {
+    }
+    ~PassCounter() { QObject::disconnect(m_connection); }
+    int count() const { return m_count; }
+
+private:
+    QMetaObject::Connection m_connection;
+    int m_count = 0;
+};
+
+// Counts the announcements that the records changed.
+class ChangeCounter
+{
+public:
+    ChangeCounter()
     {
         m_token = notificationCenter->addObserver(kBackupsChangedKey, [this](const auto &) { ++m_count; });
     }
-    ~PassCounter() { notificationCenter->removeObserver(m_token); }
+    ~ChangeCounter() { notificationCenter->removeObserver(m_token); }
     int count() const { return m_count; }
 
 private:

@@ -27,7 +27,7 @@ class TestAshvault : public QObject
     // Runs one pass to its end (bounded) and returns.
     static void runPass(Ashvault &engine)
     {
-        PassCounter counter;
+        PassCounter counter(engine);
         engine.backupTrash();
         QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
         QVERIFY(!engine.backupsRunning());
@@ -127,7 +127,7 @@ private Q_SLOTS:
         auto owner = makeEngine();
         Ashvault &engine = *owner;
         setDefaultInt(kBackupStatusKey, 0);
-        PassCounter counter;
+        PassCounter counter(engine);
         engine.trashDidChange();
         QVERIFY(!engine.backupsRunning());
         QTest::qWait(200);
@@ -148,14 +148,13 @@ private Q_SLOTS:
         QFETCH(int, changes);
         auto owner = makeEngine();
         Ashvault &engine = *owner;
-        engine.deferPollInterval = 0.02;
         QSemaphore release;
         std::atomic<int> started{0};
         engine.setPassStartHookForTesting([&] {
             if (++started == 1)
                 release.acquire();
         });
-        PassCounter counter;
+        PassCounter counter(engine);
         engine.trashDidChange();
         QVERIFY(engine.backupsRunning());
         QTRY_COMPARE_WITH_TIMEOUT(started.load(), 1, 5000);
@@ -174,38 +173,103 @@ private Q_SLOTS:
         QCOMPARE(started.load(), 2);
     }
 
-    void waiterGivesUpAfterItsRounds()
+    void aChangeDuringAPassIsNeverDroppedHoweverLongThePassTakes()
     {
         auto owner = makeEngine();
         Ashvault &engine = *owner;
-        engine.deferPollInterval = 0.01;
-        engine.deferPollRounds = 5;
         QSemaphore release;
-        engine.setPassStartHookForTesting([&] { release.acquire(); });
-        PassCounter counter;
+        std::atomic<int> started{0};
+        engine.setPassStartHookForTesting([&] {
+            if (++started == 1)
+                release.acquire();
+        });
+        PassCounter counter(engine);
         engine.trashDidChange();
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 1, 5000);
         engine.trashDidChange();
+        // Time itself is what is tested here: nothing gives up on the change meanwhile.
+        QTest::qWait(1500);
         QVERIFY(engine.deferRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.deferRunning(), 5000);
-        engine.setPassStartHookForTesting({});
         release.release();
-        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 5000);
-        QTest::qWait(200);
-        QCOMPARE(counter.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 2, 10000);
+        QCOMPARE(started.load(), 2);
     }
 
-    void failingCopyIsNotRecordedAndIsTriedAgain()
+    void longNamesAreShortenedAndKeptWhole_data()
     {
-        // 240 bytes of name plus the 21-byte date prefix is longer than a name may be.
-        const QByteArray longName = QByteArray(240, 'n');
-        EngineFixture::writeFile(EngineFixture::trash() + "/" + longName, "x");
-        EngineFixture::writeFile(EngineFixture::trash() + "/fine.txt", "y");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("240 ASCII bytes") << QByteArray(240, 'n') + ".txt";
+        // 79 three-byte characters: 237 bytes, too long with the date in front.
+        QTest::newRow("79 CJK characters") << QString(79, QChar(0x6587)).toUtf8();
+        QTest::newRow("255 bytes, no extension") << QByteArray(255, 'z');
+        QTest::newRow("invalid UTF-8") << QByteArray(250, '\xff');
+    }
+
+    void longNamesAreShortenedAndKeptWhole()
+    {
+        QFETCH(QByteArray, name);
+        EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
+        EngineFixture::writeFile(EngineFixture::trash() + "/" + name.left(198) + "-second", "y");
         auto owner = makeEngine();
         Ashvault &engine = *owner;
         runPass(engine);
-        QCOMPARE(BackupRecords::backups(), QStringList{EngineFixture::datePart(1615107902) + "__fine.txt"});
-        QVERIFY(loggedMessages(LogError).join('\n').contains("Error: could not back up " + QString(longName)));
-        QCOMPARE(EngineFixture::backupNames().size(), 1); // nothing partial left behind
+        const QStringList records = BackupRecords::backups();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(EngineFixture::backupNames().size(), 2);
+        QStringList restoredNames;
+        for (const QString &record : records) {
+            const std::optional<QByteArray> bytes = bytesFromName(record);
+            QVERIFY(bytes && bytes->size() <= 255);
+            if (QString::fromUtf8(name).toUtf8() == name)
+                QVERIFY2(!record.contains('/'), qPrintable(record)); // cut between characters, never inside one
+            restoredNames << BackupRecords::originalName(record);
+        }
+        QVERIFY2(restoredNames.contains(nameFromBytes(name)), qPrintable(restoredNames.join(" | ")));
+        // A second pass finds both already backed up.
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void sameNameAndSecondButAnotherItemGetsItsOwnBackup()
+    {
+        // Files unpacked from one archive share their times; a freed Trash name is reused.
+        EngineFixture::writeFile(EngineFixture::trash() + "/notes.txt", "first");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups().size(), 1);
+        QVERIFY(unlink(EngineFixture::trash() + "/notes.txt") == 0);
+        EngineFixture::writeFile(EngineFixture::trash() + "/notes.txt", "second!");
+        runPass(engine);
+        const QString date = EngineFixture::datePart(1615107902);
+        QCOMPARE(BackupRecords::backups(), (QStringList{date + "__notes.txt", date + "__notes~2.txt"}));
+        QCOMPARE(BackupRecords::originalName(date + "__notes~2.txt"), QStringLiteral("notes.txt"));
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__notes~2.txt"), "second!");
+        // Unchanged, it is the same item: nothing more.
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void aFolderEditedInsideIsBackedUpAgain()
+    {
+        const QByteArray folder = EngineFixture::trash() + "/Project";
+        QVERIFY(mkdir(folder.constData(), 0755) == 0);
+        EngineFixture::writeFile(folder + "/a.txt", "one");
+        EngineFixture::setMtime(folder, 1615107902);
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups().size(), 1);
+        // Restored, edited inside, trashed again: the folder's own time stays.
+        const QByteArray outside = QFile::encodeName(qEnvironmentVariable("HOME")) + "/Project";
+        QVERIFY(rename(folder.constData(), outside.constData()) == 0);
+        EngineFixture::writeFile(outside + "/a.txt", "two, longer", 1615107999);
+        EngineFixture::setMtime(outside, 1615107902);
+        QVERIFY(rename(outside.constData(), folder.constData()) == 0);
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups().size(), 2);
+        const QByteArray second = EngineFixture::backups() + "/" + BackupRecords::backups().last().toUtf8();
+        QCOMPARE(EngineFixture::readFile(second + "/a.txt"), "two, longer");
     }
 
     void existingBackupWithLostRecordIsRecorded()
@@ -247,7 +311,7 @@ private Q_SLOTS:
             while (!writing)
                 QThread::yieldCurrentThread();
         });
-        PassCounter counter;
+        PassCounter counter(engine);
         engine.backupTrash();
         QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
         stop = true;

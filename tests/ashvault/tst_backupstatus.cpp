@@ -133,8 +133,9 @@ private Q_SLOTS:
         BackupRecords::append("2021-03-07_09.05.02__a", QDateTime::currentDateTimeUtc());
         BackupRecords::append("2021-03-07_09.05.02__b", QDateTime::currentDateTimeUtc());
         BackupRecords::append("2021-03-07_09.05.02__gone", QDateTime::currentDateTimeUtc());
+        EngineFixture::settle();
 
-        PassCounter changes;
+        ChangeCounter changes;
         const int beepsBefore = systemBeepCount();
         ModalAnswerer answerer({answer});
         m_engine->deleteAllBackups();
@@ -159,7 +160,7 @@ private Q_SLOTS:
 
     void deleteAllWithNothingRecorded()
     {
-        PassCounter changes;
+        ChangeCounter changes;
         ModalAnswerer answerer({"Delete Backups"});
         m_engine->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);

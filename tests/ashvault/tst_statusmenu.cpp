@@ -185,7 +185,7 @@ private Q_SLOTS:
         QSemaphore release;
         m_engine->setPassStartHookForTesting([&] { release.acquire(); });
         QElapsedTimer sinceEnd;
-        const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { sinceEnd.start(); });
+        const auto connection = connect(m_engine.get(), &Ashvault::passEnded, this, [&] { sinceEnd.start(); });
 
         m_engine->backupTrash();
         QVERIFY(showsImage(m_visibility->menubarIcon(), duringPass));
@@ -198,7 +198,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(showsImage(m_visibility->menubarIcon(), QStringLiteral("icon_menubar_ok")), 5000);
             QVERIFY2(sinceEnd.elapsed() >= 150, qPrintable(QString::number(sinceEnd.elapsed())));
         }
-        notificationCenter->removeObserver(token);
+        disconnect(connection);
         setDefaultInt(kChangeIconDuringBackupKey, 1);
     }
 

@@ -89,14 +89,15 @@ private Q_SLOTS:
         QVERIFY(loggedMessages(LogError).contains("Error: backup doesn't exist: " + names.first()));
     }
 
-    void userFilesLeadToTheAlertOnceEveryBackupIsGone()
+    void userFilesOverTheLimitLeadToTheAlertAndCostNoBackup()
     {
+        // Deleting every backup could not bring the folder under the limit: none is deleted.
         setDefaultInt(kTrimBackupsThresholdKey, 100);
-        addBackups(2, 10);
+        const QStringList names = addBackups(2, 10);
         EngineFixture::makeSparse(EngineFixture::backups() + "/my own big file", 500 * kBytesPerMebibyte);
         ModalAnswerer answerer({"D'Oh"});
         m_engine->trimBackups();
-        QVERIFY(BackupRecords::backups().isEmpty());
+        QCOMPARE(BackupRecords::backups(), names);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
         QVERIFY(answerer.seen().first().contains("Error: all backups have been trimmed but the backup folder is still "
                                                  "larger than the threshold."));

@@ -8,6 +8,7 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/core/makestring.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
@@ -16,33 +17,64 @@
 #include <platform/standardfolders.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QThread>
+#include <QTimeZone>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+constexpr qsizetype kMaximumNameBytes = 255;
+constexpr qsizetype kBatchItems = 500;
+constexpr qint64 kBatchMilliseconds = 500;
+constexpr qsizetype kTrimBatch = 64;
+
 QByteArray trashFilesPath()
 {
     return QFile::encodeName(StandardFolders::trashFilesFolder());
 }
-QByteArray backupFolderPath()
+
+qint64 nowNs()
 {
-    return QFile::encodeName(lw->suppURL().toLocalFile());
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+}
+
+quint64 mebibytesToBytes(qint64 mebibytes)
+{
+    if (mebibytes <= 0)
+        return 0;
+    if (quint64(mebibytes) > std::numeric_limits<quint64>::max() / quint64(kBytesPerMebibyte))
+        return std::numeric_limits<quint64>::max();
+    return quint64(mebibytes) * quint64(kBytesPerMebibyte);
+}
+
+// The separators of "yyyy-MM-dd_HH.mm.ss__": the shape of a backup name.
+bool hasBackupNameShape(const QString &name)
+{
+    return name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
+           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_');
 }
 
 bool shouldSkipName(const QString &name)
 {
     if (name == QLatin1String(".DS_Store"))
         return true;
-    // A backup moved back into the Trash: the separators of "yyyy-MM-dd_HH.mm.ss__".
-    if (name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
-        name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_'))
+    // A backup moved back into the Trash.
+    if (hasBackupNameShape(name))
         return true;
     if (defaultInt(kSkipTypesEnabledKey) != 0) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -55,14 +87,46 @@ bool shouldSkipName(const QString &name)
     }
     return false;
 }
+
+BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
+{
+    return {summary.bytes, summary.entries, summary.latestModificationNs, inode};
+}
+
+// Trimmed backups are remembered by what their item was, without the inode, which a
+// record adopted from the folder does not know.
+QString trimmedKey(const BackupRecords::Identity &identity, const QString &itemName)
+{
+    BackupRecords::Identity withoutInode = identity;
+    withoutInode.inode = 0;
+    return withoutInode.toText() + QLatin1Char('/') + itemName;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
 } // namespace
 
 Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 {
-    const int leftovers = removeLeftoverPartials(backupFolderPath());
+    const QByteArray folder = BackupRecords::folderPath();
+    // The backups hold what the private Trash held: they are the user's alone.
+    struct stat status;
+    if (stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & 077) != 0) {
+        if (chmod(folder.constData(), 0700) == 0)
+            lw_log_level(LogNotice, QStringLiteral("made the backup folder private to its owner (was %@)"),
+                         QString::number(status.st_mode & 0777, 8));
+        else
+            lw_log_level(LogWarning, QStringLiteral("Warning: could not make the backup folder private: %@"),
+                         errorText(errno));
+    }
+    const int leftovers = removeLeftoverPartials(folder);
     if (leftovers > 0)
         lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
                      leftovers);
+    BackupRecords::finishInterruptedRemovals(folder);
+    adoptUnrecordedBackups(folder);
 
     refreshStatus();
 
@@ -70,15 +134,21 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         m_observation = startObserving(
             StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
 
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &Ashvault::trashDidChange);
+
     backupTrash();
 
     m_trimTimer = new QTimer(this);
     m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
     // Trimming walks the backup folder: it runs in the background, never freezing the window.
     connect(m_trimTimer, &QTimer::timeout, this, [this] {
-        dispatch_async_back([self = QPointer(this)] {
-            if (self)
-                self->trimBackups();
+        ++m_backgroundTasks;
+        dispatch_async_back([this] {
+            if (!m_stopping.load())
+                trimBackups();
+            --m_backgroundTasks;
         });
         sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
     });
@@ -95,56 +165,80 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
 
-// The application keeps its engine to the end; tests make several in turn.
+// The application keeps its engine to the end; tests make several in turn. Background
+// work holds the engine, so it is stopped and waited for here.
 Ashvault::~Ashvault()
 {
+    m_stopping = true;
+    while (m_backgroundTasks.load() > 0)
+        QThread::msleep(2);
     for (quint64 token : std::as_const(m_observerTokens))
         notificationCenter->removeObserver(token);
     if (m_observation)
         stopObserving(QString(), m_observation);
 }
 
+void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
+{
+    // A crash between a copy getting its name and its record reaching the settings
+    // leaves a backup nobody lists, trims or expires: it is recorded now.
+    const std::optional<QList<QByteArray>> entries = folderEntryNames(folder);
+    if (!entries)
+        return;
+    const QStringList recorded = BackupRecords::backups();
+    const QSet<QString> known(recorded.cbegin(), recorded.cend());
+    QList<BackupRecords::NewRecord> adopted;
+    for (const QByteArray &entry : *entries) {
+        const QString name = nameFromBytes(entry);
+        if (entry.startsWith('.') || !hasBackupNameShape(name) || known.contains(name))
+            continue;
+        const QByteArray path = folder + '/' + entry;
+        const std::optional<ItemStat> item = statItem(path);
+        if (!item)
+            continue;
+        // Its name was given by the rename that completed it: the change time is when it was made.
+        BackupRecords::NewRecord record;
+        record.name = name;
+        record.made = QDateTime::fromMSecsSinceEpoch(item->changeTimeNs / 1000000, Qt::UTC);
+        record.identity = identityOf(summarizeTree(path), 0);
+        adopted << record;
+        lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@"), name);
+    }
+    std::stable_sort(adopted.begin(), adopted.end(),
+                     [](const auto &a, const auto &b) { return a.made < b.made; });
+    BackupRecords::append(adopted);
+}
+
 void Ashvault::trashDidChange()
 {
     if (!m_backupsRunning.load())
         backupTrash();
-    else if (!m_deferRunning.load())
+    else
         deferBackup();
 }
 
 void Ashvault::deferBackup()
 {
+    // The running pass, when it ends, starts exactly one more, however long it takes.
     m_deferRunning = true;
-    const int rounds = deferPollRounds;
-    const auto pause = std::chrono::microseconds(qint64(deferPollInterval * 1e6));
-    dispatch_async_back([this, rounds, pause] {
-        for (int round = 0; round < rounds; ++round) {
-            if (!m_backupsRunning.load()) {
-                dispatch_async_main([self = QPointer(this)] {
-                    if (self)
-                        self->backupTrash();
-                });
-                m_deferRunning = false;
-                return;
-            }
-            QThread::usleep(static_cast<unsigned long>(pause.count()));
-        }
-        m_deferRunning = false;
-    });
 }
 
 void Ashvault::backupTrash()
 {
     if (defaultInt(kBackupStatusKey) == 0)
         return;
-    // The waiter's scheduled pass can meet a pass that a newer change has started
-    // meanwhile; that pass lists the whole Trash, so this one is not needed.
-    if (m_backupsRunning.load())
+    if (m_backupsRunning.load()) {
+        deferBackup();
         return;
+    }
     m_backupsRunning = true;
     if (defaultInt(kChangeIconDuringBackupKey) != 0)
         setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
-    dispatch_async_back([this] { runPassBody(); });
+    ++m_backgroundTasks;
+    dispatch_async_back([this] {
+        runPassBody();
+        --m_backgroundTasks;
+    });
 }
 
 QString Ashvault::backupDatePart(const QDateTime &modified)
@@ -154,89 +248,299 @@ QString Ashvault::backupDatePart(const QDateTime &modified)
     return QLocale::c().toString(modified.toLocalTime(), QStringLiteral("yyyy-MM-dd_HH.mm.ss"));
 }
 
+QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray &itemName, int variant)
+{
+    const QByteArray head = datePart + "__";
+    if (variant <= 1 && head.size() + itemName.size() <= kMaximumNameBytes)
+        return head + itemName;
+    const QByteArray tail = variant > 1 ? "~" + QByteArray::number(variant) : QByteArray();
+    QByteArray stem = itemName;
+    QByteArray extension;
+    const qsizetype dot = itemName.lastIndexOf('.');
+    if (dot > 0 && itemName.size() - dot <= 32) {
+        stem = itemName.left(dot);
+        extension = itemName.mid(dot);
+    }
+    if (head.size() + stem.size() + tail.size() + extension.size() <= kMaximumNameBytes)
+        return head + stem + tail + extension;
+    // Too long: a prefix, then a mark made from the whole name so that two long names
+    // with the same prefix stay apart.
+    const QByteArray mark = "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
+    qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
+    qsizetype cut = std::min(room, stem.size());
+    // Never in the middle of a UTF-8 sequence.
+    while (cut > 0 && cut < stem.size() && (uchar(stem.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return head + stem.left(cut) + mark + tail + extension;
+}
+
+qint64 Ashvault::thresholdSetting(const QString &key)
+{
+    const QVariant value = defaultObject(key);
+    bool ok = false;
+    qint64 number = 0;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        number = value.toLongLong(&ok);
+        break;
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        ok = std::isfinite(real);
+        number = real >= 9.2e18 ? std::numeric_limits<qint64>::max() : qint64(real);
+        break;
+    }
+    case QMetaType::QString:
+        number = value.toString().trimmed().toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    if (ok && number >= 0)
+        return number;
+    const qint64 fallback = engineDefaults().value(key).toLongLong();
+    static QMutex lock;
+    static QSet<QString> reported;
+    QMutexLocker locker(&lock);
+    const QString seen = key + QLatin1Char('=') + value.toString();
+    if (!reported.contains(seen)) {
+        reported.insert(seen);
+        lw_log_level(LogWarning, QStringLiteral("Warning: the setting %@ holds \"%@\", which is not a usable value; %lli is used instead"),
+                     key, value.toString(), fallback);
+    }
+    return fallback;
+}
+
 void Ashvault::runPassBody()
 {
     if (m_passStartHook)
         m_passStartHook();
 
     const QByteArray trash = trashFilesPath();
-    const QByteArray backupFolder = backupFolderPath();
+    const QByteArray folder = BackupRecords::folderPath();
     const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
+
+    // The items trashed last are copied last, so trimming, which removes the oldest
+    // backups first, keeps the newest items.
+    struct Candidate
+    {
+        QByteArray name;
+        ItemStat stat;
+    };
+    QList<Candidate> items;
+    items.reserve(names.size());
+    for (const QByteArray &name : names)
+        if (const std::optional<ItemStat> itemStat = statItem(trash + '/' + name))
+            items << Candidate{name, *itemStat};
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.stat.changeTimeNs < b.stat.changeTimeNs; });
+
+    if (!QFile::exists(QFile::decodeName(folder)))
+        mkdir(folder.constData(), 0700);
+    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto closeFolder = qScopeGuard([folderFd] {
+        if (folderFd >= 0)
+            close(folderFd);
+    });
 
     bool copied = false;
     bool retryLater = false;
-    QSet<QString> known;
-    quint64 knownGeneration = ~quint64(0);
+    QList<BackupFailure> failures;
+    QList<BackupFailure> incomplete;
+    QList<PendingCopy> batch;
+    QSet<QByteArray> reserved;
+    QSet<QByteArray> present;
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    const qint64 settleNs = qint64(settleSeconds * 1e9);
+    const qint64 settleLimitNs = qint64(settleLimitSeconds * 1e9);
 
-    for (const QByteArray &name : names) {
+    for (const Candidate &candidate : std::as_const(items)) {
+        if (m_stopping.load())
+            break;
+        const QByteArray &name = candidate.name;
+        present.insert(name);
         const QByteArray source = trash + '/' + name;
-        const std::optional<ItemStat> itemStat = statItem(source);
-        const QDateTime modified =
-            itemStat ? QDateTime::fromMSecsSinceEpoch(itemStat->modificationTimeNs / 1000000) : QDateTime();
         const QString itemName = nameFromBytes(name);
-        const QString datePart = backupDatePart(modified);
-        const QString backupName = makeString(QStringLiteral("%@__%@"), datePart, itemName);
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000);
+        const QByteArray datePart = backupDatePart(modified).toLatin1();
 
-        // The records change only through BackupRecords, so a copy is current until its generation moves.
-        if (knownGeneration != BackupRecords::generation()) {
-            knownGeneration = BackupRecords::generation();
-            const QStringList recorded = BackupRecords::backups();
-            known = QSet<QString>(recorded.cbegin(), recorded.cend());
+        // What the item is now: while its top entry is as last measured, so is the rest.
+        std::optional<TreeSummary> summary;
+        BackupRecords::Identity identity;
+        const auto seen = m_seen.constFind(name);
+        if (seen != m_seen.cend() && seen->inode == candidate.stat.inode &&
+            seen->changeNs == candidate.stat.changeTimeNs &&
+            seen->modificationNs == candidate.stat.modificationTimeNs) {
+            identity = seen->identity;
+        } else if (candidate.stat.type != ItemStat::Type::Directory) {
+            identity = {candidate.stat.size, 1, candidate.stat.modificationTimeNs, candidate.stat.inode};
+        } else {
+            summary = summarizeTree(source);
+            identity = identityOf(*summary, candidate.stat.inode);
         }
-        if (known.contains(backupName)) {
-            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
-                         itemName);
+        m_seen.insert(name, {candidate.stat.inode, candidate.stat.changeTimeNs,
+                             candidate.stat.modificationTimeNs, identity});
+
+        // The backup name: the first of "date__name", "date__name~2"… that is free or
+        // already holds this very item.
+        QByteArray backupName;
+        bool haveIt = false;
+        for (int variant = 1; variant <= 1000 && backupName.isEmpty(); ++variant) {
+            const QByteArray candidateName = backupNameFor(datePart, name, variant);
+            if (reserved.contains(candidateName))
+                continue;
+            switch (BackupRecords::match(nameFromBytes(candidateName), identity)) {
+            case BackupRecords::Match::Same:
+                haveIt = true;
+                backupName = candidateName;
+                break;
+            case BackupRecords::Match::Absent:
+                backupName = candidateName;
+                break;
+            case BackupRecords::Match::Other:
+                break;
+            }
+        }
+        if (haveIt) {
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), itemName);
+            if (BackupRecords::isIncomplete(nameFromBytes(backupName)))
+                incomplete << BackupFailure{itemName, QStringLiteral("Backed up without the entries that could not be read")};
             continue;
         }
-        // The size test's walk also serves as the look before the copy.
-        std::optional<TreeSummary> measured;
-        if (shouldSkipBackup(source, measured)) {
+        if (backupName.isEmpty()) {
+            failures << BackupFailure{itemName, QStringLiteral("Too many different items of this name")};
+            continue;
+        }
+        {
+            QMutexLocker lock(&m_trimmedLock);
+            if (m_trimmedWhileInTrash.contains(trimmedKey(identity, itemName))) {
+                lw_log_level(LogInfo, QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
+                             itemName);
+                continue;
+            }
+        }
+        if (shouldSkipBackup(source, summary)) {
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), itemName);
             continue;
         }
 
-        const QByteArray destinationName = datePart.toLatin1() + "__" + name;
-        const TreeSummary before = measured ? *measured : summarizeTree(source);
-        // An item is still arriving (a desktop copying it into the Trash piece by piece)
-        // while anything in it changed a moment ago, or while it changes during the copy.
-        const qint64 settledBefore =
-            QDateTime::currentMSecsSinceEpoch() * 1000000 - qint64(settleSeconds * 1e9);
-        if (before.latestChangeNs > settledBefore) {
-            lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), itemName);
+        if (!summary)
+            summary = summarizeTree(source);
+        if (!summary->exists)
+            continue;
+        // An item still arriving (a desktop copying it into the Trash piece by piece) is
+        // left for a later pass, but not for ever: one written to without end, or one whose
+        // change times lie ahead of the clock, is copied as it stands.
+        const qint64 now = nowNs();
+        bool asItStands = false;
+        if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
+            const qint64 since = m_unsettledSince.value(name, now);
+            m_unsettledSince.insert(name, since);
+            if (now - since < settleLimitNs) {
+                lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), itemName);
+                retryLater = true;
+                continue;
+            }
+            asItStands = true;
+            lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"), itemName);
+        } else if (m_unsettledSince.remove(name) == 0 && summary->latestChangeNs > now) {
+            m_unsettledSince.insert(name, now); // noted, so the line below is written once
+            lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"), itemName);
+        }
+
+        CopyOptions options;
+        options.keepPartial = true;
+        options.skipUnreadable = true;
+        options.cancel = &m_stopping;
+        CopyResult result = folderFd >= 0 ? copyItem(source, folderFd, backupName, options) : CopyResult{};
+        if (folderFd < 0) {
+            result.error = errno ? errno : ENOENT;
+            result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(result.error));
+        }
+        if (!result.ok) {
+            if (result.error == ECANCELED)
+                break;
+            if (!statItem(source)) {
+                lw_log_level(LogWarning, QStringLiteral("Warning: %@ left the Trash before it could be copied"),
+                             itemName);
+                continue;
+            }
+            if (result.error == EEXIST) {
+                // Something unrecorded stands under that name: the next pass picks another.
+                reserved.insert(backupName);
+                retryLater = true;
+                continue;
+            }
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName, result.reason);
+            failures << BackupFailure{itemName, result.reason};
+            continue;
+        }
+        // The copy read the whole item. Gone from the Trash since: this copy is all that is
+        // left of it and is kept. Still there but changed: it is still arriving.
+        const TreeSummary after = summarizeTree(source);
+        if (after.exists && after != *summary && !asItStands) {
+            removeItem(folderFd, result.partialName);
+            lw_log_level(LogWarning,
+                         QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
+                         itemName);
             retryLater = true;
             continue;
         }
-        const CopyResult result = copyItem(source, backupFolder, destinationName);
-        if (!result.ok && result.error == EEXIST) {
-            // An item of the same name and modification second was backed up before and
-            // its record was lost: the item under that name is its backup.
-            lw_log_level(LogNotice, QStringLiteral("recording existing backup of file: %@"), itemName);
-        } else if (!result.ok) {
-            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName,
-                         result.reason);
-            continue;
-        } else if (summarizeTree(source) != before) {
-            // Still arriving (a desktop copying it into the Trash piece by piece): a later pass takes it.
-            removeItem(backupFolder + '/' + destinationName);
-            lw_log_level(
-                LogWarning,
-                QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
-                itemName);
-            retryLater = true;
-            continue;
+        for (const QByteArray &entry : std::as_const(result.unreadable))
+            lw_log_level(LogWarning, QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
+                         displayPath(entry), itemName);
+        if (!result.unreadable.isEmpty())
+            incomplete << BackupFailure{itemName,
+                                        makeString(QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
+                                                   qint64(result.unreadable.size()),
+                                                   displayPath(result.unreadable.first()))};
+
+        PendingCopy pending;
+        pending.partialName = result.partialName;
+        pending.backupName = backupName;
+        pending.folder = candidate.stat.type == ItemStat::Type::Directory;
+        pending.itemName = itemName;
+        pending.record.name = nameFromBytes(backupName);
+        pending.record.identity = identity;
+        pending.record.incomplete = !result.unreadable.isEmpty();
+        if (backupName != datePart + "__" + name)
+            pending.record.originalName = itemName;
+        batch << pending;
+        reserved.insert(backupName);
+        if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
+            commitBatch(folderFd, batch, copied);
+            sinceCommit.restart();
         }
-        BackupRecords::append(backupName, QDateTime::currentDateTimeUtc());
-        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
-        copied = true;
+    }
+    commitBatch(folderFd, batch, copied);
+
+    // What left the Trash is forgotten.
+    m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+    m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+    if (!m_stopping.load()) {
+        QSet<QString> presentNames;
+        for (const QByteArray &name : std::as_const(present))
+            presentNames.insert(nameFromBytes(name));
+        QMutexLocker lock(&m_trimmedLock);
+        m_trimmedWhileInTrash.removeIf([&](const QString &key) {
+            return !presentNames.contains(key.mid(key.indexOf(QLatin1Char('/')) + 1));
+        });
     }
 
-    if (copied)
+    const bool failing = !failures.isEmpty();
+    BackupFailures::replace(failures + incomplete);
+
+    if (copied && !m_stopping.load())
         trimBackups();
 
     // Main-thread work holds the engine weakly: tests make and drop engines in turn.
-    dispatch_async_main([self = QPointer(this), retryLater] {
+    dispatch_async_main([self = QPointer(this), retryLater, failing] {
         if (self)
-            self->passFinished(retryLater);
+            self->passFinished(retryLater, failing);
     });
     dispatch_after_main(
         [self = QPointer(this)] {
@@ -246,10 +550,50 @@ void Ashvault::runPassBody()
         0.2f);
 }
 
-void Ashvault::passFinished(bool retryLater)
+void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied)
+{
+    if (batch.isEmpty())
+        return;
+    // Every copy's data and entries reach the disk before any of them gets its backup
+    // name, and the names before the records: a power cut leaves no record of a copy
+    // that is not all there.
+    if (syncfs(folderFd) < 0)
+        lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
+                     errorText(errno));
+    if (m_beforeCommitHook)
+        m_beforeCommitHook();
+    QList<BackupRecords::NewRecord> records;
+    QStringList made;
+    for (PendingCopy &pending : batch) {
+        const int error = renameNoReplace(folderFd, pending.partialName, pending.backupName, pending.folder);
+        if (error != 0) {
+            removeItem(folderFd, pending.partialName);
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
+                         errorText(error));
+            continue;
+        }
+        pending.record.made = QDateTime::currentDateTimeUtc();
+        records << pending.record;
+        made << pending.itemName;
+    }
+    fsync(folderFd);
+    BackupRecords::append(records);
+    for (const QString &itemName : std::as_const(made))
+        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
+    copied = copied || !records.isEmpty();
+    batch.clear();
+}
+
+void Ashvault::passFinished(bool retryLater, bool failing)
 {
     m_backupsRunning = false;
     notificationCenter->post(kBackupsChangedKey);
+    Q_EMIT passEnded();
+    scheduleRetry(failing);
+    if (m_deferRunning.exchange(false)) {
+        backupTrash();
+        return;
+    }
     if (retryLater)
         dispatch_after_main(
             [self = QPointer(this)] {
@@ -257,6 +601,19 @@ void Ashvault::passFinished(bool retryLater)
                     self->trashDidChange();
             },
             2.0f);
+}
+
+void Ashvault::scheduleRetry(bool failing)
+{
+    // Items that could not be backed up are tried again while they stay in the Trash,
+    // less often the longer it goes on: a full disk or an unwritable folder gets fixed.
+    if (!failing) {
+        m_retryDelay = 0;
+        m_retryTimer->stop();
+        return;
+    }
+    m_retryDelay = m_retryDelay == 0 ? retryFirstSeconds : std::min(2 * m_retryDelay, retryLastSeconds);
+    m_retryTimer->start(std::chrono::seconds(m_retryDelay));
 }
 
 bool Ashvault::finishWork(int timeoutMs)
@@ -284,10 +641,10 @@ bool Ashvault::shouldSkipBackup(const QByteArray &path, std::optional<TreeSummar
     if (shouldSkipName(nameFromBytes(name)))
         return true;
     if (defaultInt(kSkipLargeEnabledKey) != 0) {
-        const qint64 limit = defaultInt(kSkipLargeThresholdKey) * kBytesPerMebibyte;
+        const quint64 limit = mebibytesToBytes(thresholdSetting(kSkipLargeThresholdKey));
         if (!measured)
             measured = summarizeTree(path);
-        if (qint64(measured->bytes) > limit)
+        if (measured->bytes > limit)
             return true;
     }
     return false;
@@ -301,87 +658,102 @@ void Ashvault::trimBackups()
     const auto running = qScopeGuard([this] { --m_trimsRunning; });
     QMutexLocker lock(&trimming);
 
-    const QByteArray folder = backupFolderPath();
+    const QByteArray folder = BackupRecords::folderPath();
     if (defaultInt(kTrimBackupsEnabledKey) != 0) {
-        const qint64 thresholdMiB = defaultInt(kTrimBackupsThresholdKey);
-        const quint64 limit = quint64(std::max<qint64>(0, thresholdMiB)) * kBytesPerMebibyte;
-        // One walk, then a running total: the folder is not walked again for every backup removed.
-        quint64 total = summarizeTree(folder).bytes;
-        // Records are rewritten in batches: rewriting both whole for every backup made
-        // trimming a thousand of them cost seconds. A crash in between leaves records of
-        // deleted backups, which the next trim drops as missing.
-        QStringList queue = BackupRecords::backups();
-        qsizetype next = 0;
-        QStringList dropped;
-        auto flush = [&] {
-            if (!dropped.isEmpty())
-                BackupRecords::remove(dropped);
-            dropped.clear();
-        };
-        for (;;) {
-            if (next >= queue.size()) {
-                flush();
-                queue = BackupRecords::backups();
-                next = 0;
-            }
-            if (total <= limit || next >= queue.size())
-                break;
-            lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
-                         total / kBytesPerMebibyte, thresholdMiB);
-            const QString oldest = queue.at(next++);
-            lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
-            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, oldest);
-                item && statItem(*item)) {
-                const quint64 size = summarizeTree(*item).bytes;
-                removeItem(*item);
-                total -= std::min(total, size);
-            } else if (item) {
-                lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
-            }
-            dropped << oldest;
-            if (dropped.size() >= 64)
-                flush();
+        const qint64 thresholdMiB = thresholdSetting(kTrimBackupsThresholdKey);
+        const quint64 limit = mebibytesToBytes(thresholdMiB);
+        // One walk, entry by entry, so that recorded backups and anything else kept there
+        // are told apart; then a running total.
+        QHash<QString, quint64> sizes;
+        quint64 total = 0;
+        for (const QByteArray &entry : folderEntryNames(folder).value_or(QList<QByteArray>())) {
+            const quint64 size = summarizeTree(folder + '/' + entry).bytes;
+            sizes.insert(nameFromBytes(entry), size);
+            total += size;
         }
-        flush();
-        if (total > limit && BackupRecords::backups().isEmpty()) {
+        const QStringList recorded = BackupRecords::backups();
+        quint64 recordedTotal = 0;
+        for (const QString &name : recorded)
+            recordedTotal += sizes.value(name);
+        const auto alertStillTooLarge = [] {
             dispatch_after_main(
                 [] {
-                    alert_apptitled(
-                        QStringLiteral("Error: all backups have been trimmed but the backup folder is still "
-                                       "larger than the threshold. you seem to have stored files there. "
-                                       "please remove them."),
-                        QStringLiteral("D'Oh"));
+                    alert_apptitled(QStringLiteral("Error: all backups have been trimmed but the backup folder is "
+                                                   "still larger than the threshold. you seem to have stored "
+                                                   "files there. please remove them."),
+                                    QStringLiteral("D'Oh"));
                 },
                 0.1f);
+        };
+        if (total > limit && total - recordedTotal > limit) {
+            // Deleting every backup would not bring the folder under the limit: none is deleted.
+            lw_log_level(LogWarning,
+                         QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
+                                        "limit of %li MiB; no backup is trimmed"),
+                         (total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
+            alertStillTooLarge();
+        } else if (total > limit) {
+            qsizetype next = 0;
+            while (total > limit && next < recorded.size() && !m_stopping.load()) {
+                QStringList chosen;
+                QStringList keys;
+                quint64 projected = total;
+                while (projected > limit && next < recorded.size() && chosen.size() < kTrimBatch) {
+                    const QString oldest = recorded.at(next++);
+                    lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
+                                 projected / quint64(kBytesPerMebibyte), thresholdMiB);
+                    lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
+                    if (!sizes.contains(oldest))
+                        lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
+                    projected -= std::min(projected, sizes.value(oldest));
+                    chosen << oldest;
+                    const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(oldest);
+                    keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest)) : QString());
+                }
+                const QList<std::optional<quint64>> freed = BackupRecords::removeBackupsNow(chosen, sizes);
+                QMutexLocker remember(&m_trimmedLock);
+                for (qsizetype i = 0; i < chosen.size(); ++i) {
+                    // A deletion that failed freed nothing.
+                    if (freed.at(i))
+                        total -= std::min(total, *freed.at(i));
+                    if (!keys.at(i).isEmpty())
+                        m_trimmedWhileInTrash.insert(keys.at(i));
+                }
+            }
+            if (total > limit && BackupRecords::backups().isEmpty())
+                alertStillTooLarge();
         }
     }
 
     if (defaultInt(kDeleteOldEnabledKey) != 0) {
-        const double limit = double(defaultInt(kDeleteOldThresholdKey)) * double(kSecondsPerDay);
-        QStringList dropped;
-        for (const QString &backupName : BackupRecords::backups()) {
-            const qsizetype separator = backupName.indexOf(QLatin1String("__"));
-            const QString itemName = separator < 0 ? backupName : backupName.mid(separator + 2);
-            const QVariant date = BackupRecords::backupDates().value(backupName);
+        const double limit = double(thresholdSetting(kDeleteOldThresholdKey)) * double(kSecondsPerDay);
+        const QStringList recorded = BackupRecords::backups();
+        const QVariantMap dates = BackupRecords::backupDates();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QStringList damaged;
+        QStringList expired;
+        for (const QString &backupName : recorded) {
+            const QString itemName = BackupRecords::originalName(backupName);
+            const QVariant date = dates.value(backupName);
             if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
                 lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
-                dropped << backupName;
+                damaged << backupName;
                 continue;
             }
-            const double age = double(date.toDateTime().msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+            const double age = double(date.toDateTime().msecsTo(now)) / 1000.0;
             if (age <= limit)
                 continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
-            if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName);
-                item && statItem(*item))
-                removeItem(*item);
-            else if (item)
+            const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName);
+            if (item && !statItem(*item))
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);
-            dropped << backupName;
+            expired << backupName;
         }
-        // Only the expired names go: a pass may have added one meanwhile.
-        if (!dropped.isEmpty())
-            BackupRecords::remove(dropped);
+        // Only these names go: a pass may have added one meanwhile.
+        if (!damaged.isEmpty())
+            BackupRecords::remove(damaged);
+        for (qsizetype start = 0; start < expired.size() && !m_stopping.load(); start += kTrimBatch)
+            BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch));
     }
 }
 

@@ -8,7 +8,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "backupfailures.h"
+#include "backuprecords.h"
+
 #include <lumakit/foundation/filesystem.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -49,6 +56,14 @@ public:
     // is recorded. Processes events meanwhile; true when nothing runs any more.
     bool finishWork(int timeoutMs);
 
+    // The backup name of an item: "date__name", where a name too long for the file
+    // system is shortened (a valid UTF-8 prefix, a mark made from the whole name, the
+    // extension) and variant n > 1 adds "~n" before the extension. Never over 255 bytes.
+    static QByteArray backupNameFor(const QByteArray &datePart, const QByteArray &itemName, int variant = 1);
+    // How a settings value reads when it must be a count: the registered default when
+    // it is negative or no number (logged once per value).
+    static qint64 thresholdSetting(const QString &key);
+
     void refreshStatusMenu();
     void refreshBackupMenu();
     void refreshMenubarIcon();
@@ -76,6 +91,12 @@ public:
 
     QTimer *trimTimer() const { return m_trimTimer; }
 
+Q_SIGNALS:
+    // A pass has ended (main thread), after its "BackupsChanged".
+    void passEnded();
+
+public:
+
     // Menu items the delegate links after construction (weak).
     QPointer<QAction> statusMenuItem;
     QPointer<QAction> backupsMenuItem;
@@ -83,21 +104,60 @@ public:
 
     // Called on the background queue as each pass body starts (tests hold a pass open with it).
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
-    double deferPollInterval = 0.1; // seconds between the waiter's looks
-    int deferPollRounds = 100;
-    double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
+    // Called on the background queue after a batch of copies is flushed and before they get
+    // their backup names.
+    void setBeforeCommitHookForTesting(std::function<void()> hook) { m_beforeCommitHook = std::move(hook); }
+    double settleSeconds = 1.0;     // an item changed more recently than this is taken by a later pass
+    double settleLimitSeconds = 30; // ...unless it has kept changing this long: then it is copied as it stands
+    int retryFirstSeconds = 30;     // failed items are retried after this, doubling...
+    int retryLastSeconds = 600;     // ...up to this
 
 private:
+    // A finished copy waiting under its temporary name for the batch's flush.
+    struct PendingCopy
+    {
+        QByteArray partialName;
+        QByteArray backupName;
+        bool folder = false;
+        BackupRecords::NewRecord record;
+        QString itemName;
+    };
+    // What an item in the Trash was when its identity was last measured: while its top
+    // entry is unchanged (moving an item in or out changes it), the identity stands.
+    struct SeenItem
+    {
+        quint64 inode = 0;
+        qint64 changeNs = 0;
+        qint64 modificationNs = 0;
+        BackupRecords::Identity identity;
+    };
     void runPassBody();
+    void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
+    void adoptUnrecordedBackups(const QByteArray &folder);
+    void scheduleRetry(bool failing);
     // The filter, keeping the size walk it made (if any) for the caller.
     bool shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const;
-    void passFinished(bool retryLater);
+    void passFinished(bool retryLater, bool failing);
     void sendPing(const QString &kind, const QString &file);
     void setMenubarImage(const QString &imageName);
 
     std::atomic<bool> m_backupsRunning{false};
     std::atomic<bool> m_deferRunning{false};
     std::atomic<int> m_trimsRunning{0};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_backgroundTasks{0};
+    QTimer *m_retryTimer = nullptr;
+    int m_retryDelay = 0;
+    std::function<void()> m_beforeCommitHook;
+
+    // Pass state, touched only by the pass body (one at a time).
+    QHash<QByteArray, SeenItem> m_seen;                   // Trash item → what it was last time
+    QHash<QByteArray, qint64> m_unsettledSince;           // Trash item → when first seen changing
+    QList<BackupFailure> m_incompleteFailures;
+    // Items whose backup trimming removed while they were still in the Trash: identity text
+    // with the item's name. Trimming may run beside a pass (the daily run).
+    QMutex m_trimmedLock;
+    QSet<QString> m_trimmedWhileInTrash;
     QTimer *m_trimTimer = nullptr;
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;

@@ -4,11 +4,13 @@
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
-#include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/fileoperations.h>
-#include <platform/notificationcenter.h>
 #include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/fileoperations.h>
+#include <lumakit/foundation/filesystem.h>
+#include <platform/notificationcenter.h>
+#include <platform/userdefaults.h>
 
 #include <QFile>
 #include <QMutex>
@@ -16,35 +18,241 @@
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace BackupRecords {
 namespace {
-QMutex g_writers;
+const QString kIdentityField = QStringLiteral("Identity");
+const QString kIncompleteField = QStringLiteral("Incomplete");
+const QString kOriginalNameField = QStringLiteral("OriginalName");
+
+// The records as the store holds them, indexed. The store stays the authority: a
+// change made there directly (a test, an older build's file) is noticed and reloaded.
+struct Index
+{
+    QMutex lock;
+    QVariantList storedNames;
+    QVariantMap storedDates;
+    QVariantMap storedInfo;
+    QVariantList storedDeleting;
+    bool loaded = false;
+
+    QStringList names;
+    QSet<QString> nameSet;
+    QVariantMap dates;
+    QVariantMap info;
+    QSet<QString> deleting;
+};
+
+Index &index()
+{
+    static Index instance;
+    return instance;
+}
+
 std::atomic<quint64> g_generation{0};
+std::atomic<bool> g_announcePending{false};
+
+QVariantList storedList(const QString &key)
+{
+    return defaultArray(key).value_or(QVariantList());
+}
+QVariantMap storedMap(const QString &key)
+{
+    return defaultDict(key).value_or(QVariantMap());
+}
+
+// With the lock held. Comparing with what was last seen is cheap: the store hands out
+// shared copies, so an unchanged value compares by pointer.
+void refresh(Index &x)
+{
+    const QVariantList names = storedList(kBackupsKey);
+    const QVariantMap dates = storedMap(kBackupDatesKey);
+    const QVariantMap info = storedMap(kBackupInfoKey);
+    const QVariantList deleting = storedList(kBackupsBeingDeletedKey);
+    if (x.loaded && names == x.storedNames && dates == x.storedDates && info == x.storedInfo &&
+        deleting == x.storedDeleting)
+        return;
+    x.loaded = true;
+    x.storedNames = names;
+    x.storedDates = dates;
+    x.storedInfo = info;
+    x.storedDeleting = deleting;
+    x.names.clear();
+    x.names.reserve(names.size());
+    for (const QVariant &value : names)
+        if (value.typeId() == QMetaType::QString)
+            x.names << value.toString();
+    x.nameSet = QSet<QString>(x.names.cbegin(), x.names.cend());
+    x.dates = dates;
+    x.info = info;
+    x.deleting.clear();
+    for (const QVariant &value : deleting)
+        x.deleting.insert(value.toString());
+    ++g_generation;
+}
+
+void announce()
+{
+    ++g_generation;
+    if (!g_announcePending.exchange(true))
+        dispatch_async_main([] {
+            g_announcePending = false;
+            notificationCenter->post(kBackupsChangedKey);
+        });
+}
+
+// With the lock held: writes the records (and their side keys) and remembers what the
+// store now holds.
+void persist(Index &x)
+{
+    QVariantList names;
+    names.reserve(x.names.size());
+    for (const QString &name : std::as_const(x.names))
+        names << name;
+    setDefaultArray(kBackupsKey, names);
+    setDefaultDict(kBackupDatesKey, x.dates);
+    // Side keys are written once they have something to say.
+    if (!x.info.isEmpty() || defaultObject(kBackupInfoKey).isValid())
+        setDefaultDict(kBackupInfoKey, x.info);
+    QVariantList deleting;
+    for (const QString &name : std::as_const(x.deleting))
+        deleting << name;
+    if (!deleting.isEmpty() || defaultObject(kBackupsBeingDeletedKey).isValid())
+        setDefaultArray(kBackupsBeingDeletedKey, deleting);
+    x.storedNames = storedList(kBackupsKey);
+    x.storedDates = storedMap(kBackupDatesKey);
+    x.storedInfo = storedMap(kBackupInfoKey);
+    x.storedDeleting = storedList(kBackupsBeingDeletedKey);
+}
+
+void dropNames(Index &x, const QSet<QString> &gone)
+{
+    x.names.removeIf([&](const QString &name) { return gone.contains(name); });
+    for (const QString &name : gone) {
+        x.nameSet.remove(name);
+        x.dates.remove(name);
+        x.info.remove(name);
+    }
+}
+
+QVariantMap infoOf(const Index &x, const QString &name)
+{
+    return x.info.value(name).toMap();
+}
 } // namespace
+
+QString Identity::toText() const
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(bytes).arg(entries).arg(latestModificationNs).arg(inode);
+}
+
+std::optional<Identity> Identity::fromText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    bool ok[4];
+    Identity identity;
+    identity.bytes = parts[0].toULongLong(&ok[0]);
+    identity.entries = parts[1].toULongLong(&ok[1]);
+    identity.latestModificationNs = parts[2].toLongLong(&ok[2]);
+    identity.inode = parts[3].toULongLong(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3])
+        return std::nullopt;
+    return identity;
+}
+
+bool Identity::sameItem(const Identity &other) const
+{
+    return bytes == other.bytes && entries == other.entries &&
+           latestModificationNs == other.latestModificationNs &&
+           (inode == 0 || other.inode == 0 || inode == other.inode);
+}
 
 QStringList backups()
 {
-    QStringList names;
-    for (const QVariant &value : defaultArray(kBackupsKey).value_or(QVariantList()))
-        if (value.typeId() == QMetaType::QString)
-            names << value.toString();
-    return names;
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return x.names;
 }
 
 QVariantMap backupDates()
 {
-    return defaultDict(kBackupDatesKey).value_or(QVariantMap());
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return x.dates;
+}
+
+bool contains(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return x.nameSet.contains(name);
+}
+
+Match match(const QString &name, const Identity &identity)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    if (x.deleting.contains(name))
+        return Match::Other; // its item is on its way out: the name is not to be used yet
+    if (!x.nameSet.contains(name))
+        return Match::Absent;
+    const QVariant stored = infoOf(x, name).value(kIdentityField);
+    if (!stored.isValid())
+        return Match::Same; // recorded before identities were kept: the name is the identity
+    const std::optional<Identity> recorded = Identity::fromText(stored.toString());
+    return recorded && recorded->sameItem(identity) ? Match::Same : Match::Other;
+}
+
+QString originalName(const QString &backupName)
+{
+    {
+        Index &x = index();
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        const QString recorded = infoOf(x, backupName).value(kOriginalNameField).toString();
+        if (!recorded.isEmpty())
+            return recorded;
+    }
+    const qsizetype separator = backupName.indexOf(QLatin1String("__"));
+    return separator < 0 ? backupName : backupName.mid(separator + 2);
+}
+
+bool isIncomplete(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return infoOf(x, name).value(kIncompleteField).toLongLong() != 0;
+}
+
+std::optional<Identity> identity(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return Identity::fromText(infoOf(x, name).value(kIdentityField).toString());
 }
 
 void update(const std::function<void(QStringList &, QVariantMap &)> &change)
 {
-    QMutexLocker lock(&g_writers);
-    QStringList names = backups();
-    QVariantMap dates = backupDates();
-    change(names, dates);
-    setDefaultArray(kBackupsKey, QVariant(names).toList());
-    setDefaultDict(kBackupDatesKey, dates);
-    ++g_generation;
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        change(x.names, x.dates);
+        x.nameSet = QSet<QString>(x.names.cbegin(), x.names.cend());
+        x.info.removeIf([&](const auto &entry) { return !x.nameSet.contains(entry.key()); });
+        persist(x);
+    }
+    announce();
 }
 
 void append(const QString &name, const QDateTime &made)
@@ -56,14 +264,156 @@ void append(const QString &name, const QDateTime &made)
     });
 }
 
+void append(const QList<NewRecord> &records)
+{
+    if (records.isEmpty())
+        return;
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        for (const NewRecord &record : records) {
+            if (!x.nameSet.contains(record.name)) {
+                x.names << record.name;
+                x.nameSet.insert(record.name);
+            }
+            x.dates.insert(record.name, record.made);
+            QVariantMap info{{kIdentityField, record.identity.toText()}};
+            if (!record.originalName.isEmpty())
+                info.insert(kOriginalNameField, record.originalName);
+            if (record.incomplete)
+                info.insert(kIncompleteField, qint64(1));
+            x.info.insert(record.name, info);
+        }
+        persist(x);
+    }
+    announce();
+}
+
 void remove(const QStringList &names)
 {
     const QSet<QString> gone(names.cbegin(), names.cend());
-    update([&](QStringList &backups, QVariantMap &dates) {
-        backups.removeIf([&](const QString &name) { return gone.contains(name); });
-        for (const QString &name : gone)
-            dates.remove(name);
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        dropNames(x, gone);
+        persist(x);
+    }
+    announce();
+}
+
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const QHash<QString, quint64> &knownSizes)
+{
+    QList<std::optional<quint64>> freed(names.size());
+    const QByteArray folder = folderPath();
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        const QSet<QString> gone(names.cbegin(), names.cend());
+        dropNames(x, gone);
+        // Dates without a name are what damaged records leave; they go with any removal.
+        x.dates.removeIf([&](const auto &entry) { return !x.nameSet.contains(entry.key()); });
+        x.deleting.unite(gone);
+        persist(x);
+    }
+    // The records must be on disk without these names before any item goes.
+    userDefaults->synchronize();
+    announce();
+
+    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QSet<QString> finished;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        const std::optional<QByteArray> component = recordNameToComponent(name);
+        if (!component) {
+            itemPath(folder, name); // logs the refusal
+            finished.insert(name);
+            continue;
+        }
+        if (folderFd < 0 || !statItem(folderFd, *component)) {
+            finished.insert(name);
+            continue;
+        }
+        const quint64 size = knownSizes.contains(name) ? knownSizes.value(name)
+                                                       : summarizeTree(folder + '/' + *component).bytes;
+        // Hidden first: no backup name ever stands for a half-removed item.
+        const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(qsizetype(strlen(kPartialCopyPrefix)));
+        if (renameat(folderFd, component->constData(), folderFd, hidden.constData()) < 0) {
+            lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name,
+                         QString::fromLocal8Bit(strerror(errno)));
+            continue; // stays listed as being deleted; the next start tries again
+        }
+        finished.insert(name);
+        QString error;
+        if (!removeItem(folderFd, hidden, &error)) {
+            lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name, error);
+            continue; // the hidden leftover goes at the next start
+        }
+        freed[i] = size;
+    }
+    if (folderFd >= 0)
+        close(folderFd);
+
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    x.deleting.subtract(finished);
+    persist(x);
+    return freed;
+}
+
+QStringList beingDeleted()
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return QStringList(x.deleting.cbegin(), x.deleting.cend());
+}
+
+void finishInterruptedRemovals(const QByteArray &folder)
+{
+    const QStringList interrupted = beingDeleted();
+    if (!interrupted.isEmpty()) {
+        lw_log_level(LogNotice, QStringLiteral("finishing the interrupted deletion of %lli backups"),
+                     qint64(interrupted.size()));
+        removeBackupsNow(interrupted);
+    }
+    const int leftovers = removeLeftoverPartials(folder, kDeletingPrefix);
+    if (leftovers > 0)
+        lw_log_level(LogNotice, QStringLiteral("removed %i backups left half-deleted by an interruption"),
+                     leftovers);
+}
+
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done)
+{
+    dispatch_async_back([names, done = std::move(done)] {
+        const QList<std::optional<quint64>> freed = removeBackupsNow(names);
+        int missing = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (freed.at(i))
+                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), names.at(i));
+            else
+                ++missing;
+        }
+        dispatch_async_main([missing, done] {
+            if (done)
+                done(missing);
+        });
     });
+}
+
+QByteArray folderPath()
+{
+    const QByteArray path = QFile::encodeName(lw->suppURL().toLocalFile());
+    QByteArray trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    char resolved[PATH_MAX];
+    if (const std::optional<ItemStat> item = statItem(trimmed);
+        item && item->type == ItemStat::Type::Symlink && realpath(trimmed.constData(), resolved))
+        return QByteArray(resolved);
+    return trimmed;
 }
 
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName)
@@ -76,42 +426,6 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
         return std::nullopt;
     }
     return folder + '/' + *component;
-}
-
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done)
-{
-    const QSet<QString> doomed(names.cbegin(), names.cend());
-    update([&](QStringList &backups, QVariantMap &dates) {
-        backups.removeIf([&](const QString &name) { return doomed.contains(name); });
-        for (const QString &name : names)
-            dates.remove(name);
-    });
-    notificationCenter->post(kBackupsChangedKey);
-    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
-    dispatch_async_back([folder, names, done = std::move(done)] {
-        int missing = 0;
-        for (const QString &name : names) {
-            const std::optional<QByteArray> path = itemPath(folder, name);
-            if (!path || !statItem(*path)) {
-                ++missing;
-                continue;
-            }
-            QString error;
-            if (!removeItem(*path, &error))
-                lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name, error);
-            else
-                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), name);
-        }
-        dispatch_async_main([missing, done] {
-            if (done)
-                done(missing);
-        });
-    });
-}
-
-bool isIncomplete(const QString &)
-{
-    return false;
 }
 
 quint64 generation()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,35 +11,95 @@
 #include <optional>
 
 // The backup records "Backups" (names, oldest first) and "BackupDates" (name → time
-// made). Every change is a read-modify-write of both values; they all go through
-// update(), which admits one writer at a time from any thread.
+// made), with what is known of each backup beside them in "BackupInfo" (name → its
+// item's identity, an incomplete mark, the item's own name where the backup name had
+// to differ). One in-memory index answers every question; changes are written to the
+// store at once, except the backup pass's appends, which it writes once per batch.
+// Every change is announced with "BackupsChanged", coalesced. One writer at a time,
+// from any thread.
 namespace BackupRecords {
+
+// What tells one Trash item (and one state of it) from another with the same name and
+// modification second: its total size and entry count, the newest modification time
+// anywhere in it, and its inode where known (0: a record adopted from the folder).
+struct Identity
+{
+    quint64 bytes = 0;
+    quint64 entries = 0;
+    qint64 latestModificationNs = 0;
+    quint64 inode = 0;
+
+    QString toText() const;
+    static std::optional<Identity> fromText(const QString &text);
+    // Equal in size, entries and times, and in inode where both know it.
+    bool sameItem(const Identity &other) const;
+};
+
+struct NewRecord
+{
+    QString name;          // the backup name (record text)
+    QDateTime made;        // when the backup was made
+    Identity identity;
+    QString originalName;  // the item's own name when the backup name differs from "date__name"
+    bool incomplete = false;
+};
 
 QStringList backups();
 QVariantMap backupDates();
+bool contains(const QString &name);
 
-// Runs `change` on fresh copies of both records under the writers' lock and stores
-// whatever it leaves in them. Returns the records as stored.
+// What the records say about an item with this identity under the backup name:
+// absent, the same item (also when the record predates identities), or another item.
+enum class Match { Absent, Same, Other };
+Match match(const QString &name, const Identity &identity);
+
+// The name to restore a backup under: the item's own name as recorded, else what
+// follows the first "__" of the backup name (the whole name without one).
+QString originalName(const QString &backupName);
+// True when the backup could not read every entry of its item (kept all the same).
+bool isIncomplete(const QString &name);
+std::optional<Identity> identity(const QString &name);
+
+// Runs `change` on the records under the writers' lock and stores whatever it leaves
+// in them. Extra information of names it drops goes with them.
 void update(const std::function<void(QStringList &backups, QVariantMap &dates)> &change);
 
 void append(const QString &name, const QDateTime &made);
-// Drops the names from both records, wherever they stand.
+// Appends in order and writes the store once.
+void append(const QList<NewRecord> &records);
+// Drops the names from the records, wherever they stand; their items are untouched.
 void remove(const QStringList &names);
+
+// The crash-safe removal of recorded backups, for trimming, expiry and deletion. The
+// names leave the records and enter "BackupsBeingDeleted" in one durable write of the
+// store; only then are the items renamed to hidden names and removed. A crash at any
+// step leaves no record without its item, and the next start finishes the removal.
+// Returns, per name, the bytes freed (the measured size of a removed item), or nullopt
+// when its item was missing or could not be removed. Runs where it is called.
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names,
+                                               const QHash<QString, quint64> &knownSizes = {});
+// Names whose removal was interrupted (read at start).
+QStringList beingDeleted();
+// Completes interrupted removals and clears hidden leftovers in the backup folder.
+void finishInterruptedRemovals(const QByteArray &folder);
+
+// Deletes recorded backups (the main window's delete and delete-all) through
+// removeBackupsNow, in the background. Call on the main thread; `done` runs there
+// afterwards with how many of the named items were already missing.
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
+
+// The backup folder's path as its items are reached: a link to a folder stands for the
+// folder it leads to, so measuring, filling and trimming all happen there.
+QByteArray folderPath();
+
 // The path of a recorded backup in the backup folder. Record names are outside input:
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
 
-// Deletes recorded backups (the main window's delete and delete-all) in an order that
-// survives a crash or a concurrent pass at every step: each item is first renamed to a
-// hidden deleting-name, then the records drop the names, then the items are removed in
-// the background. Call on the main thread; `done` runs there afterwards with how many
-// of the named items were already missing. The change is announced ("BackupsChanged").
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
-
-// True when the backup could not read every entry of its item (kept all the same).
-bool isIncomplete(const QString &name);
-
-// Increases with every update, so a reader can tell whether its copy is current.
+// Increases with every change, so a reader can tell whether its copy is current.
 quint64 generation();
+
+// Prefix of the hidden names of backups being removed; left over only by a crash.
+inline constexpr char kDeletingPrefix[] = ".ashvault-deleting-";
 
 } // namespace BackupRecords

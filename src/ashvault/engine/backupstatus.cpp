@@ -29,13 +29,23 @@ bool Ashvault::isPersistentLocalFileSystem(const QString &type)
     return persistent.contains(type.trimmed().toLower());
 }
 
+namespace {
+// Where the backups really go: through a linked backup folder, or the data folder
+// while the backup folder does not exist yet.
+QString backupVolumePath()
+{
+    const QString folder = QFile::decodeName(BackupRecords::folderPath());
+    return QFile::exists(folder) ? folder : StandardFolders::dataHome();
+}
+} // namespace
+
 bool Ashvault::haveAPFS()
 {
     // The volume that holds the Trash and the backup folder.
     qint64 status = -1;
     const std::optional<QString> output = runAsTaskWithTerminationStatus(
         {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"),
-         QStringLiteral("FSTYPE"), QStringLiteral("-T"), StandardFolders::dataHome()},
+         QStringLiteral("FSTYPE"), QStringLiteral("-T"), backupVolumePath()},
         &status);
     if (!output || status != 0)
         return false;
@@ -52,9 +62,15 @@ bool Ashvault::hasFullDiskAccess()
 void Ashvault::refreshStatus()
 {
     if (defaultInt(kBackupStatusKey) != 0) {
-        const bool healthy = haveAPFS() && hasFullDiskAccess();
-        if (!healthy)
+        QString why;
+        if (!haveAPFS())
+            why = QStringLiteral("the backup folder's volume is not a persistent local file system");
+        else if (!hasFullDiskAccess())
+            why = QStringLiteral("the Trash cannot be read");
+        if (!why.isEmpty()) {
+            lw_log_level(LogWarning, QStringLiteral("Warning: automatic backup switched off: %@"), why);
             setDefaultInt(kBackupStatusKey, 0);
+        }
     }
     notificationCenter->post(kBackupStatusChangedKey);
 }
@@ -110,31 +126,9 @@ void Ashvault::deleteAllBackups()
 
 void Ashvault::_deleteAllBackups()
 {
-    // The records go first, so no record ever names a backup that is being deleted.
-    QStringList names;
-    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
-        names = backups;
-        backups.clear();
-        dates.clear();
-    });
-    dispatch_async_back([self = QPointer(this), names] {
-        const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
-        int missing = 0;
-        for (const QString &name : names) {
-            const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
-            if (!path)
-                continue;
-            if (!statItem(*path))
-                ++missing;
-            else
-                removeItem(*path);
-            lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), name);
-        }
-        dispatch_async_main([self, missing] {
-            for (int i = 0; i < missing; ++i)
-                systemBeep();
-            if (self)
-                notificationCenter->post(kBackupsChangedKey);
-        });
+    // Only recorded backups go; what else lies in the folder stays.
+    BackupRecords::deleteBackups(BackupRecords::backups(), [](int missing) {
+        for (int i = 0; i < missing; ++i)
+            systemBeep();
     });
 }

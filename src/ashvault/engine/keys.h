@@ -17,6 +17,10 @@ inline const QString kDeleteOldThresholdKey = QStringLiteral("DeleteOldThreshold
 inline const QString kChangeIconDuringBackupKey = QStringLiteral("ChangeIconDuringBackup");
 inline const QString kBackupsKey = QStringLiteral("Backups");         // backup names, oldest first
 inline const QString kBackupDatesKey = QStringLiteral("BackupDates"); // backup name → time made
+// name → identity, incomplete mark and own name of each backup, beside the two records.
+inline const QString kBackupInfoKey = QStringLiteral("BackupInfo");
+// Names whose removal has begun: out of the records, items not yet gone.
+inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDeleted");
 inline const QString kBackupStatusKey = QStringLiteral("BackupStatus"); // 0 off, 1 on; not registered
 inline const QString kFirstStartKey = QStringLiteral("FirstStart");
 

@@ -7,6 +7,7 @@
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/makestring.h>
+#include <lumakit/foundation/filenames.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <lumakit/views/namedimage.h>
 
@@ -41,6 +42,21 @@ void Ashvault::refreshStatusMenu()
     if (!statusMenuItem)
         return;
     const bool on = defaultInt(kBackupStatusKey) != 0;
+    const QList<BackupFailure> failures = BackupFailures::current();
+    if (on && !failures.isEmpty()) {
+        // Backups are on but not all is well: say so, with the items and reasons on hover.
+        statusMenuItem->setText(failures.size() == 1
+                                    ? QStringLiteral("Status: 1 item in the Trash could not be backed up")
+                                    : makeString(QStringLiteral("Status: %lli items in the Trash could not be backed up"),
+                                                 qint64(failures.size())));
+        QStringList lines;
+        for (const BackupFailure &failure : failures)
+            lines << displayName(failure.itemName) + QStringLiteral(": ") + failure.reason;
+        statusMenuItem->setToolTip(lines.join(QLatin1Char('\n')));
+        statusMenuItem->setIcon(namedImage(QStringLiteral("icon_status_error")));
+        return;
+    }
+    statusMenuItem->setToolTip(QString());
     statusMenuItem->setText(on ? QStringLiteral("Status: backups enabled") : QStringLiteral("Status: backups disabled"));
     statusMenuItem->setIcon(namedImage(on ? QStringLiteral("icon_status_ok") : QStringLiteral("icon_status_error")));
 }
