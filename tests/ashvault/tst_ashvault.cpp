@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QSemaphore>
 
+#include <lumakit/foundation/fileoperations.h>
+
 #include <atomic>
 #include <ctime>
 #include <thread>
@@ -270,6 +272,64 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups().size(), 2);
         const QByteArray second = EngineFixture::backups() + "/" + BackupRecords::backups().last().toUtf8();
         QCOMPARE(EngineFixture::readFile(second + "/a.txt"), "two, longer");
+    }
+
+    void aCopyThatReadTheWholeItemIsKeptWhenTheItemGoes()
+    {
+        // The Trash emptied right after the copy read the item: exactly the backup's moment.
+        EngineFixture::writeFile(EngineFixture::trash() + "/last words.txt", "precious");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.setPassStepHookForTesting([](Ashvault::PassStep step, const QByteArray &item) {
+            if (step == Ashvault::PassStep::Copied)
+                QVERIFY(unlink(item.constData()) == 0);
+        });
+        runPass(engine);
+        engine.setPassStepHookForTesting({});
+        const QString name = EngineFixture::datePart(1615107902) + "__last words.txt";
+        QCOMPARE(BackupRecords::backups(), QStringList{name});
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + name.toUtf8()), "precious");
+        QVERIFY(!loggedMessages(LogWarning).join('\n').contains("will be backed up later"));
+    }
+
+    void copiesReachTheDiskBeforeTheirNamesAndRecords()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/a.txt", "a");
+        EngineFixture::writeFile(EngineFixture::trash() + "/b.txt", "b");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        QList<QByteArray> atCommit;
+        QStringList recordedAtCommit{"not called"};
+        engine.setPassStepHookForTesting([&](Ashvault::PassStep step, const QByteArray &) {
+            if (step != Ashvault::PassStep::BeforeCommit)
+                return;
+            atCommit = EngineFixture::backupNames();
+            recordedAtCommit = BackupRecords::backups();
+        });
+        runPass(engine);
+        engine.setPassStepHookForTesting({});
+        // Flushed under temporary names, neither named nor recorded yet.
+        QCOMPARE(atCommit.size(), 2);
+        for (const QByteArray &name : std::as_const(atCommit))
+            QVERIFY2(name.startsWith(kPartialCopyPrefix), name.constData());
+        QVERIFY(recordedAtCommit.isEmpty());
+        QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void anItemWrittenToWithoutEndIsCopiedAsItStands()
+    {
+        const QByteArray path = EngineFixture::trash() + "/endless.log";
+        EngineFixture::writeFile(path, "start");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.settleSeconds = 60;     // every look finds it changed a moment ago
+        engine.settleLimitSeconds = 0.3; // but waiting has a bound
+        PassCounter counter(engine);
+        engine.backupTrash();
+        QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
+        QVERIFY(loggedMessages(LogWarning).join('\n').contains("endless.log keeps changing; backing it up as it stands"));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
     }
 
     void existingBackupWithLostRecordIsRecorded()

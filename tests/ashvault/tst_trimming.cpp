@@ -2,6 +2,9 @@
 #include "testmain.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
 
 // Trimming and expiry over a backup folder of sparse files (their logical size counts).
 class TestTrimming : public QObject
@@ -139,6 +142,80 @@ private Q_SLOTS:
         QVERIFY(backupExists(undated));
         QCOMPARE(EngineFixture::readFile(outside), QByteArray("keep me"));
         QVERIFY(loggedMessages(LogError).contains("Error: damaged backup entry has no date: backup"));
+    }
+
+    void hostileSettingsNeitherWrapNorDeleteEverything_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("kept"); // of 4 backups of 100 MiB made 10 days ago
+        const QVariant huge = QVariant::fromValue(qint64(1) << 44);
+        QTest::newRow("cap 2^44") << kTrimBackupsThresholdKey << huge << 4;
+        QTest::newRow("cap 2^62") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4;
+        QTest::newRow("cap text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("abc")) << 4;
+        QTest::newRow("cap -5") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(-5)) << 4;
+        QTest::newRow("cap 250 as text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("250")) << 2;
+        QTest::newRow("expiry -1") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(-1)) << 4;
+        QTest::newRow("expiry text") << kDeleteOldThresholdKey << QVariant(QStringLiteral("soon")) << 4;
+        QTest::newRow("expiry 2^62") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4;
+        QTest::newRow("expiry 0 keeps its meaning") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(0)) << 0;
+    }
+
+    void hostileSettingsNeitherWrapNorDeleteEverything()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, kept);
+        const QStringList names = addBackups(4, 100, 10 * kSecondsPerDay);
+        userDefaults->setObject(value, key);
+        m_engine->trimBackups();
+        QCOMPARE(BackupRecords::backups(), names.mid(4 - kept));
+        if (value.toLongLong() < 0 || value.typeId() == QMetaType::QString && !value.toString().at(0).isDigit())
+            QVERIFY(loggedMessages(LogWarning).join('\n').contains("Warning: the setting " + key));
+    }
+
+    void largeSizeLimitsDoNotWrapInTheFilter()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/tiny.txt", "abc");
+        setDefaultInt(kSkipLargeEnabledKey, 1);
+        setDefaultInt(kSkipLargeThresholdKey, qint64(1) << 43);
+        QVERIFY(!m_engine->shouldSkipBackup(EngineFixture::trash() + "/tiny.txt"));
+        setDefaultInt(kSkipLargeThresholdKey, -7);
+        QVERIFY(!m_engine->shouldSkipBackup(EngineFixture::trash() + "/tiny.txt"));
+        userDefaults->removeObject(kSkipLargeThresholdKey);
+    }
+
+    void aTrashLargerThanTheCapKeepsTheNewestAndStopsChurning()
+    {
+        // 30 items of 300 KiB under a 2 MiB cap: room for six.
+        setDefaultInt(kTrimBackupsThresholdKey, 2);
+        const QByteArray trash = EngineFixture::trash();
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray path = trash + "/item" + QByteArray::number(i).rightJustified(2, '0');
+            // Trashed one after another: later items are newer in the Trash.
+            EngineFixture::writeFile(path, QByteArray(300 * 1024, 'x'));
+            QThread::msleep(2);
+        }
+        Ashvault engine(nullptr, false);
+        engine.settleSeconds = 0;
+        std::atomic<int> copies{0};
+        engine.setPassStepHookForTesting([&](Ashvault::PassStep step, const QByteArray &) {
+            copies += step == Ashvault::PassStep::Copied;
+        });
+        setDefaultInt(kBackupStatusKey, 1);
+        for (int pass = 0; pass < 3; ++pass) {
+            PassCounter counter(engine);
+            engine.backupTrash();
+            QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+        }
+        setDefaultInt(kBackupStatusKey, 0);
+        const QStringList kept = BackupRecords::backups();
+        QVERIFY2(kept.size() >= 5 && kept.size() <= 6, qPrintable(kept.join(", ")));
+        // The newest items are the ones kept.
+        QVERIFY2(kept.last().endsWith("__item29"), qPrintable(kept.last()));
+        // Three passes copied each item once: nothing trimmed was copied again.
+        QCOMPARE(copies.load(), 30);
+        setDefaultInt(kTrimBackupsThresholdKey, 3000);
     }
 };
 

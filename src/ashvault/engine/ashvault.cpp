@@ -417,9 +417,13 @@ void Ashvault::runPassBody()
         }
         {
             QMutexLocker lock(&m_trimmedLock);
-            if (m_trimmedWhileInTrash.contains(trimmedKey(identity, itemName))) {
-                lw_log_level(LogInfo, QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
-                             itemName);
+            const auto trimmed = m_trimmedWhileInTrash.find(trimmedKey(identity, itemName));
+            if (trimmed != m_trimmedWhileInTrash.end()) {
+                if (!trimmed.value())
+                    lw_log_level(LogNotice,
+                                 QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
+                                 itemName);
+                trimmed.value() = true;
                 continue;
             }
         }
@@ -479,6 +483,8 @@ void Ashvault::runPassBody()
             failures << BackupFailure{itemName, result.reason};
             continue;
         }
+        if (m_passStepHook)
+            m_passStepHook(PassStep::Copied, source);
         // The copy read the whole item. Gone from the Trash since: this copy is all that is
         // left of it and is kept. Still there but changed: it is still arriving.
         const TreeSummary after = summarizeTree(source);
@@ -526,8 +532,8 @@ void Ashvault::runPassBody()
         for (const QByteArray &name : std::as_const(present))
             presentNames.insert(nameFromBytes(name));
         QMutexLocker lock(&m_trimmedLock);
-        m_trimmedWhileInTrash.removeIf([&](const QString &key) {
-            return !presentNames.contains(key.mid(key.indexOf(QLatin1Char('/')) + 1));
+        m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
+            return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
         });
     }
 
@@ -560,8 +566,8 @@ void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied
     if (syncfs(folderFd) < 0)
         lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
                      errorText(errno));
-    if (m_beforeCommitHook)
-        m_beforeCommitHook();
+    if (m_passStepHook)
+        m_passStepHook(PassStep::BeforeCommit, {});
     QList<BackupRecords::NewRecord> records;
     QStringList made;
     for (PendingCopy &pending : batch) {
@@ -612,7 +618,9 @@ void Ashvault::scheduleRetry(bool failing)
         m_retryTimer->stop();
         return;
     }
-    m_retryDelay = m_retryDelay == 0 ? retryFirstSeconds : std::min(2 * m_retryDelay, retryLastSeconds);
+    const qint64 configured = defaultInt(kBackupRetrySecondsKey);
+    const int first = configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
+    m_retryDelay = m_retryDelay == 0 ? first : std::min(2 * m_retryDelay, retryLastSeconds);
     m_retryTimer->start(std::chrono::seconds(m_retryDelay));
 }
 
@@ -717,7 +725,7 @@ void Ashvault::trimBackups()
                     if (freed.at(i))
                         total -= std::min(total, *freed.at(i));
                     if (!keys.at(i).isEmpty())
-                        m_trimmedWhileInTrash.insert(keys.at(i));
+                        m_trimmedWhileInTrash.insert(keys.at(i), false);
                 }
             }
             if (total > limit && BackupRecords::backups().isEmpty())

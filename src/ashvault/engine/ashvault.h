@@ -104,9 +104,16 @@ public:
 
     // Called on the background queue as each pass body starts (tests hold a pass open with it).
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
-    // Called on the background queue after a batch of copies is flushed and before they get
-    // their backup names.
-    void setBeforeCommitHookForTesting(std::function<void()> hook) { m_beforeCommitHook = std::move(hook); }
+    // Test seam: called on the background queue at each step of a pass with the Trash
+    // item concerned (none for a batch).
+    enum class PassStep {
+        Copied,       // an item's copy is complete, before it is looked at again
+        BeforeCommit, // a batch of copies is flushed, before they get their backup names
+    };
+    void setPassStepHookForTesting(std::function<void(PassStep, const QByteArray &item)> hook)
+    {
+        m_passStepHook = std::move(hook);
+    }
     double settleSeconds = 1.0;     // an item changed more recently than this is taken by a later pass
     double settleLimitSeconds = 30; // ...unless it has kept changing this long: then it is copied as it stands
     int retryFirstSeconds = 30;     // failed items are retried after this, doubling...
@@ -148,16 +155,17 @@ private:
     std::atomic<int> m_backgroundTasks{0};
     QTimer *m_retryTimer = nullptr;
     int m_retryDelay = 0;
-    std::function<void()> m_beforeCommitHook;
+    std::function<void(PassStep, const QByteArray &)> m_passStepHook;
 
     // Pass state, touched only by the pass body (one at a time).
     QHash<QByteArray, SeenItem> m_seen;                   // Trash item → what it was last time
     QHash<QByteArray, qint64> m_unsettledSince;           // Trash item → when first seen changing
     QList<BackupFailure> m_incompleteFailures;
     // Items whose backup trimming removed while they were still in the Trash: identity text
-    // with the item's name. Trimming may run beside a pass (the daily run).
+    // with the item's name → whether the pass has said so. Trimming may run beside a pass
+    // (the daily run).
     QMutex m_trimmedLock;
-    QSet<QString> m_trimmedWhileInTrash;
+    QHash<QString, bool> m_trimmedWhileInTrash;
     QTimer *m_trimTimer = nullptr;
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;

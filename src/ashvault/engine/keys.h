@@ -21,6 +21,9 @@ inline const QString kBackupDatesKey = QStringLiteral("BackupDates"); // backup 
 inline const QString kBackupInfoKey = QStringLiteral("BackupInfo");
 // Names whose removal has begun: out of the records, items not yet gone.
 inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDeleted");
+// Seconds before the first retry of items that could not be backed up; not registered
+// (0: 30 seconds). The delay doubles up to 10 minutes.
+inline const QString kBackupRetrySecondsKey = QStringLiteral("BackupRetrySeconds");
 inline const QString kBackupStatusKey = QStringLiteral("BackupStatus"); // 0 off, 1 on; not registered
 inline const QString kFirstStartKey = QStringLiteral("FirstStart");
 

@@ -98,7 +98,11 @@ Lumakit::Lumakit()
 
     if (!appName().isNull()) {
         const QString path = suppURL().toLocalFile();
-        if (fileExists(path)) {
+        if (fileIsSymlink(path) && QFileInfo(path).isDir()) {
+            // Kept on a bigger disk through a link: fine, the folder is where it leads.
+            lw_log_level(LogNotice, QStringLiteral("the support folder %@ is a link to %@"), path,
+                         QFileInfo(path).canonicalFilePath());
+        } else if (fileExists(path)) {
             if (!fileIsDirectory(path))
                 alert_apptitled(makeString(kNotAFolderMessage, path), QStringLiteral("OK"));
         } else if (fileIsSymlink(path)) {
