@@ -1,0 +1,215 @@
+// The real binary in ordinary and not so ordinary homes: a linked backup folder, a
+// folder others could read, a crash's leftovers, a full disk, an unreadable entry.
+#include "apprunner.h"
+#include "trashing.h"
+#include "testmain.h"
+
+#include <lumakit/foundation/fileoperations.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace trashing;
+
+namespace {
+QByteArray backupFolder()
+{
+    return QFile::encodeName(AppRunner::backupFolder());
+}
+
+// What the app logged at one level, from the settings file it wrote.
+QString logged(const QVariantMap &prefs, int level)
+{
+    QStringList lines;
+    for (int slot = 0; slot < 10; ++slot)
+        lines << prefs.value(QStringLiteral("lumakit_asl_lev%1_pos%2").arg(level).arg(slot)).toString();
+    return lines.join('\n');
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+} // namespace
+
+class TestReliability : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        removeItem(backupFolder());
+        removeItem(QFile::encodeName(qEnvironmentVariable("HOME")) + "/elsewhere");
+        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
+        QDir().mkpath(AppRunner::trashFiles());
+        QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
+        removeItem(staging());
+        QFile::remove(AppRunner::prefsFile());
+    }
+
+    void aLinkedBackupFolderIsUsedThroughTheLinkAndMadePrivate()
+    {
+        const QByteArray target = QFile::encodeName(qEnvironmentVariable("HOME")) + "/elsewhere";
+        QVERIFY(mkdir(target.constData(), 0755) == 0);
+        QVERIFY(symlink(target.constData(), backupFolder().constData()) == 0);
+        AppRunner::writePrefs({{"BackupStatus", 1}});
+        AppRunner app;
+        app.start();
+        const QByteArray stage = staging();
+        makeFile(stage + "/kept.txt", "kept");
+        trashItem(stage + "/kept.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(entries(QFile::decodeName(target)).size() == 1 &&
+                                     entries(QFile::decodeName(target)).first().endsWith("__kept.txt"),
+                                 20000);
+        QCOMPARE(app.terminate(), 0);
+
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("BackupStatus").toLongLong(), 1);
+        QCOMPARE(prefs.value("Backups").toList().size(), 1);
+        QVERIFY2(!logged(prefs, 3).contains("Alert:"), qPrintable(logged(prefs, 3)));
+        struct stat link, folder;
+        QVERIFY(lstat(backupFolder().constData(), &link) == 0 && S_ISLNK(link.st_mode));
+        QVERIFY(stat(target.constData(), &folder) == 0);
+        QCOMPARE(folder.st_mode & 0777, 0700u);
+    }
+
+    void aCrashesLeftoversAreAdoptedOrFinishedAtStart()
+    {
+        // A backup renamed into place whose record never reached the file, a removal
+        // that was cut short, and the hidden remains of another.
+        const QByteArray folder = backupFolder();
+        QVERIFY(mkdir(folder.constData(), 0755) == 0);
+        makeFile(folder + "/2024-05-01_10.00.00__orphan.txt", "orphan");
+        makeFile(folder + "/2024-05-01_10.00.01__going.txt", "going");
+        makeFile(folder + "/.ashvault-deleting-0123456789abcdef", "half gone");
+        makeFile(folder + "/my notes.txt", "not a backup");
+        AppRunner::writePrefs({{"BackupStatus", 0},
+                               {"Backups", QVariantList()},
+                               {"BackupsBeingDeleted", QVariantList{"2024-05-01_10.00.01__going.txt"}}});
+        AppRunner app;
+        app.start();
+        QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)).size(), 2, 15000);
+        QCOMPARE(app.terminate(), 0);
+
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("Backups").toList(), QVariantList{"2024-05-01_10.00.00__orphan.txt"});
+        QVERIFY(prefs.value("BackupDates").toMap().value("2024-05-01_10.00.00__orphan.txt").toDateTime().isValid());
+        QVERIFY(prefs.value("BackupsBeingDeleted").toList().isEmpty());
+        QList<QByteArray> left = entries(QFile::decodeName(folder));
+        std::sort(left.begin(), left.end());
+        QCOMPARE(left, (QList<QByteArray>{"2024-05-01_10.00.00__orphan.txt", "my notes.txt"}));
+        QVERIFY(logged(prefs, 5).contains("recording a backup found without a record: 2024-05-01_10.00.00__orphan.txt"));
+        struct stat st;
+        QVERIFY(stat(folder.constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+    }
+
+    void aFullDiskIsRetriedOnceThereIsRoomAgain()
+    {
+        // A small file system of its own for the backups.
+        const QString image = qEnvironmentVariable("HOME") + "/backups.img";
+        const QByteArray folder = backupFolder();
+        QVERIFY(mkdir(folder.constData(), 0700) == 0);
+        if (!run("truncate", {"-s", "8M", image}) || !run("/sbin/mkfs.ext4", {"-q", "-F", image}))
+            QSKIP("cannot make an ext4 image here (mkfs.ext4 missing)");
+        if (!run("mount", {"-o", "loop", image, QFile::decodeName(folder)}))
+            QSKIP("mounting a loop image is not permitted here");
+        const auto unmount = qScopeGuard([&] { run("umount", {"-l", QFile::decodeName(folder)}); });
+        QVERIFY(removeItem(folder + "/lost+found"));
+        // Full: a filler takes every block.
+        run("dd", {"if=/dev/zero", "of=" + QFile::decodeName(folder) + "/filler", "bs=64k", "status=none"});
+
+        AppRunner::writePrefs({{"BackupStatus", 1}, {"BackupRetrySeconds", 1}});
+        AppRunner app;
+        app.start();
+        const QByteArray stage = staging();
+        makeFile(stage + "/big.bin", QByteArray(512 * 1024, 'b'));
+        trashItem(stage + "/big.bin");
+        // It fails and says so; nothing half-made stays.
+        QTRY_VERIFY_WITH_TIMEOUT(logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
+        QCOMPARE(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"});
+
+        // Room again: the retry takes it without any change in the Trash.
+        QVERIFY(QFile::remove(QFile::decodeName(folder) + "/filler"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QByteArray &name : entries(QFile::decodeName(folder)))
+                    if (name.endsWith("__big.bin"))
+                        return true;
+                return false;
+            }(),
+            30000);
+        QCOMPARE(app.terminate(), 0);
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("Backups").toList().size(), 1);
+        QVERIFY2(logged(prefs, 3).contains("Error: could not back up big.bin"), qPrintable(logged(prefs, 3)));
+    }
+
+    void anUnreadableEntryLeavesAnIncompleteBackupOfTheRest()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the app as another user");
+        // The app as an ordinary user, in a home of that user's own.
+        QTemporaryDir home(QDir::tempPath() + "/ashvault-user-XXXXXX");
+        QVERIFY(home.isValid());
+        const uid_t nobody = 65534;
+        const QByteArray root = QFile::encodeName(home.path());
+        const QByteArray data = root + "/.local/share";
+        const QByteArray trash = data + "/Trash/files";
+        QVERIFY(QDir().mkpath(QFile::decodeName(trash)) && QDir().mkpath(QFile::decodeName(data) + "/Trash/info") &&
+                QDir().mkpath(home.path() + "/.config") && QDir().mkpath(home.path() + "/runtime"));
+        QVERIFY(mkdir(trash + "/Project", 0755) == 0);
+        makeFile(trash + "/Project/readable.txt", "fine");
+        makeFile(trash + "/Project/secret.txt", "no access");
+        QVERIFY(chmod(trash + "/Project/secret.txt", 0) == 0);
+        QFile prefs(home.path() + "/.config/io.ashvault.Ashvault.plist");
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(propertyListXMLData(QVariantMap{{"BackupStatus", 1}}));
+        prefs.close();
+        QVERIFY(run("chown", {"-R", "65534:65534", home.path()}));
+        QVERIFY(chmod(root.constData(), 0700) == 0);
+
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        environment.insert("XDG_DATA_HOME", QFile::decodeName(data));
+        environment.insert("XDG_STATE_HOME", home.path() + "/.local/state");
+        environment.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start("setpriv", {"--reuid=" + QString::number(nobody), "--regid=" + QString::number(nobody),
+                              "--clear-groups", buildDirectory() + "/bin/ashvault"});
+        QVERIFY(app.waitForStarted(10000));
+        const QString backups = QFile::decodeName(data) + "/Ashvault";
+        QTRY_VERIFY_WITH_TIMEOUT(entries(backups).size() == 1 && !entries(backups).first().startsWith('.'), 20000);
+        if (app.state() == QProcess::NotRunning)
+            QSKIP("the build folder is not reachable for an unprivileged user here");
+        const QByteArray backup = QFile::encodeName(backups) + "/" + entries(backups).first();
+        QCOMPARE(entries(QFile::decodeName(backup)), QList<QByteArray>{"readable.txt"});
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(20000));
+
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QVariantMap written = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap();
+        const QString name = written.value("Backups").toList().value(0).toString();
+        QVERIFY(name.endsWith("__Project"));
+        QCOMPARE(written.value("BackupInfo").toMap().value(name).toMap().value("Incomplete").toLongLong(), 1);
+        QVERIFY2(logged(written, 4).contains("secret.txt; the backup of Project is incomplete"),
+                 qPrintable(logged(written, 4)));
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestReliability)
+#include "tst_reliability.moc"
