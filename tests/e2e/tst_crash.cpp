@@ -1,0 +1,197 @@
+// The real binary killed (SIGKILL) at seeded random moments during passes, trims and
+// expiry, and started again each time: afterwards the records and the backup folder
+// agree, and every item in the Trash has exactly one backup.
+#include "apprunner.h"
+#include "trashing.h"
+#include "testmain.h"
+
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/fileoperations.h>
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sys/stat.h>
+
+using namespace trashing;
+
+namespace {
+constexpr int kRounds = 20;
+
+QList<QByteArray> backupEntries()
+{
+    return entries(AppRunner::backupFolder());
+}
+
+bool hasBackupShape(const QByteArray &name)
+{
+    return name.size() >= 23 && name.at(4) == '-' && name.at(7) == '-' && name.at(10) == '_' && name.at(19) == '_' &&
+           name.at(20) == '_';
+}
+
+// The item name a record stands for: its own name where kept, else what follows "__".
+QString originalName(const QVariantMap &prefs, const QString &record)
+{
+    const QString kept = prefs.value("BackupInfo").toMap().value(record).toMap().value("OriginalName").toString();
+    return kept.isEmpty() ? record.mid(record.indexOf("__") + 2) : kept;
+}
+
+void killAfter(AppRunner &app, int milliseconds)
+{
+    QThread::msleep(ulong(milliseconds));
+    app.process().kill();
+    app.process().waitForFinished(10000);
+}
+
+// Starts the app once more and lets it finish its work, then ends it normally.
+QVariantMap settle(const std::function<bool(const QVariantMap &)> &done)
+{
+    AppRunner app;
+    app.start();
+    bool ok = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!ok && timer.elapsed() < 60000) {
+        QThread::msleep(200);
+        bool leftovers = false;
+        for (const QByteArray &name : backupEntries())
+            leftovers = leftovers || name.startsWith(".ashvault-");
+        ok = !leftovers && done(AppRunner::readPrefs());
+    }
+    if (app.terminate() != 0)
+        qWarning("the app did not end cleanly");
+    return AppRunner::readPrefs();
+}
+
+// What must hold whatever moment the app was killed at.
+void checkConsistency(const QVariantMap &prefs)
+{
+    QVERIFY2(!prefs.isEmpty(), "the settings file does not parse");
+    const QVariantList records = prefs.value("Backups").toList();
+    QSet<QByteArray> present;
+    for (const QByteArray &name : backupEntries()) {
+        QVERIFY2(!name.startsWith(".ashvault-"), name.constData());
+        present.insert(name);
+    }
+    QSet<QByteArray> recordedNames;
+    for (const QVariant &record : records) {
+        const std::optional<QByteArray> name = bytesFromName(record.toString());
+        QVERIFY(name);
+        QVERIFY2(present.contains(*name), qPrintable("recorded without its item: " + record.toString()));
+        QVERIFY2(!recordedNames.contains(*name), qPrintable("recorded twice: " + record.toString()));
+        recordedNames.insert(*name);
+    }
+    for (const QByteArray &name : std::as_const(present))
+        if (hasBackupShape(name))
+            QVERIFY2(recordedNames.contains(name), qPrintable("not recorded: " + nameFromBytes(name)));
+    QVERIFY(prefs.value("BackupsBeingDeleted").toList().isEmpty());
+}
+} // namespace
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        removeItem(QFile::encodeName(AppRunner::backupFolder()));
+        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
+        QDir().mkpath(AppRunner::trashFiles());
+        QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
+        removeItem(staging());
+        QFile::remove(AppRunner::prefsFile());
+    }
+
+    void killsDuringPassesLoseNothing()
+    {
+        const quint32 seed = 20261216;
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        AppRunner::writePrefs({{"BackupStatus", 1}});
+        const QByteArray stage = staging();
+        QStringList trashed;
+        for (int round = 0; round < kRounds; ++round) {
+            // A few new items each round, some of them folders that take a while to copy.
+            const int count = 1 + int(random.bounded(3));
+            for (int i = 0; i < count; ++i) {
+                const QByteArray name = "r" + QByteArray::number(round) + "-" + QByteArray::number(i);
+                if (random.bounded(2) == 0) {
+                    QVERIFY(mkdir(stage + "/" + name, 0755) == 0);
+                    for (int f = 0; f < 400; ++f)
+                        makeFile(stage + "/" + name + "/" + QByteArray::number(f), "data " + QByteArray::number(f));
+                } else {
+                    makeFile(stage + "/" + name, QByteArray(int(random.bounded(200000)), 'x'));
+                }
+                trashItem(stage + "/" + name);
+                trashed << QString::fromLatin1(name);
+            }
+            AppRunner app;
+            app.start();
+            killAfter(app, int(random.bounded(1200)));
+        }
+        const QVariantMap prefs = settle([&](const QVariantMap &now) {
+            return now.value("Backups").toList().size() >= trashed.size();
+        });
+        checkConsistency(prefs);
+        // Every item in the Trash has exactly one backup, of its content.
+        QMap<QString, int> backupsOf;
+        for (const QVariant &record : prefs.value("Backups").toList())
+            ++backupsOf[originalName(prefs, record.toString())];
+        for (const QString &item : std::as_const(trashed))
+            QVERIFY2(backupsOf.value(item) == 1,
+                     qPrintable(QString("%1 has %2 backups").arg(item).arg(backupsOf.value(item))));
+    }
+
+    void killsDuringTrimsAndExpiryLeaveNoLie()
+    {
+        const quint32 seed = 1216;
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        // Many backups of many files each, half of them expired, and a cap that trims.
+        const QByteArray folder = QFile::encodeName(AppRunner::backupFolder());
+        QVERIFY(mkdir(folder, 0700) == 0);
+        QVariantList names;
+        QVariantMap dates;
+        for (int b = 0; b < 80; ++b) {
+            const QByteArray name = "2024-01-01_00." + QByteArray::number(b / 60).rightJustified(2, '0') + "." +
+                                    QByteArray::number(b % 60).rightJustified(2, '0') + "__b" + QByteArray::number(b);
+            QVERIFY(mkdir(folder + "/" + name, 0755) == 0);
+            for (int f = 0; f < 60; ++f)
+                makeFile(folder + "/" + name + "/" + QByteArray::number(f), QByteArray(20000, 'y'));
+            names << QString::fromLatin1(name);
+            dates.insert(QString::fromLatin1(name), QDateTime::currentDateTimeUtc().addDays(b % 2 ? -40 : -1));
+        }
+        AppRunner::writePrefs({{"BackupStatus", 1}, {"Backups", names}, {"BackupDates", dates},
+                               {"TrimBackupsThreshold", 30}});
+        const QByteArray stage = staging();
+        for (int round = 0; round < kRounds; ++round) {
+            // Something new in the Trash, so the start-up pass copies, then trims.
+            const QByteArray name = "new" + QByteArray::number(round);
+            makeFile(stage + "/" + name, QByteArray(100000, 'n'));
+            trashItem(stage + "/" + name);
+            AppRunner app;
+            app.start();
+            killAfter(app, int(random.bounded(800)));
+        }
+        makeFile(stage + "/final", QByteArray(100000, 'f'));
+        trashItem(stage + "/final");
+        const QList<QByteArray> trashBefore = entries(AppRunner::trashFiles());
+        const auto expiredLeft = [](const QVariantMap &now) {
+            for (const QVariant &record : now.value("Backups").toList())
+                if (now.value("BackupDates").toMap().value(record.toString()).toDateTime() <
+                    QDateTime::currentDateTimeUtc().addDays(-30))
+                    return true;
+            return false;
+        };
+        const QVariantMap prefs = settle([&](const QVariantMap &now) {
+            return now.value("Backups").toStringList().join(QLatin1Char('\n')).contains("__final") && !expiredLeft(now);
+        });
+        checkConsistency(prefs);
+        QCOMPARE(entries(AppRunner::trashFiles()), trashBefore); // the Trash is only read
+        QVERIFY(!expiredLeft(prefs));
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestCrash)
+#include "tst_crash.moc"
