@@ -27,15 +27,10 @@ const QString kIdentityField = QStringLiteral("Identity");
 const QString kIncompleteField = QStringLiteral("Incomplete");
 const QString kOriginalNameField = QStringLiteral("OriginalName");
 
-// The records as the store holds them, indexed. The store stays the authority: a
-// change made there directly (a test, an older build's file) is noticed and reloaded.
+// The records as the store holds them, indexed; nothing else writes them.
 struct Index
 {
     QMutex lock;
-    QVariantList storedNames;
-    QVariantMap storedDates;
-    QVariantMap storedInfo;
-    QVariantList storedDeleting;
     bool loaded = false;
 
     QStringList names;
@@ -63,32 +58,22 @@ QVariantMap storedMap(const QString &key)
     return defaultDict(key).value_or(QVariantMap());
 }
 
-// With the lock held. Comparing with what was last seen is cheap: the store hands out
-// shared copies, so an unchanged value compares by pointer.
+// With the lock held. The index is read from the store once; from then on every change
+// goes through here, so it stays the store's image without comparing.
 void refresh(Index &x)
 {
-    const QVariantList names = storedList(kBackupsKey);
-    const QVariantMap dates = storedMap(kBackupDatesKey);
-    const QVariantMap info = storedMap(kBackupInfoKey);
-    const QVariantList deleting = storedList(kBackupsBeingDeletedKey);
-    if (x.loaded && names == x.storedNames && dates == x.storedDates && info == x.storedInfo &&
-        deleting == x.storedDeleting)
+    if (x.loaded)
         return;
     x.loaded = true;
-    x.storedNames = names;
-    x.storedDates = dates;
-    x.storedInfo = info;
-    x.storedDeleting = deleting;
     x.names.clear();
-    x.names.reserve(names.size());
-    for (const QVariant &value : names)
+    for (const QVariant &value : storedList(kBackupsKey))
         if (value.typeId() == QMetaType::QString)
             x.names << value.toString();
     x.nameSet = QSet<QString>(x.names.cbegin(), x.names.cend());
-    x.dates = dates;
-    x.info = info;
+    x.dates = storedMap(kBackupDatesKey);
+    x.info = storedMap(kBackupInfoKey);
     x.deleting.clear();
-    for (const QVariant &value : deleting)
+    for (const QVariant &value : storedList(kBackupsBeingDeletedKey))
         x.deleting.insert(value.toString());
     ++g_generation;
 }
@@ -103,8 +88,7 @@ void announce()
         });
 }
 
-// With the lock held: writes the records (and their side keys) and remembers what the
-// store now holds.
+// With the lock held: writes the records and their side keys.
 void persist(Index &x)
 {
     QVariantList names;
@@ -121,10 +105,6 @@ void persist(Index &x)
         deleting << name;
     if (!deleting.isEmpty() || defaultObject(kBackupsBeingDeletedKey).isValid())
         setDefaultArray(kBackupsBeingDeletedKey, deleting);
-    x.storedNames = storedList(kBackupsKey);
-    x.storedDates = storedMap(kBackupDatesKey);
-    x.storedInfo = storedMap(kBackupInfoKey);
-    x.storedDeleting = storedList(kBackupsBeingDeletedKey);
 }
 
 void dropNames(Index &x, const QSet<QString> &gone)
