@@ -5,6 +5,7 @@
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/backupspage.h>
+#include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/switchbutton.h>
 #include <ashvault/app/windowlayouts.h>
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QThread>
@@ -510,6 +512,40 @@ private Q_SLOTS:
         QCOMPARE(m_page->fullDiskButton->isHidden(), !accessButton);
         QCOMPARE(m_page->statusSwitch->isChecked(), status == 1);
         QVERIFY(!m_page->statusImage->pixmap().isNull());
+    }
+
+    void itemsThatCouldNotBeBackedUpAreShown_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("one") << 1 << "1 item in the Trash could not be backed up.";
+        QTest::newRow("two") << 2 << "2 items in the Trash could not be backed up.";
+    }
+
+    void itemsThatCouldNotBeBackedUpAreShown()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, sentence);
+        QList<BackupFailure> failures{{"huge.iso", "No space left on device"}, {"secret", "Permission denied"}};
+        BackupFailures::replace(failures.mid(0, count));
+        QLabel *label = m_page->failuresLabel;
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isHidden(), 5000);
+        QVERIFY2(label->text().startsWith(sentence), qPrintable(label->text()));
+        QVERIFY(label->toolTip().contains("huge.iso: No space left on device"));
+        // The names and reasons on demand.
+        ModalAnswerer answerer({"OK"});
+        QString details;
+        answerer.beforeAnswer = [&](QWidget *dialog) {
+            if (auto *text = dialog->findChild<QPlainTextEdit *>())
+                details = text->toPlainText();
+        };
+        Q_EMIT label->linkActivated("details");
+        QCOMPARE(answerer.pending(), 0);
+        QCOMPARE(details.split('\n').size(), count);
+        QVERIFY(details.startsWith("huge.iso: No space left on device"));
+
+        BackupFailures::replace({});
+        QTRY_VERIFY_WITH_TIMEOUT(label->isHidden(), 5000);
     }
 
     void switchWritesStatusAndRefreshes()

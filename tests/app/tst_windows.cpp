@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -108,6 +109,37 @@ private Q_SLOTS:
         m_delegate->toolbarClicked(0);
         QCOMPARE(currentPage(), m_delegate->settingsView.data());
         QVERIFY(toolbarItem(0)->isChecked());
+    }
+
+    void keyboardReachesEveryPageAndClosesTheWindow()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        QMainWindow *window = m_delegate->mainWindow;
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        const QList<std::pair<QKeySequence, QWidget *>> keys{
+            {QKeySequence(Qt::CTRL | Qt::Key_2), m_delegate->backupsView},
+            {QKeySequence(Qt::CTRL | Qt::Key_3), m_delegate->documentationView},
+            {QKeySequence(Qt::CTRL | Qt::Key_1), m_delegate->settingsView},
+            {QKeySequence(Qt::Key_F1), m_delegate->documentationView}};
+        for (const auto &[key, page] : keys) {
+            QTest::keySequence(window, key);
+            QCOMPARE(currentPage(), page);
+        }
+
+        // On the backups page Tab leaves the table for the buttons after it.
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
+        auto *table = m_delegate->backupsView->findChild<QTableView *>();
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(!table->tabKeyNavigation());
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+
+        const QPointer<QMainWindow> closing = window;
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_W));
+        QTRY_VERIFY(!closing);
+        QVERIFY(!m_delegate->mainWindow);
     }
 
     void openWindowKeepsItsPage()
