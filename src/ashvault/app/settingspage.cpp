@@ -322,16 +322,8 @@ void SettingsPage::updateEnabled()
 
 void SettingsPage::proposeLimit()
 {
-    updateEnabled();
-    const bool on = trimCheck->isChecked();
-    const qint64 limit = trimSpin->value();
-    const auto store = [on, limit] {
-        setDefaultInt(kTrimBackupsEnabledKey, on ? 1 : 0);
-        setDefaultInt(kTrimBackupsThresholdKey, limit);
-    };
-    const bool stricter = on && (defaultInt(kTrimBackupsEnabledKey) == 0 || limit < defaultInt(kTrimBackupsThresholdKey));
-    propose(m_limitQuestion, stricter, store,
-            [limit](const QByteArray &folder) {
+    propose({trimCheck, trimSpin, kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, 0, &m_limitQuestion},
+            [](const QByteArray &folder, qint64 limit) {
                 const Doomed doomed = doomedByLimit(folder, limit);
                 if (doomed.count == 0)
                     return QString();
@@ -339,71 +331,64 @@ void SettingsPage::proposeLimit()
                                                  "backups, with a total size of %.2f MB, to make the backup folder "
                                                  "fit."),
                                   limit, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
-            },
-            [this] {
-                const QSignalBlocker checkBlocker(trimCheck);
-                const QSignalBlocker spinBlocker(trimSpin);
-                trimCheck->setChecked(defaultInt(kTrimBackupsEnabledKey) != 0);
-                trimSpin->setValue(int(std::clamp<qint64>(defaultInt(kTrimBackupsThresholdKey), 0, kMaximumMebibytes)));
-                updateEnabled();
             });
 }
 
 void SettingsPage::proposeExpiry()
 {
-    updateEnabled();
-    const bool on = deleteOldCheck->isChecked();
-    const qint64 days = deleteOldSpin->value();
-    const auto store = [on, days] {
-        setDefaultInt(kDeleteOldEnabledKey, on ? 1 : 0);
-        setDefaultInt(kDeleteOldThresholdKey, days);
-    };
-    const bool stricter = on && (defaultInt(kDeleteOldEnabledKey) == 0 || days < defaultInt(kDeleteOldThresholdKey));
-    propose(m_expiryQuestion, stricter, store,
-            [days](const QByteArray &folder) {
+    propose({deleteOldCheck, deleteOldSpin, kDeleteOldEnabledKey, kDeleteOldThresholdKey, 1, &m_expiryQuestion},
+            [](const QByteArray &folder, qint64 days) {
                 const Doomed doomed = doomedByAge(folder, days);
                 if (doomed.count == 0)
                     return QString();
                 return makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
                                                  "older than that, with a total size of %.2f MB."),
                                   days, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
-            },
-            [this] {
-                const QSignalBlocker checkBlocker(deleteOldCheck);
-                const QSignalBlocker spinBlocker(deleteOldSpin);
-                deleteOldCheck->setChecked(defaultInt(kDeleteOldEnabledKey) != 0);
-                deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 1, kMaximumDays)));
-                updateEnabled();
             });
 }
 
-void SettingsPage::propose(quint64 &question, bool stricter, const std::function<void()> &store,
-                           const std::function<QString(const QByteArray &folder)> &consequence,
-                           const std::function<void()> &revert)
+void SettingsPage::propose(const DeletingSetting &setting,
+                           const std::function<QString(const QByteArray &folder, qint64 value)> &consequence)
 {
-    const quint64 asked = ++question; // a newer value replaces a question still being prepared
+    updateEnabled();
+    const bool on = setting.check->isChecked();
+    const qint64 value = setting.spin->value();
+    const auto store = [setting, on, value] {
+        setDefaultInt(setting.enabledKey, on ? 1 : 0);
+        setDefaultInt(setting.valueKey, value);
+    };
+    const quint64 asked = ++*setting.question; // a newer value replaces a question still being prepared
+    const bool stricter = on && (defaultInt(setting.enabledKey) == 0 || value < defaultInt(setting.valueKey));
     if (!stricter) {
         store();
         return;
     }
     // Measuring the backups can take a while: in the background, then asked here.
     const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
-    dispatch_async_back([self = QPointer(this), &question, asked, folder, store, consequence, revert] {
-        const QString message = consequence(folder);
-        dispatch_async_main([self, &question, asked, message, store, revert] {
-            if (!self || question != asked)
+    dispatch_async_back([self = QPointer(this), setting, asked, folder, value, store, consequence] {
+        const QString message = consequence(folder, value);
+        dispatch_async_main([self, setting, asked, message, store] {
+            const auto current = [&] { return self && *setting.question == asked; };
+            if (!current())
                 return;
             if (message.isEmpty()) {
                 store();
                 return;
             }
             const int answer = alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
-            if (!self || question != asked)
+            if (!current())
                 return;
-            if (answer == AlertFirstButton)
+            if (answer == AlertFirstButton) {
                 store();
-            else
-                revert();
+                return;
+            }
+            // Cancelled: the stored values are shown again.
+            const QSignalBlocker checkBlocker(setting.check);
+            const QSignalBlocker spinBlocker(setting.spin);
+            setting.check->setChecked(defaultInt(setting.enabledKey) != 0);
+            setting.spin->setValue(int(std::clamp<qint64>(defaultInt(setting.valueKey), setting.minimum,
+                                                           setting.spin->maximum())));
+            self->updateEnabled();
         });
     });
 }

@@ -49,12 +49,22 @@ private:
     void updateEnabled();
     void proposeLimit();
     void proposeExpiry();
-    // Stores at once unless `stricter`; then `consequence` (run in the background)
-    // describes what would be deleted now, and a non-empty description is put to the
-    // user: agreed, stored; cancelled, `revert` shows the stored values again.
-    void propose(quint64 &question, bool stricter, const std::function<void()> &store,
-                 const std::function<QString(const QByteArray &folder)> &consequence,
-                 const std::function<void()> &revert);
+    // A setting whose stricter values delete backups: a switch and a number.
+    struct DeletingSetting
+    {
+        QCheckBox *check;
+        QSpinBox *spin;
+        QString enabledKey;
+        QString valueKey;
+        qint64 minimum;     // the page's smallest value
+        quint64 *question;  // counts the values proposed, so an answer for an older one is dropped
+    };
+    // Stores the control's values at once unless they are stricter than the stored ones;
+    // then `consequence` (run in the background) describes what the new value would
+    // delete now, and a non-empty description is put to the user: agreed, stored;
+    // cancelled, the stored values are shown again.
+    void propose(const DeletingSetting &setting,
+                 const std::function<QString(const QByteArray &folder, qint64 value)> &consequence);
 
     quint64 m_limitQuestion = 0;
     quint64 m_expiryQuestion = 0;
