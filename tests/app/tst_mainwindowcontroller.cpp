@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -204,6 +205,34 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rowTexts().last(), QStringLiteral("2021-03-11_08.00.00__New.txt [2.00 MB]"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
                                   QStringLiteral("Status: 5 backups for a total size of 4.50 MB"), 10000);
+    }
+
+    void listKeepsItsPlaceAndSelectionWhenTheRecordsChange()
+    {
+        BackupRecords::update([](QStringList &names, QVariantMap &dates) {
+            for (int i = 0; i < 300; ++i) {
+                const QString name = QStringLiteral("2021-04-01_00.00.00__item%1").arg(i, 3, 10, QLatin1Char('0'));
+                names << name;
+                dates.insert(name, QDateTime::currentDateTimeUtc());
+            }
+        });
+        notificationCenter->post(kBackupsChangedKey);
+        m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
+        QScrollBar *bar = m_page->table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        selectRows({150});
+
+        // A pass adds a backup at the end and announces it.
+        BackupRecords::append(QStringLiteral("2021-05-01_00.00.00__new"), QDateTime::currentDateTimeUtc());
+        notificationCenter->post(kBackupsChangedKey);
+        QCOMPARE(m_controller->model()->rowCount(), 305);
+        QCOMPARE(bar->value(), scrolled);
+        const QModelIndexList rows = m_page->table->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().row(), 150);
+        QVERIFY(m_page->deleteButton->isEnabled());
     }
 
     void sizeFollowsAnItemRemovedFromOutside()

@@ -26,6 +26,7 @@
 #include <QItemSelection>
 #include <QMutex>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QThread>
@@ -246,9 +247,13 @@ void MainWindowController::setNames(const QStringList &names)
     m_names = names;
     m_model->endReset();
 
-    if (!table || selected.isEmpty())
+    if (!table)
         return;
-    // What the user had selected stays selected where it is still listed.
+    // The list stays where the user scrolled it, and what was selected stays selected
+    // where it is still listed.
+    const auto keepScrolled = qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
+    if (selected.isEmpty())
+        return;
     const QSet<QString> wanted(selected.cbegin(), selected.cend());
     QItemSelection selection;
     qsizetype runStart = -1;
@@ -263,7 +268,6 @@ void MainWindowController::setNames(const QStringList &names)
     }
     if (!selection.isEmpty())
         table->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    table->verticalScrollBar()->setValue(scrolled);
 }
 
 QString MainWindowController::objectValueForRow(int row) const
