@@ -222,7 +222,9 @@ bool SingleInstance::handOver(std::chrono::milliseconds timeout)
             return false;
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             if (!peerIsThisUser(fd)) {
-                platformLog(3, QStringLiteral("Error: the re-open socket %1 belongs to another user").arg(socketPath()));
+                platformLog(
+                    3,
+                    QStringLiteral("Error: the re-open socket %1 belongs to another user").arg(socketPath()));
                 ::close(fd);
                 return false;
             }

@@ -25,9 +25,9 @@ class SingleInstance final : public QObject
     Q_OBJECT
 public:
     enum class Lock {
-        Acquired,       // this process is the one instance
-        HeldElsewhere,  // another process is: hand over and leave
-        Unavailable,    // no private folder or no lock file: running alone, unguarded
+        Acquired,      // this process is the one instance
+        HeldElsewhere, // another process is: hand over and leave
+        Unavailable,   // no private folder or no lock file: running alone, unguarded
     };
 
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);

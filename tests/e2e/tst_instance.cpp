@@ -40,7 +40,8 @@ private Q_SLOTS:
             AppRunner &stays = firstLeft ? second : first;
             QCOMPARE(left.exitStatus(), QProcess::NormalExit);
             QCOMPARE(left.exitCode(), 0);
-            QVERIFY2(stays.process().state() == QProcess::Running, qPrintable(QString("round %1").arg(round)));
+            QVERIFY2(stays.process().state() == QProcess::Running,
+                     qPrintable(QString("round %1").arg(round)));
             QVERIFY(!QDir(runtime).entryList({"ashvault-*.socket"}, QDir::System).isEmpty());
 
             QCOMPARE(stays.terminate(), 0);

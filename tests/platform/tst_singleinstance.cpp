@@ -92,8 +92,8 @@ private Q_SLOTS:
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         QTemporaryDir open(QDir::homePath() + "/open-XXXXXX");
         QVERIFY(QFile::setPermissions(open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                        QFileDevice::ExeOther));
+                                                       QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                       QFileDevice::ExeOther));
         const QString link = QDir::homePath() + "/runtime-link";
         QVERIFY(QFile::link(QString::fromLocal8Bit(runtime), link));
         for (const QString &candidate : {open.path(), link}) {

@@ -4,7 +4,6 @@
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
-#include <platform/userdefaults.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -15,6 +14,7 @@
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
+#include <platform/userdefaults.h>
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -161,4 +161,3 @@ void AppDelegate::applicationWillTerminate()
     userDefaults->synchronize();
     std::fflush(nullptr);
 }
-

@@ -34,7 +34,8 @@ int main(int argc, char **argv)
 
     // A termination request quits without asking; settings are written below.
     UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app,
+                     [] { QCoreApplication::quit(); });
 
     AppDelegate::registerDefaults();
     registerStatusMenuInterface();
