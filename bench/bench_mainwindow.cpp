@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,7 +222,11 @@ int main(int argc, char **argv)
     const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
     QDir().mkpath(QFile::decodeName(folder));
     QStringList names;
+    // An argument limits the run to the cases up to that many backups.
+    const int most = argc > 1 ? std::atoi(argv[1]) : 100000;
     for (const auto &[count, goalMs] : {std::pair{10000, 50.0}, std::pair{100000, 100.0}}) {
+        if (count > most)
+            break;
         makeBackups(folder, names, int(names.size()), count);
         runCase(app, folder, names, goalMs);
     }
