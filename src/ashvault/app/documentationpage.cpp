@@ -45,8 +45,13 @@ QString restoringPage()
         "not restored and Ashvault tells you so; choose an empty folder and try again.</p>"
         "<h3>Deleting backups</h3>"
         "<p>Select backups and click <b>Delete</b> (or press the Delete key) to remove them from the list and "
-        "from the backup folder at once. There is no confirmation, and deleted backups cannot be restored. "
-        "The tray menu can also delete all backups at once, after asking.</p>");
+        "from the backup folder. Ashvault first asks, naming how many backups and how much space; Return and "
+        "Escape answer Cancel. Tick <b>Do not ask again</b> before confirming to delete without asking from then "
+        "on. Deleted backups cannot be restored. The tray menu can also delete all backups at once, after "
+        "asking.</p>"
+        "<h3>Keyboard</h3>"
+        "<p>Ctrl+1, Ctrl+2 and Ctrl+3 show the Settings, Backups and Help pages; F1 shows Help; Ctrl+W closes "
+        "the window. In the list of backups the arrow keys move and Tab goes on to the buttons.</p>");
 }
 
 QString settingsPage()
