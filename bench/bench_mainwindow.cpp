@@ -1,6 +1,8 @@
-// The main window with 10,000 backups: the longest time the event loop is blocked
-// while the window opens, its rows fill in with sizes and the list is scrolled,
-// beside what it costs to list the backup folder and to measure every backup.
+// The main window with 10,000 and with 100,000 backups: the longest time the event
+// loop is blocked while the window opens, its rows fill in with sizes and the list is
+// scrolled, beside what it costs to list the backup folder and to measure every
+// backup. Goals: the longest stall while opening at most 50 ms with 10,000 backups
+// and 100 ms with 100,000.
 #include "testsupport.h"
 
 #include <ashvault/app/mainwindowcontroller.h>
@@ -24,13 +26,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kBackups = 10000;
 constexpr int kFolderEvery = 10;   // every tenth backup is a folder …
 constexpr int kFilesPerFolder = 20; // … of this many files
 
@@ -92,22 +94,11 @@ void report(const char *name, double ms, const char *anchor, double anchorMs)
     std::printf("%-52s %9.1f ms   %-36s %9.1f ms   ratio %6.2f\n", name, ms, anchor, anchorMs, ms / anchorMs);
     std::fflush(stdout);
 }
-} // namespace
 
-int main(int argc, char **argv)
+// Makes backups `from` to `to` - 1 in the backup folder and records all of them.
+void makeBackups(const QByteArray &folder, QStringList &names, int from, int to)
 {
-    TemporaryHome home;
-    QApplication app(argc, argv);
-    registerEngineDefaults();
-    new Lumakit;
-    registerWindowInterfaces();
-
-    // 10,000 backups: 9,000 files and 1,000 folders of 20 files.
-    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
-    QDir().mkpath(QFile::decodeName(folder));
-    QStringList names;
-    names.reserve(kBackups);
-    for (int i = 0; i < kBackups; ++i) {
+    for (int i = from; i < to; ++i) {
         const QString name = QStringLiteral("2021-03-07_09.%1.%2__item %3.dat")
                                  .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'))
@@ -125,11 +116,14 @@ int main(int argc, char **argv)
     BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
         backups = names;
         const QDateTime made = QDateTime::currentDateTimeUtc();
-        for (const QString &name : std::as_const(names))
-            dates.insert(name, made);
+        for (qsizetype i = dates.size(); i < names.size(); ++i)
+            dates.insert(names.at(i), made);
     });
     userDefaults->synchronize();
+}
 
+void runCase(QApplication &app, const QByteArray &folder, const QStringList &names, double goalMs)
+{
     // Anchors: one listing of the backup folder, and measuring every backup in a row.
     QElapsedTimer clock;
     clock.start();
@@ -146,8 +140,10 @@ int main(int argc, char **argv)
         total += quint64(fileOrDirectorySize(QFile::decodeName(folder + '/' + QFile::encodeName(name))));
     const double measureMs = double(clock.nsecsElapsed()) / 1e6;
 
-    std::printf("main window with %d backups (%lld entries listed, %.1f MB in all)\n", kBackups,
-                static_cast<long long>(listed), double(total) / 1048576.0);
+    std::printf("main window with %lld backups (%lld entries listed, %.1f MB in all); goal: opening stalls at most "
+                "%.0f ms\n",
+                static_cast<long long>(names.size()), static_cast<long long>(listed), double(total) / 1048576.0,
+                goalMs);
 
     StallMeter meter;
     QObject owner;
@@ -204,10 +200,35 @@ int main(int argc, char **argv)
         std::printf("%s (filled in %.0f ms, scrolled in %.0f ms): %s\n", round, fillMs, scrollMs,
                     qPrintable(window->findChild<QLabel *>(QStringLiteral("totalsLabel"))->text()));
         report("  longest stall while opening", openStall, "listing the backup folder", listMs);
+        std::printf("  %-50s %9.1f ms   goal %.0f ms: %s\n", "longest stall while opening", openStall, goalMs,
+                    openStall <= goalMs ? "met" : "MISSED");
         report("  longest stall while sizes fill in", fillStall, "listing the backup folder", listMs);
         report("  longest stall while scrolling", scrollStall, "listing the backup folder", listMs);
         report("  time until every size is shown", fillMs, "measuring every backup in a row", measureMs);
         delete window;
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TemporaryHome home;
+    QApplication app(argc, argv);
+    registerEngineDefaults();
+    new Lumakit;
+    registerWindowInterfaces();
+
+    // 9 in 10 backups are files, 1 in 10 a folder of 20 files.
+    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+    QDir().mkpath(QFile::decodeName(folder));
+    QStringList names;
+    // An argument limits the run to the cases up to that many backups.
+    const int most = argc > 1 ? std::atoi(argv[1]) : 100000;
+    for (const auto &[count, goalMs] : {std::pair{10000, 50.0}, std::pair{100000, 100.0}}) {
+        if (count > most)
+            break;
+        makeBackups(folder, names, int(names.size()), count);
+        runCase(app, folder, names, goalMs);
     }
     userDefaults->synchronize();
     return 0;

@@ -9,9 +9,13 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
+#include <QDir>
+#include <QLabel>
 #include <QMainWindow>
+#include <QStackedWidget>
 
 // The delegate's launch in this process: first launch, later launches, activation,
 // re-open and the quit confirmation.
@@ -47,6 +51,16 @@ private Q_SLOTS:
         QCOMPARE(defaultInt(kBackupStatusKey), 0);
         QVERIFY(!delegate->mainWindow);
         QTRY_VERIFY_WITH_TIMEOUT(delegate->mainWindow && delegate->mainWindow->isVisible(), 5000);
+        // The first window says that automatic backup is off, beside its switch.
+        auto *stack = qobject_cast<QStackedWidget *>(delegate->mainWindow->centralWidget());
+        QCOMPARE(stack->currentWidget(), delegate->backupsView.data());
+        QVERIFY(delegate->backupsView->findChild<QLabel *>("statusLabel")->text().contains("currently turned off"));
+        delegate->mainWindow->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->mainWindow, 5000);
+        // Later commands open the settings page, as before.
+        delegate->openMainWindow(delegate.get());
+        QCOMPARE(qobject_cast<QStackedWidget *>(delegate->mainWindow->centralWidget())->currentWidget(),
+                 delegate->settingsView.data());
         delegate->mainWindow->close();
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->mainWindow, 5000);
 
@@ -76,6 +90,34 @@ private Q_SLOTS:
         delegate->mainWindow->close();
     }
 
+    void refusedSwitchOnSaysWhy()
+    {
+        auto delegate = launch();
+        setDefaultInt(kBackupStatusKey, 0);
+        // A Trash that is no folder cannot be read.
+        const QString trash = StandardFolders::trashFilesFolder();
+        QVERIFY(QDir(trash).removeRecursively());
+        QFile file(trash);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ModalAnswerer answerer({"OK"});
+        delegate->toggleStatus(nullptr); // the tray's "Turn Backups On"
+        QFile::remove(trash);
+        QVERIFY(StandardFolders::ensureTrashFolders());
+        QCOMPARE(defaultInt(kBackupStatusKey), 0);
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen().first().endsWith(
+                     "|Backup cannot be enabled because Ashvault has no permission to read the Trash."),
+                 qPrintable(answerer.seen().first()));
+
+        // Switched on where it can be: no question.
+        delegate->toggleStatus(nullptr);
+        QCOMPARE(defaultInt(kBackupStatusKey), 1);
+        QCOMPARE(answerer.seen().size(), 1);
+        delegate->toggleStatus(nullptr);
+        QCOMPARE(defaultInt(kBackupStatusKey), 0);
+    }
+
     void quitAsksFirst()
     {
         auto delegate = launch();
@@ -84,7 +126,7 @@ private Q_SLOTS:
         ModalAnswerer answerer({"Continue running"});
         delegate->terminate(nullptr);
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(answerer.seen().first().contains("|Quit Ashvault?|Ashvault can only only make backups"));
+        QVERIFY(answerer.seen().first().contains("|Quit Ashvault?|Ashvault can only make backups"));
         QTest::qWait(100);
         QVERIFY(!quitting);
     }

@@ -5,6 +5,7 @@
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/backupspage.h>
+#include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/switchbutton.h>
 #include <ashvault/app/windowlayouts.h>
@@ -13,11 +14,18 @@
 #include <lumakit/services/interfacefiles.h>
 #include <platform/workspace.h>
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QThread>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -115,6 +123,8 @@ private:
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
+    void waitForRestore() { QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isRestoring(), 10000); }
+
     // Answers the folder panel with `folder` (and what follows with `answers`).
     static std::unique_ptr<ModalAnswerer> answerPanel(const QString &folder, const QStringList &answers)
     {
@@ -197,6 +207,34 @@ private Q_SLOTS:
                                   QStringLiteral("Status: 5 backups for a total size of 4.50 MB"), 10000);
     }
 
+    void listKeepsItsPlaceAndSelectionWhenTheRecordsChange()
+    {
+        BackupRecords::update([](QStringList &names, QVariantMap &dates) {
+            for (int i = 0; i < 300; ++i) {
+                const QString name = QStringLiteral("2021-04-01_00.00.00__item%1").arg(i, 3, 10, QLatin1Char('0'));
+                names << name;
+                dates.insert(name, QDateTime::currentDateTimeUtc());
+            }
+        });
+        notificationCenter->post(kBackupsChangedKey);
+        m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
+        QScrollBar *bar = m_page->table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        selectRows({150});
+
+        // A pass adds a backup at the end and announces it.
+        BackupRecords::append(QStringLiteral("2021-05-01_00.00.00__new"), QDateTime::currentDateTimeUtc());
+        notificationCenter->post(kBackupsChangedKey);
+        QCOMPARE(m_controller->model()->rowCount(), 305);
+        QCOMPARE(bar->value(), scrolled);
+        const QModelIndexList rows = m_page->table->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().row(), 150);
+        QVERIFY(m_page->deleteButton->isEnabled());
+    }
+
     void sizeFollowsAnItemRemovedFromOutside()
     {
         QVERIFY(removeItem(EngineFixture::backups() + '/' + kReport));
@@ -217,6 +255,7 @@ private Q_SLOTS:
         selectRows({0, 2});
         auto answerer = answerPanel(target.path(), {"Restore"});
         m_page->restoreButton->click();
+        waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 1); // the panel, no alert
         QCOMPARE(QFileInfo(target.path() + "/Report.pdf").size(), kMiB);
@@ -229,6 +268,7 @@ private Q_SLOTS:
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
         answerer = answerPanel(target.path(), {"Restore", "OK", "OK"});
         m_page->restoreButton->click();
+        waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         const QString message = QStringLiteral(
             "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
@@ -247,6 +287,7 @@ private Q_SLOTS:
         selectRows({1, 3}); // the folder, then the defunct one
         auto answerer = answerPanel(target.path(), {"Restore", "D'Oh"});
         m_page->restoreButton->click();
+        waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 2);
         QVERIFY2(answerer->seen().at(1).contains("Restore of item failed with error "), qPrintable(answerer->seen().at(1)));
@@ -265,6 +306,7 @@ private Q_SLOTS:
         selectRows({4});
         auto answerer = answerPanel(target.path(), {"Restore"});
         m_page->restoreButton->click();
+        waitForRestore();
         QCOMPARE(answerer->seen().size(), 1);
         QCOMPARE(QFileInfo(target.path() + "/2021-03-11_08.00.00__").size(), 10);
     }
@@ -281,35 +323,59 @@ private Q_SLOTS:
         QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void nothingSelectedOnlyBeeps_data()
+    void nothingSelectedDisablesTheButtonsAndOnlyBeeps_data()
     {
         QTest::addColumn<QString>("button");
         QTest::newRow("restore") << "restoreButton";
         QTest::newRow("delete") << "deleteButton";
     }
 
-    void nothingSelectedOnlyBeeps()
+    void nothingSelectedDisablesTheButtonsAndOnlyBeeps()
     {
         QFETCH(QString, button);
+        auto *control = m_page->findChild<QPushButton *>(button);
         ModalAnswerer answerer({"Cancel"}); // would close a panel that must not appear
         m_page->table->clearSelection();
+        QVERIFY(!control->isEnabled());
+        // The operations themselves (the Delete key reaches one) only beep.
         const int beeps = systemBeepCount();
-        m_page->findChild<QPushButton *>(button)->click();
+        if (button == "restoreButton")
+            m_controller->restoreBackups();
+        else
+            m_controller->deleteBackups();
         QCOMPARE(systemBeepCount(), beeps + 1);
         QCOMPARE(answerer.pending(), 1);
         QCOMPARE(BackupRecords::backups().size(), 4);
+        selectRows({1});
+        QVERIFY(control->isEnabled());
     }
 
-    void deleteSelectedRows()
+    void deleteSelectedRowsAsksOnceForTheBatch()
     {
         selectRows({0, 3}); // Report.pdf and the defunct one
         const int beeps = systemBeepCount();
+        // Cancel is the default: Return keeps every backup.
+        ModalAnswerer answerer({QString()});
         m_page->deleteButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen().first().contains(
+                     "|Are you sure you want to remove 2 backups with a total size of 1.00 MB?"),
+                 qPrintable(answerer.seen().first()));
+        QCOMPARE(BackupRecords::backups().size(), 4);
 
+        answerer.enqueue("Delete Backups");
+        m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
+        m_window->activateWindow();
+        m_page->table->setFocus();
+        QTRY_VERIFY(m_page->table->hasFocus());
+        QTest::keyClick(m_page->table, Qt::Key_Delete); // the key asks the same question
         const QStringList expected{record(kFolder), record(kLatin1)};
-        QCOMPARE(BackupRecords::backups(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), expected, 10000);
+        QCOMPARE(answerer.seen().size(), 2);
         QCOMPARE(QStringList(BackupRecords::backupDates().keys()), QStringList({record(kFolder), record(kLatin1)}));
-        QCOMPARE(m_controller->model()->rowCount(), 2);
+        // The window follows the engine's announcement.
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)), 10000);
         // One beep, for the backup whose item was already gone.
         QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount(), beeps + 1, 10000);
@@ -318,15 +384,105 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
     }
 
+    void deleteWithoutAskingOnceTheUserSaidSo()
+    {
+        ModalAnswerer answerer({"Delete Backups"});
+        answerer.beforeAnswer = [](QWidget *dialog) { dialog->findChild<QCheckBox *>()->setChecked(true); };
+        selectRows({0});
+        m_page->deleteButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 3, 10000);
+        QVERIFY(answerer.seen().first().contains("remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of "
+                                                 "1.00 MB?"));
+        // Ticked and confirmed: the next batch goes without a question.
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 3, 10000);
+        selectRows({0, 1});
+        m_page->deleteButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList{record(kGone)}, 10000);
+        QCOMPARE(answerer.seen().size(), 1);
+        userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey());
+    }
+
     void deleteByTheNamesShownEvenWhenTheRecordsMoved()
     {
-        // The first record goes without a notification (as a daily trim does): the
-        // selected row still means the backup the user saw.
+        // The first record goes without a notification: the selected row still means the
+        // backup the user saw.
         selectRows({1});
         BackupRecords::update([](QStringList &names, QVariantMap &) { names.removeFirst(); });
+        ModalAnswerer answerer({"Delete Backups"});
         m_page->deleteButton->click();
-        QCOMPARE(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}));
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)), 10000);
+    }
+
+    void closingTheWindowDuringARestoreCancelsIt_data()
+    {
+        QTest::addColumn<bool>("progressShown");
+        QTest::newRow("before the progress panel") << false;
+        QTest::newRow("with the progress panel") << true;
+    }
+
+    void closingTheWindowDuringARestoreCancelsIt()
+    {
+        QFETCH(bool, progressShown);
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        // A copy that moves no data until it is cancelled.
+        std::atomic<bool> copying{false};
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+            if (step != CopyStep::WriteData)
+                return 0;
+            copying = true;
+            for (int i = 0; i < 4000 && !cancel.load(); ++i)
+                QThread::msleep(5);
+            return 0;
+        });
+        selectRows({0, 1});
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        m_page->restoreButton->click();
+        QVERIFY(m_controller->isRestoring());
+        QTRY_VERIFY_WITH_TIMEOUT(copying.load(), 10000);
+        if (progressShown)
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QProgressDialog *>() &&
+                                         m_window->findChild<QProgressDialog *>()->isVisible(),
+                                     10000);
+        // The window goes as the delegate lets it go when it closes.
+        delete m_window;
+        m_window = nullptr;
+        MainWindowController::setCopyHookForTesting({});
+        // The cancelled copy removed what it had made; nothing else was started.
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCoreApplication::processEvents(); // completions of the cancelled copy find no controller
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void quittingOrClosingDuringARestoreEndsTheApplication_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("quit") << "quit";
+        QTest::newRow("close, then quit") << "close";
+    }
+
+    void quittingOrClosingDuringARestoreEndsTheApplication()
+    {
+        // The application's own run and shutdown, in a process of its own in this home.
+        QFETCH(QString, mode);
+        RestoreFolder target;
+        userDefaults->synchronize();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(buildDirectory() + "/bin/app_restore_child", {mode, target.path()});
+        QVERIFY(child.waitForStarted(10000));
+        QVERIFY2(child.waitForFinished(60000), "the application did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // Settings written at the end, no partial item left in the chosen folder.
+        QFile prefs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/io.ashvault.Ashvault.plist");
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QVERIFY(prefs.readAll().contains("RestoreChildQuitting"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void statusFollowsBackupStatusChanged_data()
@@ -342,11 +498,11 @@ private Q_SLOTS:
         QTest::newRow("on, checks not asked") << 1 << "trash" << "Status: automatic backup of items in your Trash is "
                                                                   "enabled and operational"
                                               << "icon_status_ok" << false;
-        QTest::newRow("unsuitable disk") << 0 << "disk" << "Status: backup cannot be enabled because your disk is not "
-                                                          "APFS-formatted"
+        QTest::newRow("unsuitable disk") << 0 << "disk" << "Status: backup cannot be enabled because the volume holding "
+                                                          "your backups does not have a suitable file system"
                                          << "icon_status_error" << false;
-        QTest::newRow("no access") << 0 << "trash" << "Status: backup cannot be enabled because 'Full Disk Access' is "
-                                                     "not enabled"
+        QTest::newRow("no access") << 0 << "trash" << "Status: backup cannot be enabled because Ashvault has no "
+                                                     "permission to read the Trash"
                                    << "icon_status_error" << true;
         QTest::newRow("off") << 0 << "" << "Status: automatic backup of items in your Trash is currently turned off"
                              << "icon_status_paused" << false;
@@ -385,6 +541,40 @@ private Q_SLOTS:
         QCOMPARE(m_page->fullDiskButton->isHidden(), !accessButton);
         QCOMPARE(m_page->statusSwitch->isChecked(), status == 1);
         QVERIFY(!m_page->statusImage->pixmap().isNull());
+    }
+
+    void itemsThatCouldNotBeBackedUpAreShown_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("one") << 1 << "1 item in the Trash could not be backed up.";
+        QTest::newRow("two") << 2 << "2 items in the Trash could not be backed up.";
+    }
+
+    void itemsThatCouldNotBeBackedUpAreShown()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, sentence);
+        QList<BackupFailure> failures{{"huge.iso", "No space left on device"}, {"secret", "Permission denied"}};
+        BackupFailures::replace(failures.mid(0, count));
+        QLabel *label = m_page->failuresLabel;
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isHidden(), 5000);
+        QVERIFY2(label->text().startsWith(sentence), qPrintable(label->text()));
+        QVERIFY(label->toolTip().contains("huge.iso: No space left on device"));
+        // The names and reasons on demand.
+        ModalAnswerer answerer({"OK"});
+        QString details;
+        answerer.beforeAnswer = [&](QWidget *dialog) {
+            if (auto *text = dialog->findChild<QPlainTextEdit *>())
+                details = text->toPlainText();
+        };
+        Q_EMIT label->linkActivated("details");
+        QCOMPARE(answerer.pending(), 0);
+        QCOMPARE(details.split('\n').size(), count);
+        QVERIFY(details.startsWith("huge.iso: No space left on device"));
+
+        BackupFailures::replace({});
+        QTRY_VERIFY_WITH_TIMEOUT(label->isHidden(), 5000);
     }
 
     void switchWritesStatusAndRefreshes()

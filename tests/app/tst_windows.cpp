@@ -5,6 +5,7 @@
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/appdelegate.h>
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/windowlayouts.h>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -109,6 +111,37 @@ private Q_SLOTS:
         QVERIFY(toolbarItem(0)->isChecked());
     }
 
+    void keyboardReachesEveryPageAndClosesTheWindow()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        QMainWindow *window = m_delegate->mainWindow;
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        const QList<std::pair<QKeySequence, QWidget *>> keys{
+            {QKeySequence(Qt::CTRL | Qt::Key_2), m_delegate->backupsView},
+            {QKeySequence(Qt::CTRL | Qt::Key_3), m_delegate->documentationView},
+            {QKeySequence(Qt::CTRL | Qt::Key_1), m_delegate->settingsView},
+            {QKeySequence(Qt::Key_F1), m_delegate->documentationView}};
+        for (const auto &[key, page] : keys) {
+            QTest::keySequence(window, key);
+            QCOMPARE(currentPage(), page);
+        }
+
+        // On the backups page Tab leaves the table for the buttons after it.
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
+        auto *table = m_delegate->backupsView->findChild<QTableView *>();
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(!table->tabKeyNavigation());
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+
+        const QPointer<QMainWindow> closing = window;
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_W));
+        QTRY_VERIFY(!closing);
+        QVERIFY(!m_delegate->mainWindow);
+    }
+
     void openWindowKeepsItsPage()
     {
         m_delegate->openMainWindow(&m_menuItem);
@@ -158,7 +191,7 @@ private Q_SLOTS:
         // The troubleshooting page explains the status sentences.
         const auto *browser = qobject_cast<QTextBrowser *>(
             m_delegate->documentationView->findChild<QTabWidget *>()->currentWidget());
-        QVERIFY(browser && browser->toPlainText().contains("'Full Disk Access' is not enabled"));
+        QVERIFY(browser && browser->toPlainText().contains("Ashvault has no permission to read the Trash"));
     }
 
     void closingForgetsWindowControllerAndPages()
@@ -224,10 +257,11 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QCOMPARE(userDefaults->objectForKey(key), QVariant(qint64(0)));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-        QCOMPARE(userDefaults->objectForKey(key), QVariant(qint64(1)));
+        // Trimming and expiry first look at what they would delete (nothing here).
+        QTRY_COMPARE(userDefaults->objectForKey(key), QVariant(qint64(1)));
     }
 
-    void settingsWriteValuesAtOnce()
+    void settingsStoreValuesWhenEditingFinishes()
     {
         m_delegate->openMainWindow(&m_menuItem);
         auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
@@ -235,24 +269,110 @@ private Q_SLOTS:
         QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("app mov mp4 mkv"));
         QCOMPARE(page->trimSpin->value(), 3000);
 
+        // Typed key by key, nothing is stored before Return; then the list as the filter reads it.
         page->skipTypesEdit->clear();
-        QTest::keyClicks(page->skipTypesEdit, QStringLiteral("iso dmg"));
-        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("iso dmg"));
+        QTest::keyClicks(page->skipTypesEdit, QStringLiteral(" *.MOV  .mkv iso "));
+        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("app mov mp4 mkv"));
+        QTest::keyClick(page->skipTypesEdit, Qt::Key_Return);
+        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("MOV mkv iso"));
+        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("MOV mkv iso"));
 
-        const QList<std::pair<QSpinBox *, QString>> spins{{page->skipLargeSpin, kSkipLargeThresholdKey},
-                                                          {page->trimSpin, kTrimBackupsThresholdKey},
-                                                          {page->deleteOldSpin, kDeleteOldThresholdKey}};
-        for (const auto &[spin, key] : spins) {
+        const QList<std::tuple<QSpinBox *, QString, qint64>> spins{{page->skipLargeSpin, kSkipLargeThresholdKey, 1000},
+                                                                   {page->trimSpin, kTrimBackupsThresholdKey, 3000},
+                                                                   {page->deleteOldSpin, kDeleteOldThresholdKey, 30}};
+        for (const auto &[spin, key, before] : spins) {
             spin->selectAll();
             QTest::keyClicks(spin, QStringLiteral("42"));
-            QCOMPARE(defaultInt(key), 42);
+            QCOMPARE(defaultInt(key), before);
+            QTest::keyClick(spin, Qt::Key_Return);
+            QTRY_COMPARE(defaultInt(key), 42); // a lower limit first looks at what it would delete
+            // The arrows count at once.
+            QTest::keyClick(spin, Qt::Key_Up);
+            QCOMPARE(defaultInt(key), 43);
         }
+        // Backups expire after a day at the soonest: 0 would delete each as it is made.
+        page->deleteOldSpin->selectAll();
+        QTest::keyClicks(page->deleteOldSpin, QStringLiteral("0"));
+        QTest::keyClick(page->deleteOldSpin, Qt::Key_Return);
+        QCOMPARE(page->deleteOldSpin->minimum(), 1);
+        QVERIFY(defaultInt(kDeleteOldThresholdKey) >= 1);
         // Switched off, a value cannot be edited.
         QTest::mouseClick(page->trimCheck, Qt::LeftButton, {}, QPoint(8, page->trimCheck->height() / 2));
         QVERIFY(!page->trimSpin->isEnabled());
 
         // Launch at login is there, but not yet available.
         QVERIFY(!page->loginCheck->isEnabled() && !page->loginCheck->isChecked());
+        for (const QString &key : {kSkipTypesListKey, kSkipLargeThresholdKey, kTrimBackupsThresholdKey,
+                                   kDeleteOldThresholdKey, kTrimBackupsEnabledKey})
+            userDefaults->removeObject(key);
+    }
+
+    void stricterLimitOrExpiryAsksBeforeDeleting_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("keptAfterwards");
+        QTest::newRow("limit below the total")
+            << "trimSpin" << kTrimBackupsThresholdKey << "1"
+            << "With a limit of 1 MiB, Ashvault will delete the 2 oldest backups, with a total size of 2.00 MB" << 1;
+        QTest::newRow("expiry before the backups' age")
+            << "deleteOldSpin" << kDeleteOldThresholdKey << "5"
+            << "Keeping backups for 5 days, Ashvault will delete the 3 backups older than that, with a total size "
+               "of 3.00 MB" << 0;
+    }
+
+    void stricterLimitOrExpiryAsksBeforeDeleting()
+    {
+        QFETCH(QString, spin);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, question);
+        QFETCH(int, keptAfterwards);
+        // Three backups of 1 MiB, made ten days ago.
+        EngineFixture::reset();
+        const QDateTime made = QDateTime::currentDateTimeUtc().addDays(-10);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("2021-03-0%1_09.00.00__item%1").arg(i + 1);
+            EngineFixture::makeSparse(EngineFixture::backups() + '/' + name.toUtf8(), 1048576);
+            BackupRecords::append(name, made);
+            names << name;
+        }
+        const qint64 stored = defaultInt(key);
+        Ashvault engine(nullptr, false);
+
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *box = m_delegate->settingsView->findChild<QSpinBox *>(spin);
+        QVERIFY(box);
+        // Typed key by key: nothing stored, so a trim meanwhile deletes nothing.
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(defaultInt(key), stored);
+        engine.trimBackups();
+        QCOMPARE(BackupRecords::backups(), names);
+
+        // Return: the question names what goes; Cancel is the default and keeps everything.
+        ModalAnswerer answerer({QString()});
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
+        QVERIFY2(answerer.seen().first().contains(question), qPrintable(answerer.seen().first()));
+        QCOMPARE(defaultInt(key), stored);
+        QCOMPARE(box->value(), int(stored));
+        engine.trimBackups();
+        QCOMPARE(BackupRecords::backups(), names);
+        QCOMPARE(EngineFixture::backupNames().size(), 3);
+
+        // Agreed: stored, and the next trim deletes what the question said.
+        answerer.enqueue(QStringLiteral("Delete Backups"));
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(defaultInt(key), typed.toLongLong(), 10000);
+        engine.trimBackups();
+        QCOMPARE(BackupRecords::backups(), names.mid(3 - keptAfterwards));
+        userDefaults->removeObject(key);
     }
 
     void settingsChooseWhereTheAppShows()

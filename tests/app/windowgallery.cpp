@@ -1,11 +1,15 @@
-// Shows the main window's pages, the restore panel and the about window with a few
-// backups in a temporary home, and saves a picture of each:
+// Shows the main window's pages, the restore panel, the questions asked before backups
+// are deleted, the alerts of a refused switch-on and of quitting, and the about window
+// with a few backups in a temporary home, and saves a picture of each:
 //     app_window_gallery OUTPUT_FOLDER
 // Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
 // taken from the screen with ImageMagick's `import`, as a user would see it.
 #include "testsupport.h"
 
+#include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
+#include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/windowlayouts.h>
@@ -24,9 +28,13 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
 #include <QToolBar>
 
 #include <cstdio>
@@ -64,6 +72,31 @@ void makeBackup(const QString &name, qint64 size, bool folder = false)
         close(fd);
     }
     BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+}
+
+// Takes the picture of the next question, then answers it with `answer`; `ask` puts it.
+void captureQuestion(const QString &name, const QString &answer, const std::function<void()> &ask)
+{
+    ModalAnswerer answerer({answer});
+    answerer.beforeAnswer = [name](QWidget *dialog) { capture(dialog, name); };
+    ask();
+    for (int i = 0; i < 500 && answerer.pending() > 0; ++i)
+        QTest::qWait(20);
+    if (answerer.pending() > 0) {
+        std::fprintf(stderr, "%s: no question appeared\n", qPrintable(name));
+        ++g_failures;
+    }
+}
+
+// The Trash made unreadable while `show` runs.
+void withUnreadableTrash(const std::function<void()> &show)
+{
+    const QByteArray trashFiles = QFile::encodeName(StandardFolders::trashFilesFolder());
+    rmdir(trashFiles.constData());
+    close(open(trashFiles.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    show();
+    unlink(trashFiles.constData());
+    StandardFolders::ensureTrashFolders();
 }
 } // namespace
 
@@ -115,15 +148,43 @@ int main(int argc, char **argv)
     showPage(1, stack->widget(1));
     capture(window, QStringLiteral("page-backups"));
 
-    // Backup off on a machine where the Trash cannot be read.
-    const QByteArray trashFiles = QFile::encodeName(StandardFolders::trashFilesFolder());
-    rmdir(trashFiles.constData());
-    close(open(trashFiles.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    setDefaultInt(kBackupStatusKey, 0);
-    window->findChild<MainWindowController *>()->refreshStatusDisplay();
-    capture(window, QStringLiteral("page-backups-no-access"));
-    unlink(trashFiles.constData());
-    StandardFolders::ensureTrashFolders();
+    auto *controller = window->findChild<MainWindowController *>();
+    // Backup off on a machine where the Trash cannot be read, with items the last pass could not copy.
+    BackupFailures::replace({{QStringLiteral("disk-image.iso"), QStringLiteral("No space left on device")},
+                             {QStringLiteral("private"), QStringLiteral("Permission denied")}});
+    QTest::qWait(50);
+    withUnreadableTrash([&] {
+        setDefaultInt(kBackupStatusKey, 0);
+        controller->refreshStatusDisplay();
+        capture(window, QStringLiteral("page-backups-no-access"));
+    });
+    BackupFailures::replace({});
+    QTest::qWait(50);
+    // Backup off on a volume that keeps nothing (a RAM file system).
+    {
+        QTemporaryDir ram(QStringLiteral("/dev/shm/ashvault-gallery-XXXXXX"));
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(ram.path()));
+        controller->refreshStatusDisplay();
+        qputenv("XDG_DATA_HOME", dataHome);
+        capture(window, QStringLiteral("page-backups-unsuitable-disk"));
+    }
+    controller->refreshStatusDisplay();
+
+    // The question before the selected backups are deleted (Cancel is the default).
+    auto *table = window->findChild<QTableView *>();
+    table->selectRow(0);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    captureQuestion(QStringLiteral("question-delete-selected"), QStringLiteral("Cancel"),
+                    [&] { window->findChild<BackupsPage *>()->deleteButton->click(); });
+    table->clearSelection();
+    // The engine's delete-all from the tray.
+    {
+        Ashvault engine(nullptr, false);
+        captureQuestion(QStringLiteral("question-delete-all"), QStringLiteral("Cancel"),
+                        [&] { engine.deleteAllBackups(); });
+    }
 
     showPage(3, help);
     capture(window, QStringLiteral("page-documentation"));
@@ -140,6 +201,23 @@ int main(int argc, char **argv)
     ModalAnswerer answerer({QStringLiteral("Cancel")});
     answerer.beforeAnswer = [](QWidget *panel) { capture(panel, QStringLiteral("restore-panel")); };
     window->findChild<BackupsPage *>()->restoreButton->click();
+
+    // A limit below the backup folder's size asks first.
+    showPage(0, stack->widget(0));
+    captureQuestion(QStringLiteral("question-lower-limit"), QStringLiteral("Cancel"),
+                    [&] { settings->trimSpin->setValue(20); });
+
+    // The tray's "Turn Backups On" where the Trash cannot be read, and its Quit.
+    {
+        AppDelegate delegate;
+        withUnreadableTrash([&] {
+            setDefaultInt(kBackupStatusKey, 0);
+            captureQuestion(QStringLiteral("alert-switch-on-refused"), QStringLiteral("OK"),
+                            [&] { delegate.toggleStatus(nullptr); });
+        });
+        captureQuestion(QStringLiteral("alert-quit"), QStringLiteral("Continue running"),
+                        [&] { delegate.terminate(nullptr); });
+    }
 
     auto *about = qobject_cast<QWidget *>(loadInterfaceFile(QStringLiteral("PromotionWindow"), &owner));
     about->move(60, 60);

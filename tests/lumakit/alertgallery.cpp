@@ -125,6 +125,12 @@ int main(int argc, char **argv)
                                    QStringLiteral("The backups are removed for good."), QStringLiteral("Delete"),
                                    QStringLiteral("Cancel"), QStringLiteral("Do not ask again"));
     });
+    modal(QStringLiteral("destructive"), [] {
+        alert_destructive(QString(), QStringLiteral("Are you sure you want to remove 12 backups with a total size of "
+                                                    "574.20 MB?"),
+                          QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
+                          QStringLiteral("galleryDeleteWithoutAsking"), QStringLiteral("Do not ask again"));
+    });
     modal(QStringLiteral("dontwarnagain-version"), [] {
         alert_dontwarnagain_version(QStringLiteral("gallery"), QStringLiteral("What's new"),
                                     QStringLiteral("Backups are now made faster and use less space."),

@@ -169,6 +169,63 @@ private Q_SLOTS:
         QCOMPARE(pressedByReturn, QStringLiteral("Quit"));
     }
 
+    void destructiveQuestionDefaultsToCancel_data()
+    {
+        QTest::addColumn<int>("key"); // pressed in the alert; 0: the close button of the window
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("closed") << 0;
+    }
+
+    void destructiveQuestionDefaultsToCancel()
+    {
+        QFETCH(int, key);
+        ModalAnswerer answerer({QStringLiteral("Cancel")}); // closes the alert if the key left it open
+        QString pressed;
+        answerer.beforeAnswer = [&](QWidget *dialog) {
+            if (key)
+                QTest::keyClick(dialog, Qt::Key(key));
+            else
+                dialog->close();
+            if (QAbstractButton *clicked = qobject_cast<QMessageBox *>(dialog)->clickedButton())
+                pressed = clicked->text();
+        };
+        const int answer = alert_destructive(QString(), QStringLiteral("Remove 3 backups?"),
+                                             QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
+        QCOMPARE(pressed, QStringLiteral("Cancel"));
+        QCOMPARE(answer, int(AlertSecondButton));
+        QVERIFY(answerer.seen().first().endsWith(QStringLiteral("|Remove 3 backups?")));
+    }
+
+    void destructiveQuestionRemembersOnlyAConfirmation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("nextAnswer");
+        QTest::newRow("ticked, cancelled") << "Cancel" << int(AlertSecondButton) << qint64(0) << int(AlertSecondButton);
+        QTest::newRow("ticked, confirmed") << "Delete" << int(AlertFirstButton) << qint64(1) << -1;
+    }
+
+    void destructiveQuestionRemembersOnlyAConfirmation()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        QFETCH(qint64, stored);
+        QFETCH(int, nextAnswer);
+        const QString key = QStringLiteral("DeleteWithoutAsking");
+        const auto ask = [&] {
+            return alert_destructive(QStringLiteral("Delete?"), QStringLiteral("2 backups"), QStringLiteral("Delete"),
+                                     QStringLiteral("Cancel"), key, QStringLiteral("Do not ask again"));
+        };
+        ModalAnswerer answerer({button, QStringLiteral("Cancel")});
+        answerer.beforeAnswer = [](QWidget *dialog) { dialog->findChild<QCheckBox *>()->setChecked(true); };
+        QCOMPARE(ask(), answer);
+        QCOMPARE(defaultInt(key), stored);
+        QCOMPARE(ask(), nextAnswer);
+        QCOMPARE(answerer.seen().size(), nextAnswer == -1 ? 1 : 2);
+    }
+
     void multiLineTextsAreLoggedOnOneLine()
     {
         ModalAnswerer answerer({QString()});

@@ -9,6 +9,24 @@
 
 #include <QDateTime>
 
+// A delegate whose rating window the user sees (or, with canShow false, never sees).
+class RatingDelegate final : public KTApplicationDelegate
+{
+public:
+    explicit RatingDelegate(bool canShow = true) : m_canShow(canShow) {}
+    int shown = 0;
+
+protected:
+    bool showRatingWindow(const QString &) override
+    {
+        shown += m_canShow ? 1 : 0;
+        return m_canShow;
+    }
+
+private:
+    bool m_canShow;
+};
+
 class TestApplicationDelegate : public QObject
 {
     Q_OBJECT
@@ -18,7 +36,7 @@ class TestApplicationDelegate : public QObject
         return QString("lumakit_%1_%2").arg(lw->appVersionString(), QString::fromLatin1(suffix));
     }
 
-    static void count(KTApplicationDelegate &delegate, int times, bool allowNow = true, bool forceNow = false)
+    static void count(RatingDelegate &delegate, int times, bool allowNow = true, bool forceNow = false)
     {
         for (int i = 0; i < times; ++i)
             delegate.increaseUsagesBy(1, 10, 20, "You've now used [APPNAME] [USAGES_ASKREVIEW] times.", allowNow, forceNow);
@@ -39,7 +57,7 @@ private Q_SLOTS:
 
     void countsWithoutAskingWhenNotAllowed()
     {
-        KTApplicationDelegate delegate;
+        RatingDelegate delegate;
         count(delegate, 25, false);
         QCOMPARE(defaultInt("lumakit_usages"), 25);
         QCOMPARE(defaultInt(versionKey("usages")), 25);
@@ -50,7 +68,7 @@ private Q_SLOTS:
 
     void asksOnceAtTheThresholdWithTheTextFilledIn()
     {
-        KTApplicationDelegate delegate;
+        RatingDelegate delegate;
         count(delegate, 19);
         QVERIFY(delegate.lastRatingRequestText().isEmpty());
         count(delegate, 1); // exactly the threshold
@@ -58,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(defaultInt(versionKey("asked")), 1);
         QVERIFY(defaultObject("lumakit_askdate").toDateTime().isValid());
 
-        KTApplicationDelegate later;
+        RatingDelegate later;
         count(later, 5);
         QVERIFY(later.lastRatingRequestText().isEmpty()); // asked already in this version
     }
@@ -76,15 +94,36 @@ private Q_SLOTS:
         QFETCH(qint64, daysAgo);
         QFETCH(bool, asked);
         setDefaultObject("lumakit_askdate", QDateTime::currentDateTimeUtc().addDays(-daysAgo));
-        KTApplicationDelegate delegate;
+        RatingDelegate delegate;
         count(delegate, 20);
         QCOMPARE(!delegate.lastRatingRequestText().isEmpty(), asked);
+    }
+
+    void requestNotShownLeavesTheMarksAlone()
+    {
+        // Nothing was seen: the question stays due, and no 98-day wait starts.
+        RatingDelegate hidden(false);
+        count(hidden, 20);
+        QVERIFY(hidden.lastRatingRequestText().isEmpty());
+        QCOMPARE(defaultInt(versionKey("asked")), 0);
+        QVERIFY(!defaultObject("lumakit_askdate").isValid());
+
+        // The framework's own delegate has no rating window to show.
+        KTApplicationDelegate plain;
+        plain.increaseUsagesBy(1, 10, 20, "text", true, false);
+        QCOMPARE(defaultInt(versionKey("asked")), 0);
+
+        RatingDelegate seen;
+        count(seen, 1);
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(defaultInt(versionKey("asked")), 1);
+        QVERIFY(defaultObject("lumakit_askdate").toDateTime().isValid());
     }
 
     void forcedRequestLeavesTheMarksAlone()
     {
         setDefaultInt("lumakit_dontaskagain", 1);
-        KTApplicationDelegate delegate;
+        RatingDelegate delegate;
         count(delegate, 1, true, true);
         QVERIFY(!delegate.lastRatingRequestText().isEmpty());
         QCOMPARE(defaultInt(versionKey("asked")), 0);
@@ -93,7 +132,7 @@ private Q_SLOTS:
 
     void rateableAfterTheMinimum()
     {
-        KTApplicationDelegate delegate;
+        RatingDelegate delegate;
         count(delegate, 10, false);
         QVERIFY(!delegate.isRateable());
         count(delegate, 1, false);

@@ -13,6 +13,8 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <clocale>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -45,6 +47,27 @@ private Q_SLOTS:
         QFETCH(QString, actual);
         QFETCH(QString, expected);
         QCOMPARE(actual, expected);
+    }
+
+    void makeStringNumbersIgnoreTheLocale()
+    {
+        // Qt takes the environment's locale at start; a decimal comma there must not
+        // reach the texts, which other programs read.
+        const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+        const char *comma = nullptr;
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, name)) {
+                comma = name;
+                break;
+            }
+        if (!comma)
+            QSKIP("no locale with a decimal comma is installed");
+        char direct[32];
+        std::snprintf(direct, sizeof direct, "%.2f", 1.5);
+        const QString formatted = makeString("%.2f MB, %i, %lu", 1.5, -3, 4000000UL);
+        std::setlocale(LC_NUMERIC, previous.constData());
+        QCOMPARE(QByteArray(direct), QByteArray("1,50")); // the locale really was in force
+        QCOMPARE(formatted, QStringLiteral("1.50 MB, -3, 4000000"));
     }
 
     void defaultsAddToArrayKeepsNewest()

@@ -1,5 +1,7 @@
 #include "appdelegate.h"
 
+#include "mainwindowcontroller.h"
+
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/alert.h>
@@ -12,18 +14,14 @@
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
+#include <platform/userdefaults.h>
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QRegularExpression>
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
-constexpr auto kReopenMessage = "reopen\n";
 // Where crash reports would be mailed; empty until the maker configures one.
 constexpr auto kCrashReportAddressKey = "CrashReportAddress";
 } // namespace
@@ -81,6 +79,8 @@ void AppDelegate::applicationDidFinishLaunching()
     trashMachine->refreshGUI();
 
     if (defaultInt(kFirstStartKey) == 0) {
+        // The first window a new user sees says that automatic backup is off, with its switch.
+        m_pageForCommands = 1;
         visibilityManager->setVisibilitySetting(2);
         visibilityManager->setVisibilityOption(1);
         setDefaultInt(kFirstStartKey, 1);
@@ -90,7 +90,6 @@ void AppDelegate::applicationDidFinishLaunching()
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
     });
-    listenForReopen();
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -119,7 +118,7 @@ void AppDelegate::terminate(QObject *sender)
 {
     const int answer =
         alert(QStringLiteral("Quit Ashvault?"),
-              QStringLiteral("Ashvault can only only make backups of your Trash while it is running! If "
+              QStringLiteral("Ashvault can only make backups of your Trash while it is running! If "
                              "you quit Ashvault, no more backups will be performed. Are you sure you "
                              "want to quit Ashvault?"),
               QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
@@ -141,58 +140,24 @@ void AppDelegate::deleteAllBackups(QObject *)
 
 void AppDelegate::toggleStatus(QObject *)
 {
+    const bool switchingOn = defaultInt(kBackupStatusKey) == 0;
     Ashvault::toggleStatus();
+    if (!switchingOn || defaultInt(kBackupStatusKey) != 0)
+        return;
+    // Refused by a health check: the menu item alone would change nothing visibly.
+    QString reason = MainWindowController::currentStatus().sentence;
+    reason.remove(QRegularExpression(QStringLiteral("^Status: ")));
+    if (!reason.isEmpty())
+        reason[0] = reason.at(0).toUpper();
+    alert_apptitled(reason + QLatin1Char('.'), QStringLiteral("OK"));
 }
 
-QString AppDelegate::reopenServerName()
+void AppDelegate::applicationWillTerminate()
 {
-    // One instance per user and home: tests with homes of their own never meet.
-    const QByteArray key =
-        QFile::encodeName(StandardFolders::configHome()) + '\0' + QByteArray::number(getuid());
-    const QString name =
-        QStringLiteral("ashvault-") +
-        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
-    // In the session's runtime folder when there is one, so no socket outlives the session.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime + QLatin1Char('/') + name;
-    return name;
-}
-
-bool AppDelegate::handOverToRunningInstance()
-{
-    QLocalSocket socket;
-    socket.connectToServer(reopenServerName());
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write(kReopenMessage);
-    socket.waitForBytesWritten(1000);
-    // Wait for the running instance to take it, so the caller may exit at once.
-    socket.waitForReadyRead(2000);
-    return true;
-}
-
-void AppDelegate::listenForReopen()
-{
-    m_reopenServer = new QLocalServer(this);
-    m_reopenServer->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = reopenServerName();
-    if (!m_reopenServer->listen(name)) {
-        // A server left by a crashed run: no one answers on it, so it can go.
-        QLocalServer::removeServer(name);
-        if (!m_reopenServer->listen(name))
-            lw_log_level(LogWarning, QStringLiteral("Warning: cannot listen for re-opening: %@"),
-                         m_reopenServer->errorString());
-    }
-    connect(m_reopenServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_reopenServer->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->readAll().contains('\n'))
-                    return;
-                socket->write("ok\n");
-                applicationShouldHandleReopen(mainWindow && mainWindow->isVisible());
-            });
-        }
-    });
+    // A copy under way is finished and recorded if it can be within a few seconds; one
+    // that cannot leaves only a partial copy, which the next start removes.
+    if (trashMachine)
+        trashMachine->finishWork(5000);
+    userDefaults->synchronize();
+    std::fflush(nullptr);
 }

@@ -11,7 +11,6 @@ class Ashvault;
 class MainWindowController;
 class VisibilityManager;
 class QAction;
-class QLocalServer;
 
 // The application's delegate: wires the status menu, the visibility manager and the
 // backup engine together at launch, opens the windows, passes menu commands on to
@@ -33,6 +32,9 @@ public:
     void increaseUsages(bool count, bool allowNow);
     // The quit confirmation.
     void terminate(QObject *sender) override;
+    // After the event loop has ended: lets the engine's work finish (bounded) and
+    // writes the settings. The process may then leave without destructors.
+    void applicationWillTerminate();
 
     // Windows and toolbar.
     void openMainWindow(QObject *sender = nullptr);
@@ -66,13 +68,7 @@ public:
     QPointer<QAction> statusMenuItem;
     QPointer<QAction> backupsMenuItem;
 
-    // The name of the local socket through which a second start hands over to this one.
-    static QString reopenServerName();
-    // Tries to hand a re-open to a running instance; true when one took it.
-    static bool handOverToRunningInstance();
-
 private:
-    void listenForReopen();
-
-    QLocalServer *m_reopenServer = nullptr;
+    // The page the main window opens on when a command opens it.
+    int m_pageForCommands = 0;
 };

@@ -31,9 +31,11 @@ void AppDelegate::openMainWindow(QObject *sender)
     if (!documentationWindow) {
         loadInterfaceFile(QStringLiteral("DocumentationWindow"), this);
         documentationView = documentationWindow ? contentView(documentationWindow) : nullptr;
-        // A window opened by a command starts on the settings page; one that stayed open keeps its page.
+        // A window opened by a command starts on the settings page (the first one on
+        // the backups page, with the status); one that stayed open keeps its page.
         if (sender)
-            toolbarClicked(kSettingsPage);
+            toolbarClicked(m_pageForCommands);
+        m_pageForCommands = kSettingsPage;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <deque>
@@ -32,7 +33,7 @@ struct BackupSizeCache::Shared
     std::atomic<quint64> generation{0};
     QMutex mutex; // guards the members below
     QHash<QString, CacheEntry> entries;
-    std::deque<QString> urgent;
+    std::deque<int> urgent;
 
     BackupSize measure(const QString &name)
     {
@@ -65,14 +66,25 @@ struct BackupSizeCache::Shared
         return fresh.size;
     }
 
-    std::optional<QString> takeUrgent()
+    std::optional<int> takeUrgent()
     {
         QMutexLocker lock(&mutex);
         if (urgent.empty())
             return std::nullopt;
-        QString name = std::move(urgent.front());
+        const int row = urgent.front();
         urgent.pop_front();
-        return name;
+        return row;
+    }
+
+    // The sizes measured before, by row of the new list.
+    QList<std::optional<BackupSize>> known(const QStringList &names)
+    {
+        QList<std::optional<BackupSize>> sizes(names.size());
+        QMutexLocker lock(&mutex);
+        for (qsizetype row = 0; row < names.size(); ++row)
+            if (const auto it = entries.constFind(names.at(row)); it != entries.cend() && !it->refused)
+                sizes[row] = it->size;
+        return sizes;
     }
 };
 
@@ -88,20 +100,20 @@ BackupSizeCache::~BackupSizeCache()
     ++m_shared->generation;
 }
 
-std::optional<BackupSize> BackupSizeCache::size(const QString &name) const
+std::optional<BackupSize> BackupSizeCache::size(int row) const
 {
-    if (const auto it = m_sizes.constFind(name); it != m_sizes.cend())
-        return *it;
-    return std::nullopt;
+    if (row < 0 || row >= m_sizes.size())
+        return std::nullopt;
+    return m_sizes.at(row);
 }
 
-void BackupSizeCache::prioritize(const QString &name)
+void BackupSizeCache::prioritize(int row)
 {
-    if (!m_busy || m_sizes.contains(name) || m_prioritized.contains(name))
+    if (!m_busy || row < 0 || row >= m_sizes.size() || m_sizes.at(row) || m_prioritized.at(size_t(row)))
         return;
-    m_prioritized.insert(name);
+    m_prioritized[size_t(row)] = true;
     QMutexLocker lock(&m_shared->mutex);
-    m_shared->urgent.push_front(name); // the row looked at last comes first
+    m_shared->urgent.push_front(row); // the row looked at last comes first
 }
 
 void BackupSizeCache::refresh(const QStringList &names)
@@ -109,18 +121,24 @@ void BackupSizeCache::refresh(const QStringList &names)
     const quint64 generation = ++m_shared->generation;
     m_generation = generation;
     m_busy = true;
-    m_prioritized.clear();
+    // Rows of the old list mean other backups now; known sizes come back from the background.
+    m_sizes = Sizes(names.size());
+    m_prioritized.assign(size_t(names.size()), false);
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->urgent.clear();
     }
-    const QSet<QString> listed(names.cbegin(), names.cend());
-    m_sizes.removeIf([&](const auto &it) { return !listed.contains(it.key()); });
 
-    dispatch_async_back([shared = m_shared, self = QPointer(this), generation, names, listed] {
-        QHash<QString, BackupSize> measured;
-        measured.reserve(names.size());
-        QList<std::pair<QString, BackupSize>> batch;
+    dispatch_async_back([shared = m_shared, self = QPointer(this), generation, names] {
+        const auto current = [&] { return shared->generation.load() == generation; };
+        dispatch_async_main([self, generation, known = shared->known(names)] {
+            if (self)
+                self->adopt(generation, known);
+        });
+
+        std::vector<bool> measured(size_t(names.size()), false);
+        quint64 total = 0;
+        QList<std::pair<int, BackupSize>> batch;
         QElapsedTimer sinceFlush;
         sinceFlush.start();
         const auto flush = [&] {
@@ -134,34 +152,32 @@ void BackupSizeCache::refresh(const QStringList &names)
             sinceFlush.restart();
         };
 
-        qsizetype next = 0;
-        while (shared->generation.load() == generation) {
-            QString name;
-            if (std::optional<QString> urgent = shared->takeUrgent()) {
-                name = std::move(*urgent);
-                if (!listed.contains(name))
+        int next = 0;
+        while (current()) {
+            int row = 0;
+            if (const std::optional<int> urgent = shared->takeUrgent()) {
+                row = *urgent;
+                if (row >= names.size())
                     continue;
             } else if (next < names.size()) {
-                name = names.at(next++);
+                row = next++;
             } else {
                 break;
             }
-            if (measured.contains(name))
+            if (measured[size_t(row)])
                 continue;
-            const BackupSize size = shared->measure(name);
-            measured.insert(name, size);
-            batch.append({name, size});
+            measured[size_t(row)] = true;
+            const BackupSize size = shared->measure(names.at(row));
+            total += size.bytes;
+            batch.append({row, size});
             if (batch.size() >= kBatchEntries || sinceFlush.elapsed() >= kBatchMilliseconds)
                 flush();
         }
-        if (shared->generation.load() != generation)
-            return; // a newer refresh took over; it forgets and reports for itself
+        if (!current())
+            return; // a newer refresh took over; it reports for itself
         flush();
-
-        quint64 total = 0;
-        for (const BackupSize &size : std::as_const(measured))
-            total += size.bytes;
         {
+            const QSet<QString> listed(names.cbegin(), names.cend());
             QMutexLocker lock(&shared->mutex);
             shared->entries.removeIf([&](const auto &it) { return !listed.contains(it.key()); });
         }
@@ -172,23 +188,36 @@ void BackupSizeCache::refresh(const QStringList &names)
     });
 }
 
-void BackupSizeCache::apply(quint64 generation, const QList<std::pair<QString, BackupSize>> &batch)
+void BackupSizeCache::adopt(quint64 generation, const Sizes &known)
+{
+    if (generation != m_generation || known.size() != m_sizes.size())
+        return;
+    // Anything measured in this refresh already is at least as new.
+    Sizes merged = known;
+    for (qsizetype row = 0; row < m_sizes.size(); ++row)
+        if (m_sizes.at(row))
+            merged[row] = m_sizes.at(row);
+    m_sizes = std::move(merged);
+    if (!m_sizes.isEmpty())
+        Q_EMIT sizesChanged(0, int(m_sizes.size() - 1));
+}
+
+void BackupSizeCache::apply(quint64 generation, const QList<std::pair<int, BackupSize>> &batch)
 {
     if (generation != m_generation)
         return; // measured for a list that is no longer shown
-    QStringList changed;
-    for (const auto &[name, size] : batch) {
-        auto it = m_sizes.find(name);
-        if (it == m_sizes.end())
-            m_sizes.insert(name, size);
-        else if (*it != size)
-            *it = size;
-        else
+    int first = int(m_sizes.size());
+    int last = -1;
+    for (const auto &[row, size] : batch) {
+        std::optional<BackupSize> &slot = m_sizes[row];
+        if (slot == size)
             continue;
-        changed << name;
+        slot = size;
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
-    if (!changed.isEmpty())
-        Q_EMIT sizesChanged(changed);
+    if (last >= 0)
+        Q_EMIT sizesChanged(first, last);
 }
 
 void BackupSizeCache::finish(quint64 generation, qsizetype count, quint64 bytes)
@@ -196,6 +225,5 @@ void BackupSizeCache::finish(quint64 generation, qsizetype count, quint64 bytes)
     if (generation != m_generation)
         return;
     m_busy = false;
-    m_prioritized.clear();
     Q_EMIT totalReady(count, bytes);
 }

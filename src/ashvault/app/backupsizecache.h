@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +19,10 @@ struct BackupSize
     bool operator==(const BackupSize &) const = default;
 };
 
-// Sizes of the backups, measured on the background queue and kept per backup name,
-// so that a window listing thousands of backups never measures on the main thread.
-// A refresh checks each known backup with one lstat and measures it again only when
+// Sizes of the listed backups, by row, measured on the background queue, so that a
+// window listing a hundred thousand backups never measures, hashes or walks the list
+// on the main thread. Measurements are kept per backup name in the background: a
+// refresh checks each known backup with one lstat and measures it again only when
 // that changed (a backup is not modified after it is made, so its top item tells).
 // The public interface belongs to the main thread.
 class BackupSizeCache final : public QObject
@@ -32,31 +32,34 @@ public:
     explicit BackupSizeCache(QByteArray folder, QObject *parent = nullptr);
     ~BackupSizeCache() override;
 
-    // nullopt until the name has been measured.
-    std::optional<BackupSize> size(const QString &name) const;
+    // nullopt until the row of the current list has been measured.
+    std::optional<BackupSize> size(int row) const;
 
-    // Checks every name of the list in order, and then reports the list's total.
-    // Replaces a refresh still under way; names not in the list are forgotten.
+    // Measures every name of the list in order, and then reports the list's total.
+    // Replaces a refresh still under way. Rows already measured under an earlier list
+    // get their known size back first, in one step.
     void refresh(const QStringList &names);
-    // Measures the name before the rest of the running refresh (rows being looked at).
-    void prioritize(const QString &name);
+    // Measures the row before the rest of the running refresh (rows being looked at).
+    void prioritize(int row);
     // True while a refresh has not reported its total yet.
     bool isBusy() const { return m_busy; }
 
 Q_SIGNALS:
-    // Names whose size became known or changed.
-    void sizesChanged(const QStringList &names);
+    // Rows first to last (of the current list) whose size became known or changed.
+    void sizesChanged(int first, int last);
     // The refresh's list: its length and the sizes of its items added up.
     void totalReady(qsizetype count, quint64 bytes);
 
 private:
     struct Shared;
-    void apply(quint64 generation, const QList<std::pair<QString, BackupSize>> &batch);
+    using Sizes = QList<std::optional<BackupSize>>;
+    void adopt(quint64 generation, const Sizes &known);
+    void apply(quint64 generation, const QList<std::pair<int, BackupSize>> &batch);
     void finish(quint64 generation, qsizetype count, quint64 bytes);
 
     std::shared_ptr<Shared> m_shared;
-    QHash<QString, BackupSize> m_sizes;
-    QSet<QString> m_prioritized;
+    Sizes m_sizes; // by row of the current list
+    std::vector<bool> m_prioritized;
     quint64 m_generation = 0;
     bool m_busy = false;
 };

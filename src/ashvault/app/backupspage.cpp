@@ -32,6 +32,12 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     fullDiskButton = new QPushButton(tr("Open Trash Access Settings…"), statusBox);
     fullDiskButton->setObjectName(QStringLiteral("fullDiskButton"));
     fullDiskButton->hide();
+    failuresLabel = new QLabel(statusBox);
+    failuresLabel->setObjectName(QStringLiteral("failuresLabel"));
+    failuresLabel->setWordWrap(true);
+    failuresLabel->setTextFormat(Qt::RichText);
+    failuresLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    failuresLabel->hide();
 
     auto *statusLayout = new QGridLayout(statusBox);
     statusLayout->setHorizontalSpacing(12);
@@ -39,6 +45,7 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     statusLayout->addWidget(statusLabel, 0, 1);
     statusLayout->addWidget(statusSwitch, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     statusLayout->addWidget(fullDiskButton, 1, 1, 1, 2, Qt::AlignLeft);
+    statusLayout->addWidget(failuresLabel, 2, 1, 1, 2);
     statusLayout->setColumnStretch(1, 1);
 
     // The backups.

@@ -19,6 +19,7 @@ public:
     QLabel *statusLabel = nullptr;
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
+    QLabel *failuresLabel = nullptr;
     QTableView *table = nullptr;
     QLabel *totalsLabel = nullptr;
     QPushButton *restoreButton = nullptr;

@@ -45,8 +45,13 @@ QString restoringPage()
         "not restored and Ashvault tells you so; choose an empty folder and try again.</p>"
         "<h3>Deleting backups</h3>"
         "<p>Select backups and click <b>Delete</b> (or press the Delete key) to remove them from the list and "
-        "from the backup folder at once. There is no confirmation, and deleted backups cannot be restored. "
-        "The tray menu can also delete all backups at once, after asking.</p>");
+        "from the backup folder. Ashvault first asks, naming how many backups and how much space; Return and "
+        "Escape answer Cancel. Tick <b>Do not ask again</b> before confirming to delete without asking from then "
+        "on. Deleted backups cannot be restored. The tray menu can also delete all backups at once, after "
+        "asking.</p>"
+        "<h3>Keyboard</h3>"
+        "<p>Ctrl+1, Ctrl+2 and Ctrl+3 show the Settings, Backups and Help pages; F1 shows Help; Ctrl+W closes "
+        "the window. In the list of backups the arrow keys move and Tab goes on to the buttons.</p>");
 }
 
 QString settingsPage()
@@ -71,7 +76,9 @@ QString settingsPage()
         "Ashvault keeps running; start it again to bring this window back.</p>"
         "<p><b>Change the tray icon while a backup is being made</b> shows a different icon while items are "
         "being copied.</p>"
-        "<p>Every change takes effect at once.</p>");
+        "<p>A number or a list of extensions takes effect when you press Return or leave the field, or at once "
+        "when you use the arrows; a switch takes effect at once. A change that would delete backups you have "
+        "now, such as a limit below the size of the backup folder, asks first.</p>");
 }
 
 QString troubleshootingPage()
@@ -84,11 +91,12 @@ QString troubleshootingPage()
         "<dd>All is well: new items in the Trash are copied within seconds.</dd>"
         "<dt><b>Automatic backup of items in your Trash is currently turned off</b></dt>"
         "<dd>Flip the switch to turn it on.</dd>"
-        "<dt><b>Backup cannot be enabled because your disk is not APFS-formatted</b></dt>"
+        "<dt><b>Backup cannot be enabled because the volume holding your backups does not have a suitable file "
+        "system</b></dt>"
         "<dd>Your home folder is on a file system that does not keep files safely for Ashvault: a temporary "
         "(RAM) file system, a network share or a read-only medium. Ashvault works on local disks such as ext4, "
         "Btrfs or XFS.</dd>"
-        "<dt><b>Backup cannot be enabled because 'Full Disk Access' is not enabled</b></dt>"
+        "<dt><b>Backup cannot be enabled because Ashvault has no permission to read the Trash</b></dt>"
         "<dd>Ashvault cannot read your Trash folder (<code>~/.local/share/Trash/files</code>). This happens when "
         "its permissions were changed or when Ashvault runs in a sandbox without access to it. Click the button "
         "below the message to open the Trash folder or your desktop's application permissions, allow access, "

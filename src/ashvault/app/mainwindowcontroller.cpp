@@ -4,6 +4,7 @@
 #include "folderpanel.h"
 
 #include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/alert.h>
@@ -20,23 +21,31 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QMutex>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
-// A change of the records that posts nothing (the daily trim) is noticed this often.
-constexpr int kRecordsWatchMilliseconds = 2000;
 // A restore that takes longer than this shows its progress panel.
 constexpr int kProgressDelayMilliseconds = 400;
+// How long a quit or a closing window waits for a cancelled copy to clean up.
+constexpr std::chrono::milliseconds kStopRestoreTimeout{5000};
+
+QMutex g_copyHookLock;
+MainWindowController::CopyHook g_copyHook;
 
 const QString kExistsMessage = QStringLiteral(
     "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite existing "
@@ -114,6 +123,16 @@ QVariant BackupsTableModel::headerData(int section, Qt::Orientation orientation,
 
 // ---- MainWindowController
 
+// One restore copy, shared with the background task that runs it.
+struct MainWindowController::Copy
+{
+    std::atomic<bool> cancel{false};
+    CopyResult result;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false; // guarded by lock
+};
+
 MainWindowController::MainWindowController(QObject *parent)
     : QObject(parent),
       m_model(new BackupsTableModel(this)),
@@ -122,22 +141,32 @@ MainWindowController::MainWindowController(QObject *parent)
 {
     connect(m_sizes, &BackupSizeCache::sizesChanged, this, &MainWindowController::sizesChanged);
     connect(m_sizes, &BackupSizeCache::totalReady, this, &MainWindowController::totalReady);
-    m_recordsWatch.setInterval(kRecordsWatchMilliseconds);
-    connect(&m_recordsWatch, &QTimer::timeout, this, [this] {
-        if (BackupRecords::generation() != m_recordsGeneration)
-            refreshBackupDisplay();
-    });
+    // After the event loop has ended nothing may start again; what runs is cancelled.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_quitting = true;
+            stopRestore(kStopRestoreTimeout);
+        });
 }
 
 MainWindowController::~MainWindowController()
 {
     for (const quint64 token : std::as_const(m_observerTokens))
         notificationCenter->removeObserver(token);
+    stopRestore(kStopRestoreTimeout);
 }
 
 QString MainWindowController::restorePanelMessage()
 {
     return QStringLiteral("Please select a folder to restore/copy the selected backups to:");
+}
+
+QString MainWindowController::deleteWithoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
+
+void MainWindowController::setCopyHookForTesting(CopyHook hook)
+{
+    QMutexLocker lock(&g_copyHookLock);
+    g_copyHook = std::move(hook);
 }
 
 void MainWindowController::awakeFromNib()
@@ -148,6 +177,8 @@ void MainWindowController::awakeFromNib()
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setSelectionMode(QAbstractItemView::ExtendedSelection);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Tab moves on to the buttons; the arrows walk the rows.
+        table->setTabKeyNavigation(false);
         table->setWordWrap(false);
         table->setTextElideMode(Qt::ElideMiddle);
         // Fixed row heights and a stretched column: the view never asks every row for
@@ -165,14 +196,26 @@ void MainWindowController::awakeFromNib()
         deleteAction->setShortcutContext(Qt::WidgetShortcut);
         connect(deleteAction, &QAction::triggered, this, [this] { deleteBackups(); });
         table->addAction(deleteAction);
+        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
     }
     if (statusButton)
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
         connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
+    if (failuresLabel)
+        connect(failuresLabel, &QLabel::linkActivated, this, [] {
+            QStringList lines;
+            for (const BackupFailure &failure : BackupFailures::current())
+                lines << makeString(QStringLiteral("%@: %@"), failure.itemName, failure.reason);
+            alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
+                             lines.join(QLatin1Char('\n')));
+        });
 
     refreshStatusDisplay();
     refreshBackupDisplay();
+    updateSelectionButtons();
 
     m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey, [this](const auto &) {
         onMainThread(this, [this] { refreshBackupDisplay(); });
@@ -180,15 +223,12 @@ void MainWindowController::awakeFromNib()
     m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
         onMainThread(this, [this] { refreshStatusDisplay(); });
     });
-    m_recordsWatch.start();
 }
 
 // ---- Backups
 
 void MainWindowController::refreshBackupDisplay(QObject *)
 {
-    // The generation first: a change after it is seen by the next look.
-    m_recordsGeneration = BackupRecords::generation();
     const QStringList names = BackupRecords::backups();
     setNames(names);
     if (backupFolderContentStatusLabel)
@@ -199,39 +239,35 @@ void MainWindowController::refreshBackupDisplay(QObject *)
 
 void MainWindowController::setNames(const QStringList &names)
 {
-    if (names == m_names)
-        return;
     QTableView *table = backupFolderContentsTable;
     const QStringList selected = selectedNames();
     const int scrolled = table ? table->verticalScrollBar()->value() : 0;
 
     m_model->beginReset();
     m_names = names;
-    m_rows.clear();
-    m_rows.reserve(m_names.size());
-    for (int row = 0; row < m_names.size(); ++row)
-        m_rows.insert(m_names.at(row), row);
     m_model->endReset();
 
     if (!table)
         return;
-    // What the user had selected stays selected where it is still listed.
-    QList<int> rows;
-    for (const QString &name : selected)
-        if (const auto it = m_rows.constFind(name); it != m_rows.cend())
-            rows << *it;
-    std::sort(rows.begin(), rows.end());
+    // The list stays where the user scrolled it, and what was selected stays selected
+    // where it is still listed.
+    const auto keepScrolled = qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
+    if (selected.isEmpty())
+        return;
+    const QSet<QString> wanted(selected.cbegin(), selected.cend());
     QItemSelection selection;
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows.at(j + 1) == rows.at(j) + 1)
-            ++j;
-        selection.select(m_model->index(rows.at(i), 0), m_model->index(rows.at(j), 0));
-        i = j + 1;
+    qsizetype runStart = -1;
+    for (qsizetype row = 0; row <= m_names.size(); ++row) {
+        const bool in = row < m_names.size() && wanted.contains(m_names.at(row));
+        if (in && runStart < 0)
+            runStart = row;
+        if (!in && runStart >= 0) {
+            selection.select(m_model->index(int(runStart), 0), m_model->index(int(row - 1), 0));
+            runStart = -1;
+        }
     }
     if (!selection.isEmpty())
         table->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    table->verticalScrollBar()->setValue(scrolled);
 }
 
 QString MainWindowController::objectValueForRow(int row) const
@@ -239,10 +275,12 @@ QString MainWindowController::objectValueForRow(int row) const
     if (row < 0 || row >= m_names.size())
         return {};
     const QString &name = m_names.at(row);
-    const QString shown = displayName(name);
-    const std::optional<BackupSize> size = m_sizes->size(name);
+    QString shown = displayName(name);
+    if (BackupRecords::isIncomplete(name))
+        shown = tr("%1 (incomplete)").arg(shown);
+    const std::optional<BackupSize> size = m_sizes->size(row);
     if (!size) {
-        m_sizes->prioritize(name);
+        m_sizes->prioritize(row);
         return shown;
     }
     if (!size->exists)
@@ -250,23 +288,13 @@ QString MainWindowController::objectValueForRow(int row) const
     return makeString(QStringLiteral("%@ [%.2f MB]"), shown, double(size->bytes) / double(kBytesPerMebibyte));
 }
 
-bool MainWindowController::isRowMeasured(int row) const
-{
-    return row >= 0 && row < m_names.size() && m_sizes->size(m_names.at(row)).has_value();
-}
+bool MainWindowController::isRowMeasured(int row) const { return m_sizes->size(row).has_value(); }
 
 bool MainWindowController::isMeasuring() const { return m_sizes->isBusy(); }
 
-void MainWindowController::sizesChanged(const QStringList &names)
+void MainWindowController::sizesChanged(int first, int last)
 {
-    int first = int(m_names.size());
-    int last = -1;
-    for (const QString &name : names)
-        if (const auto it = m_rows.constFind(name); it != m_rows.cend()) {
-            first = std::min(first, *it);
-            last = std::max(last, *it);
-        }
-    if (last >= 0)
+    if (last >= 0 && first <= last && last < m_names.size())
         m_model->rowsChanged(first, last);
 }
 
@@ -293,6 +321,15 @@ QStringList MainWindowController::selectedNames() const
     return names;
 }
 
+void MainWindowController::updateSelectionButtons()
+{
+    const bool any = backupFolderContentsTable && backupFolderContentsTable->selectionModel()
+                     && backupFolderContentsTable->selectionModel()->hasSelection();
+    for (QAbstractButton *button : {restoreButton.data(), deleteButton.data()})
+        if (button)
+            button->setEnabled(any);
+}
+
 // ---- Restore
 
 void MainWindowController::restoreBackups(QObject *)
@@ -300,87 +337,149 @@ void MainWindowController::restoreBackups(QObject *)
     // The backups the user selected, by name: a list that changes while the panel is
     // open cannot turn the selection into other backups.
     const QStringList names = selectedNames();
-    if (names.isEmpty()) {
+    if (names.isEmpty() || isRestoring()) {
         systemBeep();
         return;
     }
     QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
+    const QPointer<MainWindowController> self(this);
     const QString chosen = FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window);
-    if (chosen.isNull())
+    if (!self || chosen.isNull() || m_quitting)
         return;
-    const QByteArray folder = QFile::encodeName(chosen);
-    for (const QString &name : names) {
-        bool cancelled = false;
+    restore(names, chosen);
+}
+
+void MainWindowController::restore(const QStringList &names, const QString &folder)
+{
+    if (isRestoring() || m_quitting)
+        return;
+    m_restoreQueue = names;
+    m_restoreFolder = QFile::encodeName(folder);
+    restoreNext();
+}
+
+void MainWindowController::restoreNext()
+{
+    const QPointer<MainWindowController> self(this);
+    while (!m_restoreQueue.isEmpty() && !m_quitting) {
+        const QString name = m_restoreQueue.takeFirst();
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, name);
         if (!source) {
             alert_apptitled(makeString(kRestoreFailedMessage, tr("the backup's record is not a valid file name")),
                             QStringLiteral("D'Oh"));
+            if (!self)
+                return;
             continue;
         }
         const QByteArray itemName = restoredName(*recordNameToComponent(name));
-        const QByteArray target = joined(folder, itemName);
+        const QByteArray target = joined(m_restoreFolder, itemName);
         // lstat: a dangling link at the target is something that exists, too.
         if (statItem(target)) {
             alert_apptitled(makeString(kExistsMessage, displayPath(target)), QStringLiteral("OK"));
+            if (!self)
+                return;
             continue;
         }
-        const CopyResult result = copyInBackground(*source, folder, itemName, displayName(name), &cancelled);
-        if (cancelled)
-            break;
-        if (result.ok) {
-            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), name, displayPath(target));
-        } else if (result.error == EEXIST) {
-            // Made by someone else while the copy ran; it stays as it is.
-            alert_apptitled(makeString(kExistsMessage, displayPath(target)), QStringLiteral("OK"));
-        } else {
-            alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
+
+        auto copy = std::make_shared<Copy>();
+        m_copy = copy;
+        {
+            QMutexLocker lock(&g_copyHookLock);
+            dispatch_async_back([copy, source = *source, folder = m_restoreFolder, itemName, hook = g_copyHook,
+                                 self, target, name] {
+                CopyOptions options;
+                options.cancel = &copy->cancel;
+                if (hook)
+                    options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
+                        return hook(step, path, copy.cancel);
+                    };
+                CopyResult result = copyItem(source, folder, itemName, options);
+                {
+                    const std::lock_guard lock(copy->lock);
+                    copy->result = std::move(result);
+                    copy->done = true;
+                }
+                copy->finished.notify_all();
+                dispatch_async_main([self, copy, target, name] {
+                    if (self)
+                        self->copyFinished(copy, target, name);
+                });
+            });
         }
+        if (!m_progress) {
+            QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
+            m_progress = new QProgressDialog(window);
+            m_progress->setWindowTitle(tr("Restoring Backups"));
+            m_progress->setCancelButtonText(tr("Cancel"));
+            m_progress->setRange(0, 0);
+            m_progress->setWindowModality(Qt::WindowModal);
+            m_progress->setAutoClose(false);
+            m_progress->setAutoReset(false);
+            m_progress->reset(); // no showing by itself: the timer below decides
+            m_progress->hide();
+            connect(m_progress, &QProgressDialog::canceled, this, [this] {
+                m_restoreQueue.clear();
+                if (m_copy)
+                    m_copy->cancel = true;
+            });
+        }
+        m_progress->setLabelText(tr("Restoring “%1”…").arg(displayName(name)));
+        QTimer::singleShot(kProgressDelayMilliseconds, this, [this, copy] {
+            if (m_copy == copy && m_progress && !m_quitting)
+                m_progress->show();
+        });
+        return; // copyFinished goes on
     }
+    endRestore();
 }
 
-CopyResult MainWindowController::copyInBackground(const QByteArray &source, const QByteArray &folder,
-                                                  const QByteArray &name, const QString &shownName, bool *cancelled)
+void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const QByteArray &target,
+                                        const QString &name)
 {
-    struct State
-    {
-        std::atomic<bool> cancel{false};
-        CopyResult result;
-    };
-    const auto state = std::make_shared<State>();
-    QEventLoop loop;
-    bool done = false;
-    QPointer<QEventLoop> guard(&loop);
-    dispatch_async_back([state, source, folder, name, guard, &done] {
-        CopyOptions options;
-        options.cancel = &state->cancel;
-        state->result = copyItem(source, folder, name, options);
-        // `done` lives on the main thread's stack until the loop below has seen this.
-        dispatch_async_main([guard, &done] {
-            done = true;
-            if (guard)
-                guard->quit();
-        });
-    });
+    if (copy != m_copy)
+        return;
+    m_copy.reset();
+    const CopyResult &result = copy->result; // written before `done`, read after it
+    const QPointer<MainWindowController> self(this);
+    if (result.ok) {
+        lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), name, displayPath(target));
+    } else if (result.error == ECANCELED) {
+        m_restoreQueue.clear();
+        lw_log_level(LogNotice, QStringLiteral("restore of backup %@ cancelled"), name);
+    } else if (!m_quitting) {
+        if (m_progress)
+            m_progress->hide();
+        // EEXIST: made by someone else while the copy ran; it stays as it is.
+        if (result.error == EEXIST)
+            alert_apptitled(makeString(kExistsMessage, displayPath(target)), QStringLiteral("OK"));
+        else
+            alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
+        if (!self)
+            return;
+    }
+    restoreNext();
+}
 
-    QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
-    QProgressDialog progress(tr("Restoring “%1”…").arg(shownName), tr("Cancel"), 0, 0, window);
-    progress.setWindowTitle(tr("Restoring Backups"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumDuration(0);
-    progress.reset();
-    progress.hide();
-    connect(&progress, &QProgressDialog::canceled, &progress, [state] { state->cancel = true; });
-    QTimer::singleShot(kProgressDelayMilliseconds, &progress, [&progress, &done] {
-        if (!done)
-            progress.show();
-    });
-    while (!done)
-        loop.exec();
-    progress.hide();
-    *cancelled = state->cancel.load() && !state->result.ok;
-    return state->result;
+void MainWindowController::endRestore()
+{
+    m_restoreQueue.clear();
+    if (m_progress)
+        m_progress->deleteLater();
+    m_progress = nullptr;
+    Q_EMIT restoreFinished();
+}
+
+bool MainWindowController::stopRestore(std::chrono::milliseconds timeout)
+{
+    m_restoreQueue.clear();
+    const std::shared_ptr<Copy> copy = m_copy;
+    if (!copy)
+        return true;
+    copy->cancel = true;
+    // A copy stops within one chunk of data and removes what it made; its completion
+    // on the main thread finds the controller gone or the restore over.
+    std::unique_lock lock(copy->lock);
+    return copy->finished.wait_for(lock, timeout, [&] { return copy->done; });
 }
 
 // ---- Delete
@@ -392,39 +491,65 @@ void MainWindowController::deleteBackups(QObject *)
         systemBeep();
         return;
     }
-    // The records first, by name, so that no record names an item being removed.
-    const QSet<QString> doomed(names.cbegin(), names.cend());
-    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
-        backups.removeIf([&](const QString &name) { return doomed.contains(name); });
+    if (defaultInt(deleteWithoutAskingKey()) != 0) {
+        confirmDelete(names, 0);
+        return;
+    }
+    // The question names the size: measured in the background, asked on the main thread.
+    dispatch_async_back([self = QPointer(this), folder = m_folder, names] {
+        quint64 bytes = 0;
         for (const QString &name : names)
-            dates.remove(name);
-    });
-    refreshBackupDisplay();
-
-    // Removing large trees takes time: off the main thread. A backup whose item is
-    // already gone gets a beep.
-    dispatch_async_back([folder = m_folder, names] {
-        int missing = 0;
-        for (const QString &name : names) {
-            const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
-            if (!path || !statItem(*path)) {
-                ++missing;
-                continue;
-            }
-            QString error;
-            if (!removeItem(*path, &error))
-                lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name, error);
-            else
-                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), name);
-        }
-        dispatch_async_main([missing] {
-            for (int i = 0; i < missing; ++i)
-                systemBeep();
+            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
+                bytes += summarizeTree(*path).bytes;
+        dispatch_async_main([self, names, bytes] {
+            if (self)
+                self->confirmDelete(names, bytes);
         });
     });
 }
 
+void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes)
+{
+    if (m_quitting)
+        return;
+    const QString message =
+        names.size() == 1
+            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
+                         displayName(names.first()), double(bytes) / double(kBytesPerMebibyte))
+            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
+                         quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
+    const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"),
+                                         QStringLiteral("Cancel"), deleteWithoutAskingKey(),
+                                         QStringLiteral("Do not ask again"));
+    if (answer != AlertFirstButton && answer != -1)
+        return;
+    // The engine renames, unrecords and removes in a crash-safe order, and announces
+    // the change; the table follows that announcement. A missing item gets a beep.
+    BackupRecords::deleteBackups(names, [](int missing) {
+        for (int i = 0; i < missing; ++i)
+            systemBeep();
+    });
+}
+
 // ---- Status
+
+StatusDisplay MainWindowController::currentStatus()
+{
+    // The health checks run only while backup is off; the access check only on a suitable disk.
+    if (defaultInt(kBackupStatusKey) != 0)
+        return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
+                QStringLiteral("icon_status_ok"), false};
+    if (!Ashvault::haveAPFS())
+        return {QStringLiteral("Status: backup cannot be enabled because the volume holding your backups does not "
+                               "have a suitable file system"),
+                QStringLiteral("icon_status_error"), false};
+    if (!Ashvault::hasFullDiskAccess())
+        return {QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
+                               "Trash"),
+                QStringLiteral("icon_status_error"), true};
+    return {QStringLiteral("Status: automatic backup of items in your Trash is currently turned off"),
+            QStringLiteral("icon_status_paused"), false};
+}
 
 void MainWindowController::refreshStatusDisplay(QObject *)
 {
@@ -434,31 +559,37 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     if (enableFullDiskButton)
         enableFullDiskButton->hide();
 
-    QString sentence;
-    bool showFullDiskButton = false;
-    // The health checks run only while backup is off; the access check only on a suitable disk.
-    if (on) {
-        sentence = QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational");
-        m_statusImageName = QStringLiteral("icon_status_ok");
-    } else if (!Ashvault::haveAPFS()) {
-        sentence = QStringLiteral("Status: backup cannot be enabled because your disk is not APFS-formatted");
-        m_statusImageName = QStringLiteral("icon_status_error");
-    } else if (!Ashvault::hasFullDiskAccess()) {
-        sentence = QStringLiteral("Status: backup cannot be enabled because 'Full Disk Access' is not enabled");
-        m_statusImageName = QStringLiteral("icon_status_error");
-        showFullDiskButton = true;
-    } else {
-        sentence = QStringLiteral("Status: automatic backup of items in your Trash is currently turned off");
-        m_statusImageName = QStringLiteral("icon_status_paused");
-    }
+    const StatusDisplay status = currentStatus();
+    m_statusImageName = status.imageName;
     if (statusLabel)
-        statusLabel->setText(sentence);
+        statusLabel->setText(status.sentence);
     if (statusImage) {
         const int side = statusImage->height() > 0 ? std::min(statusImage->width(), statusImage->height()) : 32;
         statusImage->setPixmap(namedImage(m_statusImageName).pixmap(QSize(side, side), statusImage->devicePixelRatioF()));
     }
-    if (enableFullDiskButton && showFullDiskButton)
+    if (enableFullDiskButton && status.showAccessButton)
         enableFullDiskButton->show();
+    refreshFailures();
+}
+
+void MainWindowController::refreshFailures()
+{
+    if (!failuresLabel)
+        return;
+    const QList<BackupFailure> failures = BackupFailures::current();
+    failuresLabel->setVisible(!failures.isEmpty());
+    if (failures.isEmpty())
+        return;
+    const QString count = failures.size() == 1
+                              ? tr("1 item in the Trash could not be backed up.")
+                              : tr("%1 items in the Trash could not be backed up.").arg(failures.size());
+    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
+    QStringList lines;
+    for (const BackupFailure &failure : failures.mid(0, 20))
+        lines << (failure.itemName + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
+    if (failures.size() > 20)
+        lines << tr("…and %1 more").arg(failures.size() - 20);
+    failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));
 }
 
 void MainWindowController::changeStatus(QObject *sender)

@@ -1,12 +1,19 @@
 #include "settingspage.h"
 
+#include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/filesystem.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThread>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +40,9 @@ QSpinBox *makeSpin(QWidget *parent, const QString &objectName, int minimum, int 
     spin->setSuffix(suffix);
     spin->setGroupSeparatorShown(true);
     spin->setAlignment(Qt::AlignRight);
+    // A value counts once editing finishes (Return, focus leaving, the arrows): typing
+    // 3000 must not pass through 3, 30 and 300 on its way.
+    spin->setKeyboardTracking(false);
     spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000 MiB")) + 40);
     return spin;
 }
@@ -63,7 +74,70 @@ void connectNumber(QSpinBox *spin, const QString &key)
 {
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [key](int value) { setDefaultInt(key, value); });
 }
+
+// What a stricter setting would delete of the backups there are now.
+struct Doomed
+{
+    qsizetype count = 0;
+    quint64 bytes = 0;
+};
+
+quint64 itemBytes(const QByteArray &folder, const QString &name)
+{
+    const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
+    return path ? summarizeTree(*path).bytes : 0;
+}
+
+// The oldest backups that trimming to the limit removes, as the trim walks them:
+// until the folder's size is within the limit.
+Doomed doomedByLimit(const QByteArray &folder, qint64 limitMiB)
+{
+    const quint64 limit = quint64(std::max<qint64>(0, limitMiB)) * kBytesPerMebibyte;
+    quint64 total = summarizeTree(folder).bytes;
+    Doomed doomed;
+    for (const QString &name : BackupRecords::backups()) {
+        if (total <= limit)
+            break;
+        const quint64 bytes = itemBytes(folder, name);
+        total -= std::min(total, bytes);
+        ++doomed.count;
+        doomed.bytes += bytes;
+    }
+    return doomed;
+}
+
+// The backups older than the given number of days.
+Doomed doomedByAge(const QByteArray &folder, qint64 days)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QVariantMap dates = BackupRecords::backupDates();
+    Doomed doomed;
+    for (const QString &name : BackupRecords::backups()) {
+        const QDateTime made = dates.value(name).toDateTime();
+        if (!made.isValid() || double(made.msecsTo(now)) / 1000.0 <= double(days) * double(kSecondsPerDay))
+            continue;
+        ++doomed.count;
+        doomed.bytes += itemBytes(folder, name);
+    }
+    return doomed;
+}
 } // namespace
+
+QString normalizedTypeList(const QString &typed)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QStringList words;
+    for (QString word : typed.split(whitespace, Qt::SkipEmptyParts)) {
+        // "*.mov" and ".mov" mean "mov": the filter compares what follows the last dot.
+        if (word.startsWith(QLatin1String("*.")))
+            word.remove(0, 2);
+        else if (word.startsWith(QLatin1Char('.')))
+            word.remove(0, 1);
+        if (!word.isEmpty())
+            words << word;
+    }
+    return words.join(QLatin1Char(' '));
+}
 
 SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent)
     : QWidget(parent), m_visibilityManager(visibilityManager)
@@ -78,6 +152,7 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     skipTypesEdit->setObjectName(QStringLiteral("skipTypesEdit"));
     skipTypesEdit->setPlaceholderText(tr("for example: app mov mp4 mkv"));
     skipTypesEdit->setToolTip(tr("Extensions without the dot, separated by spaces; upper and lower case count"));
+    skipTypesEdit->setAccessibleName(tr("Extensions to skip"));
     skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
     skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), 0, kMaximumMebibytes, tr(" MiB"));
     auto *filterLayout = new QGridLayout(filterBox);
@@ -85,8 +160,9 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
     filterLayout->addWidget(skipLargeCheck, 1, 0);
     filterLayout->addWidget(skipLargeSpin, 1, 1);
-    filterLayout->addWidget(makeNote(filterBox, tr("Everything else that reaches the Trash is copied into the backup "
-                                                   "folder.")),
+    filterLayout->addWidget(makeNote(filterBox, tr("Extensions are matched case-sensitively: \"mov\" does not skip "
+                                                   "\"clip.MOV\". Everything else that reaches the Trash is copied "
+                                                   "into the backup folder.")),
                             2, 0, 1, 3);
     filterLayout->setColumnStretch(2, 1);
 
@@ -95,14 +171,15 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup folder to:"));
     trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), 0, kMaximumMebibytes, tr(" MiB"));
     deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups older than:"));
-    deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), 0, kMaximumDays, tr(" days"));
+    // At least a day: 0 would delete every backup as soon as it is made.
+    deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), 1, kMaximumDays, tr(" days"));
     auto *keepLayout = new QGridLayout(keepBox);
     keepLayout->addWidget(trimCheck, 0, 0);
     keepLayout->addWidget(trimSpin, 0, 1);
     keepLayout->addWidget(deleteOldCheck, 1, 0);
     keepLayout->addWidget(deleteOldSpin, 1, 1);
     keepLayout->addWidget(makeNote(keepBox, tr("When the folder grows beyond its limit, the oldest backups are deleted "
-                                               "first.")),
+                                               "first. A change that would delete backups you have now asks first.")),
                           2, 0, 1, 3);
     keepLayout->setColumnStretch(2, 1);
 
@@ -165,14 +242,20 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     const auto update = [this] { updateEnabled(); };
     connectFlag(skipTypesCheck, kSkipTypesEnabledKey, update);
     connectFlag(skipLargeCheck, kSkipLargeEnabledKey, update);
-    connectFlag(trimCheck, kTrimBackupsEnabledKey, update);
-    connectFlag(deleteOldCheck, kDeleteOldEnabledKey, update);
     connectFlag(changeIconCheck, kChangeIconDuringBackupKey, update);
-    connect(skipTypesEdit, &QLineEdit::textEdited, this,
-            [](const QString &text) { setDefaultString(kSkipTypesListKey, text); });
+    connect(skipTypesEdit, &QLineEdit::editingFinished, this, [this] {
+        const QString list = normalizedTypeList(skipTypesEdit->text());
+        if (list != skipTypesEdit->text())
+            skipTypesEdit->setText(list);
+        if (list != defaultString(kSkipTypesListKey))
+            setDefaultString(kSkipTypesListKey, list);
+    });
     connectNumber(skipLargeSpin, kSkipLargeThresholdKey);
-    connectNumber(trimSpin, kTrimBackupsThresholdKey);
-    connectNumber(deleteOldSpin, kDeleteOldThresholdKey);
+    // Trimming and expiry delete backups: a stricter value asks first.
+    connect(trimCheck, &QCheckBox::toggled, this, [this] { proposeLimit(); });
+    connect(trimSpin, &QSpinBox::valueChanged, this, [this] { proposeLimit(); });
+    connect(deleteOldCheck, &QCheckBox::toggled, this, [this] { proposeExpiry(); });
+    connect(deleteOldSpin, &QSpinBox::valueChanged, this, [this] { proposeExpiry(); });
     connect(visibilityCombo, &QComboBox::activated, this, [this](int index) {
         if (m_visibilityManager)
             m_visibilityManager->setVisibilitySetting(index);
@@ -208,7 +291,8 @@ void SettingsPage::reload()
     trimCheck->setChecked(defaultInt(kTrimBackupsEnabledKey) != 0);
     trimSpin->setValue(int(std::clamp<qint64>(defaultInt(kTrimBackupsThresholdKey), 0, kMaximumMebibytes)));
     deleteOldCheck->setChecked(defaultInt(kDeleteOldEnabledKey) != 0);
-    deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 0, kMaximumDays)));
+    // A 0 from the settings file keeps its meaning until the user picks a number here.
+    deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 1, kMaximumDays)));
     changeIconCheck->setChecked(defaultInt(kChangeIconDuringBackupKey) != 0);
     reloadVisibility();
 }
@@ -234,4 +318,77 @@ void SettingsPage::updateEnabled()
     visibilityCombo->setEnabled(canShow);
     // The option refines the tray-only setting and nothing else.
     visibilityOptionCheck->setEnabled(canShow && visibilityCombo->currentIndex() == 2);
+}
+
+void SettingsPage::proposeLimit()
+{
+    propose({trimCheck, trimSpin, kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, 0, &m_limitQuestion},
+            [](const QByteArray &folder, qint64 limit) {
+                const Doomed doomed = doomedByLimit(folder, limit);
+                if (doomed.count == 0)
+                    return QString();
+                return makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
+                                                 "backups, with a total size of %.2f MB, to make the backup folder "
+                                                 "fit."),
+                                  limit, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+            });
+}
+
+void SettingsPage::proposeExpiry()
+{
+    propose({deleteOldCheck, deleteOldSpin, kDeleteOldEnabledKey, kDeleteOldThresholdKey, 1, &m_expiryQuestion},
+            [](const QByteArray &folder, qint64 days) {
+                const Doomed doomed = doomedByAge(folder, days);
+                if (doomed.count == 0)
+                    return QString();
+                return makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
+                                                 "older than that, with a total size of %.2f MB."),
+                                  days, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+            });
+}
+
+void SettingsPage::propose(const DeletingSetting &setting,
+                           const std::function<QString(const QByteArray &folder, qint64 value)> &consequence)
+{
+    updateEnabled();
+    const bool on = setting.check->isChecked();
+    const qint64 value = setting.spin->value();
+    const auto store = [setting, on, value] {
+        setDefaultInt(setting.enabledKey, on ? 1 : 0);
+        setDefaultInt(setting.valueKey, value);
+    };
+    const quint64 asked = ++*setting.question; // a newer value replaces a question still being prepared
+    const bool stricter = on && (defaultInt(setting.enabledKey) == 0 || value < defaultInt(setting.valueKey));
+    if (!stricter) {
+        store();
+        return;
+    }
+    // Measuring the backups can take a while: in the background, then asked here.
+    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+    dispatch_async_back([self = QPointer(this), setting, asked, folder, value, store, consequence] {
+        const QString message = consequence(folder, value);
+        dispatch_async_main([self, setting, asked, message, store] {
+            const auto current = [&] { return self && *setting.question == asked; };
+            if (!current())
+                return;
+            if (message.isEmpty()) {
+                store();
+                return;
+            }
+            const int answer = alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
+            if (!current())
+                return;
+            if (answer == AlertFirstButton) {
+                store();
+                return;
+            }
+            // Cancelled: the stored values are shown again.
+            const QSignalBlocker checkBlocker(setting.check);
+            const QSignalBlocker spinBlocker(setting.spin);
+            setting.check->setChecked(defaultInt(setting.enabledKey) != 0);
+            setting.spin->setValue(int(std::clamp<qint64>(defaultInt(setting.valueKey), setting.minimum,
+                                                           setting.spin->maximum())));
+            self->updateEnabled();
+        });
+    });
 }

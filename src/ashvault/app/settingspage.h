@@ -3,15 +3,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class VisibilityManager;
 
+// The list of extensions as stored: words separated by single blanks, no blank at
+// either end, a leading "." or "*." dropped ("*.MOV  .mkv " → "MOV mkv").
+QString normalizedTypeList(const QString &typed);
+
 // The settings page of the main window: the backup filter, trimming and expiry, the
-// busy icon, where the application shows itself and launch at login. Every change
-// is written to the defaults at once (flags as 0 or 1); the engine reads them afresh.
+// busy icon, where the application shows itself and launch at login. Switches are
+// written to the defaults at once (flags as 0 or 1), numbers and the extension list
+// when their editing finishes; the engine reads them afresh. A stricter limit or
+// expiry that would delete backups there are now is stored only once the user agreed.
 class SettingsPage final : public QWidget
 {
     Q_OBJECT
@@ -39,7 +47,27 @@ public:
 
 private:
     void updateEnabled();
+    void proposeLimit();
+    void proposeExpiry();
+    // A setting whose stricter values delete backups: a switch and a number.
+    struct DeletingSetting
+    {
+        QCheckBox *check;
+        QSpinBox *spin;
+        QString enabledKey;
+        QString valueKey;
+        qint64 minimum;     // the page's smallest value
+        quint64 *question;  // counts the values proposed, so an answer for an older one is dropped
+    };
+    // Stores the control's values at once unless they are stricter than the stored ones;
+    // then `consequence` (run in the background) describes what the new value would
+    // delete now, and a non-empty description is put to the user: agreed, stored;
+    // cancelled, the stored values are shown again.
+    void propose(const DeletingSetting &setting,
+                 const std::function<QString(const QByteArray &folder, qint64 value)> &consequence);
 
+    quint64 m_limitQuestion = 0;
+    quint64 m_expiryQuestion = 0;
     QPointer<VisibilityManager> m_visibilityManager;
     quint64 m_visibilityObserver = 0;
 };

@@ -111,6 +111,21 @@ QObject *loadMainWindow(QObject *owner)
                                            pageIcon(QStringLiteral("help-browser"), QStyle::SP_DialogHelpButton),
                                            QObject::tr("How Ashvault works"));
     settingsAction->setChecked(true);
+    // Every page from the keyboard; F1 is help wherever the focus is.
+    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    backupsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    documentationAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence::HelpContents});
+    for (QAction *action : {settingsAction, backupsAction, documentationAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->toolTip(),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
+    }
+    auto *closeAction = new QAction(QObject::tr("Close Window"), window);
+    closeAction->setObjectName(QStringLiteral("closeWindowAction"));
+    closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(closeAction, &QAction::triggered, window, &QWidget::close);
+    window->addAction(closeAction);
 
     auto *stack = new QStackedWidget(window);
     stack->setObjectName(QStringLiteral("pages"));
@@ -128,6 +143,9 @@ QObject *loadMainWindow(QObject *owner)
     controller->statusLabel = backups->statusLabel;
     controller->statusImage = backups->statusImage;
     controller->enableFullDiskButton = backups->fullDiskButton;
+    controller->restoreButton = backups->restoreButton;
+    controller->deleteButton = backups->deleteButton;
+    controller->failuresLabel = backups->failuresLabel;
     QObject::connect(backups->restoreButton, &QPushButton::clicked, controller,
                      [controller] { controller->restoreBackups(); });
     QObject::connect(backups->deleteButton, &QPushButton::clicked, controller,

@@ -113,7 +113,9 @@ void Ashvault::deleteAllBackups()
         dispatch_async_main([self, count = quint64(names.size()), mebibytes] {
             if (!self)
                 return;
-            const int answer = alert_apptitled(
+            // Cancel is the default: Return must not delete every backup.
+            const int answer = alert_destructive(
+                QString(),
                 makeString(QStringLiteral(
                                "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
                            count, mebibytes),

@@ -212,13 +212,16 @@ public:
         m_focus = focus;
     }
 
-    int run(bool bringToFront)
+    // `defaultIndex` picks the default button; any but the first is also the one that
+    // Escape presses, and the answer when the box closes without a button pressed.
+    int run(bool bringToFront, qsizetype defaultIndex = 0)
     {
         if (m_buttons.isEmpty())
             addButton(QStringLiteral("OK"));
-        m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.first()));
-        if (m_buttons.size() == 1)
-            m_box.setEscapeButton(m_buttons.first());
+        defaultIndex = std::clamp<qsizetype>(defaultIndex, 0, m_buttons.size() - 1);
+        m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.at(defaultIndex)));
+        if (m_buttons.size() == 1 || defaultIndex > 0)
+            m_box.setEscapeButton(m_buttons.at(defaultIndex));
         placeAccessory();
         if (m_focus)
             m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
@@ -228,9 +231,10 @@ public:
             m_box.activateWindow();
         }
         m_box.exec();
-        // Without an escape button the box cannot be closed but by a button.
+        // Without an escape button the box cannot be closed but by a button; a quit
+        // ends it without one.
         const qsizetype index = m_buttons.indexOf(m_box.clickedButton());
-        return AlertFirstButton + int(index < 0 ? 0 : index);
+        return AlertFirstButton + int(index < 0 ? defaultIndex : index);
     }
 
 private:
@@ -407,6 +411,30 @@ int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const Q
         const int answer = panel.run(true);
         lw_log_level(LogError, QStringLiteral("Alert: finished %li"), answer);
         setDefaultInt(key, suppress->isChecked() ? 1 : 0);
+        return answer;
+    });
+}
+
+int alert_destructive(const QString &title, const QString &message, const ButtonTitle &destructiveButton,
+                      const ButtonTitle &cancelButton, const QString &suppressionKey, const QString &suppressionTitle)
+{
+    const bool suppressible = !suppressionKey.isEmpty();
+    if (suppressible && defaultInt(suppressionKey) != 0)
+        return -1;
+    return onMainThread([&] {
+        const QString shownTitle = title.isNull() ? applicationTitle() : title;
+        lw_log_level(LogError, QStringLiteral("Alert: %@ - %@"), strippedOfNewlines(shownTitle),
+                     strippedOfNewlines(message));
+        AlertPanel panel(shownTitle, message);
+        panel.addButton(destructiveButton, true);
+        panel.addButton(cancelButton, true);
+        QCheckBox *suppress = suppressible ? panel.addCheckBox(suppressionTitle, false) : nullptr;
+        const int answer = panel.run(true, 1);
+        lw_log_level(LogError, QStringLiteral("Alert: finished %li"), answer);
+        // Only a confirmation is remembered: a tick beside Cancel must not make the next
+        // deletion silent.
+        if (suppress && suppress->isChecked() && answer == AlertFirstButton)
+            setDefaultInt(suppressionKey, 1);
         return answer;
     });
 }

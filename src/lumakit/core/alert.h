@@ -33,6 +33,16 @@ int alert_customicon(const QString &title, const QString &message, const ButtonT
 int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
                                const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
                                const QString &suppressionTitle);
+// A question whose first button destroys something (deleting backups). The second
+// button, the cancelling one, is the default: Return and Escape press it, and it is the
+// answer too when the alert closes without a button (a quit while it is shown). A null
+// title is the application's name. With a suppression key the alert carries a check box
+// titled suppressionTitle; ticked when the first button is chosen, 1 is stored under the
+// key, and from then on the alert is skipped and answers -1 (confirmed for good).
+int alert_destructive(const QString &title, const QString &message, const ButtonTitle &destructiveButton,
+                      const ButtonTitle &cancelButton, const QString &suppressionKey = {},
+                      const QString &suppressionTitle = {});
+
 // The same keyed "_<identifier>_<version>_asked" (asked again after each update) or
 // "_<identifier>_asked" (for ever), with one button. They return nothing and may be
 // called from any thread: off the main thread the alert is queued there and the call

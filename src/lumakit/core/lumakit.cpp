@@ -42,14 +42,15 @@ constexpr auto kExceptionInfoKey = "lumakit_exception_info";
 constexpr qsizetype kExceptionInfoMaximum = 10;
 
 const QString kNotAFolderMessage = QStringLiteral(
-    "This application can not be launched because its 'Application Support' folder is not a folder but a file. "
+    "This application can not be launched because its data folder is not a folder but a file. "
     "Please remove the file '%@' and re-launch this app.");
 const QString kCannotCreateMessage = QStringLiteral(
-    "This application can not be launched because the 'Application Support' can not be created at the path "
+    "This application can not be launched because its data folder can not be created at the path "
     "'%@'.\nError: %@");
 const QString kDamagedMessage = QStringLiteral(
     "This application is damaged. Either your download was damaged or you used a faulty program to extract the "
-    "ZIP archive. Please re-download and make sure to use the ZIP decompression built into Mac OS X.\n\n"
+    "archive. Please reinstall it with your package manager, or re-download it and extract it with a tool that "
+    "keeps symbolic links, such as tar.\n\n"
     "Offending Path: %@");
 
 const Bundle &mainBundle() { return bundle ? *bundle : Bundle::mainBundle(); }

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <locale.h>
 
 namespace {
 QString indentLines(const QString &text)
@@ -28,6 +29,24 @@ QString describeElement(const QVariant &value)
         return QLatin1Char('"') + escaped + QLatin1Char('"');
     }
     return description(value);
+}
+
+// The C locale's numbers ("1.50", never "1,50"), whatever LC_NUMERIC the process has:
+// Qt sets the environment's locale at start, and machine-readable texts need one format.
+locale_t numberLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+
+template <typename... Args>
+QString formatNumber(const QByteArray &spec, Args... values)
+{
+    char buffer[512];
+    const locale_t previous = uselocale(numberLocale());
+    std::snprintf(buffer, sizeof buffer, spec.constData(), values...);
+    uselocale(previous);
+    return QString::fromLatin1(buffer);
 }
 } // namespace
 
@@ -149,29 +168,21 @@ QString formatString(const QString &format, const std::vector<FormatArg> &args)
         }
         const FormatArg *arg = next < args.size() ? &args[next] : nullptr;
         ++next;
-        char buffer[512];
         switch (conv.unicode()) {
         case '@':
             out += arg ? arg->text() : QString();
             break;
         case 'd': case 'i':
-            if (arg) {
-                std::snprintf(buffer, sizeof buffer, (spec + "lld").constData(), static_cast<long long>(arg->toSigned()));
-                out += QString::fromLatin1(buffer);
-            }
+            if (arg)
+                out += formatNumber(spec + "lld", static_cast<long long>(arg->toSigned()));
             break;
         case 'u': case 'x': case 'X': case 'o':
-            if (arg) {
-                std::snprintf(buffer, sizeof buffer, (spec + "ll" + char(conv.unicode())).constData(),
-                              static_cast<unsigned long long>(arg->toUnsigned()));
-                out += QString::fromLatin1(buffer);
-            }
+            if (arg)
+                out += formatNumber(spec + "ll" + char(conv.unicode()), static_cast<unsigned long long>(arg->toUnsigned()));
             break;
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-            if (arg) {
-                std::snprintf(buffer, sizeof buffer, (spec + char(conv.unicode())).constData(), arg->toReal());
-                out += QString::fromLatin1(buffer);
-            }
+            if (arg)
+                out += formatNumber(spec + char(conv.unicode()), arg->toReal());
             break;
         case 's': case 'S':
             if (arg)

@@ -41,17 +41,22 @@ void KTApplicationDelegate::increaseUsagesBy(qint32 usages, qint32 ratingMinimum
     const QDateTime askDate = defaultObject(QStringLiteral("lumakit_askdate")).toDateTime();
     const bool quietLongEnough = !askDate.isValid()
                                  || askDate.secsTo(QDateTime::currentDateTimeUtc()) > kAskAgainAfterSeconds;
-    if (defaultInt(QStringLiteral("lumakit_dontaskagain")) == 0 && defaultInt(askedKey) == 0
-        && defaultInt(versionUsagesKey) >= feedbackThreshold && quietLongEnough) {
-        setDefaultInt(askedKey, 1);
-        setDefaultObject(QStringLiteral("lumakit_askdate"), QDateTime::currentDateTimeUtc());
-    } else if (!forceNow) {
+    const bool due = defaultInt(QStringLiteral("lumakit_dontaskagain")) == 0 && defaultInt(askedKey) == 0
+                     && defaultInt(versionUsagesKey) >= feedbackThreshold && quietLongEnough;
+    if (!due && !forceNow)
         return;
-    }
     QString shown = text;
     shown.replace(QStringLiteral("[USAGES_ASKREVIEW]"), QString::number(feedbackThreshold));
     shown.replace(QStringLiteral("[APPNAME]"), lw->appName());
-    showRatingWindow(shown);
+    if (!showRatingWindow(shown))
+        return;
+    m_lastRatingRequestText = shown;
+    // Asked only once the user has really seen the question: a request that could not
+    // be shown must not start the long wait before the next one.
+    if (due) {
+        setDefaultInt(askedKey, 1);
+        setDefaultObject(QStringLiteral("lumakit_askdate"), QDateTime::currentDateTimeUtc());
+    }
 }
 
 bool KTApplicationDelegate::isRateable() const
@@ -65,11 +70,11 @@ void KTApplicationDelegate::setMinimumUsagesForRating(qint64 value)
     Q_EMIT isRateableChanged();
 }
 
-// The rating window is not built yet: the request is kept so it can be shown once it is.
-void KTApplicationDelegate::showRatingWindow(const QString &text)
+// There is no rating window in this build: the request is logged and counts as not shown.
+bool KTApplicationDelegate::showRatingWindow(const QString &text)
 {
-    m_lastRatingRequestText = text;
-    lw_log_level(LogInfo, QStringLiteral("rating request: %@"), text);
+    lw_log_level(LogInfo, QStringLiteral("rating request not shown, there is no rating window: %@"), text);
+    return false;
 }
 
 void KTApplicationDelegate::loadWindowLayout(const QString &name) { loadInterfaceFile(name, this); }

@@ -42,7 +42,7 @@ public:
     virtual void terminate(QObject *sender);
     void checkForUpdatesAction(QObject *sender);
 
-    // The rating request's text as last shown (the rating window arrives later).
+    // The rating request's text as last shown.
     QString lastRatingRequestText() const { return m_lastRatingRequestText; }
 
 Q_SIGNALS:
@@ -51,7 +51,8 @@ Q_SIGNALS:
 protected:
     void loadWindowLayout(const QString &name);
     void showWindow(QWidget *window, const QString &name);
-    virtual void showRatingWindow(const QString &text);
+    // Shows the rating request with its text; true when the user really sees it.
+    virtual bool showRatingWindow(const QString &text);
 
 private:
     qint64 m_minimumUsagesForRating = 0;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QSocketNotifier;
+
+// One running instance per user and home. The first thing a start does is take an
+// exclusive lock (flock on a lock file, held for the life of the process). Only the
+// holder listens on the re-open socket, and only the holder may remove a stale one;
+// a start that cannot take the lock hands its re-open to the holder and leaves.
+//
+// Lock and socket live in a folder no one else can enter: $XDG_RUNTIME_DIR, else
+// /tmp/ashvault-<uid>, else the user's cache folder, each used only when it is a
+// real folder (no link) owned by this user with no access for group or others.
+// Both ends check the other's user id (SO_PEERCRED) before a re-open is handed
+// over or accepted. Their names are keyed by `key` (the config folder) and the user
+// id, so starts with homes of their own never meet.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Lock {
+        Acquired,      // this process is the one instance
+        HeldElsewhere, // another process is: hand over and leave
+        Unavailable,   // no private folder or no lock file: running alone, unguarded
+    };
+
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    // Stops listening and removes the socket.
+    ~SingleInstance() override;
+
+    Lock lock();
+    // The holder only: removes a socket left by an earlier run and listens. Each
+    // re-open that a start of the same user hands over is announced once.
+    bool listen();
+    // Not the holder: gives the holder a re-open, retrying while it is still starting
+    // (up to `timeout`). True when the holder took it.
+    bool handOver(std::chrono::milliseconds timeout);
+    // Stops listening and removes the socket (at exit, before leaving without destructors).
+    void close();
+
+    // Empty when there is no private folder.
+    QString folder() const { return QFile::decodeName(m_folder); }
+    QString lockPath() const { return QFile::decodeName(m_lockPath); }
+    QString socketPath() const { return QFile::decodeName(m_socketPath); }
+
+    // True for a folder (not a link) owned by this user that no one else may enter.
+    static bool isPrivateFolder(const QByteArray &path);
+
+Q_SIGNALS:
+    void reopenRequested();
+
+private:
+    void acceptClients();
+    void readClient(int fd);
+
+    QByteArray m_folder;
+    QByteArray m_lockPath;
+    QByteArray m_socketPath;
+    int m_lockFd = -1;
+    int m_listenFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+};
