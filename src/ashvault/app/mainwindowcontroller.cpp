@@ -65,16 +65,14 @@ void onMainThread(QObject *context, std::function<void()> work)
     });
 }
 
-// The name a backup is restored under: the part of its backup name after the first
-// "__". One that is no single file name (nothing after "__", "..") would not name
-// an item of the chosen folder; the whole backup name is used instead.
-QByteArray restoredName(const QByteArray &backupName)
+// The name a backup is restored under: the item's own name as recorded (a long or
+// repeated name got a different backup name), else the part of its backup name after
+// the first "__". One that is no single file name (nothing after "__", "..") would not
+// name an item of the chosen folder; the whole backup name is used instead.
+QByteArray restoredName(const QString &record, const QByteArray &backupName)
 {
-    const qsizetype separator = backupName.indexOf("__");
-    if (separator < 0)
-        return backupName;
-    const QByteArray name = backupName.mid(separator + 2);
-    return isSinglePathComponent(name) ? name : backupName;
+    const std::optional<QByteArray> name = bytesFromName(BackupRecords::originalName(record));
+    return name && isSinglePathComponent(*name) ? *name : backupName;
 }
 
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
@@ -371,7 +369,7 @@ void MainWindowController::restoreNext()
                 return;
             continue;
         }
-        const QByteArray itemName = restoredName(*recordNameToComponent(name));
+        const QByteArray itemName = restoredName(name, *recordNameToComponent(name));
         const QByteArray target = joined(m_restoreFolder, itemName);
         // lstat: a dangling link at the target is something that exists, too.
         if (statItem(target)) {
