@@ -332,6 +332,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
     }
 
+    void destroyingAnEngineMidPassStopsAndWaitsForItsWork()
+    {
+        const QByteArray folder = EngineFixture::trash() + "/Many";
+        QVERIFY(mkdir(folder.constData(), 0755) == 0);
+        for (int i = 0; i < 3000; ++i)
+            EngineFixture::writeFile(folder + "/" + QByteArray::number(i), "x");
+        EngineFixture::setMtime(folder, 1615107902);
+        auto engine = makeEngine();
+        QSemaphore started;
+        engine->setPassStartHookForTesting([&] { started.release(); });
+        engine->backupTrash();
+        QVERIFY(started.tryAcquire(1, 10000));
+        engine.reset(); // under ASan, any work left holding the engine shows here
+        // The copy was cancelled and removed, or finished and recorded: nothing in between.
+        const QStringList records = BackupRecords::backups();
+        for (const QByteArray &name : EngineFixture::backupNames())
+            QVERIFY2(records.contains(nameFromBytes(name)), name.constData());
+    }
+
     void existingBackupWithLostRecordIsRecorded()
     {
         const QString date = EngineFixture::datePart(1615107902);

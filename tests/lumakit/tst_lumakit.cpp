@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::newRow("absent, parents missing") << "none" << false << 0 << true;
         QTest::newRow("a file") << "file" << true << 0 << false;
         QTest::newRow("dangling link") << "dangling" << true << 0 << false;
-        QTest::newRow("link to a folder") << "linkToFolder" << true << 0 << true;
+        QTest::newRow("link to a folder") << "linkToFolder" << false << 0 << true; // backups kept on another disk
         QTest::newRow("cannot be created") << "parentIsFile" << true << 1 << false;
     }
 
