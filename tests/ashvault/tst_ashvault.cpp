@@ -434,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(mkdir(partial.constData(), 0700) == 0);
         EngineFixture::writeFile(partial + "/half", "half");
         Ashvault engine(nullptr, false);
-        QVERIFY(!QFileInfo::exists(QFile::decodeName(partial)));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(partial)), 5000);
     }
 
     void filterLeavesOutNamesAndTypes_data()

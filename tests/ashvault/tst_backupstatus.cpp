@@ -151,7 +151,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QCOMPARE(systemBeepCount() - beepsBefore, 1); // one per missing backup
+        QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount() - beepsBefore, 1, 5000); // one per missing backup
         QVERIFY(BackupRecords::backups().isEmpty());
         QCOMPARE(defaultArray(kBackupsKey), std::optional<QVariantList>(QVariantList()));
         QCOMPARE(defaultDict(kBackupDatesKey), std::optional<QVariantMap>(QVariantMap()));

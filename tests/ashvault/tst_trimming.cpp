@@ -170,7 +170,7 @@ private Q_SLOTS:
         userDefaults->setObject(value, key);
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names.mid(4 - kept));
-        if (value.toLongLong() < 0 || value.typeId() == QMetaType::QString && !value.toString().at(0).isDigit())
+        if (value.toLongLong() < 0 || (value.typeId() == QMetaType::QString && !value.toString().at(0).isDigit()))
             QVERIFY(loggedMessages(LogWarning).join('\n').contains("Warning: the setting " + key));
     }
 

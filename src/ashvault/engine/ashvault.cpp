@@ -121,12 +121,11 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
             lw_log_level(LogWarning, QStringLiteral("Warning: could not make the backup folder private: %@"),
                          errorText(errno));
     }
-    const int leftovers = removeLeftoverPartials(folder);
-    if (leftovers > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
-                     leftovers);
-    BackupRecords::finishInterruptedRemovals(folder);
-    adoptUnrecordedBackups(folder);
+    ++m_backgroundTasks;
+    dispatch_async_back([this] {
+        ensureStartupMaintenance();
+        --m_backgroundTasks;
+    });
 
     refreshStatus();
 
@@ -176,6 +175,19 @@ Ashvault::~Ashvault()
         notificationCenter->removeObserver(token);
     if (m_observation)
         stopObserving(QString(), m_observation);
+}
+
+void Ashvault::ensureStartupMaintenance()
+{
+    std::call_once(m_startupMaintenance, [this] {
+        const QByteArray folder = BackupRecords::folderPath();
+        const int leftovers = removeLeftoverPartials(folder);
+        if (leftovers > 0)
+            lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                         leftovers);
+        BackupRecords::finishInterruptedRemovals(folder);
+        adoptUnrecordedBackups(folder);
+    });
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
@@ -318,6 +330,7 @@ void Ashvault::runPassBody()
 {
     if (m_passStartHook)
         m_passStartHook();
+    ensureStartupMaintenance();
 
     const QByteArray trash = trashFilesPath();
     const QByteArray folder = BackupRecords::folderPath();
@@ -664,6 +677,7 @@ void Ashvault::trimBackups()
     static QMutex trimming;
     ++m_trimsRunning;
     const auto running = qScopeGuard([this] { --m_trimsRunning; });
+    ensureStartupMaintenance();
     QMutexLocker lock(&trimming);
 
     const QByteArray folder = BackupRecords::folderPath();

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,6 +142,9 @@ private:
     void runPassBody();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
     void adoptUnrecordedBackups(const QByteArray &folder);
+    // What a crash may have left in the backup folder is put right once, before the first
+    // pass looks at the records; in the background, so a large folder never delays start.
+    void ensureStartupMaintenance();
     void scheduleRetry(bool failing);
     // The filter, keeping the size walk it made (if any) for the caller.
     bool shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const;
@@ -152,6 +156,7 @@ private:
     std::atomic<bool> m_deferRunning{false};
     std::atomic<int> m_trimsRunning{0};
     std::atomic<bool> m_stopping{false};
+    std::once_flag m_startupMaintenance;
     std::atomic<int> m_backgroundTasks{0};
     QTimer *m_retryTimer = nullptr;
     int m_retryDelay = 0;
