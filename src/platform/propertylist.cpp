@@ -587,6 +587,45 @@ QByteArray propertyListXMLData(const QVariant &value)
     return out;
 }
 
+namespace PropertyListDictionary {
+namespace {
+constexpr QByteArrayView kDictionaryStart = "<dict>";
+constexpr QByteArrayView kFooter = "\n\t</dict>\n</plist>\n";
+
+// A document with one entry: the header runs to the dictionary's start tag (the first
+// one: the DOCTYPE holds none), the footer follows the entry.
+QByteArray singleEntryDocument(const QString &key, const QVariant &value)
+{
+    const QByteArray document = propertyListXMLData(QVariantMap{{key, value}});
+    if (document.isEmpty() || !document.endsWith(kFooter) || !document.contains(kDictionaryStart))
+        return {};
+    return document;
+}
+} // namespace
+
+QByteArray entryXML(const QString &key, const QVariant &value)
+{
+    QByteArray document = singleEntryDocument(key, value);
+    if (document.isEmpty())
+        return {};
+    const qsizetype start = document.indexOf(kDictionaryStart) + kDictionaryStart.size();
+    document.chop(kFooter.size());
+    document.remove(0, start); // in place: an entry may be megabytes
+    return document;
+}
+
+QByteArray header()
+{
+    static const QByteArray bytes = [] {
+        const QByteArray document = singleEntryDocument(QStringLiteral("k"), QVariant(true));
+        return document.left(document.indexOf(kDictionaryStart) + kDictionaryStart.size());
+    }();
+    return bytes;
+}
+
+QByteArray footer() { return kFooter.toByteArray(); }
+} // namespace PropertyListDictionary
+
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)
 {
     return Reader(data).read(error);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <limits>
 
@@ -19,6 +20,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void documentLayout();
+    void dictionaryFromEntries_data();
+    void dictionaryFromEntries();
     void unwritableText_data();
     void unwritableText();
     void readerAccepts_data();
@@ -165,6 +168,43 @@ void TestPropertyList::documentLayout()
         "\t</dict>\n"
         "</plist>\n";
     QCOMPARE(propertyListXMLData(value), expected);
+}
+
+// The store writes its file from entries serialised one by one; the bytes must be the
+// document written whole, so files stay the same whichever way they were made.
+void TestPropertyList::dictionaryFromEntries_data()
+{
+    QTest::addColumn<QVariantMap>("dictionary");
+
+    const QDateTime date(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
+    QTest::newRow("one key") << QVariantMap{{"BackupStatus", 1}};
+    QTest::newRow("layout") << QVariantMap{{"a", 1}, {"b", QVariantList{true, QStringLiteral("x\ry")}}, {"c", QVariantMap()}};
+    QTest::newRow("markup and line ends in keys and values")
+        << QVariantMap{{QStringLiteral("<dict>&\r\n"), QStringLiteral("</dict>\n\t</plist>")},
+                       {QStringLiteral("\t<key>"), QVariantList()},
+                       {QString(""), QStringLiteral("empty key")}};
+    QTest::newRow("records") << QVariantMap{
+        {"Backups", QVariantList{"2021-03-07_09.05.02__a", QStringLiteral("2021-03-07_09.05.02__\u00fc\nb")}},
+        {"BackupDates", QVariantMap{{"2021-03-07_09.05.02__a", date}, {QStringLiteral("\U0001F642"), date}}},
+        {"lumakit_asl_lev5_pos0", "date: 2021-03-07 09:05:02 +0000 message: x"},
+        {"real", 0.1},
+        {"data", QByteArray("\0\1\2", 3)},
+        {"deep", nestedArrays(40)}};
+}
+
+void TestPropertyList::dictionaryFromEntries()
+{
+    QFETCH(QVariantMap, dictionary);
+
+    QByteArray assembled = PropertyListDictionary::header();
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+        const QByteArray entry = PropertyListDictionary::entryXML(it.key(), it.value());
+        QVERIFY(!entry.isEmpty());
+        assembled += entry;
+    }
+    assembled += PropertyListDictionary::footer();
+    QCOMPARE(assembled, propertyListXMLData(dictionary));
+    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y")))).isEmpty());
 }
 
 void TestPropertyList::unwritableText_data()
