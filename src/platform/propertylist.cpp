@@ -15,12 +15,16 @@ namespace {
 enum class Kind { Unsupported, String, Integer, Real, Bool, Date, Data, List, StringList, Map, Hash };
 
 // Dates are written with a four-digit year, so only years 1 to 9999 (UTC) survive.
+// Compared as instants: breaking every date into its calendar parts made checking a
+// dictionary of many dates costly.
 bool dateIsWritable(const QDateTime &date)
 {
+    constexpr qint64 kFirst = -62135596800000;  // 0001-01-01T00:00:00Z
+    constexpr qint64 kLast = 253402300799999;   // 9999-12-31T23:59:59.999Z
     if (!date.isValid())
         return false;
-    const int year = date.toUTC().date().year();
-    return year >= 1 && year <= 9999;
+    const qint64 instant = date.toMSecsSinceEpoch();
+    return instant >= kFirst && instant <= kLast;
 }
 
 Kind kindOf(const QVariant &value)
@@ -233,6 +237,65 @@ private:
 };
 
 enum class Normal { Unsupported, Unchanged, Changed };
+
+template<typename T>
+const T &contained(const QVariant &value)
+{
+    return *static_cast<const T *>(value.constData());
+}
+
+// Whether the value is already in the reader's types, without copying anything: the
+// common case, and the one that must stay cheap for large lists and dictionaries.
+Normal inspect(const QVariant &value, int depth)
+{
+    switch (kindOf(value)) {
+    case Kind::Unsupported:
+        return Normal::Unsupported;
+    case Kind::String:
+    case Kind::Bool:
+    case Kind::Date:
+    case Kind::Data:
+        return Normal::Unchanged;
+    case Kind::Integer:
+        return value.typeId() == QMetaType::LongLong ? Normal::Unchanged : Normal::Changed;
+    case Kind::Real:
+        return value.typeId() == QMetaType::Double ? Normal::Unchanged : Normal::Changed;
+    case Kind::StringList:
+        return depth >= kPropertyListMaxDepth ? Normal::Unsupported : Normal::Changed;
+    case Kind::List: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        Normal result = Normal::Unchanged;
+        for (const QVariant &element : contained<QVariantList>(value)) {
+            const Normal state = inspect(element, depth + 1);
+            if (state == Normal::Unsupported)
+                return state;
+            if (state == Normal::Changed)
+                result = state;
+        }
+        return result;
+    }
+    case Kind::Map:
+    case Kind::Hash: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        Normal result = value.typeId() == QMetaType::QVariantMap ? Normal::Unchanged : Normal::Changed;
+        auto visit = [&](const auto &map) {
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                const Normal state = inspect(it.value(), depth + 1);
+                if (state == Normal::Unsupported)
+                    return state;
+                if (state == Normal::Changed)
+                    result = state;
+            }
+            return result;
+        };
+        return value.typeId() == QMetaType::QVariantMap ? visit(contained<QVariantMap>(value))
+                                                         : visit(contained<QVariantHash>(value));
+    }
+    }
+    return Normal::Unsupported;
+}
 
 // Brings the value into the reader's types in place; copies a container only when
 // something inside it changes.
@@ -633,6 +696,14 @@ std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *er
 
 std::optional<QVariant> propertyListValue(const QVariant &value)
 {
+    switch (inspect(value, 0)) {
+    case Normal::Unsupported:
+        return std::nullopt;
+    case Normal::Unchanged:
+        return value;
+    case Normal::Changed:
+        break;
+    }
     QVariant result = value;
     if (normalize(result, 0) == Normal::Unsupported)
         return std::nullopt;

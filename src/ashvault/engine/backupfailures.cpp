@@ -3,6 +3,7 @@
 #include "keys.h"
 
 #include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/lumakit.h>
 #include <platform/notificationcenter.h>
 
 #include <QMutex>

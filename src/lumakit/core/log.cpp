@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -176,13 +177,28 @@ void lw_log_toprefs(int level, const QString &message)
 
 // ---- system log
 
+// Without a system logger (a container, a minimal system) every syslog call would try
+// to connect again; whether there is one is looked at every few seconds instead.
+bool systemLogReachable()
+{
+    static std::atomic<qint64> nextLook{0};
+    static std::atomic<bool> reachable{true};
+    struct timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (now.tv_sec >= nextLook.load(std::memory_order_relaxed)) {
+        nextLook.store(now.tv_sec + 5, std::memory_order_relaxed);
+        reachable.store(::access(_PATH_LOG, F_OK) == 0, std::memory_order_relaxed);
+    }
+    return reachable.load(std::memory_order_relaxed);
+}
+
 void lw_log_tosyslog(int level, const QString &message)
 {
     if (level > g_keptLevel.load(std::memory_order_relaxed))
         return;
     openSystemLog();
     const QByteArray utf8 = message.toUtf8();
-    if (setlogmask(0) & LOG_MASK(level))
+    if ((setlogmask(0) & LOG_MASK(level)) && systemLogReachable())
         syslog(level, "%s", utf8.constData());
     // The terminal (or the session log) gets the important lines too.
     if (level <= LogNotice)
