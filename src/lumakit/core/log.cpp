@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -160,18 +161,41 @@ QMutex g_toprefsLock; // "_lw_log_toprefs_LOCK"
 std::array<int, 8> g_prefsPosition{};
 std::atomic<int> g_logToPrefsPosition{0};
 
+// Every kept line writes a ring value, so its parts are made once: the date text once
+// a second (per thread), the keys once.
 QString ringValue(const QString &message)
 {
-    return makeString(QStringLiteral("date: %@ message: %@"), QDateTime::currentDateTimeUtc(), message);
+    struct timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString date;
+    if (now.tv_sec != second) {
+        second = now.tv_sec;
+        date = description(QDateTime::fromSecsSinceEpoch(second, Qt::UTC));
+    }
+    return QLatin1String("date: ") + date + QLatin1String(" message: ") + message;
+}
+
+const QString &ringKey(int level, int position)
+{
+    static const std::array<std::array<QString, kPrefsRingSlots>, 8> keys = [] {
+        std::array<std::array<QString, kPrefsRingSlots>, 8> made;
+        for (int l = 0; l < 8; ++l)
+            for (int p = 0; p < kPrefsRingSlots; ++p)
+                made[size_t(l)][size_t(p)] = makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), l, p);
+        return made;
+    }();
+    return keys[size_t(level)][size_t(position)];
 }
 
 void lw_log_toprefs(int level, const QString &message)
 {
     if (level > g_keptLevel.load(std::memory_order_relaxed))
         return;
+    const QString value = ringValue(message);
     QMutexLocker locker(&g_toprefsLock);
     int &position = g_prefsPosition[size_t(level)];
-    setDefaultString(makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), level, position), ringValue(message));
+    setDefaultString(ringKey(level, position), value);
     position = (position + 1) % kPrefsRingSlots;
 }
 
@@ -200,9 +224,12 @@ void lw_log_tosyslog(int level, const QString &message)
     const QByteArray utf8 = message.toUtf8();
     if ((setlogmask(0) & LOG_MASK(level)) && systemLogReachable())
         syslog(level, "%s", utf8.constData());
-    // The terminal (or the session log) gets the important lines too.
-    if (level <= LogNotice)
-        std::fprintf(stderr, "ashvault[%d] <%s>: %s\n", int(getpid()), levelNames[size_t(level)], utf8.constData());
+    // The terminal (or the session log) gets the important lines too, each in one write.
+    if (level <= LogNotice) {
+        static const QByteArray prefix = "ashvault[" + QByteArray::number(getpid()) + "] <";
+        const QByteArray line = prefix + levelNames[size_t(level)] + ">: " + utf8 + '\n';
+        writeAll(STDERR_FILENO, line);
+    }
 }
 
 void platformSink(int level, const QString &message) { lw_log_message(level, message); }
