@@ -386,7 +386,7 @@ void benchCopy()
     note(QStringLiteral("a tree of 3 files of 280 MiB, 10,000 small files in 100 folders, a sparse file "
                         "of 1 GiB with 64 MiB of data, 10 links: %1 of data")
              .arg(mebibytes(data)));
-    compareCopies("copy of a 1 GiB mixed tree", tree, root, 2, [&](const QByteArray &ours, const QByteArray &cp) {
+    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4, [&](const QByteArray &ours, const QByteArray &cp) {
         const TreeSummary a = summarizeTree(ours);
         const TreeSummary b = summarizeTree(cp);
         note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QStringView>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -486,7 +487,7 @@ private:
             std::optional<QString> key = elementText();
             if (!key)
                 return false;
-            top.key = std::move(*key);
+            top.key = shared(std::move(*key));
             top.hasKey = true;
             return true;
         }
@@ -560,7 +561,7 @@ private:
         if (!text)
             return std::nullopt;
         if (tag == u"string")
-            return QVariant(*text);
+            return QVariant(shared(std::move(*text)));
         const QString trimmed = text->trimmed();
         if (tag == u"true" || tag == u"false") {
             if (!trimmed.isEmpty()) {
@@ -635,8 +636,20 @@ private:
         return number;
     }
 
+    // The same text met again shares the first one's data: each backup's name is both
+    // an element of one list and a key of another dictionary.
+    QString shared(QString text)
+    {
+        const auto known = m_texts.constFind(text);
+        if (known != m_texts.constEnd())
+            return *known;
+        m_texts.insert(text);
+        return text;
+    }
+
     QXmlStreamReader m_xml;
     QString m_error;
+    QSet<QString> m_texts;
 };
 
 } // namespace

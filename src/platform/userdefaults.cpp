@@ -23,6 +23,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -360,6 +361,15 @@ void removeStaleTemporaries(const QString &path)
     ::closedir(dir);
 }
 
+// Reading or writing a large file leaves megabytes of freed buffers that the allocator
+// would keep for the life of the process; they go back to the system.
+void releaseFreedMemory(qint64 fileSize)
+{
+    constexpr qint64 kWorthIt = qint64(1) << 20;
+    if (fileSize >= kWorthIt)
+        ::malloc_trim(0);
+}
+
 struct LoadedDomain
 {
     QVariantMap domain;
@@ -526,6 +536,7 @@ bool UserDefaults::Private::flush()
                     unwritable = key;
                     break;
                 }
+                entry.squeeze(); // kept for long: without the slack of its growth
                 entries.insert(key, std::move(entry));
             }
             if (!unwritable.isEmpty()) {
@@ -550,6 +561,7 @@ bool UserDefaults::Private::flush()
                 written = writeFileAtomically(filePath, pieces, goodFile, &identity, &error, &warning);
                 if (written)
                     goodFile = identity;
+                releaseFreedMemory(identity.size);
             }
         }
         if (written) {
@@ -602,6 +614,7 @@ UserDefaults::UserDefaults(QString filePath, DeferLog)
 {
     LoadedDomain loaded = loadDomain(m_filePath, &d->startLog);
     d->application = std::move(loaded.domain);
+    releaseFreedMemory(loaded.identity.size);
     d->recovery = loaded.recovery;
     d->goodFile = loaded.identity;
     // Every key is serialised at the first write.
