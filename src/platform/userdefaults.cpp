@@ -42,6 +42,22 @@ constexpr std::chrono::milliseconds kLastRetryDelay = 60s;
 constexpr auto kStaleTemporaryAge = 60s;
 // The last good file beside the file.
 constexpr char kPreviousSuffix[] = ".previous";
+// Entries at least this large are not kept in memory once written: the next write
+// copies them from the file.
+constexpr qint64 kEntryKeptInFile = 64 * 1024;
+
+struct FileDescriptorGuard
+{
+    int fd = -1;
+    FileDescriptorGuard() = default;
+    FileDescriptorGuard(const FileDescriptorGuard &) = delete;
+    FileDescriptorGuard &operator=(const FileDescriptorGuard &) = delete;
+    ~FileDescriptorGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 std::atomic<UserDefaults::ReplaceHook> g_replaceHook{nullptr};
 
@@ -108,25 +124,75 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+// A part of the file to write: bytes, or a range of the file being replaced.
+struct Piece
+{
+    QByteArray bytes;
+    qint64 offset = -1; // ≥ 0: the range [offset, offset + length) of the old file
+    qint64 length = 0;
+
+    qint64 size() const { return offset >= 0 ? length : bytes.size(); }
+};
+
+// Copies a range of one file to the current position of another, in the kernel where
+// it can (a clone on file systems that share extents).
+bool copyRange(int from, qint64 offset, qint64 length, int to)
+{
+    loff_t position = offset;
+    while (length > 0) {
+        const ssize_t copied = ::copy_file_range(from, &position, to, nullptr, size_t(length), 0);
+        if (copied > 0) {
+            length -= copied;
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
+            if (copied == 0)
+                errno = EIO; // the old file is shorter than it was
+            return false;
+        }
+        QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+        while (length > 0) {
+            const ssize_t read = ::pread(from, buffer.data(), size_t(std::min<qint64>(length, buffer.size())), position);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0) {
+                if (read == 0)
+                    errno = EIO;
+                return false;
+            }
+            if (!writeAll(to, buffer.constData(), read))
+                return false;
+            position += read;
+            length -= read;
+        }
+    }
+    return true;
+}
+
 // The pieces in order, small ones gathered so that a domain of many small keys is
 // not one system call per key.
-bool writePieces(int fd, const QList<QByteArray> &pieces)
+bool writePieces(int fd, const QList<Piece> &pieces, int oldFile)
 {
     constexpr qsizetype kGather = qsizetype(1) << 20;
     QByteArray gathered;
     gathered.reserve(kGather);
-    for (const QByteArray &piece : pieces) {
-        const bool large = piece.size() >= kGather / 4;
+    for (const Piece &piece : pieces) {
+        const bool large = piece.size() >= kGather / 4 || piece.offset >= 0;
         if (large || gathered.size() + piece.size() > kGather) {
             if (!writeAll(fd, gathered.constData(), gathered.size()))
                 return false;
             gathered.clear();
         }
-        if (large) {
-            if (!writeAll(fd, piece.constData(), piece.size()))
+        if (piece.offset >= 0) {
+            if (!copyRange(oldFile, piece.offset, piece.length, fd))
+                return false;
+        } else if (large) {
+            if (!writeAll(fd, piece.bytes.constData(), piece.bytes.size()))
                 return false;
         } else {
-            gathered.append(piece);
+            gathered.append(piece.bytes);
         }
     }
     return writeAll(fd, gathered.constData(), gathered.size());
@@ -249,7 +315,7 @@ QString keepPrevious(const QByteArray &target, const FileIdentity &good)
 // Temporary file, fsync, rename over the file, fsync of the folder: a reader (or the
 // next start after a crash) sees the old file or the new one, never a mixture. The
 // file replaced is kept as the previous copy when it was good (keepPrevious).
-bool writeFileAtomically(const QString &path, const QList<QByteArray> &pieces, const FileIdentity &good,
+bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile, const FileIdentity &good,
                          FileIdentity *written, QString *error, QString *warning)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -273,7 +339,7 @@ bool writeFileAtomically(const QString &path, const QList<QByteArray> &pieces, c
         ::unlink(temporary.constData());
         return failure(what, code);
     };
-    if (!writePieces(fd, pieces))
+    if (!writePieces(fd, pieces, oldFile))
         return abandon(QStringLiteral("write failed"));
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("fsync failed"));
@@ -486,7 +552,15 @@ struct UserDefaults::Private
     // what only the writer uses: each key's serialised entry, as of the writer's last
     // look at the domain, and the version of the file last read or written.
     QMutex writeMutex;
-    QMap<QString, QByteArray> entries;
+    // An entry is held as bytes, or, once written and large, as its range in the good
+    // file: the largest values (the records) then cost no memory twice.
+    struct Entry
+    {
+        QByteArray bytes;
+        qint64 offset = -1;
+        qint64 length = 0;
+    };
+    QMap<QString, Entry> entries;
     FileIdentity goodFile;
     std::thread writer;
 };
@@ -525,42 +599,70 @@ bool UserDefaults::Private::flush()
         if (!written) {
             // Only what changed is serialised again; the rest is reused as it is.
             QString unwritable;
+            auto serialise = [&](const QString &key, const QVariant &value) {
+                Entry entry{PropertyListDictionary::entryXML(key, value)};
+                if (entry.bytes.isEmpty() && unwritable.isEmpty())
+                    unwritable = key;
+                entry.bytes.squeeze(); // kept for long: without the slack of its growth
+                entries.insert(key, std::move(entry));
+            };
             for (const QString &key : std::as_const(keys)) {
                 const auto value = snapshot.constFind(key);
-                if (value == snapshot.constEnd()) {
+                if (value == snapshot.constEnd())
                     entries.remove(key);
-                    continue;
+                else
+                    serialise(key, value.value());
+            }
+            // Entries kept as ranges of the good file are copied from it, unless it is no
+            // longer the file this store wrote.
+            FileDescriptorGuard oldFile;
+            if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &entry) { return entry.offset >= 0; })) {
+                oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
+                struct stat st{};
+                if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
+                    for (auto it = entries.begin(); it != entries.end(); ++it)
+                        if (it->offset >= 0)
+                            serialise(it.key(), snapshot.value(it.key()));
                 }
-                QByteArray entry = PropertyListDictionary::entryXML(key, value.value());
-                if (entry.isEmpty()) {
-                    unwritable = key;
-                    break;
-                }
-                entry.squeeze(); // kept for long: without the slack of its growth
-                entries.insert(key, std::move(entry));
             }
             if (!unwritable.isEmpty()) {
                 error = QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
                                        "has no property-list form")
                             .arg(filePath, unwritable);
+                entries.remove(unwritable);
                 QMutexLocker lock(&mutex);
-                changedKeys.unite(keys); // the entries of these keys may be out of date
+                changedKeys.insert(unwritable);
             } else {
                 Q_ASSERT(entries.size() == snapshot.size());
-                QList<QByteArray> pieces;
+                QList<Piece> pieces;
+                QList<qint64> offsets; // of each entry in the new file
                 if (snapshot.isEmpty()) {
-                    pieces << propertyListXMLData(QVariantMap());
+                    pieces << Piece{propertyListXMLData(QVariantMap())};
                 } else {
                     pieces.reserve(entries.size() + 2);
-                    pieces << PropertyListDictionary::header();
-                    for (const QByteArray &entry : std::as_const(entries))
-                        pieces << entry;
-                    pieces << PropertyListDictionary::footer();
+                    offsets.reserve(entries.size());
+                    pieces << Piece{PropertyListDictionary::header()};
+                    qint64 position = pieces.constFirst().size();
+                    for (const Entry &entry : std::as_const(entries)) {
+                        pieces << Piece{entry.bytes, entry.offset, entry.length};
+                        offsets << position;
+                        position += pieces.constLast().size();
+                    }
+                    pieces << Piece{PropertyListDictionary::footer()};
                 }
                 FileIdentity identity;
-                written = writeFileAtomically(filePath, pieces, goodFile, &identity, &error, &warning);
-                if (written)
+                written = writeFileAtomically(filePath, pieces, oldFile.fd, goodFile, &identity, &error, &warning);
+                if (written) {
                     goodFile = identity;
+                    qsizetype index = 0;
+                    for (Entry &entry : entries) {
+                        const qint64 size = entry.offset >= 0 ? entry.length : entry.bytes.size();
+                        if (size >= kEntryKeptInFile)
+                            entry = Entry{QByteArray(), offsets.at(index), size};
+                        ++index;
+                    }
+                }
+                pieces.clear();
                 releaseFreedMemory(identity.size);
             }
         }

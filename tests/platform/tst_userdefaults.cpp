@@ -635,6 +635,15 @@ void TestUserDefaults::fileIsTheWholeDocument()
     QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
     QCOMPARE(fileDomain(path()), store.persistentDomain());
 
+    // Unchanged large entries come from the last file written; replaced behind the
+    // store's back (the same size, so only its identity tells), it is not used.
+    const QByteArray written = fileBytes(path());
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(writeBytes(path(), QByteArray(written.size(), ' ')));
+    store.setObject(QStringLiteral("after replacement"), QStringLiteral("lumakit_asl_lev5_pos4"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
+
     // A store that read the file writes the same bytes.
     {
         UserDefaults reread(path());
