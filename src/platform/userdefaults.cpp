@@ -604,14 +604,14 @@ bool UserDefaults::Private::flush()
                 if (entry.bytes.isEmpty() && unwritable.isEmpty())
                     unwritable = key;
                 entry.bytes.squeeze(); // kept for long: without the slack of its growth
-                entries.insert(key, std::move(entry));
+                return entry;
             };
             for (const QString &key : std::as_const(keys)) {
                 const auto value = snapshot.constFind(key);
                 if (value == snapshot.constEnd())
                     entries.remove(key);
                 else
-                    serialise(key, value.value());
+                    entries.insert(key, serialise(key, value.value()));
             }
             // Entries kept as ranges of the good file are copied from it, unless it is no
             // longer the file this store wrote.
@@ -622,7 +622,7 @@ bool UserDefaults::Private::flush()
                 if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
                     for (auto it = entries.begin(); it != entries.end(); ++it)
                         if (it->offset >= 0)
-                            serialise(it.key(), snapshot.value(it.key()));
+                            *it = serialise(it.key(), snapshot.value(it.key()));
                 }
             }
             if (!unwritable.isEmpty()) {
