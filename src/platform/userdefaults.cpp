@@ -603,7 +603,8 @@ bool UserDefaults::Private::flush()
                 Entry entry{PropertyListDictionary::entryXML(key, value)};
                 if (entry.bytes.isEmpty() && unwritable.isEmpty())
                     unwritable = key;
-                entry.bytes.squeeze(); // kept for long: without the slack of its growth
+                if (entry.bytes.size() < kEntryKeptInFile)
+                    entry.bytes.squeeze(); // kept for long: without the slack of its growth
                 return entry;
             };
             for (const QString &key : std::as_const(keys)) {
