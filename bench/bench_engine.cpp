@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -112,6 +113,19 @@ int limitSeconds()
     return configured > 0 ? configured : 300;
 }
 
+// Runs the event loop until the flag is set or the time is up, sleeping between events:
+// a loop that polls would take a core from the work it waits for.
+bool waitFor(const std::atomic<bool> &flag, qint64 limitMs)
+{
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    while (!flag && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return flag;
+}
+
 // Starts the engine the way the application does and waits for its first pass to end.
 struct EngineSession
 {
@@ -163,8 +177,7 @@ void benchStartupPass(int count)
     QElapsedTimer timer;
     timer.start();
     Ashvault engine(nullptr, false);
-    while (!ended && timer.elapsed() < qint64(limitSeconds()) * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitFor(ended, qint64(limitSeconds()) * 1000);
     const double ours = double(timer.nsecsElapsed()) / 1e9;
     notificationCenter->removeObserver(token);
     const QByteArray name = QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
@@ -205,8 +218,7 @@ void benchUnchangedPass()
         std::atomic<bool> ended{false};
         const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
         engine.backupTrash();
-        while (!ended)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitFor(ended, qint64(limitSeconds()) * 1000);
         notificationCenter->removeObserver(token);
     };
     pass();
