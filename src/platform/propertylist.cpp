@@ -5,9 +5,9 @@
 #include <QSet>
 #include <QStringView>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -120,62 +120,100 @@ QString realText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// Writes the layout QXmlStreamWriter gives with auto-formatting and a tab per level
+// (files written before stay byte for byte the same), directly as UTF-8: every start
+// tag on a line of its own, text elements on one line, a container's end tag on a
+// line of its own unless it is empty ("<array/>"). Text escapes <, >, & and ", and a
+// carriage return as "&#13;" (XML would read a raw one back as a line feed).
 class Writer final
 {
 public:
-    explicit Writer(QByteArray *out) : m_xml(out)
-    {
-        m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(-1); // one tab per level
-    }
+    explicit Writer(QByteArray *out) : m_out(*out) {}
 
     bool writeDocument(const QVariant &value)
     {
-        m_xml.writeStartDocument();
-        m_xml.writeDTD(QStringLiteral(
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-        m_xml.writeStartElement(QStringLiteral("plist"));
-        m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+        m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                 "<plist version=\"1.0\">";
         if (!writeValue(value, 0))
             return false;
-        m_xml.writeEndElement();
-        m_xml.writeEndDocument();
-        return !m_xml.hasError();
+        m_out += "\n</plist>\n";
+        return true;
     }
 
 private:
-    // Raw carriage returns would come back as line feeds (XML normalises line ends),
-    // so they are written as character references.
-    void writeTextElement(const QString &name, const QString &text)
+    void startLine(int level)
     {
-        const QString safe = xmlSafeText(text);
-        if (!safe.contains(u'\r')) {
-            m_xml.writeTextElement(name, safe);
-            return;
+        m_out += '\n';
+        m_out.append(level, '\t');
+    }
+
+    void appendEscaped(QStringView text)
+    {
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char *entity = nullptr;
+            switch (text[i].unicode()) {
+            case u'<':
+                entity = "&lt;";
+                break;
+            case u'>':
+                entity = "&gt;";
+                break;
+            case u'&':
+                entity = "&amp;";
+                break;
+            case u'"':
+                entity = "&quot;";
+                break;
+            case u'\r':
+                entity = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            m_out += text.mid(plain, i - plain).toUtf8();
+            m_out += entity;
+            plain = i + 1;
         }
-        m_xml.writeStartElement(name);
-        const auto pieces = QStringView(safe).split(u'\r');
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                m_xml.writeEntityReference(QStringLiteral("#13"));
-            if (!pieces.at(i).isEmpty())
-                m_xml.writeCharacters(pieces.at(i).toString());
-        }
-        m_xml.writeEndElement();
+        m_out += text.mid(plain).toUtf8();
+    }
+
+    void writeTextElement(int level, const char *name, const QString &text)
+    {
+        startLine(level);
+        m_out += '<';
+        m_out += name;
+        m_out += '>';
+        appendEscaped(xmlSafeText(text));
+        m_out += "</";
+        m_out += name;
+        m_out += '>';
+    }
+
+    void writeEmptyElement(int level, const char *name)
+    {
+        startLine(level);
+        m_out += '<';
+        m_out += name;
+        m_out += "/>";
     }
 
     bool writeList(const QVariantList &list, int depth)
     {
         if (list.isEmpty()) {
-            m_xml.writeEmptyElement(QStringLiteral("array"));
+            writeEmptyElement(depth, "array");
             return true;
         }
-        m_xml.writeStartElement(QStringLiteral("array"));
+        startLine(depth);
+        m_out += "<array>";
         for (const QVariant &element : list) {
             if (!writeValue(element, depth))
                 return false;
         }
-        m_xml.writeEndElement();
+        startLine(depth);
+        m_out += "</array>";
         return true;
     }
 
@@ -183,58 +221,90 @@ private:
     bool writeMap(const Map &map, int depth)
     {
         if (map.isEmpty()) {
-            m_xml.writeEmptyElement(QStringLiteral("dict"));
+            writeEmptyElement(depth, "dict");
             return true;
         }
-        m_xml.writeStartElement(QStringLiteral("dict"));
+        startLine(depth);
+        m_out += "<dict>";
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(depth + 1, "key", it.key());
             if (!writeValue(it.value(), depth))
                 return false;
         }
-        m_xml.writeEndElement();
+        startLine(depth);
+        m_out += "</dict>";
         return true;
     }
 
+    // The value as an element at level depth + 1.
     bool writeValue(const QVariant &value, int depth)
     {
+        const int level = depth + 1;
         switch (kindOf(value)) {
         case Kind::Unsupported:
             return false;
         case Kind::String:
-            writeTextElement(QStringLiteral("string"), value.toString());
+            writeTextElement(level, "string", value.toString());
             return true;
         case Kind::Integer:
-            m_xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
+            startLine(level);
+            m_out += "<integer>";
+            m_out += QByteArray::number(value.toLongLong());
+            m_out += "</integer>";
             return true;
         case Kind::Real:
-            m_xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
+            writeTextElement(level, "real", realText(value.toDouble()));
             return true;
         case Kind::Bool:
-            m_xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            writeEmptyElement(level, value.toBool() ? "true" : "false");
             return true;
         case Kind::Date:
-            // Through the epoch count: no time-zone rules take part in writing a date.
-            m_xml.writeTextElement(QStringLiteral("date"),
-                                   QDateTime::fromMSecsSinceEpoch(value.toDateTime().toMSecsSinceEpoch(), Qt::UTC)
-                                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+            startLine(level);
+            m_out += "<date>";
+            appendDate(value.toDateTime().toMSecsSinceEpoch());
+            m_out += "</date>";
             return true;
         case Kind::Data:
-            m_xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+            startLine(level);
+            m_out += "<data>";
+            m_out += value.toByteArray().toBase64();
+            m_out += "</data>";
             return true;
         case Kind::List:
-            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
         case Kind::StringList:
-            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
+            return depth < kPropertyListMaxDepth && writeList(value.toList(), level);
         case Kind::Map:
-            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
         case Kind::Hash:
-            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
+            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), level);
         }
         return false;
     }
 
-    QXmlStreamWriter m_xml;
+    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, the fraction of a second dropped, worked out from
+    // the instant alone (no time-zone rules take part; years 1 to 9999 only reach here).
+    void appendDate(qint64 msecs)
+    {
+        auto floorDivide = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
+        const qint64 seconds = floorDivide(msecs, 1000);
+        const qint64 days = floorDivide(seconds, 86400);
+        const qint64 ofDay = seconds - days * 86400;
+        // Days to civil date, proleptic Gregorian (H. Hinnant's algorithm).
+        const qint64 z = days + 719468;
+        const qint64 era = floorDivide(z, 146097);
+        const qint64 dayOfEra = z - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+        const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+        const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+        const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, int(ofDay / 3600),
+                      int(ofDay / 60 % 60), int(ofDay % 60));
+        m_out += text;
+    }
+
+    QByteArray &m_out;
 };
 
 enum class Normal { Unsupported, Unchanged, Changed };
