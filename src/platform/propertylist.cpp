@@ -130,16 +130,26 @@ class Writer final
 public:
     explicit Writer(QByteArray *out) : m_out(*out) {}
 
+    static constexpr char kPrologue[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                        "<plist version=\"1.0\">";
+    static constexpr char kEpilogue[] = "\n</plist>\n";
+
     bool writeDocument(const QVariant &value)
     {
-        m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                 "<plist version=\"1.0\">";
+        m_out += kPrologue;
         if (!writeValue(value, 0))
             return false;
-        m_out += "\n</plist>\n";
+        m_out += kEpilogue;
         return true;
+    }
+
+    // One key and its value as they stand in a top-level dictionary.
+    bool writeTopLevelEntry(const QString &key, const QVariant &value)
+    {
+        writeTextElement(2, "key", key);
+        return writeValue(value, 1);
     }
 
 private:
@@ -734,42 +744,18 @@ QByteArray propertyListXMLData(const QVariant &value)
 }
 
 namespace PropertyListDictionary {
-namespace {
-constexpr QByteArrayView kDictionaryStart = "<dict>";
-constexpr QByteArrayView kFooter = "\n\t</dict>\n</plist>\n";
-
-// A document with one entry: the header runs to the dictionary's start tag (the first
-// one: the DOCTYPE holds none), the footer follows the entry.
-QByteArray singleEntryDocument(const QString &key, const QVariant &value)
-{
-    const QByteArray document = propertyListXMLData(QVariantMap{{key, value}});
-    if (document.isEmpty() || !document.endsWith(kFooter) || !document.contains(kDictionaryStart))
-        return {};
-    return document;
-}
-} // namespace
-
 QByteArray entryXML(const QString &key, const QVariant &value)
 {
-    QByteArray document = singleEntryDocument(key, value);
-    if (document.isEmpty())
+    QByteArray entry;
+    Writer writer(&entry);
+    if (!writer.writeTopLevelEntry(key, value))
         return {};
-    const qsizetype start = document.indexOf(kDictionaryStart) + kDictionaryStart.size();
-    document.chop(kFooter.size());
-    document.remove(0, start); // in place: an entry may be megabytes
-    return document;
+    return entry;
 }
 
-QByteArray header()
-{
-    static const QByteArray bytes = [] {
-        const QByteArray document = singleEntryDocument(QStringLiteral("k"), QVariant(true));
-        return document.left(document.indexOf(kDictionaryStart) + kDictionaryStart.size());
-    }();
-    return bytes;
-}
+QByteArray header() { return QByteArray(Writer::kPrologue) + "\n\t<dict>"; }
 
-QByteArray footer() { return kFooter.toByteArray(); }
+QByteArray footer() { return QByteArray("\n\t</dict>") + Writer::kEpilogue; }
 } // namespace PropertyListDictionary
 
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)
