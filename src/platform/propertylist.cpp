@@ -6,8 +6,8 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -153,8 +153,16 @@ public:
     }
 
 private:
+    // Grows the output ahead, doubling: appends then never reallocate on their own.
+    void room(qsizetype bytes)
+    {
+        if (m_out.capacity() - m_out.size() < bytes)
+            m_out.reserve(std::max(m_out.capacity() * 2, m_out.size() + bytes + 4096));
+    }
+
     void startLine(int level)
     {
+        room(level + 64);
         m_out += '\n';
         m_out.append(level, '\t');
     }
@@ -192,6 +200,7 @@ private:
 
     void writeTextElement(int level, const char *name, const QString &text)
     {
+        room(text.size() * 3 + 64); // as UTF-8; entities, rare, may still grow it
         startLine(level);
         m_out += '<';
         m_out += name;
@@ -308,9 +317,17 @@ private:
         const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
         const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
         const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-        char text[64];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, int(ofDay / 3600),
-                      int(ofDay / 60 % 60), int(ofDay % 60));
+        char text[] = "yyyy-MM-ddTHH:mm:ssZ";
+        auto digits = [&](int at, int value, int count) {
+            for (int i = count - 1; i >= 0; --i, value /= 10)
+                text[at + i] = char('0' + value % 10);
+        };
+        digits(0, year, 4);
+        digits(5, month, 2);
+        digits(8, day, 2);
+        digits(11, int(ofDay / 3600), 2);
+        digits(14, int(ofDay / 60 % 60), 2);
+        digits(17, int(ofDay % 60), 2);
         m_out += text;
     }
 
