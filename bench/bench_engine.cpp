@@ -104,7 +104,10 @@ void note(const QString &text)
     std::fflush(stdout);
 }
 
-QString mebibytes(quint64 bytes) { return QString::number(double(bytes) / 1048576.0, 'f', 1) + " MiB"; }
+QString mebibytes(quint64 bytes)
+{
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + " MiB";
+}
 
 // Bounds the cases that may run for minutes with the code of the day.
 int limitSeconds()
@@ -173,14 +176,16 @@ void benchStartupPass(int count)
 
     setDefaultInt(kBackupStatusKey, 1);
     std::atomic<bool> ended{false};
-    const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
+    const auto token =
+        notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
     QElapsedTimer timer;
     timer.start();
     Ashvault engine(nullptr, false);
     waitFor(ended, qint64(limitSeconds()) * 1000);
     const double ours = double(timer.nsecsElapsed()) / 1e9;
     notificationCenter->removeObserver(token);
-    const QByteArray name = QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
+    const QByteArray name =
+        QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
     if (!ended) {
         std::printf("%-52s > %7d s   (%lld of %d recorded; stopped)\n", name.constData(), limitSeconds(),
                     qint64(BackupRecords::backups().size()), count);
@@ -216,7 +221,8 @@ void benchUnchangedPass()
     });
     auto pass = [&] {
         std::atomic<bool> ended{false};
-        const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
+        const auto token =
+            notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
         engine.backupTrash();
         waitFor(ended, qint64(limitSeconds()) * 1000);
         notificationCenter->removeObserver(token);
@@ -327,7 +333,8 @@ quint64 makeMixedTree(const QByteArray &root, int largeFiles, qint64 largeSize, 
         if (i % 100 == 0)
             mkdir(folder.constData(), 0755);
         const int size = 1 + int(random.bounded(16384));
-        writeBytes(folder + "/small " + QByteArray::number(i), block.mid(int(random.bounded(block.size() - size)), size));
+        writeBytes(folder + "/small " + QByteArray::number(i),
+                   block.mid(int(random.bounded(block.size() - size)), size));
         data += quint64(size);
     }
     // 1 GiB long, 64 MiB of it data.
@@ -344,7 +351,7 @@ quint64 makeMixedTree(const QByteArray &root, int largeFiles, qint64 largeSize, 
 
 quint64 allocatedBytes(const QByteArray &path)
 {
-    struct stat st{};
+    struct stat st = {};
     return lstat(path.constData(), &st) == 0 ? quint64(st.st_blocks) * 512 : 0;
 }
 
@@ -363,16 +370,17 @@ void compareCopies(const char *name, const QByteArray &tree, const QByteArray &i
         auto runOurs = [&] {
             sync();
             ours = std::min(ours, seconds([&] {
-                const CopyResult result = copyItem(tree, into, "ours");
-                if (!result.ok)
-                    note(QStringLiteral("copy failed: %1").arg(result.reason));
-            }));
+                                const CopyResult result = copyItem(tree, into, "ours");
+                                if (!result.ok)
+                                    note(QStringLiteral("copy failed: %1").arg(result.reason));
+                            }));
         };
         auto runCp = [&] {
             sync();
             cp = std::min(cp, seconds([&] {
-                runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree), QFile::decodeName(cpPath)});
-            }));
+                              runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree),
+                                             QFile::decodeName(cpPath)});
+                          }));
         };
         if (round % 2 == 0) {
             runOurs();
@@ -398,16 +406,18 @@ void benchCopy()
     note(QStringLiteral("a tree of 3 files of 280 MiB, 10,000 small files in 100 folders, a sparse file "
                         "of 1 GiB with 64 MiB of data, 10 links: %1 of data")
              .arg(mebibytes(data)));
-    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4, [&](const QByteArray &ours, const QByteArray &cp) {
-        const TreeSummary a = summarizeTree(ours);
-        const TreeSummary b = summarizeTree(cp);
-        note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")
-                 .arg(a.entries)
-                 .arg(b.entries)
-                 .arg(a.bytes)
-                 .arg(b.bytes)
-                 .arg(mebibytes(allocatedBytes(ours + "/sparse.img")), mebibytes(allocatedBytes(cp + "/sparse.img"))));
-    });
+    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4,
+                  [&](const QByteArray &ours, const QByteArray &cp) {
+                      const TreeSummary a = summarizeTree(ours);
+                      const TreeSummary b = summarizeTree(cp);
+                      note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")
+                               .arg(a.entries)
+                               .arg(b.entries)
+                               .arg(a.bytes)
+                               .arg(b.bytes)
+                               .arg(mebibytes(allocatedBytes(ours + "/sparse.img")),
+                                    mebibytes(allocatedBytes(cp + "/sparse.img"))));
+                  });
 }
 
 // Copies on a loop-mounted file system that clones: no data should be copied.
@@ -426,7 +436,8 @@ void benchCloneOn(const QString &type, const QString &mkfs)
     const auto removeImage = qScopeGuard([&] { QFile::remove(image); });
     QByteArray output;
     if (runTool(mkfs, {"-q", "-f", image}, &output) != 0) {
-        note(QStringLiteral("clone on %1 skipped: %2 failed: %3").arg(type, mkfs, QString::fromLocal8Bit(output).trimmed()));
+        note(QStringLiteral("clone on %1 skipped: %2 failed: %3")
+                 .arg(type, mkfs, QString::fromLocal8Bit(output).trimmed()));
         return;
     }
     if (runTool("mount", {"-o", "loop", image, mountPoint}, &output) != 0) {
@@ -444,7 +455,7 @@ void benchCloneOn(const QString &type, const QString &mkfs)
     const quint64 data = makeMixedTree(tree, 1, qint64(400) << 20, 1000);
     sync();
     auto freeBytes = [&] {
-        struct statvfs fs{};
+        struct statvfs fs = {};
         statvfs(root.constData(), &fs);
         return quint64(fs.f_bfree) * fs.f_frsize;
     };
@@ -465,8 +476,9 @@ void benchCloneOn(const QString &type, const QString &mkfs)
         const QByteArray name = "clone copy on " + type.toLatin1() + " (400 MiB file + 1,000 small)";
         report(name.constData(), ours, "cp -a --reflink=auto", cp);
     }
-    note(QStringLiteral("%1 of data; space the copies took: ours %2, cp %3 (metadata and small files' blocks)")
-             .arg(mebibytes(data), mebibytes(usedOurs), mebibytes(usedCp)));
+    note(
+        QStringLiteral("%1 of data; space the copies took: ours %2, cp %3 (metadata and small files' blocks)")
+            .arg(mebibytes(data), mebibytes(usedOurs), mebibytes(usedCp)));
 }
 
 void benchClone()
@@ -485,7 +497,8 @@ void benchClone()
         benchCloneOn(type, mkfs);
     }
     if (!any)
-        note(QStringLiteral("clone cases skipped: neither mkfs.btrfs (btrfs-progs) nor mkfs.xfs (xfsprogs) is installed"));
+        note(QStringLiteral(
+            "clone cases skipped: neither mkfs.btrfs (btrfs-progs) nor mkfs.xfs (xfsprogs) is installed"));
 }
 
 // The settings store with 100,000 records: its write against a plain write (temporary
@@ -535,10 +548,13 @@ void benchStore()
         store.synchronize();
     });
     const double whole = best(3, [&] { propertyListXMLData(store.persistentDomain()); });
-    note(QStringLiteral("settings file with %1 records: %2").arg(kRecords).arg(mebibytes(quint64(bytes.size()))));
+    note(QStringLiteral("settings file with %1 records: %2")
+             .arg(kRecords)
+             .arg(mebibytes(quint64(bytes.size()))));
     report("store: write of 100,000 records", full, "plain write+fsync of the same bytes", plain);
     report("store: write after one log line beside them", line, "plain write+fsync of the same bytes", plain);
-    report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes", plain);
+    report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes",
+           plain);
 
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};
@@ -639,8 +655,9 @@ void benchMemory()
     full.insert(kBackupDatesKey, dates);
     const qint64 none = idleMemory(base);
     const qint64 many = idleMemory(full);
-    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: app idling with 100,000 recorded backups",
-                double(many) / 1024.0, "idling with none", double(none) / 1024.0, double(many) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
+                "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
+                double(none) / 1024.0, double(many) / double(none));
     std::fflush(stdout);
 }
 
@@ -676,16 +693,24 @@ int main(int argc, char **argv)
         // Every case in a process of its own.
         std::printf("Ashvault benchmarks (best of a few runs where repeated; ratio = Ashvault / anchor)\n");
         std::fflush(stdout);
-        const QList<QStringList> cases = {{"size"},  {"startup", "5000"}, {"startup", "50000"}, {"unchanged"},
-                                          {"trim"},  {"remove"},          {"copy"},             {"clone"},
-                                          {"store"}, {"memory"}};
+        const QList<QStringList> cases = {{"size"},
+                                          {"startup", "5000"},
+                                          {"startup", "50000"},
+                                          {"unchanged"},
+                                          {"trim"},
+                                          {"remove"},
+                                          {"copy"},
+                                          {"clone"},
+                                          {"store"},
+                                          {"memory"}};
         int failures = 0;
         for (const QStringList &arguments : cases) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             child.setStandardErrorFile(QProcess::nullDevice()); // the engine logs a line per item
             child.start(QString::fromLocal8Bit(argv[0]), arguments);
-            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+                child.exitCode() != 0) {
                 std::printf("  case %s did not finish cleanly\n", qPrintable(arguments.join(' ')));
                 ++failures;
             }

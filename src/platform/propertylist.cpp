@@ -20,8 +20,8 @@ enum class Kind { Unsupported, String, Integer, Real, Bool, Date, Data, List, St
 // dictionary of many dates costly.
 bool dateIsWritable(const QDateTime &date)
 {
-    constexpr qint64 kFirst = -62135596800000;  // 0001-01-01T00:00:00Z
-    constexpr qint64 kLast = 253402300799999;   // 9999-12-31T23:59:59.999Z
+    constexpr qint64 kFirst = -62135596800000; // 0001-01-01T00:00:00Z
+    constexpr qint64 kLast = 253402300799999;  // 9999-12-31T23:59:59.999Z
     if (!date.isValid())
         return false;
     const qint64 instant = date.toMSecsSinceEpoch();
@@ -336,8 +336,7 @@ private:
 
 enum class Normal { Unsupported, Unchanged, Changed };
 
-template<typename T>
-const T &contained(const QVariant &value)
+template <typename T> const T &contained(const QVariant &value)
 {
     return *static_cast<const T *>(value.constData());
 }
@@ -389,7 +388,7 @@ Normal inspect(const QVariant &value, int depth)
             return result;
         };
         return value.typeId() == QMetaType::QVariantMap ? visit(contained<QVariantMap>(value))
-                                                         : visit(contained<QVariantHash>(value));
+                                                        : visit(contained<QVariantHash>(value));
     }
     }
     return Normal::Unsupported;
@@ -770,9 +769,15 @@ QByteArray entryXML(const QString &key, const QVariant &value)
     return entry;
 }
 
-QByteArray header() { return QByteArray(Writer::kPrologue) + "\n\t<dict>"; }
+QByteArray header()
+{
+    return QByteArray(Writer::kPrologue) + "\n\t<dict>";
+}
 
-QByteArray footer() { return QByteArray("\n\t</dict>") + Writer::kEpilogue; }
+QByteArray footer()
+{
+    return QByteArray("\n\t</dict>") + Writer::kEpilogue;
+}
 } // namespace PropertyListDictionary
 
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)

@@ -106,7 +106,8 @@ struct FileIdentity
 
     static FileIdentity of(const struct stat &st)
     {
-        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, true};
+        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                true};
     }
     bool operator==(const FileIdentity &) const = default;
 };
@@ -154,7 +155,8 @@ bool copyRange(int from, qint64 offset, qint64 length, int to)
         }
         QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
         while (length > 0) {
-            const ssize_t read = ::pread(from, buffer.data(), size_t(std::min<qint64>(length, buffer.size())), position);
+            const ssize_t read =
+                ::pread(from, buffer.data(), size_t(std::min<qint64>(length, buffer.size())), position);
             if (read < 0 && errno == EINTR)
                 continue;
             if (read <= 0) {
@@ -225,7 +227,7 @@ FileState readDomainFile(const QString &path, QVariantMap *domain, FileIdentity 
         return FileState::Bad;
     }
     QFile file;
-    struct stat st{};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *problem = errorText(errno);
         ::close(fd);
@@ -259,7 +261,7 @@ QByteArray randomSuffix()
 // copied. Answers a warning, empty when all went well.
 QString keepPrevious(const QByteArray &target, const FileIdentity &good)
 {
-    struct stat st{};
+    struct stat st = {};
     if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     const QString path = QFile::decodeName(target);
@@ -315,8 +317,8 @@ QString keepPrevious(const QByteArray &target, const FileIdentity &good)
 // Temporary file, fsync, rename over the file, fsync of the folder: a reader (or the
 // next start after a crash) sees the old file or the new one, never a mixture. The
 // file replaced is kept as the previous copy when it was good (keepPrevious).
-bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile, const FileIdentity &good,
-                         FileIdentity *written, QString *error, QString *warning)
+bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile,
+                         const FileIdentity &good, FileIdentity *written, QString *error, QString *warning)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -343,7 +345,7 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
         return abandon(QStringLiteral("write failed"));
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("fsync failed"));
-    struct stat st{};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return abandon(QStringLiteral("fstat failed"));
     const int closed = ::close(fd);
@@ -353,8 +355,9 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
     if (UserDefaults::ReplaceHook hook = g_replaceHook.load())
         hook(QFile::decodeName(temporary));
     if (const QString problem = keepPrevious(target, good); !problem.isEmpty())
-        *warning = QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
-                       .arg(path, problem);
+        *warning =
+            QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
+                .arg(path, problem);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return abandon(QStringLiteral("rename failed"));
     *written = FileIdentity::of(st);
@@ -412,9 +415,10 @@ void removeStaleTemporaries(const QString &path)
     const auto now = std::chrono::system_clock::now();
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        const bool temporary = std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QByteArray &prefix) {
-            return name.startsWith(prefix) && name.size() == prefix.size() + 6;
-        });
+        const bool temporary =
+            std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QByteArray &prefix) {
+                return name.startsWith(prefix) && name.size() == prefix.size() + 6;
+            });
         if (!temporary)
             continue;
         struct stat st{};
@@ -461,11 +465,13 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     // still be recovered from it.
     int error = 0;
     const QString aside = moveAside(path, &error);
-    const QString what = aside.isEmpty()
-        ? QStringLiteral("Error: the user defaults file %1 cannot be read (%2), and moving it aside failed: %3")
-              .arg(path, problem, errorText(error))
-        : QStringLiteral("Error: the user defaults file %1 cannot be read (%2); moved it to %3")
-              .arg(path, problem, aside);
+    const QString what =
+        aside.isEmpty()
+            ? QStringLiteral(
+                  "Error: the user defaults file %1 cannot be read (%2), and moving it aside failed: %3")
+                  .arg(path, problem, errorText(error))
+            : QStringLiteral("Error: the user defaults file %1 cannot be read (%2); moved it to %3")
+                  .arg(path, problem, aside);
 
     const QString previous = path + QString::fromLatin1(kPreviousSuffix);
     QString previousProblem;
@@ -474,20 +480,20 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     if (state != FileState::Good) {
         loaded.domain.clear();
         loaded.recovery = UserDefaults::Recovery::Reset;
-        log->append(what
-                    + (state == FileState::Missing
-                           ? QStringLiteral(" and started with empty settings: there is no previous copy")
-                           : QStringLiteral(" and started with empty settings: the previous copy %1 cannot be "
-                                            "read either (%2)")
-                                 .arg(previous, previousProblem)));
+        log->append(what +
+                    (state == FileState::Missing
+                         ? QStringLiteral(" and started with empty settings: there is no previous copy")
+                         : QStringLiteral(" and started with empty settings: the previous copy %1 cannot be "
+                                          "read either (%2)")
+                               .arg(previous, previousProblem)));
         return loaded;
     }
     loaded.recovery = UserDefaults::Recovery::FromPrevious;
     log->append(what + QStringLiteral(" and used the previous copy %1").arg(previous));
     // The previous copy becomes the file at once, so a crash before the next write
     // does not start the store empty. Without a hard link the next write puts it there.
-    if (!aside.isEmpty()
-        && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
+    if (!aside.isEmpty() &&
+        ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
         loaded.identity = previousIdentity;
     else
         loaded.rewrite = true;
@@ -617,9 +623,10 @@ bool UserDefaults::Private::flush()
             // Entries kept as ranges of the good file are copied from it, unless it is no
             // longer the file this store wrote.
             FileDescriptorGuard oldFile;
-            if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &entry) { return entry.offset >= 0; })) {
+            if (std::any_of(entries.cbegin(), entries.cend(),
+                            [](const Entry &entry) { return entry.offset >= 0; })) {
                 oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-                struct stat st{};
+                struct stat st = {};
                 if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
                     for (auto it = entries.begin(); it != entries.end(); ++it)
                         if (it->offset >= 0)
@@ -627,9 +634,10 @@ bool UserDefaults::Private::flush()
                 }
             }
             if (!unwritable.isEmpty()) {
-                error = QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
-                                       "has no property-list form")
-                            .arg(filePath, unwritable);
+                error =
+                    QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
+                                   "has no property-list form")
+                        .arg(filePath, unwritable);
                 entries.remove(unwritable);
                 QMutexLocker lock(&mutex);
                 changedKeys.insert(unwritable);
@@ -652,7 +660,8 @@ bool UserDefaults::Private::flush()
                     pieces << Piece{PropertyListDictionary::footer()};
                 }
                 FileIdentity identity;
-                written = writeFileAtomically(filePath, pieces, oldFile.fd, goodFile, &identity, &error, &warning);
+                written =
+                    writeFileAtomically(filePath, pieces, oldFile.fd, goodFile, &identity, &error, &warning);
                 if (written) {
                     goodFile = identity;
                     qsizetype index = 0;

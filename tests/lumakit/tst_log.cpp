@@ -271,11 +271,12 @@ private Q_SLOTS:
         QTest::newRow("line feed") << QStringLiteral("a\nJan 01 00:00  Ashvault[1] <Emergency>: forged")
                                    << QStringLiteral("a\\nJan 01 00:00  Ashvault[1] <Emergency>: forged");
         QTest::newRow("carriage return and tab") << QStringLiteral("a\r\tb") << QStringLiteral("a\\r\\tb");
-        QTest::newRow("other C0, DEL") << QStringLiteral("a\x01\x1b[31mb\x7f") << QStringLiteral("a\\x01\\x1b[31mb\\x7f");
-        QTest::newRow("C1 and separators") << QStringLiteral("a\u0085b\u2028c\u2029")
-                                           << QStringLiteral("a\\x85b\\u2028c\\u2029");
-        QTest::newRow("backslashes and non-ASCII stay") << QStringLiteral("\\n ü \U0001F642")
-                                                        << QStringLiteral("\\n ü \U0001F642");
+        QTest::newRow("other C0, DEL")
+            << QStringLiteral("a\x01\x1b[31mb\x7f") << QStringLiteral("a\\x01\\x1b[31mb\\x7f");
+        QTest::newRow("C1 and separators")
+            << QStringLiteral("a\u0085b\u2028c\u2029") << QStringLiteral("a\\x85b\\u2028c\\u2029");
+        QTest::newRow("backslashes and non-ASCII stay")
+            << QStringLiteral("\\n ü \U0001F642") << QStringLiteral("\\n ü \U0001F642");
     }
 
     void controlCharactersAreEscaped()

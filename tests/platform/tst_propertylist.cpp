@@ -6,9 +6,9 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimeZone>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -84,8 +84,8 @@ QByteArray streamWriterDocument(const QVariant &value)
             if (c.isHighSurrogate() && i + 1 < content.size() && content.at(i + 1).isLowSurrogate()) {
                 safe += c;
                 safe += content.at(++i);
-            } else if (c.isSurrogate() || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-                       || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            } else if (c.isSurrogate() || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+                       c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
                 safe += QChar(QChar::ReplacementCharacter);
             } else {
                 safe += c;
@@ -115,7 +115,8 @@ QByteArray streamWriterDocument(const QVariant &value)
             xml.writeTextElement(QStringLiteral("integer"), QString::number(v.toLongLong()));
             break;
         case QMetaType::Double:
-            xml.writeTextElement(QStringLiteral("real"), QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+            xml.writeTextElement(QStringLiteral("real"),
+                                 QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
             break;
         case QMetaType::Bool:
             xml.writeEmptyElement(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -156,8 +157,8 @@ QByteArray streamWriterDocument(const QVariant &value)
         }
     };
     xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral(
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
     xml.writeStartElement(QStringLiteral("plist"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     write(value);
@@ -169,8 +170,8 @@ QByteArray streamWriterDocument(const QVariant &value)
 // Random values of every kind the reader gives back, nested a few levels.
 QVariant randomValue(QRandomGenerator &random, int depth)
 {
-    static const QString alphabet = QStringLiteral("ab <>&\"'\r\n\t\x01\x7f\u00e9\u6771\ufffe") + QChar(0xD83D)
-        + QChar(0xDE42) + QChar(0xDC00);
+    static const QString alphabet = QStringLiteral("ab <>&\"'\r\n\t\x01\x7f\u00e9\u6771\ufffe") +
+                                    QChar(0xD83D) + QChar(0xDE42) + QChar(0xDC00);
     auto randomText = [&] {
         QString text;
         const int length = int(random.bounded(12));
@@ -188,7 +189,8 @@ QVariant randomValue(QRandomGenerator &random, int depth)
     case 3:
         return random.bounded(2) == 1;
     case 4:
-        return QDateTime::fromMSecsSinceEpoch(qint64(random.bounded(253402300799.0) * 1000.0) - 62135596800000, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(
+            qint64(random.bounded(253402300799.0) * 1000.0) - 62135596800000, Qt::UTC);
     case 5: {
         QByteArray bytes(int(random.bounded(20)), Qt::Uninitialized);
         for (char &c : bytes)
@@ -325,13 +327,14 @@ void TestPropertyList::sameBytesAsTheStreamWriter_data()
     QTest::newRow("scalar") << QVariant(QStringLiteral("x"));
     QTest::newRow("markup") << QVariant(QStringLiteral("<a href=\"x\">&amp; 'q' ]]> </a>"));
     QTest::newRow("line ends and tabs") << QVariant(QStringLiteral("\r\n\ta\rb\r"));
-    QTest::newRow("dates around the epoch and at the ends")
-        << QVariant(QVariantList{QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
-                                 QDateTime::fromMSecsSinceEpoch(951782400999, Qt::UTC), // 2000-02-29
-                                 QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
-                                 QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
-                                 QDateTime(QDate(1600, 3, 1), QTime(12, 0), Qt::UTC)});
-    QTest::newRow("empty containers") << QVariant(QVariantMap{{"a", QVariantList()}, {"b", QVariantMap()}, {"", ""}});
+    QTest::newRow("dates around the epoch and at the ends") << QVariant(
+        QVariantList{QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                     QDateTime::fromMSecsSinceEpoch(951782400999, Qt::UTC), // 2000-02-29
+                     QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                     QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+                     QDateTime(QDate(1600, 3, 1), QTime(12, 0), Qt::UTC)});
+    QTest::newRow("empty containers")
+        << QVariant(QVariantMap{{"a", QVariantList()}, {"b", QVariantMap()}, {"", ""}});
     QRandomGenerator random(20210307);
     for (int i = 0; i < 200; ++i)
         QTest::addRow("random %d", i) << randomValue(random, 0);
@@ -351,7 +354,8 @@ void TestPropertyList::dictionaryFromEntries_data()
 
     const QDateTime date(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
     QTest::newRow("one key") << QVariantMap{{"BackupStatus", 1}};
-    QTest::newRow("layout") << QVariantMap{{"a", 1}, {"b", QVariantList{true, QStringLiteral("x\ry")}}, {"c", QVariantMap()}};
+    QTest::newRow("layout") << QVariantMap{
+        {"a", 1}, {"b", QVariantList{true, QStringLiteral("x\ry")}}, {"c", QVariantMap()}};
     QTest::newRow("markup and line ends in keys and values")
         << QVariantMap{{QStringLiteral("<dict>&\r\n"), QStringLiteral("</dict>\n\t</plist>")},
                        {QStringLiteral("\t<key>"), QVariantList()},
@@ -377,7 +381,8 @@ void TestPropertyList::dictionaryFromEntries()
     }
     assembled += PropertyListDictionary::footer();
     QCOMPARE(assembled, propertyListXMLData(dictionary));
-    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y")))).isEmpty());
+    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y"))))
+                .isEmpty());
 }
 
 void TestPropertyList::unwritableText_data()

@@ -516,9 +516,11 @@ void TestUserDefaults::damagedFileRecovery_data()
         {"a folder", QByteArray()},
     };
     for (const auto &[name, content] : damages) {
-        QTest::addRow("%s, good previous copy", name) << content << "good" << UserDefaults::Recovery::FromPrevious;
+        QTest::addRow("%s, good previous copy", name)
+            << content << "good" << UserDefaults::Recovery::FromPrevious;
         QTest::addRow("%s, no previous copy", name) << content << "missing" << UserDefaults::Recovery::Reset;
-        QTest::addRow("%s, damaged previous copy", name) << content << "damaged" << UserDefaults::Recovery::Reset;
+        QTest::addRow("%s, damaged previous copy", name)
+            << content << "damaged" << UserDefaults::Recovery::Reset;
     }
 }
 
@@ -549,8 +551,10 @@ void TestUserDefaults::damagedFileRecovery()
                  qPrintable(capturedLog().join(u'\n')));
         QCOMPARE(logContains(QStringLiteral("used the previous copy")), recovered);
         // The damaged file is kept aside, whatever stands in for it.
-        QCOMPARE(filesStartingWith(m_dir->path(), QFileInfo(path()).fileName() + ".corrupt-").size()
-                     + QDir(m_dir->path()).entryList({QFileInfo(path()).fileName() + ".corrupt-*"}, QDir::Dirs).size(),
+        QCOMPARE(filesStartingWith(m_dir->path(), QFileInfo(path()).fileName() + ".corrupt-").size() +
+                     QDir(m_dir->path())
+                         .entryList({QFileInfo(path()).fileName() + ".corrupt-*"}, QDir::Dirs)
+                         .size(),
                  1);
         // A recovered domain is the file again at once: a crash now must not lose it.
         if (recovered)
@@ -564,7 +568,8 @@ void TestUserDefaults::damagedFileRecovery()
     UserDefaults reread(path());
     QCOMPARE(reread.recovery(), UserDefaults::Recovery::None);
     QCOMPARE(reread.stringForKey(QStringLiteral("change")), QStringLiteral("after"));
-    QCOMPARE(reread.integerForKey(QStringLiteral("BackupStatus")), recovery == UserDefaults::Recovery::FromPrevious ? 1 : 0);
+    QCOMPARE(reread.integerForKey(QStringLiteral("BackupStatus")),
+             recovery == UserDefaults::Recovery::FromPrevious ? 1 : 0);
     // No temporary names left behind.
     for (const QString &name : filesStartingWith(m_dir->path(), QFileInfo(path()).fileName()))
         QVERIFY2(!name.contains(QStringLiteral(".tmp-")), qPrintable(name));
@@ -623,7 +628,8 @@ void TestUserDefaults::fileIsTheWholeDocument()
     store.setObject(dates, QStringLiteral("BackupDates"));
     store.setObject(1, QStringLiteral("BackupStatus"));
     for (int slot = 0; slot < 10; ++slot)
-        store.setObject(QStringLiteral("line %1\r\n").arg(slot), QStringLiteral("lumakit_asl_lev5_pos%1").arg(slot));
+        store.setObject(QStringLiteral("line %1\r\n").arg(slot),
+                        QStringLiteral("lumakit_asl_lev5_pos%1").arg(slot));
     QVERIFY(store.synchronize());
     QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
 

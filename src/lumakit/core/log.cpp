@@ -18,11 +18,11 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <time.h>
@@ -165,7 +165,7 @@ std::atomic<int> g_logToPrefsPosition{0};
 // a second (per thread), the keys once.
 QString ringValue(const QString &message)
 {
-    struct timespec now{};
+    struct timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
     thread_local qint64 second = std::numeric_limits<qint64>::min();
     thread_local QString date;
@@ -207,7 +207,7 @@ bool systemLogReachable()
 {
     static std::atomic<qint64> nextLook{0};
     static std::atomic<bool> reachable{true};
-    struct timespec now{};
+    struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (now.tv_sec >= nextLook.load(std::memory_order_relaxed)) {
         nextLook.store(now.tv_sec + 5, std::memory_order_relaxed);
@@ -247,8 +247,8 @@ QString lw_log_levelname(int level)
 
 QString lw_log_escaped(const QString &message)
 {
-    const auto first = std::find_if(message.cbegin(), message.cend(),
-                                    [](QChar c) { return needsEscape(c.unicode()); });
+    const auto first =
+        std::find_if(message.cbegin(), message.cend(), [](QChar c) { return needsEscape(c.unicode()); });
     if (first == message.cend())
         return message; // the usual case: shared, not copied
     QString escaped;
