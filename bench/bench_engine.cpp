@@ -1,5 +1,14 @@
-// Engine costs against their anchors: folder size against du, a pass over an
-// unchanged Trash against a plain listing of it, trimming against one walk.
+// Engine, store and copy costs, each beside an anchor measured in the same run, with
+// the ratio: folder size against du, the start-up pass against cp -a, a pass over an
+// unchanged Trash against a plain listing of it, trimming against one walk and rm -rf,
+// copies against cp -a --reflink=auto, the settings store's write against a plain
+// write of the same bytes, and the running app's memory with and without records.
+//
+// Every case runs in a child process of its own (a fresh home, a fresh heap), so a
+// case that takes too long is stopped without stopping the others.
+//   ashvault_bench                 all cases
+//   ashvault_bench CASE [ARG]      one case: size, startup N, unchanged, trim, copy,
+//                                  clone, store, memory
 #include "testsupport.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -7,19 +16,30 @@
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/notificationcenter.h>
+#include <platform/propertylist.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -40,12 +60,19 @@ double best(int runs, const std::function<void()> &work)
     return result;
 }
 
-void runTool(const QString &program, const QStringList &arguments)
+// Runs a tool to its end; its exit code, or -1 when it could not run.
+int runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
 {
     QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::SeparateChannels);
     process.start(program, arguments);
-    process.waitForFinished(-1);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitCode();
 }
 
 void touch(const QByteArray &path, qint64 size = 0)
@@ -56,15 +83,68 @@ void touch(const QByteArray &path, qint64 size = 0)
     close(fd);
 }
 
+void writeBytes(const QByteArray &path, const QByteArray &bytes, off_t offset = 0, bool create = true)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0), 0644);
+    if (fd < 0 || pwrite(fd, bytes.constData(), size_t(bytes.size()), offset) != bytes.size())
+        std::perror(path.constData());
+    close(fd);
+}
+
 void report(const char *name, double measured, const char *anchor, double anchored)
 {
-    std::printf("%-46s %9.3f s   %-34s %9.3f s   ratio %6.2f\n", name, measured, anchor, anchored,
+    std::printf("%-52s %9.3f s   %-36s %9.3f s   ratio %6.2f\n", name, measured, anchor, anchored,
                 measured / anchored);
     std::fflush(stdout);
 }
 
-void benchDirectorySize(const QByteArray &root)
+void note(const QString &text)
 {
+    std::printf("    %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+QString mebibytes(quint64 bytes)
+{
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + " MiB";
+}
+
+// Bounds the cases that may run for minutes with the code of the day.
+int limitSeconds()
+{
+    const int configured = qEnvironmentVariableIntValue("ASHVAULT_BENCH_LIMIT");
+    return configured > 0 ? configured : 300;
+}
+
+// Runs the event loop until the flag is set or the time is up, sleeping between events:
+// a loop that polls would take a core from the work it waits for.
+bool waitFor(const std::atomic<bool> &flag, qint64 limitMs)
+{
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    while (!flag && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return flag;
+}
+
+// Starts the engine the way the application does and waits for its first pass to end.
+struct EngineSession
+{
+    EngineSession()
+    {
+        registerEngineDefaults();
+        new Lumakit;
+        StandardFolders::ensureTrashFolders();
+    }
+};
+
+// ---- cases
+
+void benchDirectorySize()
+{
+    const QByteArray root = QFile::encodeName(QDir::homePath()) + "/tree";
     // 100,000 files in 5,000 folders.
     QDir().mkpath(QFile::decodeName(root));
     for (int d = 0; d < 5000; ++d) {
@@ -79,8 +159,52 @@ void benchDirectorySize(const QByteArray &root)
     report("folder size, 100,000 files in 5,000 folders", ours, "du -s --apparent-size -B1", du);
 }
 
-void benchUnchangedPass(Ashvault &engine)
+// The pass that starts with the engine, over `count` one-byte files, against cp -a of
+// the same Trash folder.
+void benchStartupPass(int count)
 {
+    EngineSession session;
+    const QByteArray trash = QFile::encodeName(StandardFolders::trashFilesFolder());
+    for (int i = 0; i < count; ++i)
+        writeBytes(trash + "/item " + QByteArray::number(i) + ".txt", "x");
+    QThread::msleep(1200); // older than the pass's settle time
+    sync();
+
+    const QString scratch = QDir::homePath() + "/cp-anchor";
+    const double cp = seconds([&] { runTool("cp", {"-a", StandardFolders::trashFilesFolder(), scratch}); });
+    sync();
+
+    setDefaultInt(kBackupStatusKey, 1);
+    std::atomic<bool> ended{false};
+    const auto token =
+        notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
+    QElapsedTimer timer;
+    timer.start();
+    Ashvault engine(nullptr, false);
+    waitFor(ended, qint64(limitSeconds()) * 1000);
+    const double ours = double(timer.nsecsElapsed()) / 1e9;
+    notificationCenter->removeObserver(token);
+    const QByteArray name =
+        QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
+    if (!ended) {
+        std::printf("%-52s > %7d s   (%lld of %d recorded; stopped)\n", name.constData(), limitSeconds(),
+                    qint64(BackupRecords::backups().size()), count);
+        std::fflush(stdout);
+        _exit(0); // the pass still runs on the engine: leave without tearing it down
+    }
+    report(name.constData(), ours, "cp -a of the Trash folder", cp);
+    if (BackupRecords::backups().size() != count)
+        note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
+}
+
+void benchUnchangedPass()
+{
+    EngineSession session;
+    setDefaultInt(kBackupStatusKey, 0);
+    Ashvault engine(nullptr, false);
+    engine.settleSeconds = 0;
+    setDefaultInt(kBackupStatusKey, 1);
+
     const QByteArray trash = QFile::encodeName(StandardFolders::trashFilesFolder());
     QStringList names;
     for (int i = 0; i < 10000; ++i) {
@@ -96,11 +220,11 @@ void benchUnchangedPass(Ashvault &engine)
             dates.insert(name, QDateTime::currentDateTimeUtc());
     });
     auto pass = [&] {
-        int ended = 0;
-        const auto token = notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ++ended; });
+        std::atomic<bool> ended{false};
+        const auto token =
+            notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
         engine.backupTrash();
-        while (ended == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitFor(ended, qint64(limitSeconds()) * 1000);
         notificationCenter->removeObserver(token);
     };
     pass();
@@ -111,17 +235,24 @@ void benchUnchangedPass(Ashvault &engine)
     report("pass over an unchanged Trash of 10,000 items", ours, "find TRASH -maxdepth 1 -printf", find);
 }
 
-void benchTrimming(Ashvault &engine)
+void makeBackupLike(const QByteArray &path)
 {
+    mkdir(path.constData(), 0755);
+    for (int f = 0; f < 10; ++f)
+        touch(path + "/f" + QByteArray::number(f), f == 0 ? kBytesPerMebibyte : 10);
+}
+
+void benchTrimming()
+{
+    EngineSession session;
+    setDefaultInt(kBackupStatusKey, 0);
+    Ashvault engine(nullptr, false);
+
     const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
     QStringList names;
     for (int i = 0; i < 2000; ++i) {
         const QString name = QString("2021-03-07_09.05.02__backup %1").arg(i, 4, 10, QChar('0'));
-        // A small tree per backup, so each one costs a real walk.
-        const QByteArray path = folder + "/" + name.toUtf8();
-        mkdir(path.constData(), 0755);
-        for (int f = 0; f < 10; ++f)
-            touch(path + "/f" + QByteArray::number(f), f == 0 ? kBytesPerMebibyte : 10);
+        makeBackupLike(folder + "/" + name.toUtf8()); // a small tree each: a real walk
         names << name;
     }
     BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
@@ -134,48 +265,459 @@ void benchTrimming(Ashvault &engine)
     setDefaultInt(kTrimBackupsThresholdKey, total / kBytesPerMebibyte / 2);
     setDefaultInt(kDeleteOldEnabledKey, 0);
     const double walk = best(3, [&] { fileOrDirectorySize(lw->suppURL()); });
-    // Deleting is most of trimming's work: the same 1,000 backups removed by rm are the fair anchor.
+    // Deleting is most of trimming's work: the same 1,000 backups removed by rm.
     const QByteArray scratch = QFile::encodeName(QDir::homePath()) + "/scratch";
     mkdir(scratch.constData(), 0755);
     QStringList doomed;
     for (int i = 0; i < 1000; ++i) {
         const QByteArray path = scratch + "/backup " + QByteArray::number(i);
-        mkdir(path.constData(), 0755);
-        for (int f = 0; f < 10; ++f)
-            touch(path + "/f" + QByteArray::number(f), f == 0 ? kBytesPerMebibyte : 10);
+        makeBackupLike(path);
         doomed << QFile::decodeName(path);
     }
     // Freshly made files cost more to delete while the journal still holds them: let both settle.
     sync();
     const double trim = seconds([&] { engine.trimBackups(); });
     const double rm = seconds([&] { runTool("rm", QStringList{"-rf"} + doomed); });
-    std::printf("  trimmed %lld of 2,000 backups\n", qint64(2000 - BackupRecords::backups().size()));
-    report("trimming 1,000 of 2,000 backups", trim, "one walk of the backup folder", walk);
-    report("trimming 1,000 of 2,000 backups", trim, "rm -rf of 1,000 such backups", rm);
+    report("trimming 1,000 of 2,000 backups", trim, "one walk of the folder + rm -rf", walk + rm);
+    note(QStringLiteral("trimmed %1 of 2,000; one walk %2 s, rm -rf of 1,000 such backups %3 s")
+             .arg(2000 - BackupRecords::backups().size())
+             .arg(walk, 0, 'f', 3)
+             .arg(rm, 0, 'f', 3));
+}
+
+// Removing 1,000 backup-like trees: removeItem against rm -rf of the same trees.
+void benchRemoval()
+{
+    const QByteArray root = QFile::encodeName(QDir::homePath());
+    QStringList ours;
+    QStringList theirs;
+    for (int i = 0; i < 1000; ++i) {
+        makeBackupLike(root + "/a" + QByteArray::number(i));
+        makeBackupLike(root + "/b" + QByteArray::number(i));
+    }
+    sync();
+    const double removal = seconds([&] {
+        for (int i = 0; i < 1000; ++i)
+            removeItem(root + "/a" + QByteArray::number(i));
+    });
+    QStringList doomed;
+    for (int i = 0; i < 1000; ++i)
+        doomed << QFile::decodeName(root + "/b" + QByteArray::number(i));
+    const double rm = seconds([&] { runTool("rm", QStringList{"-rf"} + doomed); });
+    report("removeItem of 1,000 backups (11 entries each)", removal, "rm -rf of the same", rm);
+}
+
+// A mixed tree of about 1 GiB: a few large files, many small ones in folders, a sparse
+// file, some links.
+quint64 makeMixedTree(const QByteArray &root, int largeFiles, qint64 largeSize, int smallFiles)
+{
+    mkdir(root.constData(), 0755);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(20210307);
+    random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+    quint64 data = 0;
+    for (int i = 0; i < largeFiles; ++i) {
+        const QByteArray path = root + "/large " + QByteArray::number(i) + ".bin";
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (qint64 written = 0; written < largeSize; written += block.size()) {
+            block[0] = char(written >> 20); // no two blocks alike
+            block[1] = char(i);
+            if (write(fd, block.constData(), size_t(block.size())) != block.size())
+                std::perror("write");
+        }
+        close(fd);
+        data += quint64(largeSize);
+    }
+    for (int i = 0; i < smallFiles; ++i) {
+        const QByteArray folder = root + "/folder " + QByteArray::number(i / 100);
+        if (i % 100 == 0)
+            mkdir(folder.constData(), 0755);
+        const int size = 1 + int(random.bounded(16384));
+        writeBytes(folder + "/small " + QByteArray::number(i),
+                   block.mid(int(random.bounded(block.size() - size)), size));
+        data += quint64(size);
+    }
+    // 1 GiB long, 64 MiB of it data.
+    const QByteArray sparse = root + "/sparse.img";
+    touch(sparse, qint64(1) << 30);
+    for (int i = 0; i < 4; ++i)
+        for (int m = 0; m < 16; ++m)
+            writeBytes(sparse, block, off_t(i) * (256 << 20) + off_t(m) * (1 << 20), false);
+    data += 64u << 20;
+    for (int i = 0; i < 10; ++i)
+        symlink("large 0.bin", (root + "/link " + QByteArray::number(i)).constData());
+    return data;
+}
+
+quint64 allocatedBytes(const QByteArray &path)
+{
+    struct stat st = {};
+    return lstat(path.constData(), &st) == 0 ? quint64(st.st_blocks) * 512 : 0;
+}
+
+// Copies `tree` into `into` both ways, alternating which goes first; best of `rounds`.
+void compareCopies(const char *name, const QByteArray &tree, const QByteArray &into, int rounds,
+                   std::function<void(const QByteArray &ours, const QByteArray &theirs)> check = {})
+{
+    double ours = 1e9;
+    double cp = 1e9;
+    const QByteArray oursPath = into + "/ours";
+    const QByteArray cpPath = into + "/cp";
+    for (int round = 0; round < rounds; ++round) {
+        removeItem(oursPath);
+        removeItem(cpPath);
+        sync();
+        auto runOurs = [&] {
+            sync();
+            ours = std::min(ours, seconds([&] {
+                                const CopyResult result = copyItem(tree, into, "ours");
+                                if (!result.ok)
+                                    note(QStringLiteral("copy failed: %1").arg(result.reason));
+                            }));
+        };
+        auto runCp = [&] {
+            sync();
+            cp = std::min(cp, seconds([&] {
+                              runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree),
+                                             QFile::decodeName(cpPath)});
+                          }));
+        };
+        if (round % 2 == 0) {
+            runOurs();
+            runCp();
+        } else {
+            runCp();
+            runOurs();
+        }
+    }
+    report(name, ours, "cp -a --reflink=auto", cp);
+    if (check)
+        check(oursPath, cpPath);
+    removeItem(oursPath);
+    removeItem(cpPath);
+}
+
+void benchCopy()
+{
+    const QByteArray root = QFile::encodeName(QDir::homePath());
+    const QByteArray tree = root + "/mixed";
+    const quint64 data = makeMixedTree(tree, 3, qint64(280) << 20, 10000);
+    sync();
+    note(QStringLiteral("a tree of 3 files of 280 MiB, 10,000 small files in 100 folders, a sparse file "
+                        "of 1 GiB with 64 MiB of data, 10 links: %1 of data")
+             .arg(mebibytes(data)));
+    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4,
+                  [&](const QByteArray &ours, const QByteArray &cp) {
+                      const TreeSummary a = summarizeTree(ours);
+                      const TreeSummary b = summarizeTree(cp);
+                      note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")
+                               .arg(a.entries)
+                               .arg(b.entries)
+                               .arg(a.bytes)
+                               .arg(b.bytes)
+                               .arg(mebibytes(allocatedBytes(ours + "/sparse.img")),
+                                    mebibytes(allocatedBytes(cp + "/sparse.img"))));
+                  });
+}
+
+// Copies on a loop-mounted file system that clones: no data should be copied.
+void benchCloneOn(const QString &type, const QString &mkfs)
+{
+    const QString image = QDir::homePath() + "/" + type + ".img";
+    const QString mountPoint = QDir::homePath() + "/" + type + "-mount";
+    QDir().mkpath(mountPoint);
+    {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(3) << 30)) {
+            note(QStringLiteral("clone on %1 skipped: cannot make the image").arg(type));
+            return;
+        }
+    }
+    const auto removeImage = qScopeGuard([&] { QFile::remove(image); });
+    QByteArray output;
+    if (runTool(mkfs, {"-q", "-f", image}, &output) != 0) {
+        note(QStringLiteral("clone on %1 skipped: %2 failed: %3")
+                 .arg(type, mkfs, QString::fromLocal8Bit(output).trimmed()));
+        return;
+    }
+    if (runTool("mount", {"-o", "loop", image, mountPoint}, &output) != 0) {
+        note(QStringLiteral("clone on %1 skipped: mount is not permitted here: %2")
+                 .arg(type, QString::fromLocal8Bit(output).trimmed()));
+        return;
+    }
+    const auto unmount = qScopeGuard([&] {
+        sync();
+        if (runTool("umount", {mountPoint}) != 0)
+            runTool("umount", {"-l", mountPoint});
+    });
+    const QByteArray root = QFile::encodeName(mountPoint);
+    const QByteArray tree = root + "/item";
+    const quint64 data = makeMixedTree(tree, 1, qint64(400) << 20, 1000);
+    sync();
+    auto freeBytes = [&] {
+        struct statvfs fs = {};
+        statvfs(root.constData(), &fs);
+        return quint64(fs.f_bfree) * fs.f_frsize;
+    };
+    quint64 usedOurs = 0;
+    quint64 usedCp = 0;
+    {
+        sync();
+        const quint64 before = freeBytes();
+        const double ours = seconds([&] { copyItem(tree, root, "ours"); });
+        sync();
+        usedOurs = before - std::min(before, freeBytes());
+        const quint64 between = freeBytes();
+        const double cp = seconds([&] {
+            runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree), QFile::decodeName(root + "/cp")});
+        });
+        sync();
+        usedCp = between - std::min(between, freeBytes());
+        const QByteArray name = "clone copy on " + type.toLatin1() + " (400 MiB file + 1,000 small)";
+        report(name.constData(), ours, "cp -a --reflink=auto", cp);
+    }
+    note(
+        QStringLiteral("%1 of data; space the copies took: ours %2, cp %3 (metadata and small files' blocks)")
+            .arg(mebibytes(data), mebibytes(usedOurs), mebibytes(usedCp)));
+}
+
+void benchClone()
+{
+    if (geteuid() != 0) {
+        note(QStringLiteral("clone cases skipped: mounting an image needs root"));
+        return;
+    }
+    bool any = false;
+    for (const auto &[type, tool] : {std::pair{QStringLiteral("btrfs"), QStringLiteral("mkfs.btrfs")},
+                                     std::pair{QStringLiteral("xfs"), QStringLiteral("mkfs.xfs")}}) {
+        const QString mkfs = QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (mkfs.isEmpty())
+            continue;
+        any = true;
+        benchCloneOn(type, mkfs);
+    }
+    if (!any)
+        note(QStringLiteral(
+            "clone cases skipped: neither mkfs.btrfs (btrfs-progs) nor mkfs.xfs (xfsprogs) is installed"));
+}
+
+// The settings store with 100,000 records: its write against a plain write (temporary
+// file, fsync, rename) of the same bytes, and the write after one log line.
+void benchStore()
+{
+    constexpr int kRecords = 100000;
+    const QString path = QDir::homePath() + "/store.plist";
+    UserDefaults store(path);
+    QVariantList names;
+    QVariantMap dates;
+    names.reserve(kRecords);
+    const QDateTime made = QDateTime::fromSecsSinceEpoch(1615107902, Qt::UTC);
+    for (int i = 0; i < kRecords; ++i) {
+        const QString name = QStringLiteral("2021-03-07_09.05.02__Quarterly report %1.pdf").arg(i);
+        names << name;
+        dates.insert(name, made.addSecs(i));
+    }
+    for (int level = 0; level < 8; ++level)
+        for (int slot = 0; slot < 10; ++slot)
+            store.setObject(QStringLiteral("date: 2021-03-07 09:05:02 +0000 message: a line"),
+                            QStringLiteral("lumakit_asl_lev%1_pos%2").arg(level).arg(slot));
+
+    int round = 0;
+    const double full = best(3, [&] {
+        // A changed list each time, as a batch of new records makes it.
+        names[0] = QStringLiteral("2021-03-07_09.05.02__first %1").arg(++round);
+        store.setObject(names, kBackupsKey);
+        store.setObject(dates, kBackupDatesKey);
+        store.synchronize();
+    });
+    const QByteArray bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const double plain = best(3, [&] {
+        const QByteArray temporary = QFile::encodeName(path) + ".plain";
+        const int fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || fsync(fd) != 0)
+            std::perror("write");
+        close(fd);
+        rename(temporary.constData(), (QFile::encodeName(path) + ".copy").constData());
+    });
+    const double line = best(3, [&] {
+        store.setObject(QStringLiteral("date: 2021-03-07 09:05:02 +0000 message: %1").arg(++round),
+                        QStringLiteral("lumakit_asl_lev5_pos3"));
+        store.synchronize();
+    });
+    const double whole = best(3, [&] { propertyListXMLData(store.persistentDomain()); });
+    note(QStringLiteral("settings file with %1 records: %2")
+             .arg(kRecords)
+             .arg(mebibytes(quint64(bytes.size()))));
+    report("store: write of 100,000 records", full, "plain write+fsync of the same bytes", plain);
+    report("store: write after one log line beside them", line, "plain write+fsync of the same bytes", plain);
+    report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes",
+           plain);
+
+    // Readers while the records are written: the longest a read waits.
+    std::atomic<bool> writing{true};
+    names[0] = QStringLiteral("2021-03-07_09.05.02__first again");
+    store.setObject(names, kBackupsKey);
+    std::thread writer([&] {
+        store.synchronize();
+        writing = false;
+    });
+    qint64 longest = 0;
+    int reads = 0;
+    while (writing) {
+        QElapsedTimer timer;
+        timer.start();
+        (void)store.integerForKey(kBackupStatusKey);
+        store.setObject(reads, QStringLiteral("lumakit_asl_lev6_pos0"));
+        longest = std::max(longest, timer.nsecsElapsed());
+        ++reads;
+    }
+    writer.join();
+    std::printf("%-52s %9.3f ms  (%d reads and writes while the records were written)\n",
+                "store: longest read or write during that write", double(longest) / 1e6, reads);
+    std::fflush(stdout);
+}
+
+// ---- memory of the running application
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Starts the real binary in a home of its own with these settings, waits until it
+// idles (no CPU time used for a second), and answers its resident memory in KiB.
+qint64 idleMemory(const QVariantMap &settings)
+{
+    TemporaryHome home;
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDir().mkpath(config);
+    {
+        QFile file(config + "/io.ashvault.Ashvault.plist");
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        file.write(propertyListXMLData(settings));
+    }
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    app.setStandardErrorFile(QProcess::nullDevice());
+    app.start(buildDirectory() + "/bin/ashvault", {});
+    if (!app.waitForStarted(10000))
+        return -1;
+    const qint64 pid = app.processId();
+    qint64 last = cpuTicks(pid);
+    int quiet = 0;
+    for (int i = 0; i < 240 && quiet < 4; ++i) {
+        QThread::msleep(250);
+        const qint64 now = cpuTicks(pid);
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    const qint64 rss = residentKiB(pid);
+    app.terminate();
+    if (!app.waitForFinished(30000))
+        app.kill();
+    return rss;
+}
+
+void benchMemory()
+{
+    constexpr int kRecords = 100000;
+    QVariantList names;
+    QVariantMap dates;
+    const QDateTime made = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kRecords; ++i) {
+        const QString name = QStringLiteral("2021-03-07_09.05.02__Quarterly report %1.pdf").arg(i);
+        names << name;
+        dates.insert(name, made);
+    }
+    const QVariantMap base{{kBackupStatusKey, 1}, {QStringLiteral("FirstStart"), 1}};
+    QVariantMap full = base;
+    full.insert(kBackupsKey, names);
+    full.insert(kBackupDatesKey, dates);
+    const qint64 none = idleMemory(base);
+    const qint64 many = idleMemory(full);
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
+                "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
+                double(none) / 1024.0, double(many) / double(none));
+    std::fflush(stdout);
+}
+
+int runCase(const QString &name, const QString &argument)
+{
+    if (name == u"size")
+        benchDirectorySize();
+    else if (name == u"startup")
+        benchStartupPass(argument.toInt());
+    else if (name == u"unchanged")
+        benchUnchangedPass();
+    else if (name == u"trim")
+        benchTrimming();
+    else if (name == u"remove")
+        benchRemoval();
+    else if (name == u"copy")
+        benchCopy();
+    else if (name == u"clone")
+        benchClone();
+    else if (name == u"store")
+        benchStore();
+    else if (name == u"memory")
+        benchMemory();
+    else
+        return 2;
+    return 0;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc < 2) {
+        // Every case in a process of its own.
+        std::printf("Ashvault benchmarks (best of a few runs where repeated; ratio = Ashvault / anchor)\n");
+        std::fflush(stdout);
+        const QList<QStringList> cases = {{"size"},
+                                          {"startup", "5000"},
+                                          {"startup", "50000"},
+                                          {"unchanged"},
+                                          {"trim"},
+                                          {"remove"},
+                                          {"copy"},
+                                          {"clone"},
+                                          {"store"},
+                                          {"memory"}};
+        int failures = 0;
+        for (const QStringList &arguments : cases) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            child.setStandardErrorFile(QProcess::nullDevice()); // the engine logs a line per item
+            child.start(QString::fromLocal8Bit(argv[0]), arguments);
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+                child.exitCode() != 0) {
+                std::printf("  case %s did not finish cleanly\n", qPrintable(arguments.join(' ')));
+                ++failures;
+            }
+        }
+        return failures == 0 ? 0 : 1;
+    }
     TemporaryHome home;
     QApplication app(argc, argv);
-    registerEngineDefaults();
-    new Lumakit;
-    StandardFolders::ensureTrashFolders();
-    // The pass logs a line per item; keep the terminal for the results.
-    if (!freopen("/dev/null", "w", stderr))
-        return 1;
-
-    std::printf("Ashvault benchmarks (best of 3 where repeated)\n");
-    benchDirectorySize(QFile::encodeName(home.path()) + "/tree");
-
-    setDefaultInt(kBackupStatusKey, 0);
-    Ashvault engine(nullptr, false);
-    engine.settleSeconds = 0;
-    setDefaultInt(kBackupStatusKey, 1);
-    benchUnchangedPass(engine);
-    setDefaultInt(kBackupStatusKey, 0);
-    benchTrimming(engine);
-    UserDefaults::standardUserDefaults()->synchronize();
-    return 0;
+    return runCase(QString::fromLocal8Bit(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
 }

@@ -2,10 +2,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QStringView>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -15,12 +16,16 @@ namespace {
 enum class Kind { Unsupported, String, Integer, Real, Bool, Date, Data, List, StringList, Map, Hash };
 
 // Dates are written with a four-digit year, so only years 1 to 9999 (UTC) survive.
+// Compared as instants: breaking every date into its calendar parts made checking a
+// dictionary of many dates costly.
 bool dateIsWritable(const QDateTime &date)
 {
+    constexpr qint64 kFirst = -62135596800000; // 0001-01-01T00:00:00Z
+    constexpr qint64 kLast = 253402300799999;  // 9999-12-31T23:59:59.999Z
     if (!date.isValid())
         return false;
-    const int year = date.toUTC().date().year();
-    return year >= 1 && year <= 9999;
+    const qint64 instant = date.toMSecsSinceEpoch();
+    return instant >= kFirst && instant <= kLast;
 }
 
 Kind kindOf(const QVariant &value)
@@ -115,62 +120,119 @@ QString realText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// Writes the layout QXmlStreamWriter gives with auto-formatting and a tab per level
+// (files written before stay byte for byte the same), directly as UTF-8: every start
+// tag on a line of its own, text elements on one line, a container's end tag on a
+// line of its own unless it is empty ("<array/>"). Text escapes <, >, & and ", and a
+// carriage return as "&#13;" (XML would read a raw one back as a line feed).
 class Writer final
 {
 public:
-    explicit Writer(QByteArray *out) : m_xml(out)
-    {
-        m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(-1); // one tab per level
-    }
+    explicit Writer(QByteArray *out) : m_out(*out) {}
+
+    static constexpr char kPrologue[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                        "<plist version=\"1.0\">";
+    static constexpr char kEpilogue[] = "\n</plist>\n";
 
     bool writeDocument(const QVariant &value)
     {
-        m_xml.writeStartDocument();
-        m_xml.writeDTD(QStringLiteral(
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-        m_xml.writeStartElement(QStringLiteral("plist"));
-        m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+        m_out += kPrologue;
         if (!writeValue(value, 0))
             return false;
-        m_xml.writeEndElement();
-        m_xml.writeEndDocument();
-        return !m_xml.hasError();
+        m_out += kEpilogue;
+        return true;
+    }
+
+    // One key and its value as they stand in a top-level dictionary.
+    bool writeTopLevelEntry(const QString &key, const QVariant &value)
+    {
+        writeTextElement(2, "key", key);
+        return writeValue(value, 1);
     }
 
 private:
-    // Raw carriage returns would come back as line feeds (XML normalises line ends),
-    // so they are written as character references.
-    void writeTextElement(const QString &name, const QString &text)
+    // Grows the output ahead, doubling: appends then never reallocate on their own.
+    void room(qsizetype bytes)
     {
-        const QString safe = xmlSafeText(text);
-        if (!safe.contains(u'\r')) {
-            m_xml.writeTextElement(name, safe);
-            return;
+        if (m_out.capacity() - m_out.size() < bytes)
+            m_out.reserve(std::max(m_out.capacity() * 2, m_out.size() + bytes + 4096));
+    }
+
+    void startLine(int level)
+    {
+        room(level + 64);
+        m_out += '\n';
+        m_out.append(level, '\t');
+    }
+
+    void appendEscaped(QStringView text)
+    {
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char *entity = nullptr;
+            switch (text[i].unicode()) {
+            case u'<':
+                entity = "&lt;";
+                break;
+            case u'>':
+                entity = "&gt;";
+                break;
+            case u'&':
+                entity = "&amp;";
+                break;
+            case u'"':
+                entity = "&quot;";
+                break;
+            case u'\r':
+                entity = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            m_out += text.mid(plain, i - plain).toUtf8();
+            m_out += entity;
+            plain = i + 1;
         }
-        m_xml.writeStartElement(name);
-        const auto pieces = QStringView(safe).split(u'\r');
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                m_xml.writeEntityReference(QStringLiteral("#13"));
-            if (!pieces.at(i).isEmpty())
-                m_xml.writeCharacters(pieces.at(i).toString());
-        }
-        m_xml.writeEndElement();
+        m_out += text.mid(plain).toUtf8();
+    }
+
+    void writeTextElement(int level, const char *name, const QString &text)
+    {
+        room(text.size() * 3 + 64); // as UTF-8; entities, rare, may still grow it
+        startLine(level);
+        m_out += '<';
+        m_out += name;
+        m_out += '>';
+        appendEscaped(xmlSafeText(text));
+        m_out += "</";
+        m_out += name;
+        m_out += '>';
+    }
+
+    void writeEmptyElement(int level, const char *name)
+    {
+        startLine(level);
+        m_out += '<';
+        m_out += name;
+        m_out += "/>";
     }
 
     bool writeList(const QVariantList &list, int depth)
     {
         if (list.isEmpty()) {
-            m_xml.writeEmptyElement(QStringLiteral("array"));
+            writeEmptyElement(depth, "array");
             return true;
         }
-        m_xml.writeStartElement(QStringLiteral("array"));
+        startLine(depth);
+        m_out += "<array>";
         for (const QVariant &element : list) {
             if (!writeValue(element, depth))
                 return false;
         }
-        m_xml.writeEndElement();
+        startLine(depth);
+        m_out += "</array>";
         return true;
     }
 
@@ -178,61 +240,159 @@ private:
     bool writeMap(const Map &map, int depth)
     {
         if (map.isEmpty()) {
-            m_xml.writeEmptyElement(QStringLiteral("dict"));
+            writeEmptyElement(depth, "dict");
             return true;
         }
-        m_xml.writeStartElement(QStringLiteral("dict"));
+        startLine(depth);
+        m_out += "<dict>";
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(depth + 1, "key", it.key());
             if (!writeValue(it.value(), depth))
                 return false;
         }
-        m_xml.writeEndElement();
+        startLine(depth);
+        m_out += "</dict>";
         return true;
     }
 
+    // The value as an element at level depth + 1.
     bool writeValue(const QVariant &value, int depth)
     {
+        const int level = depth + 1;
         switch (kindOf(value)) {
         case Kind::Unsupported:
             return false;
         case Kind::String:
-            writeTextElement(QStringLiteral("string"), value.toString());
+            writeTextElement(level, "string", value.toString());
             return true;
         case Kind::Integer:
-            m_xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
+            startLine(level);
+            m_out += "<integer>";
+            m_out += QByteArray::number(value.toLongLong());
+            m_out += "</integer>";
             return true;
         case Kind::Real:
-            m_xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
+            writeTextElement(level, "real", realText(value.toDouble()));
             return true;
         case Kind::Bool:
-            m_xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            writeEmptyElement(level, value.toBool() ? "true" : "false");
             return true;
         case Kind::Date:
-            // Through the epoch count: no time-zone rules take part in writing a date.
-            m_xml.writeTextElement(QStringLiteral("date"),
-                                   QDateTime::fromMSecsSinceEpoch(value.toDateTime().toMSecsSinceEpoch(), Qt::UTC)
-                                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+            startLine(level);
+            m_out += "<date>";
+            appendDate(value.toDateTime().toMSecsSinceEpoch());
+            m_out += "</date>";
             return true;
         case Kind::Data:
-            m_xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+            startLine(level);
+            m_out += "<data>";
+            m_out += value.toByteArray().toBase64();
+            m_out += "</data>";
             return true;
         case Kind::List:
-            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
         case Kind::StringList:
-            return depth < kPropertyListMaxDepth && writeList(value.toList(), depth + 1);
+            return depth < kPropertyListMaxDepth && writeList(value.toList(), level);
         case Kind::Map:
-            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
         case Kind::Hash:
-            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), depth + 1);
+            return depth < kPropertyListMaxDepth && writeMap(value.toMap(), level);
         }
         return false;
     }
 
-    QXmlStreamWriter m_xml;
+    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, the fraction of a second dropped, worked out from
+    // the instant alone (no time-zone rules take part; years 1 to 9999 only reach here).
+    void appendDate(qint64 msecs)
+    {
+        auto floorDivide = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
+        const qint64 seconds = floorDivide(msecs, 1000);
+        const qint64 days = floorDivide(seconds, 86400);
+        const qint64 ofDay = seconds - days * 86400;
+        // Days to civil date, proleptic Gregorian (H. Hinnant's algorithm).
+        const qint64 z = days + 719468;
+        const qint64 era = floorDivide(z, 146097);
+        const qint64 dayOfEra = z - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+        const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+        const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+        const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+        char text[] = "yyyy-MM-ddTHH:mm:ssZ";
+        auto digits = [&](int at, int value, int count) {
+            for (int i = count - 1; i >= 0; --i, value /= 10)
+                text[at + i] = char('0' + value % 10);
+        };
+        digits(0, year, 4);
+        digits(5, month, 2);
+        digits(8, day, 2);
+        digits(11, int(ofDay / 3600), 2);
+        digits(14, int(ofDay / 60 % 60), 2);
+        digits(17, int(ofDay % 60), 2);
+        m_out += text;
+    }
+
+    QByteArray &m_out;
 };
 
 enum class Normal { Unsupported, Unchanged, Changed };
+
+template <typename T> const T &contained(const QVariant &value)
+{
+    return *static_cast<const T *>(value.constData());
+}
+
+// Whether the value is already in the reader's types, without copying anything: the
+// common case, and the one that must stay cheap for large lists and dictionaries.
+Normal inspect(const QVariant &value, int depth)
+{
+    switch (kindOf(value)) {
+    case Kind::Unsupported:
+        return Normal::Unsupported;
+    case Kind::String:
+    case Kind::Bool:
+    case Kind::Date:
+    case Kind::Data:
+        return Normal::Unchanged;
+    case Kind::Integer:
+        return value.typeId() == QMetaType::LongLong ? Normal::Unchanged : Normal::Changed;
+    case Kind::Real:
+        return value.typeId() == QMetaType::Double ? Normal::Unchanged : Normal::Changed;
+    case Kind::StringList:
+        return depth >= kPropertyListMaxDepth ? Normal::Unsupported : Normal::Changed;
+    case Kind::List: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        Normal result = Normal::Unchanged;
+        for (const QVariant &element : contained<QVariantList>(value)) {
+            const Normal state = inspect(element, depth + 1);
+            if (state == Normal::Unsupported)
+                return state;
+            if (state == Normal::Changed)
+                result = state;
+        }
+        return result;
+    }
+    case Kind::Map:
+    case Kind::Hash: {
+        if (depth >= kPropertyListMaxDepth)
+            return Normal::Unsupported;
+        Normal result = value.typeId() == QMetaType::QVariantMap ? Normal::Unchanged : Normal::Changed;
+        auto visit = [&](const auto &map) {
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                const Normal state = inspect(it.value(), depth + 1);
+                if (state == Normal::Unsupported)
+                    return state;
+                if (state == Normal::Changed)
+                    result = state;
+            }
+            return result;
+        };
+        return value.typeId() == QMetaType::QVariantMap ? visit(contained<QVariantMap>(value))
+                                                        : visit(contained<QVariantHash>(value));
+    }
+    }
+    return Normal::Unsupported;
+}
 
 // Brings the value into the reader's types in place; copies a container only when
 // something inside it changes.
@@ -423,7 +583,7 @@ private:
             std::optional<QString> key = elementText();
             if (!key)
                 return false;
-            top.key = std::move(*key);
+            top.key = shared(std::move(*key));
             top.hasKey = true;
             return true;
         }
@@ -497,7 +657,7 @@ private:
         if (!text)
             return std::nullopt;
         if (tag == u"string")
-            return QVariant(*text);
+            return QVariant(shared(std::move(*text)));
         const QString trimmed = text->trimmed();
         if (tag == u"true" || tag == u"false") {
             if (!trimmed.isEmpty()) {
@@ -572,8 +732,20 @@ private:
         return number;
     }
 
+    // The same text met again shares the first one's data: each backup's name is both
+    // an element of one list and a key of another dictionary.
+    QString shared(QString text)
+    {
+        const auto known = m_texts.constFind(text);
+        if (known != m_texts.constEnd())
+            return *known;
+        m_texts.insert(text);
+        return text;
+    }
+
     QXmlStreamReader m_xml;
     QString m_error;
+    QSet<QString> m_texts;
 };
 
 } // namespace
@@ -587,6 +759,27 @@ QByteArray propertyListXMLData(const QVariant &value)
     return out;
 }
 
+namespace PropertyListDictionary {
+QByteArray entryXML(const QString &key, const QVariant &value)
+{
+    QByteArray entry;
+    Writer writer(&entry);
+    if (!writer.writeTopLevelEntry(key, value))
+        return {};
+    return entry;
+}
+
+QByteArray header()
+{
+    return QByteArray(Writer::kPrologue) + "\n\t<dict>";
+}
+
+QByteArray footer()
+{
+    return QByteArray("\n\t</dict>") + Writer::kEpilogue;
+}
+} // namespace PropertyListDictionary
+
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)
 {
     return Reader(data).read(error);
@@ -594,6 +787,14 @@ std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *er
 
 std::optional<QVariant> propertyListValue(const QVariant &value)
 {
+    switch (inspect(value, 0)) {
+    case Normal::Unsupported:
+        return std::nullopt;
+    case Normal::Unchanged:
+        return value;
+    case Normal::Changed:
+        break;
+    }
     QVariant result = value;
     if (normalize(result, 0) == Normal::Unsupported)
         return std::nullopt;

@@ -20,6 +20,17 @@ inline constexpr int kPropertyListMaxDepth = 512;
 
 // An empty result when the value (or something inside it) has no property-list form.
 QByteArray propertyListXMLData(const QVariant &value);
+// A document whose top level is a dictionary, assembled from separately serialised
+// entries, so that a change of one key costs the serialisation of that key only.
+// entryXML gives one entry's bytes (empty when the value has no property-list form);
+// header + the entries of a non-empty dictionary in key order + footer are byte for
+// byte what propertyListXMLData writes for it.
+namespace PropertyListDictionary {
+QByteArray entryXML(const QString &key, const QVariant &value);
+QByteArray header();
+QByteArray footer();
+} // namespace PropertyListDictionary
+
 // nullopt on malformed input; *error (if given) receives a description.
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error = nullptr);
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +23,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +40,24 @@ constexpr std::chrono::milliseconds kLastRetryDelay = 60s;
 // Temporary files of an interrupted write older than this are removed at start; younger
 // ones may belong to a writer that is still at work.
 constexpr auto kStaleTemporaryAge = 60s;
+// The last good file beside the file.
+constexpr char kPreviousSuffix[] = ".previous";
+// Entries at least this large are not kept in memory once written: the next write
+// copies them from the file.
+constexpr qint64 kEntryKeptInFile = 64 * 1024;
+
+struct FileDescriptorGuard
+{
+    int fd = -1;
+    FileDescriptorGuard() = default;
+    FileDescriptorGuard(const FileDescriptorGuard &) = delete;
+    FileDescriptorGuard &operator=(const FileDescriptorGuard &) = delete;
+    ~FileDescriptorGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 std::atomic<UserDefaults::ReplaceHook> g_replaceHook{nullptr};
 
@@ -74,9 +95,230 @@ bool makeFolder(const QByteArray &path)
     return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
+// What tells one version of a file from another without reading it.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = -1;
+    bool valid = false;
+
+    static FileIdentity of(const struct stat &st)
+    {
+        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                true};
+    }
+    bool operator==(const FileIdentity &) const = default;
+};
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    for (qsizetype offset = 0; offset < size;) {
+        const ssize_t written = ::write(fd, data + offset, size_t(size - offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        offset += written;
+    }
+    return true;
+}
+
+// A part of the file to write: bytes, or a range of the file being replaced.
+struct Piece
+{
+    QByteArray bytes;
+    qint64 offset = -1; // ≥ 0: the range [offset, offset + length) of the old file
+    qint64 length = 0;
+
+    qint64 size() const { return offset >= 0 ? length : bytes.size(); }
+};
+
+// Copies a range of one file to the current position of another, in the kernel where
+// it can (a clone on file systems that share extents).
+bool copyRange(int from, qint64 offset, qint64 length, int to)
+{
+    loff_t position = offset;
+    while (length > 0) {
+        const ssize_t copied = ::copy_file_range(from, &position, to, nullptr, size_t(length), 0);
+        if (copied > 0) {
+            length -= copied;
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
+            if (copied == 0)
+                errno = EIO; // the old file is shorter than it was
+            return false;
+        }
+        QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+        while (length > 0) {
+            const ssize_t read =
+                ::pread(from, buffer.data(), size_t(std::min<qint64>(length, buffer.size())), position);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0) {
+                if (read == 0)
+                    errno = EIO;
+                return false;
+            }
+            if (!writeAll(to, buffer.constData(), read))
+                return false;
+            position += read;
+            length -= read;
+        }
+    }
+    return true;
+}
+
+// The pieces in order, small ones gathered so that a domain of many small keys is
+// not one system call per key.
+bool writePieces(int fd, const QList<Piece> &pieces, int oldFile)
+{
+    constexpr qsizetype kGather = qsizetype(1) << 20;
+    QByteArray gathered;
+    gathered.reserve(kGather);
+    for (const Piece &piece : pieces) {
+        const bool large = piece.size() >= kGather / 4 || piece.offset >= 0;
+        if (large || gathered.size() + piece.size() > kGather) {
+            if (!writeAll(fd, gathered.constData(), gathered.size()))
+                return false;
+            gathered.clear();
+        }
+        if (piece.offset >= 0) {
+            if (!copyRange(oldFile, piece.offset, piece.length, fd))
+                return false;
+        } else if (large) {
+            if (!writeAll(fd, piece.bytes.constData(), piece.bytes.size()))
+                return false;
+        } else {
+            gathered.append(piece.bytes);
+        }
+    }
+    return writeAll(fd, gathered.constData(), gathered.size());
+}
+
+// The domain in the file's bytes, or why there is none.
+std::optional<QVariantMap> parseDomain(const QByteArray &data, QString *problem)
+{
+    const std::optional<QVariant> value = propertyListFromData(data, problem);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() != QMetaType::QVariantMap) {
+        *problem = QStringLiteral("the property list is not a dictionary");
+        return std::nullopt;
+    }
+    return value->toMap();
+}
+
+enum class FileState { Missing, Good, Bad };
+
+// Reads and parses a domain file; *identity is the version read.
+FileState readDomainFile(const QString &path, QVariantMap *domain, FileIdentity *identity, QString *problem)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return FileState::Missing;
+        *problem = errorText(errno);
+        return FileState::Bad;
+    }
+    QFile file;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *problem = errorText(errno);
+        ::close(fd);
+        return FileState::Bad;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = file.errorString();
+        return FileState::Bad;
+    }
+    std::optional<QVariantMap> parsed = parseDomain(data, problem);
+    if (!parsed)
+        return FileState::Bad;
+    *domain = std::move(*parsed);
+    *identity = FileIdentity::of(st);
+    return FileState::Good;
+}
+
+QByteArray randomSuffix()
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char &c : suffix)
+        c = kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet - 1))];
+    return suffix;
+}
+
+// Puts the file now at `target` beside it as "<file>.previous", atomically, when it
+// is good: the version this store last read or wrote, or failing that one that
+// parses. A hard link costs no copy; where the file system has none, the bytes are
+// copied. Answers a warning, empty when all went well.
+QString keepPrevious(const QByteArray &target, const FileIdentity &good)
+{
+    struct stat st = {};
+    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const QString path = QFile::decodeName(target);
+    if (FileIdentity::of(st) != good) {
+        // Changed behind this store's back: kept only if it is still sound.
+        QVariantMap ignored;
+        FileIdentity identity;
+        QString problem;
+        if (readDomainFile(path, &ignored, &identity, &problem) != FileState::Good)
+            return {};
+    }
+    const QByteArray previous = target + kPreviousSuffix;
+    QByteArray temporary;
+    int error = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = previous + ".tmp-" + randomSuffix();
+        if (::link(target.constData(), temporary.constData()) == 0) {
+            error = 0;
+            break;
+        }
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS) {
+        // No hard links here: a copy, made as safely as the file itself.
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            return source.errorString();
+        const QByteArray bytes = source.readAll();
+        temporary = previous + ".tmp-XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errorText(errno);
+        const bool copied = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+        error = copied ? 0 : errno;
+        if (::close(fd) != 0 && copied)
+            error = errno;
+        if (error != 0) {
+            ::unlink(temporary.constData());
+            return errorText(error);
+        }
+    } else if (error != 0) {
+        return errorText(error);
+    }
+    if (::rename(temporary.constData(), previous.constData()) != 0)
+        error = errno;
+    // When the copy already is the file (after a recovery), rename leaves both names.
+    ::unlink(temporary.constData());
+    return error != 0 ? errorText(error) : QString();
+}
+
 // Temporary file, fsync, rename over the file, fsync of the folder: a reader (or the
-// next start after a crash) sees the old file or the new one, never a mixture.
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+// next start after a crash) sees the old file or the new one, never a mixture. The
+// file replaced is kept as the previous copy when it was good (keepPrevious).
+bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile,
+                         const FileIdentity &good, FileIdentity *written, QString *error, QString *warning)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -99,27 +341,28 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         ::unlink(temporary.constData());
         return failure(what, code);
     };
-    for (qsizetype offset = 0; offset < data.size();) {
-        const ssize_t written = ::write(fd, data.constData() + offset, size_t(data.size() - offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(QStringLiteral("write failed"));
-        }
-        offset += written;
-    }
+    if (!writePieces(fd, pieces, oldFile))
+        return abandon(QStringLiteral("write failed"));
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("fsync failed"));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return abandon(QStringLiteral("fstat failed"));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return abandon(QStringLiteral("close failed"));
     if (UserDefaults::ReplaceHook hook = g_replaceHook.load())
         hook(QFile::decodeName(temporary));
+    if (const QString problem = keepPrevious(target, good); !problem.isEmpty())
+        *warning =
+            QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
+                .arg(path, problem);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return abandon(QStringLiteral("rename failed"));
-    // Makes the rename itself durable. Some file systems refuse to sync a folder;
-    // the file is in place by now either way.
+    *written = FileIdentity::of(st);
+    // Makes both renames durable. Some file systems refuse to sync a folder; the
+    // file is in place by now either way.
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
@@ -158,11 +401,13 @@ QString moveAside(const QString &path, int *error)
     return {};
 }
 
-// Leftovers of a write that was interrupted before its rename.
+// Leftovers of writes that were interrupted before their rename: "<file>.tmp-XXXXXX"
+// and "<file>.previous.tmp-XXXXXX".
 void removeStaleTemporaries(const QString &path)
 {
     const QFileInfo info(path);
-    const QByteArray prefix = QFile::encodeName(info.fileName()) + ".tmp-";
+    const QByteArray base = QFile::encodeName(info.fileName());
+    const QByteArray prefixes[] = {base + ".tmp-", base + kPreviousSuffix + ".tmp-"};
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
@@ -170,7 +415,11 @@ void removeStaleTemporaries(const QString &path)
     const auto now = std::chrono::system_clock::now();
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+        const bool temporary =
+            std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QByteArray &prefix) {
+                return name.startsWith(prefix) && name.size() == prefix.size() + 6;
+            });
+        if (!temporary)
             continue;
         struct stat st{};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -182,53 +431,73 @@ void removeStaleTemporaries(const QString &path)
     ::closedir(dir);
 }
 
-// The domain in the file's bytes, or why there is none.
-std::optional<QVariantMap> parseDomain(const QByteArray &data, QString *problem)
+// Reading or writing a large file leaves megabytes of freed buffers that the allocator
+// would keep for the life of the process; they go back to the system.
+void releaseFreedMemory(qint64 fileSize)
 {
-    const std::optional<QVariant> value = propertyListFromData(data, problem);
-    if (!value)
-        return std::nullopt;
-    if (value->typeId() != QMetaType::QVariantMap) {
-        *problem = QStringLiteral("the property list is not a dictionary");
-        return std::nullopt;
-    }
-    return value->toMap();
+    constexpr qint64 kWorthIt = qint64(1) << 20;
+    if (fileSize >= kWorthIt)
+        ::malloc_trim(0);
 }
 
-// The application domain as the file holds it; empty when there is no file. What went
-// wrong goes to *log, for the caller to report.
-QVariantMap loadDomain(const QString &path, QStringList *log)
+struct LoadedDomain
 {
+    QVariantMap domain;
+    UserDefaults::Recovery recovery = UserDefaults::Recovery::None;
+    FileIdentity identity; // the good file now at the path, if any
+    bool rewrite = false;  // the domain is not in the file yet
+};
+
+// The application domain as the file holds it; empty when there is no file. A file
+// that cannot be read is moved aside and the previous copy stands in for it. What
+// went wrong goes to *log, for the caller to report.
+LoadedDomain loadDomain(const QString &path, QStringList *log)
+{
+    LoadedDomain loaded;
     if (path.isEmpty())
-        return {};
+        return loaded;
     removeStaleTemporaries(path);
-    QFile file(path);
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
-            return {};
-        problem = file.errorString();
-    } else {
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            problem = file.errorString();
-        else if (std::optional<QVariantMap> domain = parseDomain(data, &problem))
-            return *domain;
-    }
+    if (readDomainFile(path, &loaded.domain, &loaded.identity, &problem) != FileState::Bad)
+        return loaded;
+
     // Moved aside rather than replaced by the next write: the user's settings may
     // still be recovered from it.
     int error = 0;
     const QString aside = moveAside(path, &error);
-    if (aside.isEmpty()) {
-        log->append(QStringLiteral("Error: the user defaults file %1 cannot be read (%2), and moving it "
-                                   "aside failed: %3; starting with empty settings")
-                        .arg(path, problem, errorText(error)));
-    } else {
-        log->append(QStringLiteral("Error: the user defaults file %1 cannot be read (%2); moved it to %3 "
-                                   "and started with empty settings")
-                        .arg(path, problem, aside));
+    const QString what =
+        aside.isEmpty()
+            ? QStringLiteral(
+                  "Error: the user defaults file %1 cannot be read (%2), and moving it aside failed: %3")
+                  .arg(path, problem, errorText(error))
+            : QStringLiteral("Error: the user defaults file %1 cannot be read (%2); moved it to %3")
+                  .arg(path, problem, aside);
+
+    const QString previous = path + QString::fromLatin1(kPreviousSuffix);
+    QString previousProblem;
+    FileIdentity previousIdentity;
+    const FileState state = readDomainFile(previous, &loaded.domain, &previousIdentity, &previousProblem);
+    if (state != FileState::Good) {
+        loaded.domain.clear();
+        loaded.recovery = UserDefaults::Recovery::Reset;
+        log->append(what +
+                    (state == FileState::Missing
+                         ? QStringLiteral(" and started with empty settings: there is no previous copy")
+                         : QStringLiteral(" and started with empty settings: the previous copy %1 cannot be "
+                                          "read either (%2)")
+                               .arg(previous, previousProblem)));
+        return loaded;
     }
-    return {};
+    loaded.recovery = UserDefaults::Recovery::FromPrevious;
+    log->append(what + QStringLiteral(" and used the previous copy %1").arg(previous));
+    // The previous copy becomes the file at once, so a crash before the next write
+    // does not start the store empty. Without a hard link the next write puts it there.
+    if (!aside.isEmpty() &&
+        ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
+        loaded.identity = previousIdentity;
+    else
+        loaded.rewrite = true;
+    return loaded;
 }
 
 std::optional<double> numberFromText(const QString &text)
@@ -259,48 +528,69 @@ struct UserDefaults::Private
 {
     explicit Private(QString path) : filePath(std::move(path)) {}
 
-    void changed();
+    void changed(const QString &key);
+    Clock::time_point now() const { return manualClock ? manualNow : Clock::now(); }
     bool flush();
     void run();
 
     const QString filePath;
     QStringList startLog; // errors met while reading the file, not yet reported
+    Recovery recovery = Recovery::None;
 
-    // Guards the domains and the writer's schedule.
+    // Guards the domains, the keys changed since the writer last looked, and the
+    // writer's schedule.
     mutable QMutex mutex;
     QVariantMap registration;
     QVariantMap application;
+    QSet<QString> changedKeys;
     quint64 changeCount = 0;        // changes of the application domain so far
     quint64 writtenChangeCount = 0; // the change the file holds
     int fileWrites = 0;
     bool scheduled = false;
     bool stopping = false;
+    bool manualClock = false;
+    Clock::time_point manualNow;
     Clock::time_point deadline;
     std::chrono::milliseconds retryDelay = kFirstRetryDelay;
     std::condition_variable_any wake;
 
-    // One file write at a time; taken before mutex, never while holding it.
+    // One file write at a time; taken before mutex, never while holding it. It guards
+    // what only the writer uses: each key's serialised entry, as of the writer's last
+    // look at the domain, and the version of the file last read or written.
     QMutex writeMutex;
+    // An entry is held as bytes, or, once written and large, as its range in the good
+    // file: the largest values (the records) then cost no memory twice.
+    struct Entry
+    {
+        QByteArray bytes;
+        qint64 offset = -1;
+        qint64 length = 0;
+    };
+    QMap<QString, Entry> entries;
+    FileIdentity goodFile;
     std::thread writer;
 };
 
 // Called with mutex held.
-void UserDefaults::Private::changed()
+void UserDefaults::Private::changed(const QString &key)
 {
     ++changeCount;
+    changedKeys.insert(key);
     if (scheduled || stopping)
         return;
     scheduled = true;
-    deadline = Clock::now() + kWriteDelay;
+    deadline = now() + kWriteDelay;
     wake.notify_one();
 }
 
 bool UserDefaults::Private::flush()
 {
     QString error;
+    QString warning;
     {
         QMutexLocker writeLock(&writeMutex);
         QVariantMap snapshot;
+        QSet<QString> keys;
         quint64 target = 0;
         {
             QMutexLocker lock(&mutex);
@@ -308,29 +598,97 @@ bool UserDefaults::Private::flush()
                 return true;
             // Shares the map's data: the copy costs nothing until the next change.
             snapshot = application;
+            keys = std::exchange(changedKeys, {});
             target = changeCount;
         }
         bool written = filePath.isEmpty();
         if (!written) {
-            const QByteArray data = propertyListXMLData(snapshot);
-            if (data.isEmpty())
-                error = QStringLiteral("Error: could not write the user defaults file %1: a value has no "
-                                       "property-list form")
-                            .arg(filePath);
-            else
-                written = writeFileAtomically(filePath, data, &error);
+            // Only what changed is serialised again; the rest is reused as it is.
+            QString unwritable;
+            auto serialise = [&](const QString &key, const QVariant &value) {
+                Entry entry{PropertyListDictionary::entryXML(key, value)};
+                if (entry.bytes.isEmpty() && unwritable.isEmpty())
+                    unwritable = key;
+                if (entry.bytes.size() < kEntryKeptInFile)
+                    entry.bytes.squeeze(); // kept for long: without the slack of its growth
+                return entry;
+            };
+            for (const QString &key : std::as_const(keys)) {
+                const auto value = snapshot.constFind(key);
+                if (value == snapshot.constEnd())
+                    entries.remove(key);
+                else
+                    entries.insert(key, serialise(key, value.value()));
+            }
+            // Entries kept as ranges of the good file are copied from it, unless it is no
+            // longer the file this store wrote.
+            FileDescriptorGuard oldFile;
+            if (std::any_of(entries.cbegin(), entries.cend(),
+                            [](const Entry &entry) { return entry.offset >= 0; })) {
+                oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
+                struct stat st = {};
+                if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
+                    for (auto it = entries.begin(); it != entries.end(); ++it)
+                        if (it->offset >= 0)
+                            *it = serialise(it.key(), snapshot.value(it.key()));
+                }
+            }
+            if (!unwritable.isEmpty()) {
+                error =
+                    QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
+                                   "has no property-list form")
+                        .arg(filePath, unwritable);
+                entries.remove(unwritable);
+                QMutexLocker lock(&mutex);
+                changedKeys.insert(unwritable);
+            } else {
+                Q_ASSERT(entries.size() == snapshot.size());
+                QList<Piece> pieces;
+                QList<qint64> offsets; // of each entry in the new file
+                if (snapshot.isEmpty()) {
+                    pieces << Piece{propertyListXMLData(QVariantMap())};
+                } else {
+                    pieces.reserve(entries.size() + 2);
+                    offsets.reserve(entries.size());
+                    pieces << Piece{PropertyListDictionary::header()};
+                    qint64 position = pieces.constFirst().size();
+                    for (const Entry &entry : std::as_const(entries)) {
+                        pieces << Piece{entry.bytes, entry.offset, entry.length};
+                        offsets << position;
+                        position += pieces.constLast().size();
+                    }
+                    pieces << Piece{PropertyListDictionary::footer()};
+                }
+                FileIdentity identity;
+                written =
+                    writeFileAtomically(filePath, pieces, oldFile.fd, goodFile, &identity, &error, &warning);
+                if (written) {
+                    goodFile = identity;
+                    qsizetype index = 0;
+                    for (Entry &entry : entries) {
+                        const qint64 size = entry.offset >= 0 ? entry.length : entry.bytes.size();
+                        if (size >= kEntryKeptInFile)
+                            entry = Entry{QByteArray(), offsets.at(index), size};
+                        ++index;
+                    }
+                }
+                pieces.clear();
+                releaseFreedMemory(identity.size);
+            }
         }
         if (written) {
             QMutexLocker lock(&mutex);
             writtenChangeCount = target;
             if (!filePath.isEmpty())
                 ++fileWrites;
-            return true;
         }
     }
     // Outside the locks: the log sink may well write to this store.
-    platformLog(3, error);
-    return false;
+    if (!warning.isEmpty())
+        platformLog(4, warning);
+    if (!error.isEmpty())
+        platformLog(3, error);
+    return error.isEmpty();
 }
 
 void UserDefaults::Private::run()
@@ -340,10 +698,13 @@ void UserDefaults::Private::run()
         wake.wait(lock, [this] { return stopping || scheduled; });
         if (stopping)
             return;
-        const Clock::time_point until = deadline;
-        if (wake.wait_until(lock, until, [this] { return stopping; }))
+        if (manualClock)
+            wake.wait(lock, [this] { return stopping || !manualClock || now() >= deadline; });
+        else
+            wake.wait_until(lock, deadline, [this] { return stopping || manualClock; });
+        if (stopping)
             return;
-        if (Clock::now() < deadline) // a retry moved the deadline
+        if (now() < deadline) // a retry moved the deadline, or the clock changed
             continue;
         scheduled = false;
         lock.unlock();
@@ -354,7 +715,7 @@ void UserDefaults::Private::run()
         } else if (!stopping) {
             // The changes stay unwritten; try again later, less often while it fails.
             scheduled = true;
-            deadline = Clock::now() + retryDelay;
+            deadline = now() + retryDelay;
             retryDelay = std::min(retryDelay * 2, kLastRetryDelay);
         }
     }
@@ -363,7 +724,20 @@ void UserDefaults::Private::run()
 UserDefaults::UserDefaults(QString filePath, DeferLog)
     : d(std::make_unique<Private>(filePath)), m_filePath(std::move(filePath))
 {
-    d->application = loadDomain(m_filePath, &d->startLog);
+    LoadedDomain loaded = loadDomain(m_filePath, &d->startLog);
+    d->application = std::move(loaded.domain);
+    releaseFreedMemory(loaded.identity.size);
+    d->recovery = loaded.recovery;
+    d->goodFile = loaded.identity;
+    // Every key is serialised at the first write.
+    for (auto it = d->application.constBegin(); it != d->application.constEnd(); ++it)
+        d->changedKeys.insert(it.key());
+    if (loaded.rewrite) {
+        QMutexLocker lock(&d->mutex);
+        ++d->changeCount;
+        d->scheduled = true;
+        d->deadline = Clock::now();
+    }
     d->writer = std::thread([this] { d->run(); });
 }
 
@@ -396,6 +770,33 @@ UserDefaults *UserDefaults::standardUserDefaults()
             platformLog(3, message);
     }
     return &store;
+}
+
+QString UserDefaults::previousFilePath() const
+{
+    return m_filePath.isEmpty() ? QString() : m_filePath + QString::fromLatin1(kPreviousSuffix);
+}
+
+UserDefaults::Recovery UserDefaults::recovery() const
+{
+    return d->recovery;
+}
+
+void UserDefaults::useManualClockForTesting()
+{
+    QMutexLocker lock(&d->mutex);
+    d->manualNow = Clock::now();
+    d->manualClock = true;
+    if (d->scheduled)
+        d->deadline = d->manualNow + kWriteDelay;
+    d->wake.notify_all();
+}
+
+void UserDefaults::advanceClockForTesting(std::chrono::milliseconds step)
+{
+    QMutexLocker lock(&d->mutex);
+    d->manualNow += step;
+    d->wake.notify_all();
 }
 
 void UserDefaults::registerDefaults(const QVariantMap &defaults)
@@ -459,14 +860,14 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     QMutexLocker lock(&d->mutex);
     d->application.insert(key, std::move(*stored));
-    d->changed();
+    d->changed(key);
 }
 
 void UserDefaults::removeObject(const QString &key)
 {
     QMutexLocker lock(&d->mutex);
     if (d->application.remove(key) > 0)
-        d->changed();
+        d->changed(key);
 }
 
 QString UserDefaults::stringForKey(const QString &key) const

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <optional>
@@ -15,12 +16,25 @@
 // the registration domain (memory only) under the application domain (persisted as an
 // XML property list). Single reads and writes are thread-safe. Writes land in memory
 // at once; the file is written about a second after a change, on synchronize(), and
-// on destruction, always atomically.
+// on destruction, always atomically. Serialising happens outside the lock that
+// readers and writers take, and only the keys changed since the last write are
+// serialised again, so a small change beside a large value costs little.
+//
+// Each write keeps the file it replaces, when that was good, as "<file>.previous".
 class UserDefaults final
 {
 public:
-    // Reads the file at once; a file that cannot be read is moved aside and the store
-    // starts empty. An empty path makes a store that lives in memory only.
+    // How the store came by its contents at start.
+    enum class Recovery {
+        None,         // the file was read, or there was none
+        FromPrevious, // the file could not be read; the last good copy was used
+        Reset,        // the file could not be read and there was no good copy: empty
+    };
+
+    // Reads the file at once. A file that cannot be read is moved aside
+    // ("<file>.corrupt-<time>"), and the store starts from the last good copy, or
+    // empty when there is none; recovery() tells which. An empty path makes a store
+    // that lives in memory only.
     explicit UserDefaults(QString filePath);
     ~UserDefaults();
     UserDefaults(const UserDefaults &) = delete;
@@ -30,6 +44,9 @@ public:
     static UserDefaults *standardUserDefaults();
 
     QString filePath() const { return m_filePath; }
+    // The copy of the file as it was before the last write: filePath() + ".previous".
+    QString previousFilePath() const;
+    Recovery recovery() const;
 
     void registerDefaults(const QVariantMap &defaults);
     QVariantMap registrationDomain() const;
@@ -69,6 +86,12 @@ public:
     // just before it replaces the file. Null in production.
     using ReplaceHook = void (*)(const QString &temporaryPath);
     static void setBeforeReplaceHookForTesting(ReplaceHook hook);
+
+    // Test seam: stops this store's clock for the writer's schedule, so that only
+    // advanceClockForTesting moves it on; the delayed write then happens when the
+    // clock has been advanced past its time, however long the test takes meanwhile.
+    void useManualClockForTesting();
+    void advanceClockForTesting(std::chrono::milliseconds step);
 
 private:
     // The standard store reports start-up problems only once it is in place: the log

@@ -2,6 +2,7 @@
 
 #include "lumakit/foundation/filenames.h"
 #include "lumakit/foundation/fileoperations.h"
+#include "lumakit/foundation/filesystem.h"
 #include "platform/platformlog.h"
 
 #include <QCryptographicHash>
@@ -947,17 +948,21 @@ void TestFileOperations::removesWithoutFollowingLinks()
         QCOMPARE(symlink(keep.constData(), item.constData()), 0);
     }
 
+    // What the removal reports as freed is what a walk measures beforehand.
+    const quint64 size = summarizeTree(item).bytes;
     QString error;
     bool removed;
+    quint64 freed = ~quint64(0);
     if (form == "descriptor"_L1) {
         const int folder = open(m_source.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        removed = removeItem(folder, "item", &error);
+        removed = removeItem(folder, "item", &error, &freed);
         close(folder);
     } else {
-        removed = removeItem(form == "slash"_L1 ? item + '/' : item, &error);
+        removed = removeItem(form == "slash"_L1 ? item + '/' : item, &error, &freed);
     }
     QVERIFY2(removed, qPrintable(error));
     QVERIFY(error.isEmpty());
+    QCOMPARE(freed, size);
     QCOMPARE(entries(m_source), QList<QByteArray>());
     QCOMPARE(snapshot(keep), before);
 }

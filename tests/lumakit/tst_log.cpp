@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -259,6 +260,70 @@ private Q_SLOTS:
             seen.insert(match.captured(1) + QLatin1Char('/') + match.captured(2));
         }
         QCOMPARE(seen.size(), threads * perThread);
+    }
+
+    // A name in a message cannot forge a line of its own in any sink.
+    void controlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Report.pdf") << QStringLiteral("Report.pdf");
+        QTest::newRow("line feed") << QStringLiteral("a\nJan 01 00:00  Ashvault[1] <Emergency>: forged")
+                                   << QStringLiteral("a\\nJan 01 00:00  Ashvault[1] <Emergency>: forged");
+        QTest::newRow("carriage return and tab") << QStringLiteral("a\r\tb") << QStringLiteral("a\\r\\tb");
+        QTest::newRow("other C0, DEL")
+            << QStringLiteral("a\x01\x1b[31mb\x7f") << QStringLiteral("a\\x01\\x1b[31mb\\x7f");
+        QTest::newRow("C1 and separators")
+            << QStringLiteral("a\u0085b\u2028c\u2029") << QStringLiteral("a\\x85b\\u2028c\\u2029");
+        QTest::newRow("backslashes and non-ASCII stay")
+            << QStringLiteral("\\n ü \U0001F642") << QStringLiteral("\\n ü \U0001F642");
+    }
+
+    void controlCharactersAreEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("app.log"));
+        lw_log_enablecapturetofile(QUrl::fromLocalFile(path), 0, LogDebug);
+        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), name);
+
+        const QString expected = QStringLiteral("making backup of file: ") + shown;
+        QVERIFY(slotOf(LogNotice, expected) >= 0);
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("<Notice>: ") + expected), qPrintable(lines.first()));
+        QCOMPARE(lw_log_escaped(name), shown);
+    }
+
+    // A level that no sink keeps leaves the store untouched; the file keeps its own minimum.
+    void levelsNoSinkKeeps()
+    {
+        const auto restore = qScopeGuard([] { lw_log_setkeptlevel(LogDebug); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("app.log"));
+        lw_log_enablecapturetofile(QUrl::fromLocalFile(path), 0, LogEmergency);
+        lw_log_setkeptlevel(LogNotice);
+        QVERIFY(lw_log_keeps(LogNotice));
+        QVERIFY(!lw_log_keeps(LogInfo));
+        QVERIFY(!lw_log_keeps(8));
+
+        const QVariantMap before = storedValues();
+        lw_log_level(LogInfo, QStringLiteral("not kept %@"), QStringLiteral("anywhere"));
+        lw_log_level(LogDebug, QStringLiteral("nor this"));
+        QCOMPARE(storedValues(), before);
+
+        // The file sink keeps what its minimum admits, the ring still does not.
+        lw_log_enablecapturetofile(QUrl::fromLocalFile(path), 0, LogDebug);
+        QVERIFY(lw_log_keeps(LogInfo));
+        lw_log_level(LogInfo, QStringLiteral("to the file only"));
+        QCOMPARE(storedValues(), before);
+        QCOMPARE(fileLines(path).size(), 1);
+        QVERIFY(fileLines(path).first().endsWith(QStringLiteral("<Info>: to the file only")));
+
+        lw_log_setkeptlevel(LogDebug);
+        lw_log_level(LogInfo, QStringLiteral("kept again"));
+        QVERIFY(slotOf(LogInfo, QStringLiteral("kept again")) >= 0);
     }
 
     void logToPrefsHasFortyThreeSlots()

@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
 #include <lumakit/foundation/toolrunner.h>
 
 #include <QElapsedTimer>
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!called);
         const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 2);
-        const QString expected = u" while trying to perform task "_s + command.join(u' ');
+        // Log lines show control characters escaped.
+        const QString expected = u" while trying to perform task "_s + lw_log_escaped(command.join(u' '));
         for (const QString &line : log) {
             QVERIFY2(line.startsWith(u"Error: got exception "_s), qPrintable(line));
             QVERIFY2(line.endsWith(expected), qPrintable(line));

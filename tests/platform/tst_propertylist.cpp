@@ -6,9 +6,14 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
+#include <QXmlStreamWriter>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 
 class TestPropertyList final : public QObject
@@ -19,6 +24,10 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void documentLayout();
+    void sameBytesAsTheStreamWriter_data();
+    void sameBytesAsTheStreamWriter();
+    void dictionaryFromEntries_data();
+    void dictionaryFromEntries();
     void unwritableText_data();
     void unwritableText();
     void readerAccepts_data();
@@ -57,6 +66,150 @@ QByteArray allBytes()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
+}
+
+// The layout files have always had: QXmlStreamWriter's, auto-formatted with a tab per
+// level. The writer makes it by hand, faster; these are its bytes to match.
+QByteArray streamWriterDocument(const QVariant &value)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    auto text = [&](const QString &name, const QString &content) {
+        // As the store writes text: what XML cannot carry as U+FFFD, carriage returns as references.
+        QString safe;
+        for (qsizetype i = 0; i < content.size(); ++i) {
+            const QChar c = content.at(i);
+            if (c.isHighSurrogate() && i + 1 < content.size() && content.at(i + 1).isLowSurrogate()) {
+                safe += c;
+                safe += content.at(++i);
+            } else if (c.isSurrogate() || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+                       c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+                safe += QChar(QChar::ReplacementCharacter);
+            } else {
+                safe += c;
+            }
+        }
+        if (!safe.contains(u'\r')) {
+            xml.writeTextElement(name, safe);
+            return;
+        }
+        xml.writeStartElement(name);
+        const auto pieces = QStringView(safe).split(u'\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                xml.writeEntityReference(QStringLiteral("#13"));
+            if (!pieces.at(i).isEmpty())
+                xml.writeCharacters(pieces.at(i).toString());
+        }
+        xml.writeEndElement();
+    };
+    std::function<void(const QVariant &)> write = [&](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            text(QStringLiteral("string"), v.toString());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            xml.writeTextElement(QStringLiteral("integer"), QString::number(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+            xml.writeTextElement(QStringLiteral("real"),
+                                 QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+            break;
+        case QMetaType::Bool:
+            xml.writeEmptyElement(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            break;
+        case QMetaType::QDateTime:
+            xml.writeTextElement(QStringLiteral("date"),
+                                 QDateTime::fromMSecsSinceEpoch(v.toDateTime().toMSecsSinceEpoch(), Qt::UTC)
+                                     .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+            break;
+        case QMetaType::QByteArray:
+            xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(v.toByteArray().toBase64()));
+            break;
+        case QMetaType::QVariantList: {
+            const QVariantList list = v.toList();
+            if (list.isEmpty()) {
+                xml.writeEmptyElement(QStringLiteral("array"));
+                break;
+            }
+            xml.writeStartElement(QStringLiteral("array"));
+            for (const QVariant &element : list)
+                write(element);
+            xml.writeEndElement();
+            break;
+        }
+        default: {
+            const QVariantMap map = v.toMap();
+            if (map.isEmpty()) {
+                xml.writeEmptyElement(QStringLiteral("dict"));
+                break;
+            }
+            xml.writeStartElement(QStringLiteral("dict"));
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                text(QStringLiteral("key"), it.key());
+                write(it.value());
+            }
+            xml.writeEndElement();
+        }
+        }
+    };
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    xml.writeStartElement(QStringLiteral("plist"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    write(value);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+// Random values of every kind the reader gives back, nested a few levels.
+QVariant randomValue(QRandomGenerator &random, int depth)
+{
+    static const QString alphabet = QStringLiteral("ab <>&\"'\r\n\t\x01\x7f\u00e9\u6771\ufffe") +
+                                    QChar(0xD83D) + QChar(0xDE42) + QChar(0xDC00);
+    auto randomText = [&] {
+        QString text;
+        const int length = int(random.bounded(12));
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        return text;
+    };
+    switch (random.bounded(depth > 3 ? 6 : 8)) {
+    case 0:
+        return randomText();
+    case 1:
+        return qint64(random.generate64());
+    case 2:
+        return std::ldexp(random.generateDouble() - 0.5, int(random.bounded(200)) - 100);
+    case 3:
+        return random.bounded(2) == 1;
+    case 4:
+        return QDateTime::fromMSecsSinceEpoch(
+            qint64(random.bounded(253402300799.0) * 1000.0) - 62135596800000, Qt::UTC);
+    case 5: {
+        QByteArray bytes(int(random.bounded(20)), Qt::Uninitialized);
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        return bytes;
+    }
+    case 6: {
+        QVariantList list;
+        for (int i = int(random.bounded(5)); i > 0; --i)
+            list << randomValue(random, depth + 1);
+        return list;
+    }
+    default: {
+        QVariantMap map;
+        for (int i = int(random.bounded(5)); i > 0; --i)
+            map.insert(randomText(), randomValue(random, depth + 1));
+        return map;
+    }
+    }
 }
 
 } // namespace
@@ -165,6 +318,71 @@ void TestPropertyList::documentLayout()
         "\t</dict>\n"
         "</plist>\n";
     QCOMPARE(propertyListXMLData(value), expected);
+}
+
+void TestPropertyList::sameBytesAsTheStreamWriter_data()
+{
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("scalar") << QVariant(QStringLiteral("x"));
+    QTest::newRow("markup") << QVariant(QStringLiteral("<a href=\"x\">&amp; 'q' ]]> </a>"));
+    QTest::newRow("line ends and tabs") << QVariant(QStringLiteral("\r\n\ta\rb\r"));
+    QTest::newRow("dates around the epoch and at the ends") << QVariant(
+        QVariantList{QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                     QDateTime::fromMSecsSinceEpoch(951782400999, Qt::UTC), // 2000-02-29
+                     QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                     QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+                     QDateTime(QDate(1600, 3, 1), QTime(12, 0), Qt::UTC)});
+    QTest::newRow("empty containers")
+        << QVariant(QVariantMap{{"a", QVariantList()}, {"b", QVariantMap()}, {"", ""}});
+    QRandomGenerator random(20210307);
+    for (int i = 0; i < 200; ++i)
+        QTest::addRow("random %d", i) << randomValue(random, 0);
+}
+
+void TestPropertyList::sameBytesAsTheStreamWriter()
+{
+    QFETCH(QVariant, value);
+    QCOMPARE(propertyListXMLData(value), streamWriterDocument(value));
+}
+
+// The store writes its file from entries serialised one by one; the bytes must be the
+// document written whole, so files stay the same whichever way they were made.
+void TestPropertyList::dictionaryFromEntries_data()
+{
+    QTest::addColumn<QVariantMap>("dictionary");
+
+    const QDateTime date(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
+    QTest::newRow("one key") << QVariantMap{{"BackupStatus", 1}};
+    QTest::newRow("layout") << QVariantMap{
+        {"a", 1}, {"b", QVariantList{true, QStringLiteral("x\ry")}}, {"c", QVariantMap()}};
+    QTest::newRow("markup and line ends in keys and values")
+        << QVariantMap{{QStringLiteral("<dict>&\r\n"), QStringLiteral("</dict>\n\t</plist>")},
+                       {QStringLiteral("\t<key>"), QVariantList()},
+                       {QString(""), QStringLiteral("empty key")}};
+    QTest::newRow("records") << QVariantMap{
+        {"Backups", QVariantList{"2021-03-07_09.05.02__a", QStringLiteral("2021-03-07_09.05.02__\u00fc\nb")}},
+        {"BackupDates", QVariantMap{{"2021-03-07_09.05.02__a", date}, {QStringLiteral("\U0001F642"), date}}},
+        {"lumakit_asl_lev5_pos0", "date: 2021-03-07 09:05:02 +0000 message: x"},
+        {"real", 0.1},
+        {"data", QByteArray("\0\1\2", 3)},
+        {"deep", nestedArrays(40)}};
+}
+
+void TestPropertyList::dictionaryFromEntries()
+{
+    QFETCH(QVariantMap, dictionary);
+
+    QByteArray assembled = PropertyListDictionary::header();
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+        const QByteArray entry = PropertyListDictionary::entryXML(it.key(), it.value());
+        QVERIFY(!entry.isEmpty());
+        assembled += entry;
+    }
+    assembled += PropertyListDictionary::footer();
+    QCOMPARE(assembled, propertyListXMLData(dictionary));
+    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y"))))
+                .isEmpty());
 }
 
 void TestPropertyList::unwritableText_data()

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <memory>
@@ -25,6 +27,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(UserDefaults::Recovery)
 
 namespace {
 
@@ -110,6 +114,11 @@ private slots:
     void interruptedWriterChild();
     void corruptFileMovedAside_data();
     void corruptFileMovedAside();
+    void damagedFileRecovery_data();
+    void damagedFileRecovery();
+    void eachWriteKeepsThePreviousGoodFile();
+    void fileIsTheWholeDocument();
+    void writingDoesNotHoldUpReadersOrWriters();
     void failedWriteIsLoggedAndRetried();
     void burstOfWritesIsCoalesced();
     void concurrentReadsAndWrites();
@@ -491,6 +500,205 @@ void TestUserDefaults::corruptFileMovedAside()
     QCOMPARE(fileBytes(m_dir->path() + u'/' + aside.first()), content);
 }
 
+void TestUserDefaults::damagedFileRecovery_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the damaged file; null: a folder in its place
+    QTest::addColumn<QString>("previous");   // "good", "missing" or "damaged"
+    QTest::addColumn<UserDefaults::Recovery>("recovery");
+
+    const QByteArray valid = propertyListXMLData(QVariantMap{{"a", QVariantList{1, 2, 3}}, {"b", "text"}});
+    const QList<std::pair<const char *, QByteArray>> damages = {
+        {"garbage", "this is not a property list\n"},
+        {"truncated", valid.left(valid.size() * 2 / 3)},
+        {"not a dictionary", propertyListXMLData(QVariantList{"a"})},
+        {"empty", QByteArray("")},
+        {"zeros", QByteArray(4096, '\0')},
+        {"a folder", QByteArray()},
+    };
+    for (const auto &[name, content] : damages) {
+        QTest::addRow("%s, good previous copy", name)
+            << content << "good" << UserDefaults::Recovery::FromPrevious;
+        QTest::addRow("%s, no previous copy", name) << content << "missing" << UserDefaults::Recovery::Reset;
+        QTest::addRow("%s, damaged previous copy", name)
+            << content << "damaged" << UserDefaults::Recovery::Reset;
+    }
+}
+
+void TestUserDefaults::damagedFileRecovery()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, previous);
+    QFETCH(UserDefaults::Recovery, recovery);
+
+    const QVariantMap good{{"BackupStatus", qint64(1)}, {"Backups", QVariantList{"2021-03-07_09.05.02__a"}}};
+    const QString previousPath = path() + QStringLiteral(".previous");
+    if (content.isNull())
+        QVERIFY(QDir().mkdir(path()));
+    else
+        QVERIFY(writeBytes(path(), content));
+    if (previous == u"good")
+        QVERIFY(writeBytes(previousPath, propertyListXMLData(good)));
+    else if (previous == u"damaged")
+        QVERIFY(writeBytes(previousPath, "<plist><dict><key>x</key>"));
+
+    {
+        UserDefaults store(path());
+        QCOMPARE(store.recovery(), recovery);
+        QCOMPARE(store.previousFilePath(), previousPath);
+        const bool recovered = recovery == UserDefaults::Recovery::FromPrevious;
+        QCOMPARE(store.persistentDomain(), recovered ? good : QVariantMap());
+        QVERIFY2(logContains(QStringLiteral("<3> Error: the user defaults file ") + path()),
+                 qPrintable(capturedLog().join(u'\n')));
+        QCOMPARE(logContains(QStringLiteral("used the previous copy")), recovered);
+        // The damaged file is kept aside, whatever stands in for it.
+        QCOMPARE(filesStartingWith(m_dir->path(), QFileInfo(path()).fileName() + ".corrupt-").size() +
+                     QDir(m_dir->path())
+                         .entryList({QFileInfo(path()).fileName() + ".corrupt-*"}, QDir::Dirs)
+                         .size(),
+                 1);
+        // A recovered domain is the file again at once: a crash now must not lose it.
+        if (recovered)
+            QCOMPARE(fileDomain(path()), good);
+        else
+            QVERIFY(!QFileInfo::exists(path()));
+
+        store.setObject(QStringLiteral("after"), QStringLiteral("change"));
+        QVERIFY(store.synchronize());
+    }
+    UserDefaults reread(path());
+    QCOMPARE(reread.recovery(), UserDefaults::Recovery::None);
+    QCOMPARE(reread.stringForKey(QStringLiteral("change")), QStringLiteral("after"));
+    QCOMPARE(reread.integerForKey(QStringLiteral("BackupStatus")),
+             recovery == UserDefaults::Recovery::FromPrevious ? 1 : 0);
+    // No temporary names left behind.
+    for (const QString &name : filesStartingWith(m_dir->path(), QFileInfo(path()).fileName()))
+        QVERIFY2(!name.contains(QStringLiteral(".tmp-")), qPrintable(name));
+}
+
+void TestUserDefaults::eachWriteKeepsThePreviousGoodFile()
+{
+    const QString previousPath = path() + QStringLiteral(".previous");
+    UserDefaults store(path());
+    QCOMPARE(store.recovery(), UserDefaults::Recovery::None);
+    store.setObject(1, QStringLiteral("generation"));
+    QVERIFY(store.synchronize());
+    QVERIFY(!QFileInfo::exists(previousPath)); // there was nothing before
+    const QByteArray first = fileBytes(path());
+
+    store.setObject(2, QStringLiteral("generation"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(previousPath), first);
+    QCOMPARE(modeOf(previousPath), 0600);
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("generation")), QVariant(qint64(2)));
+
+    // Damaged behind the store's back: not kept as the good copy.
+    QVERIFY(writeBytes(path(), "<plist><dict>"));
+    store.setObject(3, QStringLiteral("generation"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(previousPath), first);
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("generation")), QVariant(qint64(3)));
+
+    // Edited behind its back into another sound file: that one is kept.
+    const QByteArray edited = propertyListXMLData(QVariantMap{{"generation", "edited"}});
+    QVERIFY(writeBytes(path(), edited));
+    store.setObject(4, QStringLiteral("generation"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(previousPath), edited);
+
+    QStringList expected{QFileInfo(path()).fileName(), QFileInfo(previousPath).fileName()};
+    QStringList present = filesStartingWith(m_dir->path(), QFileInfo(path()).fileName());
+    expected.sort();
+    present.sort();
+    QCOMPARE(present, expected);
+}
+
+// The file is written from each key's serialised entry, reused while the key is
+// unchanged; it must be byte for byte the document written whole.
+void TestUserDefaults::fileIsTheWholeDocument()
+{
+    UserDefaults store(path());
+    QVariantList names;
+    QVariantMap dates;
+    for (int i = 0; i < 5000; ++i) { // the dates make an entry larger than the writer gathers
+        const QString name = QStringLiteral("2021-03-07_09.05.02__item <%1> & \"x\"").arg(i);
+        names << name;
+        dates.insert(name, QDateTime::fromSecsSinceEpoch(1615107902 + i, Qt::UTC));
+    }
+    store.setObject(names, QStringLiteral("Backups"));
+    store.setObject(dates, QStringLiteral("BackupDates"));
+    store.setObject(1, QStringLiteral("BackupStatus"));
+    for (int slot = 0; slot < 10; ++slot)
+        store.setObject(QStringLiteral("line %1\r\n").arg(slot),
+                        QStringLiteral("lumakit_asl_lev5_pos%1").arg(slot));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
+
+    // One key changed, one removed, one added, the large ones untouched.
+    store.setObject(QStringLiteral("newer"), QStringLiteral("lumakit_asl_lev5_pos3"));
+    store.removeObject(QStringLiteral("BackupStatus"));
+    store.setObject(QVariantMap{{"k", true}}, QStringLiteral("Added"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
+    QCOMPARE(fileDomain(path()), store.persistentDomain());
+
+    // Unchanged large entries come from the last file written; replaced behind the
+    // store's back (the same size, so only its identity tells), it is not used.
+    const QByteArray written = fileBytes(path());
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(writeBytes(path(), QByteArray(written.size(), ' ')));
+    store.setObject(QStringLiteral("after replacement"), QStringLiteral("lumakit_asl_lev5_pos4"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
+
+    // A store that read the file writes the same bytes.
+    {
+        UserDefaults reread(path());
+        reread.setObject(names.mid(1), QStringLiteral("Backups"));
+        QVERIFY(reread.synchronize());
+        QCOMPARE(fileBytes(path()), propertyListXMLData(reread.persistentDomain()));
+        for (const QString &key : reread.persistentDomain().keys())
+            reread.removeObject(key);
+        QVERIFY(reread.synchronize());
+    }
+    QCOMPARE(fileBytes(path()), propertyListXMLData(QVariantMap()));
+}
+
+namespace {
+std::atomic<bool> g_writerInside{false};
+std::atomic<bool> g_writerMayGoOn{false};
+} // namespace
+
+// While the file is being written (held at the last step), reads and changes go on.
+void TestUserDefaults::writingDoesNotHoldUpReadersOrWriters()
+{
+    UserDefaults store(path());
+    QVariantList names;
+    for (int i = 0; i < 20000; ++i)
+        names << QStringLiteral("2021-03-07_09.05.02__item %1").arg(i);
+    store.setObject(names, QStringLiteral("Backups"));
+
+    g_writerInside = false;
+    g_writerMayGoOn = false;
+    UserDefaults::setBeforeReplaceHookForTesting([](const QString &) {
+        g_writerInside = true;
+        while (!g_writerMayGoOn.load())
+            std::this_thread::yield();
+    });
+    std::thread writer([&store] { store.synchronize(); });
+    QTRY_VERIFY_WITH_TIMEOUT(g_writerInside.load(), 10000);
+
+    QCOMPARE(store.arrayForKey(QStringLiteral("Backups"))->size(), names.size());
+    store.setObject(QStringLiteral("meanwhile"), QStringLiteral("line"));
+    QCOMPARE(store.stringForKey(QStringLiteral("line")), QStringLiteral("meanwhile"));
+
+    g_writerMayGoOn = true;
+    writer.join();
+    UserDefaults::setBeforeReplaceHookForTesting(nullptr);
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("Backups")).toList().size(), names.size());
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("line")), QVariant(QStringLiteral("meanwhile")));
+}
+
 void TestUserDefaults::failedWriteIsLoggedAndRetried()
 {
     // A regular file where the folder should be: no write can succeed, even as root.
@@ -518,27 +726,39 @@ void TestUserDefaults::failedWriteIsLoggedAndRetried()
     QCOMPARE(store.fileWriteCount(), 1);
 }
 
-// Every log line writes a key: a burst of changes must cost a write or two, not one
-// per change, and the file must end up with the last values without synchronize().
+// Every log line writes a key: a burst of changes costs one write, a second after
+// it began, not one per change, and the file ends up with the last values without
+// synchronize(). The store runs on the test's clock, so however slowly the burst goes
+// it is one write.
 void TestUserDefaults::burstOfWritesIsCoalesced()
 {
+    using namespace std::chrono_literals;
     UserDefaults store(path());
-    constexpr int changes = 10000;
+    store.useManualClockForTesting();
+    constexpr int changes = 20000;
     for (int i = 0; i < changes; ++i) {
         store.setObject(i, QStringLiteral("counter"));
         store.setObject(QStringLiteral("line %1").arg(i), QStringLiteral("log%1").arg(i % 10));
     }
-    QVERIFY2(store.fileWriteCount() <= 2, qPrintable(QString::number(store.fileWriteCount())));
+    store.advanceClockForTesting(999ms);
+    QCOMPARE(store.fileWriteCount(), 0); // not yet due: nothing can have been written
 
-    QTRY_COMPARE_WITH_TIMEOUT(fileDomain(path()).value(QStringLiteral("counter")), QVariant(qint64(changes - 1)), 10000);
+    store.advanceClockForTesting(1ms);
+    QTRY_COMPARE_WITH_TIMEOUT(store.fileWriteCount(), 1, 10000);
     const QVariantMap written = fileDomain(path());
+    QCOMPARE(written.value(QStringLiteral("counter")), QVariant(qint64(changes - 1)));
     for (int i = changes - 10; i < changes; ++i)
         QCOMPARE(written.value(QStringLiteral("log%1").arg(i % 10)), QVariant(QStringLiteral("line %1").arg(i)));
-    QTRY_VERIFY_WITH_TIMEOUT(store.fileWriteCount() >= 1, 5000); // counted just after the rename
-    const int writes = store.fileWriteCount();
-    QVERIFY2(writes <= 3, qPrintable(QString::number(writes)));
+
+    // The next change waits its own second.
+    store.setObject(-1, QStringLiteral("counter"));
+    store.advanceClockForTesting(500ms);
+    QCOMPARE(store.fileWriteCount(), 1);
+    store.advanceClockForTesting(500ms);
+    QTRY_COMPARE_WITH_TIMEOUT(store.fileWriteCount(), 2, 10000);
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("counter")), QVariant(qint64(-1)));
     QVERIFY(store.synchronize()); // nothing left to write
-    QCOMPARE(store.fileWriteCount(), writes);
+    QCOMPARE(store.fileWriteCount(), 2);
 }
 
 void TestUserDefaults::concurrentReadsAndWrites()

@@ -16,13 +16,16 @@
 #include <QReadWriteLock>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -34,18 +37,16 @@ const char kDiskFullFault[] = "Fatal: your disk is full - please never let that 
 
 bool validLevel(int level) { return level >= 0 && level <= 7; }
 
-// The system-log type of each level (fault 0–2, error 3, default 4–5, debug 6–7) as a
-// syslog priority. Faults go out as LOG_CRIT, not LOG_EMERG: daemons broadcast
-// emergencies to every terminal, and level 0 is merely the disk-full report here.
-int syslogPriority(int level)
+// Levels are syslog's priorities: 0 LOG_EMERG … 4 LOG_WARNING … 6 LOG_INFO, 7 LOG_DEBUG.
+static_assert(LOG_EMERG == LogEmergency && LOG_WARNING == LogWarning && LOG_INFO == LogInfo &&
+              LOG_DEBUG == LogDebug);
+
+// The least severe level the ring and the system log keep.
+std::atomic<int> g_keptLevel{LogDebug};
+
+bool needsEscape(char16_t c)
 {
-    if (level <= LogCritical)
-        return LOG_CRIT;
-    if (level == LogError)
-        return LOG_ERR;
-    if (level <= LogNotice)
-        return LOG_NOTICE;
-    return LOG_DEBUG;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
 void openSystemLog()
@@ -90,6 +91,11 @@ bool writeAll(int fd, const QByteArray &bytes, qint64 offset = -1)
         done += n;
     }
     return true;
+}
+
+bool fileKeeps(int level)
+{
+    return g_logFile.fd >= 0 && level <= g_minimumLogType.load();
 }
 
 void lw_log_tologfile(int level, const QString &message)
@@ -155,29 +161,75 @@ QMutex g_toprefsLock; // "_lw_log_toprefs_LOCK"
 std::array<int, 8> g_prefsPosition{};
 std::atomic<int> g_logToPrefsPosition{0};
 
+// Every kept line writes a ring value, so its parts are made once: the date text once
+// a second (per thread), the keys once.
 QString ringValue(const QString &message)
 {
-    return makeString(QStringLiteral("date: %@ message: %@"), QDateTime::currentDateTimeUtc(), message);
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString date;
+    if (now.tv_sec != second) {
+        second = now.tv_sec;
+        date = description(QDateTime::fromSecsSinceEpoch(second, Qt::UTC));
+    }
+    return QLatin1String("date: ") + date + QLatin1String(" message: ") + message;
+}
+
+const QString &ringKey(int level, int position)
+{
+    static const std::array<std::array<QString, kPrefsRingSlots>, 8> keys = [] {
+        std::array<std::array<QString, kPrefsRingSlots>, 8> made;
+        for (int l = 0; l < 8; ++l)
+            for (int p = 0; p < kPrefsRingSlots; ++p)
+                made[size_t(l)][size_t(p)] = makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), l, p);
+        return made;
+    }();
+    return keys[size_t(level)][size_t(position)];
 }
 
 void lw_log_toprefs(int level, const QString &message)
 {
+    if (level > g_keptLevel.load(std::memory_order_relaxed))
+        return;
+    const QString value = ringValue(message);
     QMutexLocker locker(&g_toprefsLock);
     int &position = g_prefsPosition[size_t(level)];
-    setDefaultString(makeString(QStringLiteral("lumakit_asl_lev%i_pos%i"), level, position), ringValue(message));
+    setDefaultString(ringKey(level, position), value);
     position = (position + 1) % kPrefsRingSlots;
 }
 
 // ---- system log
 
+// Without a system logger (a container, a minimal system) every syslog call would try
+// to connect again; whether there is one is looked at every few seconds instead.
+bool systemLogReachable()
+{
+    static std::atomic<qint64> nextLook{0};
+    static std::atomic<bool> reachable{true};
+    struct timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (now.tv_sec >= nextLook.load(std::memory_order_relaxed)) {
+        nextLook.store(now.tv_sec + 5, std::memory_order_relaxed);
+        reachable.store(::access(_PATH_LOG, F_OK) == 0, std::memory_order_relaxed);
+    }
+    return reachable.load(std::memory_order_relaxed);
+}
+
 void lw_log_tosyslog(int level, const QString &message)
 {
+    if (level > g_keptLevel.load(std::memory_order_relaxed))
+        return;
     openSystemLog();
     const QByteArray utf8 = message.toUtf8();
-    syslog(syslogPriority(level), "%s", utf8.constData());
-    // The terminal (or the session log) gets the important lines too.
-    if (level <= LogNotice)
-        std::fprintf(stderr, "ashvault[%d] <%s>: %s\n", int(getpid()), levelNames[size_t(level)], utf8.constData());
+    if ((setlogmask(0) & LOG_MASK(level)) && systemLogReachable())
+        syslog(level, "%s", utf8.constData());
+    // The terminal (or the session log) gets the important lines too, each in one write.
+    if (level <= LogNotice) {
+        static const QByteArray prefix = "ashvault[" + QByteArray::number(getpid()) + "] <";
+        const QByteArray line = prefix + levelNames[size_t(level)] + ">: " + utf8 + '\n';
+        writeAll(STDERR_FILENO, line);
+    }
 }
 
 void platformSink(int level, const QString &message) { lw_log_message(level, message); }
@@ -193,14 +245,63 @@ QString lw_log_levelname(int level)
     return validLevel(level) ? QString::fromLatin1(levelNames[size_t(level)]) : QString();
 }
 
+QString lw_log_escaped(const QString &message)
+{
+    const auto first =
+        std::find_if(message.cbegin(), message.cend(), [](QChar c) { return needsEscape(c.unicode()); });
+    if (first == message.cend())
+        return message; // the usual case: shared, not copied
+    QString escaped;
+    escaped.reserve(message.size() + 16);
+    escaped.append(QStringView(message.cbegin(), first));
+    for (auto it = first; it != message.cend(); ++it) {
+        const char16_t c = it->unicode();
+        if (!needsEscape(c)) {
+            escaped.append(*it);
+            continue;
+        }
+        switch (c) {
+        case u'\n':
+            escaped.append(u"\\n");
+            break;
+        case u'\r':
+            escaped.append(u"\\r");
+            break;
+        case u'\t':
+            escaped.append(u"\\t");
+            break;
+        default:
+            escaped.append(c > 0xff ? QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'))
+                                    : QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0')));
+        }
+    }
+    return escaped;
+}
+
+bool lw_log_keeps(int level)
+{
+    if (!validLevel(level))
+        return false;
+    if (level <= g_keptLevel.load(std::memory_order_relaxed))
+        return true; // the ring keeps every level it is given
+    QReadLocker locker(&g_logFile.lock);
+    return fileKeeps(level);
+}
+
+void lw_log_setkeptlevel(int maximumLevel)
+{
+    g_keptLevel.store(std::clamp(maximumLevel, -1, int(LogDebug)));
+}
+
 void lw_log_message(int level, const QString &message)
 {
     Q_UNUSED(g_sinkInstalled);
-    if (!validLevel(level))
+    if (!lw_log_keeps(level))
         return;
-    lw_log_tologfile(level, message);
-    lw_log_toprefs(level, message);
-    lw_log_tosyslog(level, message);
+    const QString line = lw_log_escaped(message);
+    lw_log_tologfile(level, line);
+    lw_log_toprefs(level, line);
+    lw_log_tosyslog(level, line);
 }
 
 void lw_log_enablecapturetofile(const QUrl &fileURL, quint64 maximumSize, quint8 minimumLevel)

@@ -21,14 +21,31 @@ enum LogLevel : int {
 // Delivers one formatted message to the sinks, in this order: the log file (when
 // switched on and the level is severe enough), the ring of the ten most recent
 // messages per level in the preferences ("lumakit_asl_lev%i_pos%i"), and the system
-// log. Callable from any thread; never fails towards the caller.
+// log (priority = level). Callable from any thread; never fails towards the caller.
+//
+// A message cannot forge lines: control characters in it reach every sink escaped,
+// a line feed as the two characters "\n" (likewise \r and \t), any other C0 or C1
+// control character, DEL and the Unicode line and paragraph separators as "\xHH" or
+// "\uHHHH".
 void lw_log_message(int level, const QString &message);
+
+// Whether any sink keeps messages of this level. A message no sink keeps is not even
+// formatted.
+bool lw_log_keeps(int level);
+
+// Messages less severe than maximumLevel (a larger number) go neither to the ring nor
+// to the system log; the log file keeps its own minimum. The default, 7, keeps all.
+void lw_log_setkeptlevel(int maximumLevel);
 
 template <typename... Args>
 void lw_log_level(int level, const QString &format, const Args &...args)
 {
-    lw_log_message(level, makeString(format, args...));
+    if (lw_log_keeps(level))
+        lw_log_message(level, makeString(format, args...));
 }
+
+// The message as the sinks receive it (see lw_log_message).
+QString lw_log_escaped(const QString &message);
 
 // The name of a level as log-file lines show it ("Error"); empty outside 0–7.
 QString lw_log_levelname(int level);

@@ -944,6 +944,7 @@ public:
     Remover(int dirFd, QByteArray basePath) : m_dirFd(dirFd), m_basePath(std::move(basePath)) {}
 
     bool run(const QByteArray &name, QString *error);
+    quint64 removedBytes() const { return m_removedBytes; }
 
 private:
     void note(int error, const QByteArray &path);
@@ -956,6 +957,7 @@ private:
     const QByteArray m_basePath;
     int m_error = 0;
     QString m_reason;
+    quint64 m_removedBytes = 0;
     std::vector<RemoveFrame> m_stack;
 };
 
@@ -1062,7 +1064,8 @@ bool Remover::run(const QByteArray &name, QString *error)
     } else if (fstatat(m_dirFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) < 0) {
         note(errno, pathOf(0, name));
     } else if (!S_ISDIR(status.st_mode)) {
-        unlinkIn(nullptr, name, 0);
+        if (unlinkIn(nullptr, name, 0))
+            m_removedBytes += quint64(status.st_size);
     } else {
         pushFolder(m_dirFd, name, status);
         while (!m_stack.empty()) {
@@ -1079,8 +1082,8 @@ bool Remover::run(const QByteArray &name, QString *error)
                     note(errno, pathOf(m_stack.size(), entry));
             } else if (S_ISDIR(entryStatus.st_mode)) {
                 pushFolder(top.fd.get(), entry, entryStatus); // may move the stack
-            } else {
-                unlinkIn(&top, entry, 0);
+            } else if (unlinkIn(&top, entry, 0)) {
+                m_removedBytes += quint64(entryStatus.st_size);
             }
         }
     }
@@ -1135,14 +1138,19 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
     return copyItem(sourcePath, folder.get(), destinationName, options);
 }
 
-bool removeItem(int dirFd, const QByteArray &name, QString *error)
+bool removeItem(int dirFd, const QByteArray &name, QString *error, quint64 *removedBytes)
 {
     Remover remover(dirFd, descriptorPath(dirFd));
-    return remover.run(name, error);
+    const bool removed = remover.run(name, error);
+    if (removedBytes)
+        *removedBytes = remover.removedBytes();
+    return removed;
 }
 
-bool removeItem(const QByteArray &path, QString *error)
+bool removeItem(const QByteArray &path, QString *error, quint64 *removedBytes)
 {
+    if (removedBytes)
+        *removedBytes = 0;
     const std::optional<SplitPath> split = splitItemPath(path);
     if (!split) {
         if (error)
@@ -1156,7 +1164,10 @@ bool removeItem(const QByteArray &path, QString *error)
         return false;
     }
     Remover remover(folder.get(), split->folder);
-    return remover.run(split->name, error);
+    const bool removed = remover.run(split->name, error);
+    if (removedBytes)
+        *removedBytes = remover.removedBytes();
+    return removed;
 }
 
 

@@ -81,8 +81,11 @@ CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinati
 // to a folder goes, the folder stays). Goes on past errors where it can, making
 // folders of the tree writable when that is what stands in the way, and reports the
 // first error. A path's final component is the item, also with a trailing "/".
-bool removeItem(int dirFd, const QByteArray &name, QString *error = nullptr);
-bool removeItem(const QByteArray &path, QString *error = nullptr);
+// *removedBytes (if given) receives the logical sizes of the non-folder entries that
+// are gone, as summarizeTree would have counted them: what the removal freed, without
+// a walk of its own, and nothing for what could not be removed.
+bool removeItem(int dirFd, const QByteArray &name, QString *error = nullptr, quint64 *removedBytes = nullptr);
+bool removeItem(const QByteArray &path, QString *error = nullptr, quint64 *removedBytes = nullptr);
 
 // The names of a folder's direct entries as bytes, in listing order, "." and ".."
 // left out; nullopt when the folder cannot be opened or read. The folder path itself
