@@ -114,6 +114,22 @@ private Q_SLOTS:
         QCOMPARE(st.st_mode & 0777, 0700u);
     }
 
+    void aDamagedSettingsFileWithoutAGoodCopyStillListsTheBackups()
+    {
+        const QByteArray folder = backupFolder();
+        QVERIFY(mkdir(folder.constData(), 0700) == 0);
+        makeFile(folder + "/2024-05-01_10.00.00__report.pdf", "report");
+        QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+        makeFile(QFile::encodeName(AppRunner::prefsFile()), "<?xml version=\"1.0\"?><plist><dict><key>Back");
+        AppRunner app;
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value("Backups").toList().size() == 1, 15000);
+        QCOMPARE(app.terminate(), 0);
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(prefs.value("Backups").toList(), QVariantList{"2024-05-01_10.00.00__report.pdf"});
+        QVERIFY2(logged(prefs, 3).contains("have been reset"), qPrintable(logged(prefs, 3)));
+    }
+
     void aFullDiskIsRetriedOnceThereIsRoomAgain()
     {
         // A small file system of its own for the backups.

@@ -10,6 +10,7 @@
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/makestring.h>
+#include <lumakit/core/nonmodalalert.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
@@ -77,6 +78,16 @@ void AppDelegate::applicationDidFinishLaunching()
     trashMachine->backupsMenuItem = backupsMenuItem;
     trashMachine->visibilityManager = visibilityManager;
     trashMachine->refreshGUI();
+
+    // A settings file that could not be read, with no good copy to fall back on: the
+    // backups are found again in their folder, but the user's choices, the on/off switch
+    // among them, are back at their defaults and must be looked at.
+    if (UserDefaults::standardUserDefaults()->recovery() == UserDefaults::Recovery::Reset)
+        alert_nonmodal(lw->appName(),
+                       QStringLiteral("Ashvault's settings could not be read and have been reset. The backups in "
+                                      "its folder are listed again, but automatic backup is off until you switch "
+                                      "it on, and your other settings are back at their defaults."),
+                       QStringLiteral("OK"));
 
     if (defaultInt(kFirstStartKey) == 0) {
         // The first window a new user sees says that automatic backup is off, with its switch.

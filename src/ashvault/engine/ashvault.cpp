@@ -378,25 +378,29 @@ void Ashvault::runPassBody()
         present.insert(name);
         const QByteArray source = trash + '/' + name;
         const QString itemName = nameFromBytes(name);
-        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000);
-        const QByteArray datePart = backupDatePart(modified).toLatin1();
-
-        // What the item is now: while its top entry is as last measured, so is the rest.
+        // What the item is now: while its top entry is as last measured, so is the rest
+        // (and so is its date, whose local-time formatting is the costly part of a look).
         std::optional<TreeSummary> summary;
         BackupRecords::Identity identity;
+        QByteArray datePart;
         const auto seen = m_seen.constFind(name);
         if (seen != m_seen.cend() && seen->inode == candidate.stat.inode &&
             seen->changeNs == candidate.stat.changeTimeNs &&
             seen->modificationNs == candidate.stat.modificationTimeNs) {
             identity = seen->identity;
-        } else if (candidate.stat.type != ItemStat::Type::Directory) {
-            identity = {candidate.stat.size, 1, candidate.stat.modificationTimeNs, candidate.stat.inode};
+            datePart = seen->datePart;
         } else {
-            summary = summarizeTree(source);
-            identity = identityOf(*summary, candidate.stat.inode);
+            if (candidate.stat.type != ItemStat::Type::Directory) {
+                identity = {candidate.stat.size, 1, candidate.stat.modificationTimeNs, candidate.stat.inode};
+            } else {
+                summary = summarizeTree(source);
+                identity = identityOf(*summary, candidate.stat.inode);
+            }
+            datePart = backupDatePart(QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000))
+                           .toLatin1();
         }
         m_seen.insert(name, {candidate.stat.inode, candidate.stat.changeTimeNs,
-                             candidate.stat.modificationTimeNs, identity});
+                             candidate.stat.modificationTimeNs, identity, datePart});
 
         // The backup name: the first of "date__name", "date__name~2"… that is free or
         // already holds this very item.
@@ -732,7 +736,7 @@ void Ashvault::trimBackups()
                     const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(oldest);
                     keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest)) : QString());
                 }
-                const QList<std::optional<quint64>> freed = BackupRecords::removeBackupsNow(chosen, sizes);
+                const QList<std::optional<quint64>> freed = BackupRecords::removeBackupsNow(chosen);
                 QMutexLocker remember(&m_trimmedLock);
                 for (qsizetype i = 0; i < chosen.size(); ++i) {
                     // A deletion that failed freed nothing.

@@ -138,6 +138,7 @@ private:
         qint64 changeNs = 0;
         qint64 modificationNs = 0;
         BackupRecords::Identity identity;
+        QByteArray datePart;
     };
     void runPassBody();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);

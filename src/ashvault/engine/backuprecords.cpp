@@ -283,7 +283,7 @@ void remove(const QStringList &names)
     announce();
 }
 
-QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const QHash<QString, quint64> &knownSizes)
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
 {
     QList<std::optional<quint64>> freed(names.size());
     const QByteArray folder = folderPath();
@@ -316,8 +316,6 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const Q
             finished.insert(name);
             continue;
         }
-        const quint64 size = knownSizes.contains(name) ? knownSizes.value(name)
-                                                       : summarizeTree(folder + '/' + *component).bytes;
         // Hidden first: no backup name ever stands for a half-removed item.
         const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(qsizetype(strlen(kPartialCopyPrefix)));
         if (renameat(folderFd, component->constData(), folderFd, hidden.constData()) < 0) {
@@ -327,11 +325,12 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const Q
         }
         finished.insert(name);
         QString error;
-        if (!removeItem(folderFd, hidden, &error)) {
+        quint64 removed = 0;
+        if (!removeItem(folderFd, hidden, &error, &removed)) {
             lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name, error);
-            continue; // the hidden leftover goes at the next start
+            continue; // the hidden leftover goes at the next start; what it still holds is not freed
         }
-        freed[i] = size;
+        freed[i] = removed;
     }
     if (folderFd >= 0)
         close(folderFd);

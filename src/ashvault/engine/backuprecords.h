@@ -74,10 +74,9 @@ void remove(const QStringList &names);
 // names leave the records and enter "BackupsBeingDeleted" in one durable write of the
 // store; only then are the items renamed to hidden names and removed. A crash at any
 // step leaves no record without its item, and the next start finishes the removal.
-// Returns, per name, the bytes freed (the measured size of a removed item), or nullopt
-// when its item was missing or could not be removed. Runs where it is called.
-QList<std::optional<quint64>> removeBackupsNow(const QStringList &names,
-                                               const QHash<QString, quint64> &knownSizes = {});
+// Returns, per name, the bytes freed (the file data the removal really took away), or
+// nullopt when its item was missing or could not be removed. Runs where it is called.
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names);
 // Names whose removal was interrupted (read at start).
 QStringList beingDeleted();
 // Completes interrupted removals and clears hidden leftovers in the backup folder.
