@@ -55,6 +55,7 @@ private Q_SLOTS:
         QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
         removeItem(staging());
         QFile::remove(AppRunner::prefsFile());
+        QFile::remove(AppRunner::prefsFile() + ".previous");
     }
 
     void aLinkedBackupFolderIsUsedThroughTheLinkAndMadePrivate()
