@@ -44,4 +44,17 @@ inline QByteArray staging()
     return dir;
 }
 
+// A fresh start for each case: an empty Trash, no backups, no settings (nor their
+// previous copy), nothing staged. Byte-exact removal: names need not be UTF-8.
+inline void resetHome()
+{
+    removeItem(QFile::encodeName(AppRunner::backupFolder()));
+    removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
+    QDir().mkpath(AppRunner::trashFiles());
+    QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
+    removeItem(staging());
+    QFile::remove(AppRunner::prefsFile());
+    QFile::remove(AppRunner::prefsFile() + ".previous");
+}
+
 } // namespace trashing

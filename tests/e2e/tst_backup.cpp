@@ -19,16 +19,7 @@ class TestBackup : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        // Byte-exact removal: the items' names need not be UTF-8.
-        removeItem(QFile::encodeName(AppRunner::backupFolder()));
-        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
-        QDir().mkpath(AppRunner::trashFiles());
-        QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
-        removeItem(staging());
-        QFile::remove(AppRunner::prefsFile());
-    }
+    void init() { resetHome(); }
 
     void itemsMovedToTheTrashAreBackedUpAndRecorded()
     {

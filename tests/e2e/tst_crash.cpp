@@ -93,15 +93,7 @@ class TestCrash : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        removeItem(QFile::encodeName(AppRunner::backupFolder()));
-        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
-        QDir().mkpath(AppRunner::trashFiles());
-        QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
-        removeItem(staging());
-        QFile::remove(AppRunner::prefsFile());
-    }
+    void init() { resetHome(); }
 
     void killsDuringPassesLoseNothing()
     {

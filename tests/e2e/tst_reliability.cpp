@@ -48,14 +48,8 @@ class TestReliability : public QObject
 private Q_SLOTS:
     void init()
     {
-        removeItem(backupFolder());
+        resetHome();
         removeItem(QFile::encodeName(qEnvironmentVariable("HOME")) + "/elsewhere");
-        removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash"));
-        QDir().mkpath(AppRunner::trashFiles());
-        QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
-        removeItem(staging());
-        QFile::remove(AppRunner::prefsFile());
-        QFile::remove(AppRunner::prefsFile() + ".previous");
     }
 
     void aLinkedBackupFolderIsUsedThroughTheLinkAndMadePrivate()
