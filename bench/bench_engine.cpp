@@ -176,14 +176,13 @@ void benchStartupPass(int count)
 
     setDefaultInt(kBackupStatusKey, 1);
     std::atomic<bool> ended{false};
-    const auto token =
-        notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
     QElapsedTimer timer;
     timer.start();
     Ashvault engine(nullptr, false);
+    // The pass's end, not the first of the announcements its batches make on the way.
+    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
     waitFor(ended, qint64(limitSeconds()) * 1000);
     const double ours = double(timer.nsecsElapsed()) / 1e9;
-    notificationCenter->removeObserver(token);
     const QByteArray name =
         QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
     if (!ended) {
@@ -221,11 +220,10 @@ void benchUnchangedPass()
     });
     auto pass = [&] {
         std::atomic<bool> ended{false};
-        const auto token =
-            notificationCenter->addObserver(kBackupsChangedKey, [&](const auto &) { ended = true; });
+        const auto connection = QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
         engine.backupTrash();
         waitFor(ended, qint64(limitSeconds()) * 1000);
-        notificationCenter->removeObserver(token);
+        QObject::disconnect(connection);
     };
     pass();
     const double ours = best(3, pass);

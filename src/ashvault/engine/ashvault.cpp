@@ -69,20 +69,55 @@ bool hasBackupNameShape(const QString &name)
            name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_');
 }
 
-bool shouldSkipName(const QString &name)
+// The filter's settings, read afresh for each question, or once for a whole pass.
+struct FilterSettings
+{
+    bool skipTypes = false;
+    QStringList types;
+    bool skipLarge = false;
+    quint64 largeLimit = 0;
+
+    static FilterSettings current()
+    {
+        FilterSettings settings;
+        settings.skipTypes = defaultInt(kSkipTypesEnabledKey) != 0;
+        // Every single whitespace character separates, so doubled or edge blanks make empty words.
+        static const QRegularExpression whitespace(QStringLiteral("\\s"));
+        if (settings.skipTypes)
+            settings.types = defaultString(kSkipTypesListKey).split(whitespace);
+        settings.skipLarge = defaultInt(kSkipLargeEnabledKey) != 0;
+        if (settings.skipLarge)
+            settings.largeLimit = mebibytesToBytes(Ashvault::thresholdSetting(kSkipLargeThresholdKey));
+        return settings;
+    }
+};
+
+bool shouldSkipName(const QString &name, const FilterSettings &settings)
 {
     if (name == QLatin1String(".DS_Store"))
         return true;
     // A backup moved back into the Trash.
     if (hasBackupNameShape(name))
         return true;
-    if (defaultInt(kSkipTypesEnabledKey) != 0) {
+    if (settings.skipTypes) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
-        // Every single whitespace character separates, so doubled or edge blanks make empty words.
-        static const QRegularExpression whitespace(QStringLiteral("\\s"));
-        const QStringList words = defaultString(kSkipTypesListKey).split(whitespace);
-        if (words.contains(extension))
+        if (settings.types.contains(extension))
+            return true;
+    }
+    return false;
+}
+
+// The filter: the cheap name tests first, the size walk (kept for the caller) last.
+bool skipItem(const QByteArray &path, std::optional<TreeSummary> &measured, const FilterSettings &settings)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    if (shouldSkipName(nameFromBytes(name), settings))
+        return true;
+    if (settings.skipLarge) {
+        if (!measured)
+            measured = summarizeTree(path);
+        if (measured->bytes > settings.largeLimit)
             return true;
     }
     return false;
@@ -335,6 +370,7 @@ void Ashvault::runPassBody()
     const QByteArray trash = trashFilesPath();
     const QByteArray folder = BackupRecords::folderPath();
     const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
+    const FilterSettings filter = FilterSettings::current();
 
     // The items trashed last are copied last, so trimming, which removes the oldest
     // backups first, keeps the newest items.
@@ -444,7 +480,7 @@ void Ashvault::runPassBody()
                 continue;
             }
         }
-        if (shouldSkipBackup(source, summary)) {
+        if (skipItem(source, summary, filter)) {
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), itemName);
             continue;
         }
@@ -657,22 +693,7 @@ bool Ashvault::shouldSkipBackup(const QUrl &url) const
 bool Ashvault::shouldSkipBackup(const QByteArray &path) const
 {
     std::optional<TreeSummary> measured;
-    return shouldSkipBackup(path, measured);
-}
-
-bool Ashvault::shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const
-{
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    if (shouldSkipName(nameFromBytes(name)))
-        return true;
-    if (defaultInt(kSkipLargeEnabledKey) != 0) {
-        const quint64 limit = mebibytesToBytes(thresholdSetting(kSkipLargeThresholdKey));
-        if (!measured)
-            measured = summarizeTree(path);
-        if (measured->bytes > limit)
-            return true;
-    }
-    return false;
+    return skipItem(path, measured, FilterSettings::current());
 }
 
 void Ashvault::trimBackups()

@@ -147,8 +147,6 @@ private:
     // pass looks at the records; in the background, so a large folder never delays start.
     void ensureStartupMaintenance();
     void scheduleRetry(bool failing);
-    // The filter, keeping the size walk it made (if any) for the caller.
-    bool shouldSkipBackup(const QByteArray &path, std::optional<TreeSummary> &measured) const;
     void passFinished(bool retryLater, bool failing);
     void sendPing(const QString &kind, const QString &file);
     void setMenubarImage(const QString &imageName);
