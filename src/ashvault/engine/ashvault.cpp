@@ -39,7 +39,7 @@
 
 namespace {
 constexpr qsizetype kMaximumNameBytes = 255;
-constexpr qsizetype kBatchItems = 500;
+constexpr qsizetype kBatchItems = 2000;
 constexpr qint64 kBatchMilliseconds = 500;
 constexpr qsizetype kTrimBatch = 64;
 
