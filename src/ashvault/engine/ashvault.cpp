@@ -390,6 +390,7 @@ void Ashvault::runPassBody()
     if (!QFile::exists(QFile::decodeName(folder)))
         mkdir(folder.constData(), 0700);
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderError = folderFd < 0 ? errno : 0;
     const auto closeFolder = qScopeGuard([folderFd] {
         if (folderFd >= 0)
             close(folderFd);
@@ -513,10 +514,12 @@ void Ashvault::runPassBody()
         options.keepPartial = true;
         options.skipUnreadable = true;
         options.cancel = &m_stopping;
-        CopyResult result = folderFd >= 0 ? copyItem(source, folderFd, backupName, options) : CopyResult{};
-        if (folderFd < 0) {
-            result.error = errno ? errno : ENOENT;
-            result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(result.error));
+        CopyResult result;
+        if (folderFd >= 0) {
+            result = copyItem(source, folderFd, backupName, options);
+        } else {
+            result.error = folderError;
+            result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(folderError));
         }
         if (!result.ok) {
             if (result.error == ECANCELED)
