@@ -34,6 +34,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,8 @@ void Ashvault::ensureStartupMaintenance()
                          leftovers);
         BackupRecords::finishInterruptedRemovals(folder);
         adoptUnrecordedBackups(folder);
+        // Reading the records left freed buffers the allocator would keep while the app idles.
+        ::malloc_trim(0);
     });
 }
 
@@ -232,12 +235,10 @@ void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
     const std::optional<QList<QByteArray>> entries = folderEntryNames(folder);
     if (!entries)
         return;
-    const QStringList recorded = BackupRecords::backups();
-    const QSet<QString> known(recorded.cbegin(), recorded.cend());
     QList<BackupRecords::NewRecord> adopted;
     for (const QByteArray &entry : *entries) {
         const QString name = nameFromBytes(entry);
-        if (entry.startsWith('.') || !hasBackupNameShape(name) || known.contains(name))
+        if (entry.startsWith('.') || !hasBackupNameShape(name) || BackupRecords::contains(name))
             continue;
         const QByteArray path = folder + '/' + entry;
         const std::optional<ItemStat> item = statItem(path);
