@@ -1,5 +1,6 @@
 #include "settingspage.h"
 
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/alert.h>
@@ -75,49 +76,27 @@ void connectNumber(QSpinBox *spin, const QString &key)
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [key](int value) { setDefaultInt(key, value); });
 }
 
-// What a stricter setting would delete of the backups there are now.
+// What a stricter setting would delete of the backups there are now, as the engine's
+// trimming and expiry choose them.
 struct Doomed
 {
     qsizetype count = 0;
     quint64 bytes = 0;
 };
 
-quint64 itemBytes(const QByteArray &folder, const QString &name)
+Doomed doomedByLimit(qint64 limitMiB)
 {
-    const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name);
-    return path ? summarizeTree(*path).bytes : 0;
+    const Ashvault::TrimPlan plan = Ashvault::planTrim(limitMiB);
+    return {plan.doomed.size(), plan.doomedBytes};
 }
 
-// The oldest backups that trimming to the limit removes, as the trim walks them:
-// until the folder's size is within the limit.
-Doomed doomedByLimit(const QByteArray &folder, qint64 limitMiB)
-{
-    const quint64 limit = quint64(std::max<qint64>(0, limitMiB)) * kBytesPerMebibyte;
-    quint64 total = summarizeTree(folder).bytes;
-    Doomed doomed;
-    for (const QString &name : BackupRecords::backups()) {
-        if (total <= limit)
-            break;
-        const quint64 bytes = itemBytes(folder, name);
-        total -= std::min(total, bytes);
-        ++doomed.count;
-        doomed.bytes += bytes;
-    }
-    return doomed;
-}
-
-// The backups older than the given number of days.
 Doomed doomedByAge(const QByteArray &folder, qint64 days)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QVariantMap dates = BackupRecords::backupDates();
     Doomed doomed;
-    for (const QString &name : BackupRecords::backups()) {
-        const QDateTime made = dates.value(name).toDateTime();
-        if (!made.isValid() || double(made.msecsTo(now)) / 1000.0 <= double(days) * double(kSecondsPerDay))
-            continue;
+    for (const QString &name : Ashvault::expiredBackups(days)) {
         ++doomed.count;
-        doomed.bytes += itemBytes(folder, name);
+        if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
+            doomed.bytes += summarizeTree(*path).bytes;
     }
     return doomed;
 }
@@ -323,8 +302,8 @@ void SettingsPage::updateEnabled()
 void SettingsPage::proposeLimit()
 {
     propose({trimCheck, trimSpin, kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, 0, &m_limitQuestion},
-            [](const QByteArray &folder, qint64 limit) {
-                const Doomed doomed = doomedByLimit(folder, limit);
+            [](const QByteArray &, qint64 limit) {
+                const Doomed doomed = doomedByLimit(limit);
                 if (doomed.count == 0)
                     return QString();
                 return makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "

@@ -700,6 +700,52 @@ bool Ashvault::shouldSkipBackup(const QByteArray &path) const
     return skipItem(path, measured, FilterSettings::current());
 }
 
+Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
+{
+    TrimPlan plan;
+    plan.limit = mebibytesToBytes(limitMiB);
+    const QByteArray folder = BackupRecords::folderPath();
+    for (const QByteArray &entry : folderEntryNames(folder).value_or(QList<QByteArray>())) {
+        const quint64 size = summarizeTree(folder + '/' + entry).bytes;
+        plan.sizes.insert(nameFromBytes(entry), size);
+        plan.total += size;
+    }
+    if (plan.total <= plan.limit)
+        return plan;
+    const QStringList recorded = BackupRecords::backups();
+    quint64 recordedTotal = 0;
+    for (const QString &name : recorded)
+        recordedTotal += plan.sizes.value(name);
+    plan.foreignOverLimit = plan.total - recordedTotal > plan.limit;
+    quint64 projected = plan.total;
+    for (qsizetype next = 0; !plan.foreignOverLimit && projected > plan.limit && next < recorded.size(); ++next) {
+        const quint64 size = plan.sizes.value(recorded.at(next));
+        plan.doomed << recorded.at(next);
+        plan.doomedBytes += size;
+        projected -= std::min(projected, size);
+    }
+    return plan;
+}
+
+QStringList Ashvault::expiredBackups(qint64 days, QStringList *damaged)
+{
+    const double limit = double(days) * double(kSecondsPerDay);
+    const QVariantMap dates = BackupRecords::backupDates();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList expired;
+    for (const QString &backupName : BackupRecords::backups()) {
+        const QVariant date = dates.value(backupName);
+        if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
+            if (damaged)
+                *damaged << backupName;
+            continue;
+        }
+        if (double(date.toDateTime().msecsTo(now)) / 1000.0 > limit)
+            expired << backupName;
+    }
+    return expired;
+}
+
 void Ashvault::trimBackups()
 {
     // A pass and the daily run may both get here; two trimmers would each delete the oldest.
@@ -712,20 +758,7 @@ void Ashvault::trimBackups()
     const QByteArray folder = BackupRecords::folderPath();
     if (defaultInt(kTrimBackupsEnabledKey) != 0) {
         const qint64 thresholdMiB = thresholdSetting(kTrimBackupsThresholdKey);
-        const quint64 limit = mebibytesToBytes(thresholdMiB);
-        // One walk, entry by entry, so that recorded backups and anything else kept there
-        // are told apart; then a running total.
-        QHash<QString, quint64> sizes;
-        quint64 total = 0;
-        for (const QByteArray &entry : folderEntryNames(folder).value_or(QList<QByteArray>())) {
-            const quint64 size = summarizeTree(folder + '/' + entry).bytes;
-            sizes.insert(nameFromBytes(entry), size);
-            total += size;
-        }
-        const QStringList recorded = BackupRecords::backups();
-        quint64 recordedTotal = 0;
-        for (const QString &name : recorded)
-            recordedTotal += sizes.value(name);
+        const TrimPlan plan = planTrim(thresholdMiB);
         const auto alertStillTooLarge = [] {
             dispatch_after_main(
                 [] {
@@ -736,27 +769,33 @@ void Ashvault::trimBackups()
                 },
                 0.1f);
         };
-        if (total > limit && total - recordedTotal > limit) {
+        if (plan.foreignOverLimit) {
             // Deleting every backup would not bring the folder under the limit: none is deleted.
+            quint64 recordedTotal = 0;
+            for (const QString &name : BackupRecords::backups())
+                recordedTotal += plan.sizes.value(name);
             lw_log_level(LogWarning,
                          QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
                                         "limit of %li MiB; no backup is trimmed"),
-                         (total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
+                         (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
             alertStillTooLarge();
-        } else if (total > limit) {
+        } else if (plan.total > plan.limit) {
+            // The plan's order, going on past it should a deletion free less than measured.
+            const QStringList recorded = BackupRecords::backups();
+            quint64 total = plan.total;
             qsizetype next = 0;
-            while (total > limit && next < recorded.size() && !m_stopping.load()) {
+            while (total > plan.limit && next < recorded.size() && !m_stopping.load()) {
                 QStringList chosen;
                 QStringList keys;
                 quint64 projected = total;
-                while (projected > limit && next < recorded.size() && chosen.size() < kTrimBatch) {
+                while (projected > plan.limit && next < recorded.size() && chosen.size() < kTrimBatch) {
                     const QString oldest = recorded.at(next++);
                     lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
                                  projected / quint64(kBytesPerMebibyte), thresholdMiB);
                     lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
-                    if (!sizes.contains(oldest))
+                    if (!plan.sizes.contains(oldest))
                         lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
-                    projected -= std::min(projected, sizes.value(oldest));
+                    projected -= std::min(projected, plan.sizes.value(oldest));
                     chosen << oldest;
                     const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(oldest);
                     keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest)) : QString());
@@ -771,34 +810,22 @@ void Ashvault::trimBackups()
                         m_trimmedWhileInTrash.insert(keys.at(i), false);
                 }
             }
-            if (total > limit && BackupRecords::backups().isEmpty())
+            if (total > plan.limit && BackupRecords::backups().isEmpty())
                 alertStillTooLarge();
         }
     }
 
     if (defaultInt(kDeleteOldEnabledKey) != 0) {
-        const double limit = double(thresholdSetting(kDeleteOldThresholdKey)) * double(kSecondsPerDay);
-        const QStringList recorded = BackupRecords::backups();
-        const QVariantMap dates = BackupRecords::backupDates();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
         QStringList damaged;
-        QStringList expired;
-        for (const QString &backupName : recorded) {
+        const QStringList expired = expiredBackups(thresholdSetting(kDeleteOldThresholdKey), &damaged);
+        for (qsizetype i = 0; i < damaged.size(); ++i)
+            lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
+        for (const QString &backupName : expired) {
             const QString itemName = BackupRecords::originalName(backupName);
-            const QVariant date = dates.value(backupName);
-            if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
-                lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
-                damaged << backupName;
-                continue;
-            }
-            const double age = double(date.toDateTime().msecsTo(now)) / 1000.0;
-            if (age <= limit)
-                continue;
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
             const std::optional<QByteArray> item = BackupRecords::itemPath(folder, backupName);
             if (item && !statItem(*item))
                 lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), itemName);
-            expired << backupName;
         }
         // Only these names go: a pass may have added one meanwhile.
         if (!damaged.isEmpty())

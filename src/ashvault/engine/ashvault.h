@@ -53,6 +53,25 @@ public:
 
     void trimBackups();
 
+    // What trimming to a limit finds now, from one walk of the backup folder: each entry's
+    // size, the total, and the recorded backups it would delete, oldest first, until the
+    // folder fits. None when what is not a recorded backup alone is over the limit
+    // (deleting every backup would not help). The settings page asks it before a
+    // stricter limit is stored.
+    struct TrimPlan
+    {
+        QHash<QString, quint64> sizes; // record text of each entry → its size
+        quint64 total = 0;
+        quint64 limit = 0;
+        bool foreignOverLimit = false;
+        QStringList doomed;
+        quint64 doomedBytes = 0;
+    };
+    static TrimPlan planTrim(qint64 limitMiB);
+    // The recorded backups older than the given number of days, in record order; names
+    // without a date go to `damaged` when given.
+    static QStringList expiredBackups(qint64 days, QStringList *damaged = nullptr);
+
     // At quit: lets a running pass or trim reach its end (bounded), so what it copied
     // is recorded. Processes events meanwhile; true when nothing runs any more.
     bool finishWork(int timeoutMs);
