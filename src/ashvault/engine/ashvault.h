@@ -15,7 +15,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 
 #include <atomic>
 #include <mutex>

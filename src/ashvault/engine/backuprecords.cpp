@@ -46,7 +46,6 @@ Index &index()
     return instance;
 }
 
-std::atomic<quint64> g_generation{0};
 std::atomic<bool> g_announcePending{false};
 
 QVariantList storedList(const QString &key)
@@ -75,12 +74,10 @@ void refresh(Index &x)
     x.deleting.clear();
     for (const QVariant &value : storedList(kBackupsBeingDeletedKey))
         x.deleting.insert(value.toString());
-    ++g_generation;
 }
 
 void announce()
 {
-    ++g_generation;
     if (!g_announcePending.exchange(true))
         dispatch_async_main([] {
             g_announcePending = false;
@@ -405,11 +402,6 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
         return std::nullopt;
     }
     return folder + '/' + *component;
-}
-
-quint64 generation()
-{
-    return g_generation.load();
 }
 
 } // namespace BackupRecords

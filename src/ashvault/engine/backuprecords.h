@@ -95,9 +95,6 @@ QByteArray folderPath();
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
 
-// Increases with every change, so a reader can tell whether its copy is current.
-quint64 generation();
-
 // Prefix of the hidden names of backups being removed; left over only by a crash.
 inline constexpr char kDeletingPrefix[] = ".ashvault-deleting-";
 
