@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ inline QString logRingKey(int level, int slot)
 
 inline QStringList loggedMessages(int level)
 {
+    lw_log_install(); // what the layers below report reaches the ring too
     QStringList messages;
     for (int slot = 0; slot < 10; ++slot) {
         const QString entry = defaultString(logRingKey(level, slot));
@@ -26,6 +28,7 @@ inline QStringList loggedMessages(int level)
 // Empties the ring of one level, so a test sees only what it causes.
 inline void clearLoggedMessages(int level)
 {
+    lw_log_install();
     for (int slot = 0; slot < 10; ++slot)
         setDefaultObject(logRingKey(level, slot), QVariant());
 }

@@ -1,7 +1,9 @@
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/app/statusmenu.h>
+#include <ashvault/app/traypresenter.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
@@ -44,7 +46,8 @@ private Q_SLOTS:
         auto delegate = launch();
         QVERIFY(delegate->statusItemMenu);
         QVERIFY(delegate->trashMachine);
-        QCOMPARE(delegate->trashMachine->visibilityManager.data(), delegate->visibilityManager);
+        QVERIFY(delegate->trayPresenter);
+        QCOMPARE(delegate->trayPresenter->visibilityManager.data(), delegate->visibilityManager);
         QCOMPARE(defaultInt(kFirstStartKey), 1);
         QCOMPARE(defaultInt("KTVisibilityManagerValue"), 2);
         QCOMPARE(defaultInt("KTVisibilityManagerOptionValue"), 1);

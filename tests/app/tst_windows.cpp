@@ -1,6 +1,7 @@
 // The delegate's windows: opening them, the toolbar's pages, the documentation tab by
 // tag, forgetting windows as they close, and the settings page writing the defaults.
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 

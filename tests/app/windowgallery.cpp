@@ -4,7 +4,7 @@
 //     app_window_gallery OUTPUT_FOLDER
 // Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
 // taken from the screen with ImageMagick's `import`, as a user would see it.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
@@ -12,6 +12,7 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
+#include <ashvault/app/traypresenter.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -179,11 +180,12 @@ int main(int argc, char **argv)
     captureQuestion(QStringLiteral("question-delete-selected"), QStringLiteral("Cancel"),
                     [&] { window->findChild<BackupsPage *>()->deleteButton->click(); });
     table->clearSelection();
-    // The engine's delete-all from the tray.
+    // Delete-all from the tray.
     {
         Ashvault engine(nullptr, false);
+        TrayPresenter presenter(&engine);
         captureQuestion(QStringLiteral("question-delete-all"), QStringLiteral("Cancel"),
-                        [&] { engine.deleteAllBackups(); });
+                        [&] { presenter.deleteAllBackups(); });
     }
 
     showPage(3, help);

@@ -98,12 +98,13 @@ private Q_SLOTS:
         setDefaultInt(kTrimBackupsThresholdKey, 100);
         const QStringList names = addBackups(2, 10);
         EngineFixture::makeSparse(EngineFixture::backups() + "/my own big file", 500 * kBytesPerMebibyte);
-        ModalAnswerer answerer({"D'Oh"});
+        AlertRecorder alerts;
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY(answerer.seen().first().contains("Error: all backups have been trimmed but the backup folder is still "
-                                                 "larger than the threshold."));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), 1, 5000);
+        QVERIFY(alerts.seen.first().contains("Error: all backups have been trimmed but the backup folder is still "
+                                             "larger than the threshold."));
+        QCOMPARE(alerts.buttonsSeen.first(), QStringList{"D'Oh"});
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
     }
 

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
@@ -304,7 +305,7 @@ private Q_SLOTS:
                 box->click();
         };
         const ErrorLog log;
-        QCOMPARE(_alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
+        QCOMPARE(alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
                                             QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                             QStringLiteral("Do not ask again")),
                  answer);

@@ -1,7 +1,8 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/bundle.h>
@@ -86,17 +87,7 @@ int openDescriptors()
 }
 
 // The messages of the most recent log lines at level 5 (the preferences ring keeps ten).
-QStringList recentNotices()
-{
-    QStringList messages;
-    for (int position = 0; position < 10; ++position) {
-        const QString line = defaultString(makeString("lumakit_asl_lev5_pos%i", position));
-        const qsizetype at = line.indexOf(" message: "_L1);
-        if (at >= 0)
-            messages << line.mid(at + 10);
-    }
-    return messages;
-}
+QStringList recentNotices() { return loggedMessages(5); }
 
 // A chain of `levels` folders named `name` below the root, with a 7-byte file
 // "bottom" in the deepest and, when asked, a 1-byte file "f" in the root and in

@@ -1,5 +1,5 @@
 #include "appdelegate.h"
-#include "statusmenu.h"
+#include "statusmenulayout.h"
 #include "unixsignals.h"
 #include "windowlayouts.h"
 

@@ -7,7 +7,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>

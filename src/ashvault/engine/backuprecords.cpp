@@ -314,7 +314,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
             continue;
         }
         // Hidden first: no backup name ever stands for a half-removed item.
-        const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(qsizetype(strlen(kPartialCopyPrefix)));
+        const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size());
         if (renameat(folderFd, component->constData(), folderFd, hidden.constData()) < 0) {
             lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name,
                          QString::fromLocal8Bit(strerror(errno)));
