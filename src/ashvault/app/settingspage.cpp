@@ -118,10 +118,24 @@ QString normalizedTypeList(const QString &typed)
     return words.join(QLatin1Char(' '));
 }
 
-SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent)
+SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent, Build build)
     : QWidget(parent), m_visibilityManager(visibilityManager)
 {
     setObjectName(QStringLiteral("settingsPage"));
+    if (build == Build::Now)
+        this->build();
+}
+
+void SettingsPage::showEvent(QShowEvent *event)
+{
+    if (!m_built)
+        build();
+    QWidget::showEvent(event);
+}
+
+void SettingsPage::build()
+{
+    m_built = true;
     auto *content = new QWidget;
 
     // What is backed up.
@@ -252,10 +266,16 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
         });
 }
 
-SettingsPage::~SettingsPage() { notificationCenter->removeObserver(m_visibilityObserver); }
+SettingsPage::~SettingsPage()
+{
+    if (m_built)
+        notificationCenter->removeObserver(m_visibilityObserver);
+}
 
 void SettingsPage::reload()
 {
+    if (!m_built)
+        return; // read when the controls are made
     const QList<QObject *> controls{skipTypesCheck, skipTypesEdit,  skipLargeCheck,  skipLargeSpin,
                                     trimCheck,      trimSpin,       deleteOldCheck,  deleteOldSpin,
                                     changeIconCheck};
@@ -278,6 +298,8 @@ void SettingsPage::reload()
 
 void SettingsPage::reloadVisibility()
 {
+    if (!m_built)
+        return;
     const QSignalBlocker comboBlocker(visibilityCombo);
     const QSignalBlocker optionBlocker(visibilityOptionCheck);
     if (m_visibilityManager) {

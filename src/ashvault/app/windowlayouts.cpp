@@ -130,7 +130,8 @@ QObject *loadMainWindow(QObject *owner)
     auto *stack = new QStackedWidget(window);
     stack->setObjectName(QStringLiteral("pages"));
     window->setCentralWidget(stack);
-    auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack);
+    auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack,
+                                      SettingsPage::Build::WhenShown);
     auto *backups = new BackupsPage(stack);
     stack->addWidget(settings);
     stack->addWidget(backups);
