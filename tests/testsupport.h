@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -55,6 +56,9 @@ struct ProcessResult
     QByteArray out;
     QByteArray err;
 };
+// environment empty: this process's own.
+ProcessResult runProcess(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &environment = {}, int timeoutMs = 60000);
 
 // For the picture galleries: waits until the window is on screen and painted, then saves
 // it (its frame plus `margin` pixels, from the screen on X11) as PNG. Reports on stderr.
