@@ -62,6 +62,7 @@ class TestDesktopSession : public QObject
 private Q_SLOTS:
     void init()
     {
+        resetHome();
         if (!haveTool("dbus-daemon"))
             QSKIP("dbus-daemon is not installed (Debian package dbus)");
         m_bus = std::make_unique<PrivateSessionBus>();
@@ -156,6 +157,41 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toString(), QStringLiteral("Active"));
         QCOMPARE(app.terminate(), 0);
+    }
+
+    void withoutATrayClosingTheWindowLeavesTheAppReachable()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xprop"))
+            QSKIP("needs Xvfb, xdotool and xprop (Debian packages xvfb, xdotool, x11-utils)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        // The first start opens the main window, whose class is the one the launcher names.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
+            30000);
+        QCOMPARE(x("xprop", {"-id", window, "WM_CLASS"}), QStringLiteral("WM_CLASS(STRING) = \"ashvault\", \"Ashvault\""));
+
+        // Closed the way a user does: the window asks to be minimised instead of going away.
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "ctrl+w"});
+        QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-id", window, "WM_HINTS"}).contains("Iconic"), 20000);
+        QVERIFY(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).split('\n').contains(window));
+        QCOMPARE(app.process().state(), QProcess::Running);
+        // ...and quitting still quits.
+        QCOMPARE(app.terminate(), 0);
+        QCOMPARE(AppRunner::readPrefs().value("TraylessCloseExplained").toInt(), 1);
     }
 
 private:
