@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,18 @@ public:
 private:
     QString m_path;
 };
+
+// Runs a program and waits for it to finish (bounded); returns its exit code or -1.
+struct ProcessResult
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+// environment empty: this process's own.
+ProcessResult runProcess(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &environment = {}, int timeoutMs = 60000);
 
 // The build tree's folder (holds bin/, share/ and lib/).
 QString buildDirectory();

@@ -246,6 +246,7 @@ private Q_SLOTS:
         QTest::newRow("trim") << "trimCheck" << kTrimBackupsEnabledKey;
         QTest::newRow("expiry") << "deleteOldCheck" << kDeleteOldEnabledKey;
         QTest::newRow("busy icon") << "changeIconCheck" << kChangeIconDuringBackupKey;
+        QTest::newRow("desktop notifications") << "notificationsCheck" << kDesktopNotificationsEnabledKey;
     }
 
     void settingsWriteFlagsAtOnce()

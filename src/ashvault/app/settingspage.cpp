@@ -189,11 +189,14 @@ void SettingsPage::build()
                                       tr("Also show in the taskbar while a window is open"));
     changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
                                 tr("Change the tray icon while a backup is being made"));
+    notificationsCheck = makeCheck(appearanceBox, QStringLiteral("notificationsCheck"),
+                                   tr("Notify when an item cannot be backed up or backups are deleted"));
     auto *appearanceLayout = new QGridLayout(appearanceBox);
     appearanceLayout->addWidget(visibilityLabel, 0, 0);
     appearanceLayout->addWidget(visibilityCombo, 0, 1);
     appearanceLayout->addWidget(visibilityOptionCheck, 1, 1);
     appearanceLayout->addWidget(changeIconCheck, 2, 0, 1, 2);
+    appearanceLayout->addWidget(notificationsCheck, 3, 0, 1, 2);
     appearanceLayout->setColumnStretch(2, 1);
 
     // Start-up.
@@ -236,6 +239,7 @@ void SettingsPage::build()
     connectFlag(skipTypesCheck, kSkipTypesEnabledKey, update);
     connectFlag(skipLargeCheck, kSkipLargeEnabledKey, update);
     connectFlag(changeIconCheck, kChangeIconDuringBackupKey, update);
+    connectFlag(notificationsCheck, kDesktopNotificationsEnabledKey, update);
     connect(skipTypesEdit, &QLineEdit::editingFinished, this, [this] {
         const QString list = normalizedTypeList(skipTypesEdit->text());
         if (list != skipTypesEdit->text())
@@ -278,7 +282,7 @@ void SettingsPage::reload()
         return; // read when the controls are made
     const QList<QObject *> controls{skipTypesCheck, skipTypesEdit,  skipLargeCheck,  skipLargeSpin,
                                     trimCheck,      trimSpin,       deleteOldCheck,  deleteOldSpin,
-                                    changeIconCheck};
+                                    changeIconCheck, notificationsCheck};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject *control : controls)
         blockers.push_back(std::make_unique<QSignalBlocker>(control));
@@ -293,6 +297,7 @@ void SettingsPage::reload()
     // A 0 from the settings file keeps its meaning until the user picks a number here.
     deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 1, kMaximumDays)));
     changeIconCheck->setChecked(defaultInt(kChangeIconDuringBackupKey) != 0);
+    notificationsCheck->setChecked(defaultInt(kDesktopNotificationsEnabledKey) != 0);
     reloadVisibility();
 }
 

@@ -46,6 +46,7 @@ public:
     QCheckBox *deleteOldCheck = nullptr;
     QSpinBox *deleteOldSpin = nullptr;
     QCheckBox *changeIconCheck = nullptr;
+    QCheckBox *notificationsCheck = nullptr;
     QComboBox *visibilityCombo = nullptr;
     QCheckBox *visibilityOptionCheck = nullptr;
     QCheckBox *loginCheck = nullptr;

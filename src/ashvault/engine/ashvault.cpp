@@ -767,6 +767,7 @@ void Ashvault::trimBackups()
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
             const QStringList recorded = BackupRecords::backups();
+            BackupsTotal trimmed;
             quint64 total = plan.total;
             qsizetype next = 0;
             while (total > plan.limit && next < recorded.size() && !m_stopping.load()) {
@@ -789,14 +790,18 @@ void Ashvault::trimBackups()
                 QMutexLocker remember(&m_trimmedLock);
                 for (qsizetype i = 0; i < chosen.size(); ++i) {
                     // A deletion that failed freed nothing.
-                    if (freed.at(i))
+                    if (freed.at(i)) {
                         total -= std::min(total, *freed.at(i));
+                        trimmed.count += 1;
+                        trimmed.bytes += *freed.at(i);
+                    }
                     if (!keys.at(i).isEmpty())
                         m_trimmedWhileInTrash.insert(keys.at(i), false);
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())
                 alertStillTooLarge();
+            announceTrimmed(QStringLiteral("size"), trimmed);
         }
     }
 
@@ -815,9 +820,27 @@ void Ashvault::trimBackups()
         // Only these names go: a pass may have added one meanwhile.
         if (!damaged.isEmpty())
             BackupRecords::remove(damaged);
+        BackupsTotal removed;
         for (qsizetype start = 0; start < expired.size() && !m_stopping.load(); start += kTrimBatch)
-            BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch));
+            for (const std::optional<quint64> &freed : BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
+                if (freed) {
+                    removed.count += 1;
+                    removed.bytes += *freed;
+                }
+        announceTrimmed(QStringLiteral("age"), removed);
     }
+}
+
+void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &removed)
+{
+    if (removed.count == 0)
+        return;
+    dispatch_async_main([reason, removed] {
+        notificationCenter->post(kBackupsTrimmedKey, nullptr,
+                                 {{QStringLiteral("Reason"), reason},
+                                  {QStringLiteral("Count"), qint64(removed.count)},
+                                  {QStringLiteral("Bytes"), qint64(removed.bytes)}});
+    });
 }
 
 // Usage pings go to the report server when one is configured.

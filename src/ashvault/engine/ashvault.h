@@ -161,6 +161,8 @@ private:
     void scheduleRetry(bool failing);
     void passFinished(bool retryLater, bool failing);
     void sendPing(const QString &kind, const QString &file);
+    // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.
+    static void announceTrimmed(const QString &reason, const BackupsTotal &removed);
 
     std::atomic<bool> m_backupsRunning{false};
     std::atomic<bool> m_deferRunning{false};
