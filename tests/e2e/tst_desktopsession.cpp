@@ -6,6 +6,7 @@
 #include "trashing.h"
 
 #include <QDBusConnectionInterface>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -249,6 +250,63 @@ private Q_SLOTS:
         // ...and quitting still quits.
         QCOMPARE(app.terminate(), 0);
         QCOMPARE(AppRunner::readPrefs().value("TraylessCloseExplained").toInt(), 1);
+    }
+
+    void withAnXEmbedTrayTheIconIsEmbeddedAndClosingHidesTheWindow()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("wmsystemtray"))
+            QSKIP("needs Xvfb, xdotool, xwininfo and a tray host (Debian packages xvfb, xdotool, x11-utils, "
+                  "wmsystemtray)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        // A session bus without a StatusNotifierItem watcher: the tray is the X11 one.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+        QProcess tray;
+        tray.setProcessEnvironment(environment);
+        tray.start("wmsystemtray", {});
+        QVERIFY(tray.waitForStarted(10000));
+        const auto stopTray = qScopeGuard([&tray] {
+            tray.terminate();
+            if (!tray.waitForFinished(5000))
+                tray.kill();
+            tray.waitForFinished(5000);
+        });
+        QString host;
+        QTRY_VERIFY_WITH_TIMEOUT(!(host = x("xdotool", {"search", "--classname", "wmsystemtray0"})).isEmpty() ||
+                                     tray.state() == QProcess::NotRunning,
+                                 20000);
+        if (tray.state() == QProcess::NotRunning)
+            QSKIP("the tray host does not start on this display (its fonts: Debian package xfonts-base)");
+
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        // The icon sits in the tray host's window.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString &window : host.split('\n'))
+                    if (x("xwininfo", {"-children", "-id", window}).contains("(\"ashvault\" \"Ashvault\")"))
+                        return true;
+                return false;
+            }(),
+            30000);
+        // With a way back through the tray, closing the window closes it.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
+            30000);
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "ctrl+w"});
+        QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).isEmpty(), 20000);
+        QCOMPARE(app.process().state(), QProcess::Running);
+        QCOMPARE(app.terminate(), 0);
+        QVERIFY(!AppRunner::readPrefs().contains("TraylessCloseExplained"));
     }
 
 private:
