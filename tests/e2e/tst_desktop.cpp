@@ -12,8 +12,14 @@
 namespace {
 const QString kAppId = QStringLiteral("io.ashvault.Ashvault");
 
-QString share() { return buildDirectory() + "/share"; }
-QString program() { return buildDirectory() + "/bin/ashvault"; }
+QString share()
+{
+    return buildDirectory() + "/share";
+}
+QString program()
+{
+    return buildDirectory() + "/bin/ashvault";
+}
 
 // The program started with nothing to show itself on: no display of any kind.
 QProcessEnvironment displayless()
@@ -70,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(icon, kAppId);
         QVERIFY(QFileInfo(share() + "/icons/hicolor/scalable/apps/" + icon + ".svg").size() > 0);
         for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QString png = QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(share()).arg(side).arg(icon);
+            const QString png =
+                QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(share()).arg(side).arg(icon);
             QCOMPARE(QImage(png).size(), QSize(side, side));
         }
 
@@ -88,7 +95,8 @@ private Q_SLOTS:
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QByteArray xml = file.readAll();
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + kAppId.toUtf8() + ".desktop</launchable>"));
-        QVERIFY(xml.contains("<release version=\"" + infoString("CFBundleShortVersionString").toUtf8() + "\""));
+        QVERIFY(
+            xml.contains("<release version=\"" + infoString("CFBundleShortVersionString").toUtf8() + "\""));
 
         const QString validator = QStandardPaths::findExecutable("appstreamcli");
         if (validator.isEmpty())
@@ -138,17 +146,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        const QString version = "^Ashvault " + QRegularExpression::escape(infoString("CFBundleShortVersionString")) +
+        const QString version = "^Ashvault " +
+                                QRegularExpression::escape(infoString("CFBundleShortVersionString")) +
                                 " \\(" + infoString("CFBundleVersion") + "\\)\\n$";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "^Usage: ashvault .*--version" << "^$";
-        QTest::newRow("-h, before anything else") << QStringList{"-h", "--bogus"} << 0 << "^Usage: ashvault" << "^$";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "^Usage: ashvault .*--version"
+                                << "^$";
+        QTest::newRow("-h, before anything else") << QStringList{"-h", "--bogus"} << 0 << "^Usage: ashvault"
+                                                  << "^$";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "^$";
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "^$";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$"
                                         << "unknown option '--bogus'.*ashvault --help";
         QTest::newRow("unknown after a known one") << QStringList{"-style", "fusion", "-x"} << 2 << "^$"
                                                    << "unknown option '-x'";
-        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "^$" << "unknown command 'frobnicate'";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "^$"
+                                         << "unknown command 'frobnicate'";
         QTest::newRow("a toolkit option without its value") << QStringList{"-platform"} << 2 << "^$"
                                                             << "'-platform' needs a value";
     }
@@ -167,8 +179,9 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(err, dotAll).match(QString::fromUtf8(result.err)).hasMatch(), result.err);
         // Nothing was started: no settings written, no instance lock or socket made.
         QVERIFY(!QFileInfo::exists(AppRunner::prefsFile()));
-        QCOMPARE(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList());
+        QCOMPARE(
+            QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList());
     }
 };
 

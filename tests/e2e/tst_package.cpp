@@ -17,9 +17,10 @@ private Q_SLOTS:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
         QVERIFY(m_folder.isValid());
-        const ProcessResult built =
-            runProcess("cpack", {"--config", buildDirectory() + "/CPackConfig.cmake", "-G", "DEB", "-B", m_folder.path()},
-                       {}, 240000);
+        const ProcessResult built = runProcess(
+            "cpack",
+            {"--config", buildDirectory() + "/CPackConfig.cmake", "-G", "DEB", "-B", m_folder.path()}, {},
+            240000);
         QVERIFY2(built.exitCode == 0, built.out + built.err);
         const QStringList packages = QDir(m_folder.path()).entryList({"ashvault_*.deb"}, QDir::Files);
         QCOMPARE(packages.size(), 1);
@@ -37,7 +38,8 @@ private Q_SLOTS:
         for (const QString &path : std::as_const(paths))
             QVERIFY2(path.startsWith("./usr/"), qPrintable(path));
         for (const char *expected :
-             {"./usr/bin/ashvault", "./usr/share/ashvault/Info.plist", "./usr/share/applications/io.ashvault.Ashvault.desktop",
+             {"./usr/bin/ashvault", "./usr/share/ashvault/Info.plist",
+              "./usr/share/applications/io.ashvault.Ashvault.desktop",
               "./usr/share/metainfo/io.ashvault.Ashvault.metainfo.xml", "./usr/share/man/man1/ashvault.1",
               "./usr/share/icons/hicolor/scalable/apps/io.ashvault.Ashvault.svg",
               "./usr/share/icons/hicolor/48x48/apps/io.ashvault.Ashvault.png"})
@@ -63,7 +65,8 @@ private Q_SLOTS:
     {
         if (QDir(QStringLiteral("/var/lib/apt/lists")).entryList({"*_Packages*"}, QDir::Files).isEmpty())
             QSKIP("apt has no package lists here (apt-get update has not run): dependencies not checked");
-        const ProcessResult simulated = runProcess("apt-get", {"install", "--simulate", "--no-download", m_package});
+        const ProcessResult simulated =
+            runProcess("apt-get", {"install", "--simulate", "--no-download", m_package});
         QVERIFY2(simulated.exitCode == 0, simulated.out + simulated.err);
         QVERIFY2(simulated.out.contains("Inst ashvault "), simulated.out);
     }

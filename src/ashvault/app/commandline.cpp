@@ -14,26 +14,30 @@ struct QtOption
     bool takesValue;
 };
 constexpr QtOption kQtOptions[] = {
-    {"platform", true},     {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"display", true},      {"geometry", true},           {"qwindowgeometry", true}, {"qwindowicon", true},
-    {"qwindowtitle", true}, {"session", true},            {"style", true},         {"stylesheet", true},
-    {"reverse", false},     {"widgetcount", false},       {"nograb", false},       {"dograb", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"display", true},         {"geometry", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"reverse", false},        {"widgetcount", false},
+    {"nograb", false},         {"dograb", false},
     {"sync", false},
 };
 
 void printUsage(std::FILE *out)
 {
-    std::fprintf(out,
-                 "Usage: ashvault [OPTION]\n"
-                 "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
-                 "\n"
-                 "  -h, --help     show this help and leave\n"
-                 "  -v, --version  show the version and leave\n"
-                 "\n"
-                 "Started a second time, Ashvault brings the running instance's window up.\n"
-                 "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
-                 "$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist.\n"
-                 "See ashvault(1).\n");
+    std::fprintf(
+        out, "Usage: ashvault [OPTION]\n"
+             "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
+             "\n"
+             "  -h, --help     show this help and leave\n"
+             "  -v, --version  show the version and leave\n"
+             "\n"
+             "Started a second time, Ashvault brings the running instance's window up.\n"
+             "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
+             "$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist.\n"
+             "See ashvault(1).\n");
 }
 
 } // namespace
@@ -56,7 +60,8 @@ std::optional<int> handleCommandLine(int argc, char **argv)
         else if (name.starts_with("-"))
             name.remove_prefix(1);
         else {
-            std::fprintf(stderr, "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
+            std::fprintf(stderr,
+                         "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
             return 2;
         }
@@ -80,7 +85,8 @@ std::optional<int> handleCommandLine(int argc, char **argv)
             break;
         }
         if (!known) {
-            std::fprintf(stderr, "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
+            std::fprintf(stderr,
+                         "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
             return 2;
         }

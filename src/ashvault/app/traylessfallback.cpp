@@ -18,9 +18,11 @@ namespace {
 constexpr char kQuitActionName[] = "traylessQuitAction";
 }
 
-TraylessFallback::TraylessFallback(AppDelegate *delegate, std::function<bool()> trayAvailable, QObject *parent)
-    : QObject(parent), m_delegate(delegate),
-      m_trayAvailable(trayAvailable ? std::move(trayAvailable) : [] { return QSystemTrayIcon::isSystemTrayAvailable(); })
+TraylessFallback::TraylessFallback(AppDelegate *delegate, std::function<bool()> trayAvailable,
+                                   QObject *parent)
+    : QObject(parent), m_delegate(delegate), m_trayAvailable(trayAvailable ? std::move(trayAvailable) : [] {
+          return QSystemTrayIcon::isSystemTrayAvailable();
+      })
 {
     qApp->installEventFilter(this);
 }
