@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/types.h>
 
 // Creates a fresh temporary home and points HOME and the XDG folders into it.
 // Must be constructed before the QApplication; removes the folder on destruction.
@@ -47,14 +50,15 @@ private:
     QTimer m_timer;
 };
 
-// Runs a program and waits for it to finish (bounded); returns its exit code or -1.
-struct ProcessResult
+// Writes a whole file: created with `mode` or emptied, then `content`. The path is
+// bytes, as names need not be UTF-8. False on any failure.
+[[nodiscard]] bool writeFile(const QByteArray &path, const QByteArray &content = {}, mode_t mode = 0644);
+[[nodiscard]] inline bool writeFile(const QString &path, const QByteArray &content = {}, mode_t mode = 0644)
 {
-    int exitCode = -1;
-    bool crashed = false;
-    QByteArray out;
-    QByteArray err;
-};
+    return writeFile(QFile::encodeName(path), content, mode);
+}
+// A file of `size` bytes that are all a hole: large items that cost no space.
+[[nodiscard]] bool writeSparseFile(const QByteArray &path, qint64 size);
 
 // For the picture galleries: waits until the window is on screen and painted, then saves
 // it (its frame plus `margin` pixels, from the screen on X11) as PNG. Reports on stderr.

@@ -144,7 +144,7 @@ private Q_SLOTS:
                  qPrintable(answerer.seen().first()));
 
         if (answer == "Cancel") {
-            QTest::qWait(100);
+            EngineFixture::settle(); // what the answer queued has run
             QCOMPARE(changes.count(), 0);
             QCOMPARE(BackupRecords::backups().size(), 3);
             QVERIFY(QFileInfo::exists(QFile::decodeName(folder) + "/2021-03-07_09.05.02__a"));

@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -40,12 +41,6 @@ QByteArray native(const QString &p)
     return QFile::encodeName(p);
 }
 
-bool writeFile(const QString &p, const QByteArray &content)
-{
-    QFile file(p);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
 bool makeFolder(const QString &p)
 {
     return mkdir(native(p).constData(), 0755) == 0;
@@ -83,19 +78,6 @@ QStringList readdirOrder(const QString &folder)
 int openDescriptors()
 {
     return int(readdirOrder(u"/proc/self/fd"_s).size());
-}
-
-// The messages of the most recent log lines at level 5 (the preferences ring keeps ten).
-QStringList recentNotices()
-{
-    QStringList messages;
-    for (int position = 0; position < 10; ++position) {
-        const QString line = defaultString(makeString("lumakit_asl_lev5_pos%i", position));
-        const qsizetype at = line.indexOf(" message: "_L1);
-        if (at >= 0)
-            messages << line.mid(at + 10);
-    }
-    return messages;
 }
 
 // A chain of `levels` folders named `name` below the root, with a 7-byte file
@@ -797,8 +779,8 @@ private Q_SLOTS:
         const QString target = folder + "/new";
         setContents(target, std::nullopt);
         QVERIFY(!fileExists(target));
-        QVERIFY2(recentNotices().contains("Error: can not write null data to file " + target),
-                 qPrintable(recentNotices().join('\n')));
+        QVERIFY2(loggedMessages(LogNotice).contains("Error: can not write null data to file " + target),
+                 qPrintable(loggedMessages(LogNotice).join('\n')));
 
         const QString unreachable = folder + "/missing-folder/file";
         setContents(unreachable, QByteArray("abc"));
@@ -806,10 +788,10 @@ private Q_SLOTS:
         const QString prefix =
             "Error: writing data to file has failed (file: " + unreachable + " data: 3 error: ";
         bool found = false;
-        for (const QString &message : recentNotices())
+        for (const QString &message : loggedMessages(LogNotice))
             found = found || (message.startsWith(prefix) && message.endsWith(u')') &&
                               message.size() > prefix.size() + 1);
-        QVERIFY2(found, qPrintable(recentNotices().join('\n')));
+        QVERIFY2(found, qPrintable(loggedMessages(LogNotice).join('\n')));
 
         setContents(QUrl::fromLocalFile(target), std::nullopt);
         QVERIFY(!fileExists(target));
