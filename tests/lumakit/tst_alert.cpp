@@ -213,6 +213,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({QStringLiteral("Later")});
         QString pressed = QStringLiteral("nothing yet");
         answerer.beforeAnswer = [&](QWidget *dialog) {
+            // Shortcuts reach only the active window, which the alert becomes a moment
+            // after it is shown.
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keySequence(dialog, keys[which]);
             // A shortcut presses its button down at once and clicks it a moment later.
             pressed.clear();
