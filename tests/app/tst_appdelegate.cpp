@@ -39,6 +39,15 @@ class TestAppDelegate : public QObject
         return delegate;
     }
 
+    // A window that would open by itself opens on a timer started at the launch; one
+    // started after it that runs longer has fired after it.
+    static void waitPastWhatALaunchSchedules()
+    {
+        auto fired = std::make_shared<bool>(false);
+        dispatch_after_main([fired] { *fired = true; }, 3.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(*fired, 30000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -54,15 +63,6 @@ private Q_SLOTS:
         const QVariantMap stored = store->persistentDomain();
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             store->removeObject(it.key());
-    }
-
-    // A window that would open by itself opens on a timer started at the launch; one
-    // started after it that runs longer has fired after it.
-    static void waitPastWhatALaunchSchedules()
-    {
-        auto fired = std::make_shared<bool>(false);
-        dispatch_after_main([fired] { *fired = true; }, 3.0f);
-        QTRY_VERIFY_WITH_TIMEOUT(*fired, 30000);
     }
 
     void firstLaunchOpensTheMainWindowAndLaterOnesDoNot()

@@ -148,7 +148,9 @@ private Q_SLOTS:
         trashItem(stage + "/big.bin");
         // It fails and says so; nothing half-made stays.
         QTRY_VERIFY_WITH_TIMEOUT(logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
-        QCOMPARE(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"});
+        // Retried every second meanwhile: an attempt under way has its partial copy for a
+        // moment, a failed one leaves none.
+        QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"}, 10000);
 
         // Room again: the retry takes it without any change in the Trash.
         QVERIFY(QFile::remove(QFile::decodeName(folder) + "/filler"));
