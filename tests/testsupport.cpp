@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TemporaryHome::TemporaryHome()
@@ -40,6 +42,30 @@ TemporaryHome::~TemporaryHome()
 {
     // removeRecursively removes links without following them.
     QDir(m_path).removeRecursively();
+}
+
+bool writeFile(const QByteArray &path, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    // The exact mode, whatever the umask, but no change of mode (and no event for it) when
+    // the file has it already.
+    struct stat st;
+    ok = fstat(fd, &st) == 0 && ok;
+    if (ok && (st.st_mode & 07777) != mode)
+        ok = fchmod(fd, mode) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool writeSparseFile(const QByteArray &path, qint64 size)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ftruncate(fd, size) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 QString buildDirectory()

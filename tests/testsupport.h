@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 // Creates a fresh temporary home and points HOME and the XDG folders into it.
 // Must be constructed before the QApplication; removes the folder on destruction.
@@ -19,6 +22,16 @@ public:
 private:
     QString m_path;
 };
+
+// Writes a whole file: created with `mode` or emptied, then `content`. The path is
+// bytes, as names need not be UTF-8. False on any failure.
+[[nodiscard]] bool writeFile(const QByteArray &path, const QByteArray &content = {}, mode_t mode = 0644);
+[[nodiscard]] inline bool writeFile(const QString &path, const QByteArray &content = {}, mode_t mode = 0644)
+{
+    return writeFile(QFile::encodeName(path), content, mode);
+}
+// A file of `size` bytes that are all a hole: large items that cost no space.
+[[nodiscard]] bool writeSparseFile(const QByteArray &path, qint64 size);
 
 // Runs a program and waits for it to finish (bounded); returns its exit code or -1.
 struct ProcessResult

@@ -2,6 +2,8 @@
 // no data until it is cancelled; it then quits (or closes its window, then quits) as
 // the tray's Quit and a termination signal do, and ends through the application's own
 // shutdown. Arguments: quit|close TARGET_FOLDER.
+#include "testsupport.h"
+
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/statusmenulayout.h>
@@ -42,10 +44,8 @@ int main(int argc, char **argv)
 
     const QString name = QStringLiteral("2021-03-07_09.05.02__Report.pdf");
     const QByteArray item = QFile::encodeName(lw->suppURL().toLocalFile()) + '/' + name.toUtf8();
-    const int fd = open(item.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ftruncate(fd, 4 << 20) != 0)
+    if (!writeSparseFile(item, 4 << 20))
         return 3;
-    close(fd);
     BackupRecords::append(name, QDateTime::currentDateTimeUtc());
 
     static std::atomic<bool> copying{false};

@@ -7,7 +7,9 @@
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
+#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
+#include <QTimer>
 
 // The delegate's launch in this process: first launch, later launches, activation,
 // re-open and the quit confirmation.
@@ -25,12 +28,26 @@ class TestAppDelegate : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<AppDelegate> launch()
+    // A launch as the first one ever, or as a later one.
+    static std::unique_ptr<AppDelegate> launch(bool first = false)
     {
+        if (first)
+            UserDefaults::standardUserDefaults()->removeObject(kFirstStartKey);
+        else
+            setDefaultInt(kFirstStartKey, 1);
         auto delegate = std::make_unique<AppDelegate>();
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
         return delegate;
+    }
+
+    // A window that would open by itself opens on a timer started at the launch; one
+    // started after it that runs longer has fired after it.
+    static void waitPastWhatALaunchSchedules()
+    {
+        auto fired = std::make_shared<bool>(false);
+        dispatch_after_main([fired] { *fired = true; }, 3.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(*fired, 30000);
     }
 
 private Q_SLOTS:
@@ -41,16 +58,25 @@ private Q_SLOTS:
         registerWindowInterfaces();
     }
 
+    // Every case starts from settings no earlier one left.
+    void init()
+    {
+        UserDefaults *store = UserDefaults::standardUserDefaults();
+        const QVariantMap stored = store->persistentDomain();
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            store->removeObject(it.key());
+    }
+
     void firstLaunchOpensTheMainWindowAndLaterOnesDoNot()
     {
-        auto delegate = launch();
+        auto delegate = launch(true);
         QVERIFY(delegate->statusItemMenu);
         QVERIFY(delegate->trashMachine);
         QVERIFY(delegate->trayPresenter);
         QCOMPARE(delegate->trayPresenter->visibilityManager.data(), delegate->visibilityManager);
         QCOMPARE(defaultInt(kFirstStartKey), 1);
-        QCOMPARE(defaultInt("KTVisibilityManagerValue"), 2);
-        QCOMPARE(defaultInt("KTVisibilityManagerOptionValue"), 1);
+        QCOMPARE(defaultInt(kVisibilityManagerValueKey), 2);
+        QCOMPARE(defaultInt(kVisibilityManagerOptionValueKey), 1);
         QCOMPARE(defaultInt(kBackupStatusKey), 0);
         QVERIFY(!delegate->mainWindow);
         QTRY_VERIFY_WITH_TIMEOUT(delegate->mainWindow && delegate->mainWindow->isVisible(), 5000);
@@ -68,20 +94,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->mainWindow, 5000);
 
         // A later launch opens nothing by itself.
-        QPointer<QMainWindow> window;
-        {
-            auto later = launch();
-            QTest::qWait(1500);
-            QVERIFY(!later->mainWindow);
-        }
+        delegate.reset();
+        auto later = launch();
+        waitPastWhatALaunchSchedules();
+        QVERIFY(!later->mainWindow);
     }
 
     void activationAndReopen()
     {
         auto delegate = launch();
-        QTest::qWait(1500);
-        if (delegate->mainWindow)
-            delegate->mainWindow->close();
+        QVERIFY(!delegate->mainWindow);
         int posts = 0;
         const auto token = notificationCenter->addObserver(kBackupStatusChangedKey, [&](const auto &) { ++posts; });
         delegate->applicationDidBecomeActive();
@@ -103,35 +125,54 @@ private Q_SLOTS:
         QFile file(trash);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        ModalAnswerer answerer({"OK"});
+        AlertAnswersForTesting answers({"OK"});
         delegate->toggleStatus(nullptr); // the tray's "Turn Backups On"
         QFile::remove(trash);
         QVERIFY(StandardFolders::ensureTrashFolders());
         QCOMPARE(defaultInt(kBackupStatusKey), 0);
-        QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY2(answerer.seen().first().endsWith(
-                     "|Backup cannot be enabled because Ashvault has no permission to read the Trash."),
-                 qPrintable(answerer.seen().first()));
+        QCOMPARE(answers.asked().size(), 1);
+        QCOMPARE(answers.asked().first().message,
+                 "Backup cannot be enabled because Ashvault has no permission to read the Trash.");
 
         // Switched on where it can be: no question.
         delegate->toggleStatus(nullptr);
         QCOMPARE(defaultInt(kBackupStatusKey), 1);
-        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answers.asked().size(), 1);
         delegate->toggleStatus(nullptr);
         QCOMPARE(defaultInt(kBackupStatusKey), 0);
     }
 
+    void quitAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("continue running") << "Continue running" << false;
+        // Last: the application's event loop ends here.
+        QTest::newRow("quit") << "Quit Ashvault" << true;
+    }
+
     void quitAsksFirst()
     {
+        QFETCH(QString, answer);
+        QFETCH(bool, quits);
         auto delegate = launch();
-        bool quitting = false;
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { quitting = true; });
-        ModalAnswerer answerer({"Continue running"});
-        delegate->terminate(nullptr);
-        QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(answerer.seen().first().contains("|Quit Ashvault?|Ashvault can only make backups"));
-        QTest::qWait(100);
-        QVERIFY(!quitting);
+        AlertAnswersForTesting answers({answer});
+        // Quitting ends the application's own event loop: asked from inside it, a quit
+        // ends it before the exit queued after the question does.
+        constexpr int kNotQuit = 7;
+        QTimer notQuit; // gone with this case, so it cannot end a later loop
+        notQuit.setSingleShot(true);
+        connect(&notQuit, &QTimer::timeout, this, [] { QCoreApplication::exit(kNotQuit); });
+        QTimer::singleShot(0, delegate.get(), [&] {
+            delegate->terminate(nullptr);
+            notQuit.start(0);
+        });
+        const int ended = QCoreApplication::exec();
+        QCOMPARE(ended == 0, quits);
+        QCOMPARE(answers.asked().size(), 1);
+        QCOMPARE(answers.asked().first().title, "Quit Ashvault?");
+        QVERIFY(answers.asked().first().message.startsWith("Ashvault can only make backups"));
+        QCOMPARE(answers.asked().first().buttons, QStringList({"Quit Ashvault", "Continue running"}));
     }
 };
 

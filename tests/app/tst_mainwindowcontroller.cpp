@@ -356,16 +356,17 @@ private Q_SLOTS:
         selectRows({0, 3}); // Report.pdf and the defunct one
         const int beeps = systemBeepCount();
         // Cancel is the default: Return keeps every backup.
-        ModalAnswerer answerer({QString()});
+        AlertAnswersForTesting answers({""});
         m_page->deleteButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
-        QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY2(answerer.seen().first().contains(
-                     "|Are you sure you want to remove 2 backups with a total size of 1.00 MB?"),
-                 qPrintable(answerer.seen().first()));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
+        QCOMPARE(answers.asked().size(), 1);
+        QVERIFY2(answers.asked().first().message.startsWith(
+                     "Are you sure you want to remove 2 backups with a total size of 1.00 MB?"),
+                 qPrintable(answers.askedTexts().join('\n')));
+        QCOMPARE(answers.asked().first().buttons, QStringList({"Delete Backups", "Cancel"}));
         QCOMPARE(BackupRecords::backups().size(), 4);
 
-        answerer.enqueue("Delete Backups");
+        answers.enqueue("Delete Backups");
         m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
         m_window->activateWindow();
         m_page->table->setFocus();
@@ -373,7 +374,7 @@ private Q_SLOTS:
         QTest::keyClick(m_page->table, Qt::Key_Delete); // the key asks the same question
         const QStringList expected{record(kFolder), record(kLatin1)};
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), expected, 10000);
-        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answers.asked().size(), 2);
         QCOMPARE(QStringList(BackupRecords::backupDates().keys()), QStringList({record(kFolder), record(kLatin1)}));
         // The window follows the engine's announcement.
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 2, 10000);
@@ -387,19 +388,18 @@ private Q_SLOTS:
 
     void deleteWithoutAskingOnceTheUserSaidSo()
     {
-        ModalAnswerer answerer({"Delete Backups"});
-        answerer.beforeAnswer = [](QWidget *dialog) { dialog->findChild<QCheckBox *>()->setChecked(true); };
+        AlertAnswersForTesting answers({{"Delete Backups", true}});
         selectRows({0});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 3, 10000);
-        QVERIFY(answerer.seen().first().contains("remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of "
-                                                 "1.00 MB?"));
+        QVERIFY(answers.asked().first().message.contains(
+            "remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of 1.00 MB?"));
         // Ticked and confirmed: the next batch goes without a question.
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 3, 10000);
         selectRows({0, 1});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList{record(kGone)}, 10000);
-        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answers.asked().size(), 1);
         userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey());
     }
 
@@ -409,7 +409,7 @@ private Q_SLOTS:
         // backup the user saw.
         selectRows({1});
         BackupRecords::update([](QStringList &names, QVariantMap &) { names.removeFirst(); });
-        ModalAnswerer answerer({"Delete Backups"});
+        AlertAnswersForTesting answers({"Delete Backups"});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)), 10000);
@@ -563,14 +563,10 @@ private Q_SLOTS:
         QVERIFY2(label->text().startsWith(sentence), qPrintable(label->text()));
         QVERIFY(label->toolTip().contains("huge.iso: No space left on device"));
         // The names and reasons on demand.
-        ModalAnswerer answerer({"OK"});
-        QString details;
-        answerer.beforeAnswer = [&](QWidget *dialog) {
-            if (auto *text = dialog->findChild<QPlainTextEdit *>())
-                details = text->toPlainText();
-        };
+        AlertAnswersForTesting answers({"OK"});
         Q_EMIT label->linkActivated("details");
-        QCOMPARE(answerer.pending(), 0);
+        QCOMPARE(answers.pending(), 0);
+        const QString details = answers.asked().first().text;
         QCOMPARE(details.split('\n').size(), count);
         QVERIFY(details.startsWith("huge.iso: No space left on device"));
 

@@ -10,6 +10,7 @@
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/windowlayouts.h>
+#include <lumakit/core/alert.h>
 #include <lumakit/services/visibilitymanager.h>
 
 #include <QCheckBox>
@@ -356,10 +357,11 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), names);
 
         // Return: the question names what goes; Cancel is the default and keeps everything.
-        ModalAnswerer answerer({QString()});
+        AlertAnswersForTesting answers({""});
         QTest::keyClick(box, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
-        QVERIFY2(answerer.seen().first().contains(question), qPrintable(answerer.seen().first()));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
+        QCOMPARE(answers.asked().size(), 1);
+        QVERIFY2(answers.asked().first().message.contains(question), qPrintable(answers.askedTexts().join('\n')));
         QCOMPARE(defaultInt(key), stored);
         QCOMPARE(box->value(), int(stored));
         engine.trimBackups();
@@ -367,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames().size(), 3);
 
         // Agreed: stored, and the next trim deletes what the question said.
-        answerer.enqueue(QStringLiteral("Delete Backups"));
+        answers.enqueue("Delete Backups");
         box->selectAll();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);

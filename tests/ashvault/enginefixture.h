@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logring.h"
+#include "testsupport.h"
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
@@ -81,11 +82,7 @@ struct EngineFixture
 
     static void writeFile(const QByteArray &path, const QByteArray &content, qint64 mtime = 1615107902)
     {
-        // Names may not be UTF-8: bytes all the way.
-        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        QVERIFY(fd >= 0);
-        QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-        close(fd);
+        QVERIFY(::writeFile(path, content));
         setMtime(path, mtime);
     }
 
@@ -110,10 +107,7 @@ struct EngineFixture
     // A sparse file of the given logical size: large backups that cost no space.
     static void makeSparse(const QByteArray &path, qint64 size)
     {
-        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        QVERIFY(fd >= 0);
-        QVERIFY(ftruncate(fd, size) == 0);
-        close(fd);
+        QVERIFY(writeSparseFile(path, size));
     }
 
     static QString datePart(qint64 mtime)

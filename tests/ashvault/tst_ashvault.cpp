@@ -1,6 +1,7 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 
 #include <QLocale>
@@ -131,8 +132,8 @@ private Q_SLOTS:
         setDefaultInt(kBackupStatusKey, 0);
         PassCounter counter(engine);
         engine.trashDidChange();
+        // A pass is marked running as it is started, before anything else runs.
         QVERIFY(!engine.backupsRunning());
-        QTest::qWait(200);
         QCOMPARE(counter.count(), 0);
         QVERIFY(EngineFixture::backupNames().isEmpty());
         QVERIFY(BackupRecords::backups().isEmpty());
@@ -170,7 +171,11 @@ private Q_SLOTS:
         release.release();
         QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning() && !engine.deferRunning(), 5000);
-        QTest::qWait(300);
+        // What the second pass's end queued has run: no third pass came of it.
+        auto drained = std::make_shared<bool>(false);
+        dispatch_async_main([drained] { *drained = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(*drained, 5000);
+        QVERIFY(!engine.backupsRunning());
         QCOMPARE(counter.count(), 2);
         QCOMPARE(started.load(), 2);
     }
@@ -371,41 +376,33 @@ private Q_SLOTS:
         EngineFixture::writeFile(path, QByteArray(8 << 20, 'a'));
         auto owner = makeEngine();
         Ashvault &engine = *owner;
-        engine.settleSeconds = 0.5; // the writer keeps the item changing
-        std::atomic<bool> stop{false};
-        std::atomic<bool> writing{false};
-        std::thread writer;
-        // The pass starts while the item is still being written, and it goes on being written.
+        // Written to as the pass starts, within a settling time no stall of this machine
+        // reaches: the pass must leave it, however slowly it runs.
+        engine.settleSeconds = 3600;
+        std::atomic<int> started{0};
         engine.setPassStartHookForTesting([&] {
-            if (writer.joinable())
+            if (++started > 1)
                 return;
-            writer = std::thread([&] {
-                const int fd = open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-                for (int written = 0; !stop && written < (64 << 20); written += 64) {
-                    (void)!write(fd, QByteArray(64, 'b').constData(), 64);
-                    writing = true;
-                }
-                close(fd);
-            });
-            while (!writing)
-                QThread::yieldCurrentThread();
+            const int fd = open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            (void)!write(fd, QByteArray(64, 'b').constData(), 64);
+            close(fd);
         });
         PassCounter counter(engine);
         engine.backupTrash();
         QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
-        stop = true;
-        writer.join();
-        engine.setPassStartHookForTesting({});
         QVERIFY(BackupRecords::backups().isEmpty());
         QVERIFY(EngineFixture::backupNames().isEmpty());
-        // The engine schedules the later pass itself.
+        // Settled now: the engine schedules the later pass itself, and it takes the item.
+        engine.settleSeconds = 0;
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
+        QVERIFY(started.load() >= 2);
         struct stat original, backup;
         QVERIFY(stat(path.constData(), &original) == 0);
         const QByteArray backupPath = EngineFixture::backups() + "/" + EngineFixture::backupNames().first();
         QVERIFY(stat(backupPath.constData(), &backup) == 0);
         QCOMPARE(backup.st_size, original.st_size);
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
+        engine.setPassStartHookForTesting({});
     }
 
     void specialItemsNeverHangOrLeak()

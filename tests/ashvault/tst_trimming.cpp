@@ -141,7 +141,6 @@ private Q_SLOTS:
         QVERIFY(loggedMessages(LogNotice).contains("deleting backup of file: old0 for expiry"));
 
         setDefaultInt(kDeleteOldThresholdKey, 0);
-        QTest::qWait(5);
         m_engine->trimBackups();
         QVERIFY(BackupRecords::backups().isEmpty());
     }
@@ -211,11 +210,22 @@ private Q_SLOTS:
         // 30 items of 300 KiB under a 2 MiB cap: room for six.
         setDefaultInt(kTrimBackupsThresholdKey, 2);
         const QByteArray trash = EngineFixture::trash();
+        qint64 previousChange = 0;
         for (int i = 0; i < 30; ++i) {
             const QByteArray path = trash + "/item" + QByteArray::number(i).rightJustified(2, '0');
-            // Trashed one after another: later items are newer in the Trash.
+            // Trashed one after another: later items are newer in the Trash, by their
+            // change times, which advance in the file system's clock ticks.
             EngineFixture::writeFile(path, QByteArray(300 * 1024, 'x'));
-            QThread::msleep(2);
+            struct stat st;
+            for (;;) {
+                QVERIFY(stat(path.constData(), &st) == 0);
+                const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+                if (changed > previousChange) {
+                    previousChange = changed;
+                    break;
+                }
+                QVERIFY(chmod(path.constData(), 0644) == 0); // a new change time
+            }
         }
         Ashvault engine(nullptr, false);
         engine.settleSeconds = 0;

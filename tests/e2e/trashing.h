@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,14 +20,15 @@ inline QList<QByteArray> entries(const QString &folder)
     return folderEntryNames(QFile::encodeName(folder)).value_or(QList<QByteArray>());
 }
 
-// Bytes all the way: names need not be UTF-8.
-inline void makeFile(const QByteArray &path, const QByteArray &content)
+// No copy under way: nothing in the backup folder under a temporary name.
+inline bool backupsComplete()
 {
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-    close(fd);
+    const QList<QByteArray> names = entries(AppRunner::backupFolder());
+    return std::none_of(names.begin(), names.end(),
+                        [](const QByteArray &name) { return name.startsWith(partialCopyPrefix()); });
 }
+
+inline void makeFile(const QByteArray &path, const QByteArray &content) { QVERIFY(writeFile(path, content)); }
 // Moves an item into the home trash the way a desktop does: info file first, then a rename.
 inline void trashItem(const QByteArray &path)
 {

@@ -2,14 +2,17 @@
 #include "trashing.h"
 #include "testmain.h"
 
+#include <ashvault/engine/keys.h>
+
 #include <lumakit/foundation/fileoperations.h>
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThread>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +26,10 @@ private Q_SLOTS:
 
     void itemsMovedToTheTrashAreBackedUpAndRecorded()
     {
-        AppRunner::writePrefs({{"BackupStatus", 1}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
         AppRunner app;
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
-        QTest::qWait(500);
 
         const QByteArray stage = staging();
         makeFile(stage + "/Report.pdf", "pdf");
@@ -42,7 +44,7 @@ private Q_SLOTS:
         for (const QByteArray &item : items)
             trashItem(stage + "/" + item);
 
-        QTRY_COMPARE_WITH_TIMEOUT(entries(AppRunner::backupFolder()).size(), items.size(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && entries(AppRunner::backupFolder()).size() == items.size(), 20000);
         for (const QByteArray &backup : entries(AppRunner::backupFolder())) {
             QCOMPARE(backup.size() > 21, true);
             QCOMPARE(backup.mid(19, 2), QByteArray("__"));
@@ -59,8 +61,8 @@ private Q_SLOTS:
 
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        const QVariantList backups = prefs.value("Backups").toList();
-        const QVariantMap dates = prefs.value("BackupDates").toMap();
+        const QVariantList backups = prefs.value(kBackupsKey).toList();
+        const QVariantMap dates = prefs.value(kBackupDatesKey).toMap();
         QCOMPARE(backups.size(), items.size());
         for (const QVariant &name : backups)
             QVERIFY(dates.value(name.toString()).toDateTime().isValid());
@@ -68,30 +70,35 @@ private Q_SLOTS:
 
     void aCopyKilledHalfwayLeavesNoBackupAndIsRedoneAtTheNextStart()
     {
-        // A folder of many files takes long enough to copy to be caught in the middle.
+        // Small files, then one larger than the application may write: the kernel ends
+        // it (SIGXFSZ) in the middle of the copy, whatever the speed of the machine.
+        constexpr qint64 kFileSizeLimit = 4 << 20;
         const QByteArray stage = staging();
         QVERIFY(mkdir(stage + "/Big", 0755) == 0);
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 100; ++i)
             makeFile(stage + "/Big/" + QByteArray::number(i), "x");
+        QByteArray large(2 * kFileSizeLimit, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char('a' + i % 26); // no holes to skip
+        makeFile(stage + "/Big/large", large);
         trashItem(stage + "/Big");
 
-        AppRunner::writePrefs({{"BackupStatus", 1}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
         AppRunner app;
+        app.process().setChildProcessModifier([] {
+            const struct rlimit fileSize = {rlim_t(kFileSizeLimit), rlim_t(kFileSizeLimit)};
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            setrlimit(RLIMIT_CORE, &noCore);
+        });
         app.start();
-        bool caught = false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!caught && timer.elapsed() < 30000) {
-            for (const QByteArray &name : entries(AppRunner::backupFolder()))
-                caught = caught || name.startsWith(".ashvault-partial-");
-            if (!caught)
-                QThread::usleep(500);
-        }
-        app.process().kill();
-        app.process().waitForFinished(10000);
-        if (!caught)
-            QSKIP("the copy finished before it could be interrupted");
-        for (const QByteArray &name : entries(AppRunner::backupFolder()))
+        QVERIFY(app.process().waitForFinished(60000));
+        QCOMPARE(app.process().exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.process().exitCode(), SIGXFSZ);
+        // It died copying: the partial copy is there, and nothing under the backup name.
+        const QList<QByteArray> left = entries(AppRunner::backupFolder());
+        QVERIFY2(!backupsComplete(), "the copy was not under way");
+        for (const QByteArray &name : left)
             QVERIFY2(!name.endsWith("__Big"), "a partial copy stands under its backup name");
 
         AppRunner again;
@@ -99,7 +106,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(entries(AppRunner::backupFolder()).size() == 1
                                      && entries(AppRunner::backupFolder()).first().endsWith("__Big"),
                                  60000);
-        QCOMPARE(entries(AppRunner::backupFolder() + "/" + QFile::decodeName(entries(AppRunner::backupFolder()).first())).size(), 20000);
+        const QString copy = AppRunner::backupFolder() + "/" + QFile::decodeName(entries(AppRunner::backupFolder()).first());
+        QCOMPARE(entries(copy).size(), 101);
+        QFile copied(copy + "/large");
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), large);
         QCOMPARE(again.terminate(), 0);
     }
 };

@@ -5,6 +5,8 @@
 #include "trashing.h"
 #include "testmain.h"
 
+#include <ashvault/engine/keys.h>
+
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 
@@ -33,10 +35,11 @@ bool hasBackupShape(const QByteArray &name)
 // The item name a record stands for: its own name where kept, else what follows "__".
 QString originalName(const QVariantMap &prefs, const QString &record)
 {
-    const QString kept = prefs.value("BackupInfo").toMap().value(record).toMap().value("OriginalName").toString();
+    const QString kept = prefs.value(kBackupInfoKey).toMap().value(record).toMap().value("OriginalName").toString();
     return kept.isEmpty() ? record.mid(record.indexOf("__") + 2) : kept;
 }
 
+// The kill moment is the point of these cases: a random one, seeded for repeatability.
 void killAfter(AppRunner &app, int milliseconds)
 {
     QThread::msleep(ulong(milliseconds));
@@ -44,31 +47,28 @@ void killAfter(AppRunner &app, int milliseconds)
     app.process().waitForFinished(10000);
 }
 
-// Starts the app once more and lets it finish its work, then ends it normally.
-QVariantMap settle(const std::function<bool(const QVariantMap &)> &done)
+// Starts the app once more, waits until it has finished its work as `done` sees it in
+// the settings it writes, then ends it normally; `prefs` gets what it wrote last.
+void settle(const std::function<bool(const QVariantMap &)> &done, QVariantMap &prefs)
 {
     AppRunner app;
     app.start();
-    bool ok = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!ok && timer.elapsed() < 60000) {
-        QThread::msleep(200);
-        bool leftovers = false;
+    const auto finished = [&] {
         for (const QByteArray &name : backupEntries())
-            leftovers = leftovers || name.startsWith(".ashvault-");
-        ok = !leftovers && done(AppRunner::readPrefs());
-    }
-    if (app.terminate() != 0)
-        qWarning("the app did not end cleanly");
-    return AppRunner::readPrefs();
+            if (name.startsWith(".ashvault-"))
+                return false;
+        return done(AppRunner::readPrefs());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finished(), 60000);
+    QCOMPARE(app.terminate(), 0);
+    prefs = AppRunner::readPrefs();
 }
 
 // What must hold whatever moment the app was killed at.
 void checkConsistency(const QVariantMap &prefs)
 {
     QVERIFY2(!prefs.isEmpty(), "the settings file does not parse");
-    const QVariantList records = prefs.value("Backups").toList();
+    const QVariantList records = prefs.value(kBackupsKey).toList();
     QSet<QByteArray> present;
     for (const QByteArray &name : backupEntries()) {
         QVERIFY2(!name.startsWith(".ashvault-"), name.constData());
@@ -85,7 +85,7 @@ void checkConsistency(const QVariantMap &prefs)
     for (const QByteArray &name : std::as_const(present))
         if (hasBackupShape(name))
             QVERIFY2(recordedNames.contains(name), qPrintable("not recorded: " + nameFromBytes(name)));
-    QVERIFY(prefs.value("BackupsBeingDeleted").toList().isEmpty());
+    QVERIFY(prefs.value(kBackupsBeingDeletedKey).toList().isEmpty());
 }
 } // namespace
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         const quint32 seed = 20261216;
         qInfo("seed %u", seed);
         QRandomGenerator random(seed);
-        AppRunner::writePrefs({{"BackupStatus", 1}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
         const QByteArray stage = staging();
         QStringList trashed;
         for (int round = 0; round < kRounds; ++round) {
@@ -122,13 +122,14 @@ private Q_SLOTS:
             app.start();
             killAfter(app, int(random.bounded(1200)));
         }
-        const QVariantMap prefs = settle([&](const QVariantMap &now) {
-            return now.value("Backups").toList().size() >= trashed.size();
-        });
+        QVariantMap prefs;
+        settle([&](const QVariantMap &now) { return now.value(kBackupsKey).toList().size() >= trashed.size(); }, prefs);
+        if (QTest::currentTestFailed())
+            return;
         checkConsistency(prefs);
         // Every item in the Trash has exactly one backup, of its content.
         QMap<QString, int> backupsOf;
-        for (const QVariant &record : prefs.value("Backups").toList())
+        for (const QVariant &record : prefs.value(kBackupsKey).toList())
             ++backupsOf[originalName(prefs, record.toString())];
         for (const QString &item : std::as_const(trashed))
             QVERIFY2(backupsOf.value(item) == 1,
@@ -154,8 +155,8 @@ private Q_SLOTS:
             names << QString::fromLatin1(name);
             dates.insert(QString::fromLatin1(name), QDateTime::currentDateTimeUtc().addDays(b % 2 ? -40 : -1));
         }
-        AppRunner::writePrefs({{"BackupStatus", 1}, {"Backups", names}, {"BackupDates", dates},
-                               {"TrimBackupsThreshold", 30}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}, {kBackupsKey, names}, {kBackupDatesKey, dates},
+                               {kTrimBackupsThresholdKey, 30}});
         const QByteArray stage = staging();
         for (int round = 0; round < kRounds; ++round) {
             // Something new in the Trash, so the start-up pass copies, then trims.
@@ -170,15 +171,20 @@ private Q_SLOTS:
         trashItem(stage + "/final");
         const QList<QByteArray> trashBefore = entries(AppRunner::trashFiles());
         const auto expiredLeft = [](const QVariantMap &now) {
-            for (const QVariant &record : now.value("Backups").toList())
-                if (now.value("BackupDates").toMap().value(record.toString()).toDateTime() <
+            for (const QVariant &record : now.value(kBackupsKey).toList())
+                if (now.value(kBackupDatesKey).toMap().value(record.toString()).toDateTime() <
                     QDateTime::currentDateTimeUtc().addDays(-30))
                     return true;
             return false;
         };
-        const QVariantMap prefs = settle([&](const QVariantMap &now) {
-            return now.value("Backups").toStringList().join(QLatin1Char('\n')).contains("__final") && !expiredLeft(now);
-        });
+        QVariantMap prefs;
+        settle(
+            [&](const QVariantMap &now) {
+                return now.value(kBackupsKey).toStringList().join(QLatin1Char('\n')).contains("__final") && !expiredLeft(now);
+            },
+            prefs);
+        if (QTest::currentTestFailed())
+            return;
         checkConsistency(prefs);
         QCOMPARE(entries(AppRunner::trashFiles()), trashBefore); // the Trash is only read
         QVERIFY(!expiredLeft(prefs));

@@ -2,6 +2,8 @@
 #include "testmain.h"
 #include "trashing.h"
 
+#include <ashvault/engine/keys.h>
+
 #include <lumakit/foundation/fileoperations.h>
 
 using namespace trashing;
@@ -23,7 +25,7 @@ class TestFilter : public QObject
         QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
         QFile::remove(AppRunner::prefsFile());
         QVariantMap prefs = settings;
-        prefs.insert("BackupStatus", 1);
+        prefs.insert(kBackupStatusKey, 1);
         AppRunner::writePrefs(prefs);
 
         AppRunner app;
@@ -33,19 +35,31 @@ class TestFilter : public QObject
         make(stage);
         for (const QByteArray &item : items)
             trashItem(stage + "/" + item);
-        QTRY_COMPARE_WITH_TIMEOUT(entries(AppRunner::backupFolder()).size(), expected, 20000);
-        QTest::qWait(3000); // a later pass would show anything left out by mistake
-        app.terminate();
+        // Trashed last and copied last: the pass that backs it up has looked at every
+        // item above, and taken what it does not leave out.
+        const QByteArray last = "zz-last.txt";
+        makeFile(stage + "/" + last, "last");
+        trashItem(stage + "/" + last);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backedUpItems().contains(last), 20000);
+        QCOMPARE(app.terminate(), 0);
+        backedUp = backedUpItems();
+        backedUp.removeOne(last);
+        QCOMPARE(backedUp.size(), expected);
+    }
+
+    // The item names of the backups, sorted.
+    static QList<QByteArray> backedUpItems()
+    {
+        QList<QByteArray> names;
         for (const QByteArray &name : entries(AppRunner::backupFolder()))
-            backedUp << name.mid(21);
-        std::sort(backedUp.begin(), backedUp.end());
+            names << name.mid(21);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static void sparse(const QByteArray &path, qint64 size)
     {
-        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        QVERIFY(fd >= 0 && ftruncate(fd, size) == 0);
-        close(fd);
+        QVERIFY(writeSparseFile(path, size));
     }
 
 private Q_SLOTS:
@@ -55,7 +69,7 @@ private Q_SLOTS:
                                       "x.mov", "Movie.MOV", "exactly.bin", "one-more.bin"};
         QList<QByteArray> backedUp;
         backUp(
-            {{"SkipLargeThreshold", 1}},
+            {{kSkipLargeThresholdKey, 1}},
             [](const QByteArray &stage) {
                 for (const char *name : {".DS_Store", "2021-03-07_09.05.02__ab", "2021-03-07_09.05.02__a", "x.mov",
                                          "Movie.MOV"})
@@ -71,7 +85,7 @@ private Q_SLOTS:
     {
         QList<QByteArray> backedUp;
         backUp(
-            {{"SkipTypesList", "app  mov"}},
+            {{kSkipTypesListKey, "app  mov"}},
             [](const QByteArray &stage) {
                 QVERIFY(mkdir(stage + "/Plain folder", 0755) == 0);
                 makeFile(stage + "/Plain folder/inside.txt", "x");

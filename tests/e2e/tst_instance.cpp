@@ -3,6 +3,8 @@
 #include "apprunner.h"
 #include "testmain.h"
 
+#include <ashvault/engine/keys.h>
+
 #include <QDateTime>
 #include <QDir>
 
@@ -22,10 +24,10 @@ private Q_SLOTS:
 
         for (int round = 0; round < 40; ++round) {
             // Each round starts from the same records, with automatic backup off.
-            AppRunner::writePrefs({{"FirstStart", 1},
-                                   {"BackupStatus", 0},
-                                   {"Backups", QVariant(names).toList()},
-                                   {"BackupDates", dates}});
+            AppRunner::writePrefs({{kFirstStartKey, 1},
+                                   {kBackupStatusKey, 0},
+                                   {kBackupsKey, QVariant(names).toList()},
+                                   {kBackupDatesKey, dates}});
             AppRunner first;
             AppRunner second;
             first.start();
@@ -46,8 +48,8 @@ private Q_SLOTS:
 
             QCOMPARE(stays.terminate(), 0);
             const QVariantMap prefs = AppRunner::readPrefs();
-            QCOMPARE(prefs.value("Backups").toStringList(), names);
-            QCOMPARE(prefs.value("BackupDates").toMap().keys(), dates.keys());
+            QCOMPARE(prefs.value(kBackupsKey).toStringList(), names);
+            QCOMPARE(prefs.value(kBackupDatesKey).toMap().keys(), dates.keys());
             // The socket goes with the instance; the lock file may stay (it is unlocked).
             QCOMPARE(QDir(runtime).entryList({"ashvault-*.socket"}, QDir::System), QStringList());
         }

@@ -2,7 +2,10 @@
 // folder others could read, a crash's leftovers, a full disk, an unreadable entry.
 #include "apprunner.h"
 #include "trashing.h"
+#include "logring.h"
 #include "testmain.h"
+
+#include <ashvault/engine/keys.h>
 
 #include <lumakit/foundation/fileoperations.h>
 
@@ -26,10 +29,7 @@ QByteArray backupFolder()
 // What the app logged at one level, from the settings file it wrote.
 QString logged(const QVariantMap &prefs, int level)
 {
-    QStringList lines;
-    for (int slot = 0; slot < 10; ++slot)
-        lines << prefs.value(QStringLiteral("lumakit_asl_lev%1_pos%2").arg(level).arg(slot)).toString();
-    return lines.join('\n');
+    return loggedMessages(level, prefs).join(u'\n');
 }
 
 bool run(const QString &program, const QStringList &arguments)
@@ -57,7 +57,7 @@ private Q_SLOTS:
         const QByteArray target = QFile::encodeName(qEnvironmentVariable("HOME")) + "/elsewhere";
         QVERIFY(mkdir(target.constData(), 0755) == 0);
         QVERIFY(symlink(target.constData(), backupFolder().constData()) == 0);
-        AppRunner::writePrefs({{"BackupStatus", 1}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
         AppRunner app;
         app.start();
         const QByteArray stage = staging();
@@ -69,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(app.terminate(), 0);
 
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value("BackupStatus").toLongLong(), 1);
-        QCOMPARE(prefs.value("Backups").toList().size(), 1);
+        QCOMPARE(prefs.value(kBackupStatusKey).toLongLong(), 1);
+        QCOMPARE(prefs.value(kBackupsKey).toList().size(), 1);
         QVERIFY2(!logged(prefs, 3).contains("Alert:"), qPrintable(logged(prefs, 3)));
         struct stat link, folder;
         QVERIFY(lstat(backupFolder().constData(), &link) == 0 && S_ISLNK(link.st_mode));
@@ -88,18 +88,18 @@ private Q_SLOTS:
         makeFile(folder + "/2024-05-01_10.00.01__going.txt", "going");
         makeFile(folder + "/.ashvault-deleting-0123456789abcdef", "half gone");
         makeFile(folder + "/my notes.txt", "not a backup");
-        AppRunner::writePrefs({{"BackupStatus", 0},
-                               {"Backups", QVariantList()},
-                               {"BackupsBeingDeleted", QVariantList{"2024-05-01_10.00.01__going.txt"}}});
+        AppRunner::writePrefs({{kBackupStatusKey, 0},
+                               {kBackupsKey, QVariantList()},
+                               {kBackupsBeingDeletedKey, QVariantList{"2024-05-01_10.00.01__going.txt"}}});
         AppRunner app;
         app.start();
         QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)).size(), 2, 15000);
         QCOMPARE(app.terminate(), 0);
 
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value("Backups").toList(), QVariantList{"2024-05-01_10.00.00__orphan.txt"});
-        QVERIFY(prefs.value("BackupDates").toMap().value("2024-05-01_10.00.00__orphan.txt").toDateTime().isValid());
-        QVERIFY(prefs.value("BackupsBeingDeleted").toList().isEmpty());
+        QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__orphan.txt"});
+        QVERIFY(prefs.value(kBackupDatesKey).toMap().value("2024-05-01_10.00.00__orphan.txt").toDateTime().isValid());
+        QVERIFY(prefs.value(kBackupsBeingDeletedKey).toList().isEmpty());
         QList<QByteArray> left = entries(QFile::decodeName(folder));
         std::sort(left.begin(), left.end());
         QCOMPARE(left, (QList<QByteArray>{"2024-05-01_10.00.00__orphan.txt", "my notes.txt"}));
@@ -118,10 +118,10 @@ private Q_SLOTS:
         makeFile(QFile::encodeName(AppRunner::prefsFile()), "<?xml version=\"1.0\"?><plist><dict><key>Back");
         AppRunner app;
         app.start();
-        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value("Backups").toList().size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 15000);
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value("Backups").toList(), QVariantList{"2024-05-01_10.00.00__report.pdf"});
+        QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__report.pdf"});
         QVERIFY2(logged(prefs, 3).contains("have been reset"), qPrintable(logged(prefs, 3)));
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         // Full: a filler takes every block.
         run("dd", {"if=/dev/zero", "of=" + QFile::decodeName(folder) + "/filler", "bs=64k", "status=none"});
 
-        AppRunner::writePrefs({{"BackupStatus", 1}, {"BackupRetrySeconds", 1}});
+        AppRunner::writePrefs({{kBackupStatusKey, 1}, {kBackupRetrySecondsKey, 1}});
         AppRunner app;
         app.start();
         const QByteArray stage = staging();
@@ -148,7 +148,9 @@ private Q_SLOTS:
         trashItem(stage + "/big.bin");
         // It fails and says so; nothing half-made stays.
         QTRY_VERIFY_WITH_TIMEOUT(logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
-        QCOMPARE(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"});
+        // Retried every second meanwhile: an attempt under way has its partial copy for a
+        // moment, a failed one leaves none.
+        QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"}, 10000);
 
         // Room again: the retry takes it without any change in the Trash.
         QVERIFY(QFile::remove(QFile::decodeName(folder) + "/filler"));
@@ -162,7 +164,7 @@ private Q_SLOTS:
             30000);
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value("Backups").toList().size(), 1);
+        QCOMPARE(prefs.value(kBackupsKey).toList().size(), 1);
         QVERIFY2(logged(prefs, 3).contains("Error: could not back up big.bin"), qPrintable(logged(prefs, 3)));
     }
 
@@ -185,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(chmod(trash + "/Project/secret.txt", 0) == 0);
         QFile prefs(home.path() + "/.config/io.ashvault.Ashvault.plist");
         QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write(propertyListXMLData(QVariantMap{{"BackupStatus", 1}}));
+        prefs.write(propertyListXMLData(QVariantMap{{kBackupStatusKey, 1}}));
         prefs.close();
         QVERIFY(run("chown", {"-R", "65534:65534", home.path()}));
         QVERIFY(chmod(root.constData(), 0700) == 0);
@@ -214,9 +216,9 @@ private Q_SLOTS:
 
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         const QVariantMap written = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap();
-        const QString name = written.value("Backups").toList().value(0).toString();
+        const QString name = written.value(kBackupsKey).toList().value(0).toString();
         QVERIFY(name.endsWith("__Project"));
-        QCOMPARE(written.value("BackupInfo").toMap().value(name).toMap().value("Incomplete").toLongLong(), 1);
+        QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(), 1);
         QVERIFY2(logged(written, 4).contains("secret.txt; the backup of Project is incomplete"),
                  qPrintable(logged(written, 4)));
     }

@@ -1,5 +1,9 @@
 #include "apprunner.h"
+#include "logring.h"
 #include "testmain.h"
+
+#include <ashvault/engine/keys.h>
+#include <lumakit/services/visibilitymanager.h>
 
 #include <QFileInfo>
 
@@ -24,8 +28,9 @@ private Q_SLOTS:
 
         AppRunner app;
         app.start();
+        // Made at the launch, after the signals are caught: a signal from now on is
+        // handled once the event loop runs.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
-        QTest::qWait(300); // let it reach its event loop
         ::kill(pid_t(app.process().processId()), signalNumber);
         QVERIFY(app.process().waitForFinished(20000));
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
@@ -33,7 +38,7 @@ private Q_SLOTS:
 
         const QVariantMap prefs = AppRunner::readPrefs();
         QCOMPARE(prefs.value("UserSetting").toString(), QString("kept"));
-        QVERIFY2(prefs.value("lumakit_asl_lev5_pos0").toString().contains("started"), qPrintable(prefs.keys().join(',')));
+        QVERIFY2(loggedMessages(LogNotice, prefs).join(u'\n').contains("started"), qPrintable(prefs.keys().join(',')));
     }
 
     void firstLaunchThenASecondStartHandsOver()
@@ -42,8 +47,8 @@ private Q_SLOTS:
         QFile::remove(AppRunner::prefsFile());
         AppRunner app;
         app.start();
+        // Made at the launch, after the first start listens for others.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
-        QTest::qWait(1500);
 
         // A second start finds the first, hands the re-open over and leaves at once.
         AppRunner second;
@@ -54,10 +59,10 @@ private Q_SLOTS:
 
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value("FirstStart").toInt(), 1);
-        QCOMPARE(prefs.value("KTVisibilityManagerValue").toInt(), 2);
-        QCOMPARE(prefs.value("KTVisibilityManagerOptionValue").toInt(), 1);
-        QCOMPARE(prefs.value("BackupStatus").toInt(), 0);
+        QCOMPARE(prefs.value(kFirstStartKey).toInt(), 1);
+        QCOMPARE(prefs.value(kVisibilityManagerValueKey).toInt(), 2);
+        QCOMPARE(prefs.value(kVisibilityManagerOptionValueKey).toInt(), 1);
+        QCOMPARE(prefs.value(kBackupStatusKey).toInt(), 0);
     }
 };
 

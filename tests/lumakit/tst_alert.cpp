@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 #include "widgetsupport.h"
 
@@ -25,56 +26,13 @@
 #include <thread>
 
 namespace {
-QString ringKey(int level, int slot) { return QStringLiteral("lumakit_asl_lev%1_pos%2").arg(level).arg(slot); }
-
-QString ringMessage(const QString &value)
-{
-    static const QRegularExpression pattern(QStringLiteral("^date: .+? \\+0000 message: (.*)$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(value);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// Marks the level-3 ring and clears the slots after the mark, so lines() gives exactly
-// what was logged at level 3 since, oldest first (up to nine lines).
-class ErrorLog final
-{
-public:
-    ErrorLog() : m_marker(QStringLiteral("test mark %1").arg(++s_count))
-    {
-        lw_log_level(LogError, QStringLiteral("%@"), m_marker);
-        for (int slot = 0; slot < 10; ++slot)
-            if (ringMessage(defaultString(ringKey(LogError, slot))) == m_marker)
-                m_slot = slot;
-        for (int i = 1; i < 10; ++i)
-            setDefaultObject(ringKey(LogError, (m_slot + i) % 10), QVariant());
-    }
-
-    QStringList lines() const
-    {
-        QStringList out;
-        for (int i = 1; i < 10; ++i) {
-            const QString value = defaultString(ringKey(LogError, (m_slot + i) % 10));
-            if (value.isNull())
-                break;
-            out << ringMessage(value);
-        }
-        return out;
-    }
-
-private:
-    static inline int s_count = 0;
-    QString m_marker;
-    int m_slot = 0;
-};
-
 // Every value in every level's ring.
 QStringList allRingValues()
 {
     QStringList out;
     for (int level = 0; level <= 7; ++level)
-        for (int slot = 0; slot < 10; ++slot)
-            out << defaultString(ringKey(level, slot));
+        for (int slot = 0; slot < kLogRingSlots; ++slot)
+            out << defaultString(logRingKey(level, slot));
     return out;
 }
 
@@ -147,7 +105,7 @@ private Q_SLOTS:
         ModalAnswerer answerer({press});
         QString shown;
         answerer.beforeAnswer = [&](QWidget *dialog) { shown = buttonTexts(dialog); };
-        const ErrorLog log;
+        const LogRingMark log;
         QCOMPARE(alert(title, message, buttons[0], buttons[1], buttons[2]), answer);
 
         QCOMPARE(shown, shownButtons);
@@ -230,7 +188,7 @@ private Q_SLOTS:
     void multiLineTextsAreLoggedOnOneLine()
     {
         ModalAnswerer answerer({QString()});
-        const ErrorLog log;
+        const LogRingMark log;
         alert_apptitled(QStringLiteral("First line\nSecond line\r\nThird\u2028fourth"), QStringLiteral("OK"));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen().first().endsWith(QStringLiteral("First line\nSecond line\r\nThird\u2028fourth")));
@@ -256,6 +214,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({QStringLiteral("Later")});
         QString pressed = QStringLiteral("nothing yet");
         answerer.beforeAnswer = [&](QWidget *dialog) {
+            // Shortcuts reach only the active window, which the alert becomes a moment
+            // after it is shown.
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keySequence(dialog, keys[which]);
             // A shortcut presses its button down at once and clicks it a moment later.
             pressed.clear();
@@ -304,7 +265,7 @@ private Q_SLOTS:
             if (tick)
                 box->click();
         };
-        const ErrorLog log;
+        const LogRingMark log;
         QCOMPARE(alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
                                             QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                             QStringLiteral("Do not ask again")),
@@ -327,7 +288,7 @@ private Q_SLOTS:
         setDefaultInt(QStringLiteral("_whatsNew_0.0.1_asked"), 1);
         ModalAnswerer answerer({QStringLiteral("Thanks")});
         answerer.beforeAnswer = [](QWidget *dialog) { dialog->findChild<QCheckBox *>()->click(); };
-        const ErrorLog log;
+        const LogRingMark log;
 
         std::thread caller([&] {
             alert_dontwarnagain_version(identifier, QStringLiteral("New in\nthis version"), QStringLiteral("Faster"),
@@ -358,7 +319,7 @@ private Q_SLOTS:
             if (++shown == 2)
                 dialog->findChild<QCheckBox *>()->click();
         };
-        const ErrorLog log;
+        const LogRingMark log;
         for (int i = 0; i < 3; ++i)
             alert_dontwarnagain_ever(QStringLiteral("helperInfo"), QStringLiteral("Helper"), QStringLiteral("Runs at login"),
                                      QStringLiteral("OK"), QStringLiteral("Don't show again"));
@@ -391,7 +352,7 @@ private Q_SLOTS:
             echo = field->echoMode();
             QTest::keyClicks(dialog->focusWidget(), typed);
         };
-        const ErrorLog log;
+        const LogRingMark log;
         QString text = QStringLiteral("ignored");
         const QStringList buttons{QStringLiteral("Cancel"), QStringLiteral("Sign In")};
         const int answer = secure ? alert_inputsecure(QStringLiteral("Password:"), buttons, text)
@@ -445,7 +406,7 @@ private Q_SLOTS:
             if (click)
                 box->click();
         };
-        const ErrorLog log;
+        const LogRingMark log;
         int state = initial;
         QCOMPARE(alert_checkbox(QStringLiteral("Options"), QStringLiteral("Choose\nwisely"),
                                 {QStringLiteral("Cancel"), QStringLiteral("Apply")}, QStringLiteral("Remember"), state),
@@ -477,7 +438,7 @@ private Q_SLOTS:
             qobject_cast<QAbstractButton *>(well)->click();
             QCOMPARE(chooser.seen().size(), 1);
         };
-        const ErrorLog log;
+        const LogRingMark log;
         QColor color(Qt::yellow);
         QCOMPARE(alert_colorwell(QStringLiteral("Highlight colour"), {QStringLiteral("Use")}, color), 1000);
         QCOMPARE(shownInWell, QColor(Qt::yellow));
@@ -506,7 +467,7 @@ private Q_SLOTS:
             editor->moveCursor(QTextCursor::End);
             QTest::keyClicks(editor, QStringLiteral("added"));
         };
-        const ErrorLog log;
+        const LogRingMark log;
         QString text = initial;
         QCOMPARE(alert_inputtext(QStringLiteral("Notes:"), {QStringLiteral("Save")}, text), 1000);
         QCOMPARE(shown, initial);
@@ -528,7 +489,7 @@ private Q_SLOTS:
             shown = viewer->toPlainText();
             readOnly = viewer->isReadOnly();
         };
-        const ErrorLog log;
+        const LogRingMark log;
         QCOMPARE(alert_outputtext(QStringLiteral("Report"), {QStringLiteral("Close"), QStringLiteral("Copy")}, report),
                  1001);
         QCOMPARE(shown, report);
@@ -559,7 +520,7 @@ private Q_SLOTS:
             if (select >= 0)
                 popup->setCurrentIndex(select);
         };
-        const ErrorLog log;
+        const LogRingMark log;
         int index = -5;
         QCOMPARE(alert_selection_popup(QStringLiteral("How often?"), choices, {QStringLiteral("Choose")}, index), 1000);
         QCOMPARE(items, choices);
@@ -630,7 +591,7 @@ private Q_SLOTS:
             if (click >= 0)
                 radios.at(click)->click();
         };
-        const ErrorLog log;
+        const LogRingMark log;
         int index = -1;
         QCOMPARE(alert_selection_matrix(QStringLiteral("Restore to"),
                                         {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Home")},
@@ -657,6 +618,65 @@ private Q_SLOTS:
         QCOMPARE(answer.load(), 1001);
     }
 
+    // The test seam answers in order, shows nothing, and does all else as an answer
+    // given in the window does.
+    void queuedAnswersAreGivenWithoutAWindow()
+    {
+        struct ShowCounter final : QObject
+        {
+            int shown = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched))
+                    ++shown;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        const QString key = QStringLiteral("QueuedAnswersSuppression");
+        const LogRingMark log;
+        int state = 1;
+        QString text = QStringLiteral("as shown");
+        {
+            AlertAnswersForTesting answers({{QStringLiteral("Delete"), true}, {}, {QString(), std::nullopt, QStringLiteral("typed")}});
+            answers.enqueue("Second");
+            QCOMPARE(alert_destructive(QStringLiteral("Delete All?"), QStringLiteral("All of them."), QStringLiteral("Delete"),
+                                       QStringLiteral("Cancel"), key, QStringLiteral("Do not ask again")),
+                     int(AlertFirstButton));
+            QCOMPARE(alert_checkbox(QStringLiteral("Keep?"), QString(), {QStringLiteral("OK")}, QStringLiteral("Box"), state),
+                     int(AlertFirstButton));
+            QCOMPARE(alert_inputtext(QStringLiteral("Notes?"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, text),
+                     int(AlertFirstButton));
+            QCOMPARE(alert(QStringLiteral("Which?"), QStringLiteral("One of two"), QStringLiteral("First"),
+                           QStringLiteral("Second")),
+                     int(AlertSecondButton));
+            QCOMPARE(answers.pending(), 0);
+
+            const QList<AlertAnswersForTesting::Question> asked = answers.asked();
+            QCOMPARE(asked.size(), 4);
+            QCOMPARE(asked.at(0).title, QStringLiteral("Delete All?"));
+            QCOMPARE(asked.at(0).message, QStringLiteral("All of them."));
+            QCOMPARE(asked.at(0).buttons, QStringList({QStringLiteral("Delete"), QStringLiteral("Cancel")}));
+            QCOMPARE(asked.at(2).text, QStringLiteral("as shown"));
+            QCOMPARE(asked.at(3).buttons, QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
+        }
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(counter.shown, 0);
+        QCOMPARE(defaultInt(key), 1); // ticked and confirmed
+        QCOMPARE(state, 1);           // no state given: the box kept its own
+        QCOMPARE(text, QStringLiteral("typed"));
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.first(), QStringLiteral("Alert: Delete All? - All of them."));
+        QCOMPARE(lines.last(), QStringLiteral("Alert: finished 1001"));
+        setDefaultObject(key, QVariant());
+
+        // None queued: the alerts show again.
+        ModalAnswerer answerer({QStringLiteral("OK")});
+        QCOMPARE(alert(QStringLiteral("Shown"), QString(), QStringLiteral("OK")), int(AlertFirstButton));
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+
     void nonModalWindowGrowsWithItsMessage_data()
     {
         QTest::addColumn<QString>("message");
@@ -674,7 +694,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, message);
         QFETCH(bool, grows);
-        const ErrorLog log;
+        const LogRingMark log;
         alert_nonmodal(QStringLiteral("Status"), message, QStringLiteral("OK"));
         const QList<FakeAlertWindow *> windows = alertWindows();
         QCOMPARE(windows.size(), 1);
@@ -717,7 +737,7 @@ private Q_SLOTS:
     void nonModalIcon()
     {
         {
-            const ErrorLog log;
+            const LogRingMark log;
             alert_nonmodal(QStringLiteral("No icon"), QStringLiteral("here"), QStringLiteral("OK"));
             QCOMPARE(log.lines(), (QStringList{QStringLiteral("Error: there is no named image with name: AppIcon"),
                                                QStringLiteral("Alert: nonmodal  No icon - here")}));
@@ -725,7 +745,7 @@ private Q_SLOTS:
         cleanup();
         QPixmap red(64, 64);
         red.fill(Qt::red);
-        const ErrorLog log;
+        const LogRingMark log;
         alert_nonmodal_customicon(QStringLiteral("Icon"), QStringLiteral("given"), QStringLiteral("OK"), QIcon(red));
         bool shown = false;
         for (QLabel *label : alertWindows().first()->findChildren<QLabel *>())
@@ -753,7 +773,7 @@ private Q_SLOTS:
         QList<int> states;
         bool openDuringCompletion = false;
         QPointer<FakeAlertWindow> window;
-        const ErrorLog log;
+        const LogRingMark log;
         alert_nonmodal_checkbox(QStringLiteral("Login"), QString(), QStringLiteral("OK"), QStringLiteral("Open at login"),
                                 initial, [&](qint32 state) {
                                     states << state;

@@ -36,16 +36,6 @@ QByteArray join(const QByteArray &folder, const QByteArray &name)
     return folder + '/' + name;
 }
 
-bool writeFile(const QByteArray &path, const QByteArray &content, mode_t mode = 0644)
-{
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, content.constData(), size_t(content.size())) == content.size();
-    ok = fchmod(fd, mode) == 0 && ok;
-    return close(fd) == 0 && ok;
-}
-
 // Opens for reading without touching the access time, so that looking at a tree
 // does not change what a copy of it must keep.
 int openQuietly(const QByteArray &path, int flags)

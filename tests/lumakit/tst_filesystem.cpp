@@ -41,12 +41,6 @@ QByteArray native(const QString &p)
     return QFile::encodeName(p);
 }
 
-bool writeFile(const QString &p, const QByteArray &content)
-{
-    QFile file(p);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
 bool makeFolder(const QString &p)
 {
     return mkdir(native(p).constData(), 0755) == 0;
@@ -85,9 +79,6 @@ int openDescriptors()
 {
     return int(readdirOrder(u"/proc/self/fd"_s).size());
 }
-
-// The messages of the most recent log lines at level 5 (the preferences ring keeps ten).
-QStringList recentNotices() { return loggedMessages(5); }
 
 // A chain of `levels` folders named `name` below the root, with a 7-byte file
 // "bottom" in the deepest and, when asked, a 1-byte file "f" in the root and in
@@ -788,8 +779,8 @@ private Q_SLOTS:
         const QString target = folder + "/new";
         setContents(target, std::nullopt);
         QVERIFY(!fileExists(target));
-        QVERIFY2(recentNotices().contains("Error: can not write null data to file " + target),
-                 qPrintable(recentNotices().join('\n')));
+        QVERIFY2(loggedMessages(LogNotice).contains("Error: can not write null data to file " + target),
+                 qPrintable(loggedMessages(LogNotice).join('\n')));
 
         const QString unreachable = folder + "/missing-folder/file";
         setContents(unreachable, QByteArray("abc"));
@@ -797,10 +788,10 @@ private Q_SLOTS:
         const QString prefix =
             "Error: writing data to file has failed (file: " + unreachable + " data: 3 error: ";
         bool found = false;
-        for (const QString &message : recentNotices())
+        for (const QString &message : loggedMessages(LogNotice))
             found = found || (message.startsWith(prefix) && message.endsWith(u')') &&
                               message.size() > prefix.size() + 1);
-        QVERIFY2(found, qPrintable(recentNotices().join('\n')));
+        QVERIFY2(found, qPrintable(loggedMessages(LogNotice).join('\n')));
 
         setContents(QUrl::fromLocalFile(target), std::nullopt);
         QVERIFY(!fileExists(target));

@@ -1,3 +1,4 @@
+#include "logring.h"
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
@@ -18,38 +19,12 @@
 #include <vector>
 
 namespace {
-QString ringKey(int level, int slot) { return QStringLiteral("lumakit_asl_lev%1_pos%2").arg(level).arg(slot); }
-
-QString ringMessage(const QString &value)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^date: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000 message: (.*)$"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(value);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// The slot of the level's ring holding exactly this message, or -1.
-int slotOf(int level, const QString &message)
-{
-    for (int slot = 0; slot < 10; ++slot)
-        if (ringMessage(defaultString(ringKey(level, slot))) == message)
-            return slot;
-    return -1;
-}
-
 QVariantMap storedValues() { return UserDefaults::standardUserDefaults()->persistentDomain(); }
 
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QByteArray patternBytes(int size)
@@ -101,7 +76,7 @@ private Q_SLOTS:
                 changed << it.key();
         QCOMPARE(changed.size(), 1);
         QVERIFY2(changed.first().startsWith(QStringLiteral("lumakit_asl_lev%1_pos").arg(level)), qPrintable(changed.first()));
-        QCOMPARE(ringMessage(after.value(changed.first()).toString()), message);
+        QCOMPARE(logRingMessage(after.value(changed.first()).toString()), message);
     }
 
     void ringKeepsTenPerLevel()
@@ -109,16 +84,16 @@ private Q_SLOTS:
         // Level 1 is used by no other test here, so its ring holds only these.
         for (int i = 0; i < 10; ++i)
             lw_log_level(LogAlert, QStringLiteral("ring %i"), i);
-        const int first = slotOf(LogAlert, QStringLiteral("ring 0"));
+        const int first = logRingSlotOf(LogAlert, QStringLiteral("ring 0"));
         QVERIFY(first >= 0);
         for (int i = 0; i < 10; ++i)
-            QCOMPARE(slotOf(LogAlert, QStringLiteral("ring %1").arg(i)), (first + i) % 10);
+            QCOMPARE(logRingSlotOf(LogAlert, QStringLiteral("ring %1").arg(i)), (first + i) % 10);
 
         lw_log_level(LogWarning, QStringLiteral("other level"));
         lw_log_level(LogAlert, QStringLiteral("ring 10"));
-        QCOMPARE(slotOf(LogAlert, QStringLiteral("ring 10")), first);
-        QCOMPARE(slotOf(LogAlert, QStringLiteral("ring 0")), -1);
-        QCOMPARE(slotOf(LogAlert, QStringLiteral("ring 1")), (first + 1) % 10);
+        QCOMPARE(logRingSlotOf(LogAlert, QStringLiteral("ring 10")), first);
+        QCOMPARE(logRingSlotOf(LogAlert, QStringLiteral("ring 0")), -1);
+        QCOMPARE(logRingSlotOf(LogAlert, QStringLiteral("ring 1")), (first + 1) % 10);
     }
 
     void levelsOutsideTheScaleAreIgnored()
@@ -133,7 +108,7 @@ private Q_SLOTS:
     void platformMessagesReachTheRing()
     {
         platformLog(LogWarning, QStringLiteral("from the platform layer"));
-        QVERIFY(slotOf(LogWarning, QStringLiteral("from the platform layer")) >= 0);
+        QVERIFY(logRingSlotOf(LogWarning, QStringLiteral("from the platform layer")) >= 0);
     }
 
     void fileGetsLevelsUpToTheMinimum()
@@ -161,7 +136,7 @@ private Q_SLOTS:
             QCOMPARE(match.captured(4).toInt(), level);
         }
         // Every message still reaches the ring, whatever the file takes.
-        QVERIFY(slotOf(LogDebug, QStringLiteral("file line 7")) >= 0);
+        QVERIFY(logRingSlotOf(LogDebug, QStringLiteral("file line 7")) >= 0);
     }
 
     void laterCallReplacesFileAndLevel()
@@ -218,10 +193,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing-folder/app.log"));
         lw_log_enablecapturetofile(QUrl::fromLocalFile(path), 0, LogDebug);
-        QVERIFY(slotOf(LogError, QStringLiteral("could not open file %1 for log file usage").arg(path)) >= 0);
+        QVERIFY(logRingSlotOf(LogError, QStringLiteral("could not open file %1 for log file usage").arg(path)) >= 0);
         lw_log_level(LogError, QStringLiteral("after the failure"));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(slotOf(LogError, QStringLiteral("after the failure")) >= 0);
+        QVERIFY(logRingSlotOf(LogError, QStringLiteral("after the failure")) >= 0);
     }
 
     void fullDiskLosesTheLineQuietly()
@@ -230,7 +205,7 @@ private Q_SLOTS:
             QSKIP("no /dev/full here");
         lw_log_enablecapturetofile(QUrl::fromLocalFile(QStringLiteral("/dev/full")), 0, LogDebug);
         lw_log_level(LogNotice, QStringLiteral("into a full disk"));
-        QVERIFY(slotOf(LogNotice, QStringLiteral("into a full disk")) >= 0);
+        QVERIFY(logRingSlotOf(LogNotice, QStringLiteral("into a full disk")) >= 0);
     }
 
     void linesFromManyThreadsStayWhole()
@@ -289,7 +264,7 @@ private Q_SLOTS:
         lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), name);
 
         const QString expected = QStringLiteral("making backup of file: ") + shown;
-        QVERIFY(slotOf(LogNotice, expected) >= 0);
+        QVERIFY(logRingSlotOf(LogNotice, expected) >= 0);
         const QStringList lines = fileLines(path);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(QStringLiteral("<Notice>: ") + expected), qPrintable(lines.first()));
@@ -323,7 +298,7 @@ private Q_SLOTS:
 
         lw_log_setkeptlevel(LogDebug);
         lw_log_level(LogInfo, QStringLiteral("kept again"));
-        QVERIFY(slotOf(LogInfo, QStringLiteral("kept again")) >= 0);
+        QVERIFY(logRingSlotOf(LogInfo, QStringLiteral("kept again")) >= 0);
     }
 
     void logToPrefsHasFortyThreeSlots()
@@ -332,12 +307,12 @@ private Q_SLOTS:
             log_to_prefs(QStringLiteral("prefs %1").arg(i));
         int first = -1;
         for (int slot = 0; slot < 43; ++slot)
-            if (ringMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos%1").arg(slot))) == QLatin1String("prefs 0"))
+            if (logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos%1").arg(slot))) == QLatin1String("prefs 0"))
                 first = slot;
         QCOMPARE(first, 0); // nothing else here writes this ring
-        QCOMPARE(ringMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos42"))), QStringLiteral("prefs 42"));
+        QCOMPARE(logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos42"))), QStringLiteral("prefs 42"));
         log_to_prefs(QStringLiteral("prefs 43"));
-        QCOMPARE(ringMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos0"))), QStringLiteral("prefs 43"));
+        QCOMPARE(logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos0"))), QStringLiteral("prefs 43"));
         QVERIFY(defaultString(QStringLiteral("lumakit_logtoprefs_pos43")).isNull());
     }
 

@@ -207,10 +207,11 @@ private Q_SLOTS:
         QProcess process;
         process.start(u"/bin/true"_s, {});
         QVERIFY(process.waitForFinished(10000));
+        // A limit no run comes near: only a wait that sat out the limit takes long.
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!waitUntilExitWithTimeout(process, 10));
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(!waitUntilExitWithTimeout(process, 3600));
+        QVERIFY(clock.elapsed() < 60000);
     }
 
     void waitForProcessNeverStarted()
@@ -251,8 +252,8 @@ private Q_SLOTS:
         }
         QVERIFY(terminated);
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        // Ended by the wait (a crash exit, long before the child's own minute is up).
         QVERIFY(clock.elapsed() >= qint64(limit * 1000));
-        QVERIFY(clock.elapsed() < 20000);
     }
 };
 

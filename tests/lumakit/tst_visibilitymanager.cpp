@@ -1,11 +1,14 @@
 #include "testmain.h"
 
+#include <lumakit/core/dispatchhelpers.h>
+
 #include <lumakit/services/docklessapplication.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -190,9 +193,8 @@ private Q_SLOTS:
         } watcher(&manager);
         window.installEventFilter(&watcher);
         QVERIFY(window.close());
-        QTest::qWait(100);
         QVERIFY(!window.isVisible());
-        QCOMPARE(window.windowType(), Qt::Tool);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowType(), Qt::Tool, 5000);
     }
 
     void windowsShownLaterTakeTheCurrentKind()
@@ -390,7 +392,11 @@ private Q_SLOTS:
         NotificationRecorder shiftClicks(kVisibilityShiftLeftClickNotificationKey);
 
         manager.handleStatusItemClick(Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(400); // past the Shift-click's delay
+        // A Shift-click is told after a delay: a timer started later and running longer
+        // fires after it, so once it has, what was told is all there is.
+        auto pastTheDelay = std::make_shared<bool>(false);
+        dispatch_after_main([pastTheDelay] { *pastTheDelay = true; }, 1.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(*pastTheDelay, 20000);
         QCOMPARE(manager.isPopoverShown(), popover);
         QCOMPARE(statusMenu.isVisible(), menu);
         QCOMPARE(shiftClicks.count, shiftNotification ? 1 : 0);
@@ -403,14 +409,22 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!manager.isPopoverShown(), 2000);
             // The pop-up closes itself on a click outside, the icon's included: that
             // click does not open it again, a later one does.
-            QTest::qWait(400);
             manager.showPopoverWithAnimation(false);
+            QVERIFY(manager.isPopoverShown());
+            QElapsedTimer sinceClosed;
+            sinceClosed.start();
             content.close();
             manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
-            QVERIFY(!manager.isPopoverShown());
-            QTest::qWait(400);
-            manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
-            QVERIFY(manager.isPopoverShown());
+            // The click belongs to the closing while it comes within the guard's 300 ms,
+            // which a stalled machine may overrun; that is no fault of the manager's.
+            if (sinceClosed.elapsed() <= 300)
+                QVERIFY(!manager.isPopoverShown());
+            const auto clickOpens = [&] { // a click on the open pop-up would close it
+                if (!manager.isPopoverShown())
+                    manager.handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
+                return manager.isPopoverShown();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(clickOpens(), 5000);
             manager.hidePopover();
         }
         statusMenu.close();

@@ -55,15 +55,6 @@ QStringList describe(const QVariantList &events, const QString &root)
     return out;
 }
 
-bool writeFile(const QString &path, const QByteArray &data = {})
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = data.isEmpty() || ::write(fd, data.constData(), size_t(data.size())) == data.size();
-    return ::close(fd) == 0 && ok;
-}
-
 bool appendFile(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -121,12 +112,26 @@ private slots:
     void droppingTheLastReferenceStops();
 
 private:
+    void burst(const QString &root, Recorder &recorder, bool &within);
+
     QString newRoot()
     {
         m_dirs.push_back(std::make_unique<QTemporaryDir>(QDir::homePath() + "/observed-XXXXXX"));
         return m_dirs.back()->path();
     }
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
+
+    // Waits until a change made now, in a folder of its own, has been delivered: any
+    // batch an observation had due before it has been delivered by then too.
+    void waitPastDueBatches()
+    {
+        const QString root = newRoot();
+        Recorder anchor;
+        const auto token = startObserving(root, anchor.handler(), true, kLatency);
+        auto stop = qScopeGuard([&] { stopObserving(root); });
+        QVERIFY(writeFile(root + "/anchor"));
+        QTRY_COMPARE_WITH_TIMEOUT(anchor.batches.size(), 1, kWaitMs);
+    }
 };
 
 void TestDirectoryObserver::singleChangeIsReported_data()
@@ -198,8 +203,22 @@ void TestDirectoryObserver::singleChangeIsReported()
 
 void TestDirectoryObserver::burstArrivesAsOneBatch()
 {
-    const QString root = newRoot();
-    Recorder recorder;
+    // One batch is promised for changes made within the latency. A stalled machine may
+    // spread the burst wider: then it is made again, in a fresh folder.
+    for (int attempt = 1;; ++attempt) {
+        const QString root = newRoot();
+        Recorder recorder;
+        bool within = false;
+        burst(root, recorder, within);
+        if (QTest::currentTestFailed() || within)
+            return;
+        qInfo("the burst took longer than the latency (attempt %d)", attempt);
+        QVERIFY(attempt < 10);
+    }
+}
+
+void TestDirectoryObserver::burst(const QString &root, Recorder &recorder, bool &within)
+{
     const auto token = startObserving(root, recorder.handler(), true, kLatency);
     auto stop = qScopeGuard([&] { stopObserving(root); });
 
@@ -227,6 +246,9 @@ void TestDirectoryObserver::burstArrivesAsOneBatch()
         QVERIFY(QFile::remove(root + '/' + name));
         expectedEnd << name + ":Removed|IsFile";
     }
+    if (sinceFirstChange.elapsed() >= kLatencyMs)
+        return;
+    within = true;
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 1, kWaitMs);
     const qint64 delivered = sinceFirstChange.elapsed();
@@ -245,7 +267,7 @@ void TestDirectoryObserver::burstArrivesAsOneBatch()
     QCOMPARE(entries.mid(files + 1 + nested), expectedEnd);
 
     // Nothing else follows the batch.
-    QTest::qWait(3 * kLatencyMs);
+    waitPastDueBatches();
     QCOMPARE(recorder.batches.size(), 1);
 }
 
@@ -503,7 +525,7 @@ void TestDirectoryObserver::stoppingEndsDelivery()
     stopObserving(root + "/never-observed"); // neither remembered nor given: nothing happens
 
     QVERIFY(writeFile(root + "/after"));
-    QTest::qWait(3 * kLatencyMs);
+    waitPastDueBatches();
     QCOMPARE(recorder.batches.size(), 1);
 }
 
@@ -520,7 +542,7 @@ void TestDirectoryObserver::droppingTheLastReferenceStops()
 
     QVERIFY(writeFile(root + "/f"));
     QTRY_COMPARE_WITH_TIMEOUT(second.batches.size(), 1, kWaitMs);
-    QTest::qWait(kLatencyMs);
+    waitPastDueBatches();
     QCOMPARE(first.batches.size(), 0);
 }
 

@@ -72,12 +72,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 int modeOf(const QString &path)
 {
     struct stat info{};
@@ -480,7 +474,7 @@ void TestUserDefaults::corruptFileMovedAside()
 {
     QFETCH(QByteArray, content);
 
-    QVERIFY(writeBytes(path(), content));
+    QVERIFY(writeFile(path(), content));
     UserDefaults store(path());
     QVERIFY(store.persistentDomain().isEmpty());
     QVERIFY(!QFileInfo::exists(path()));
@@ -535,11 +529,11 @@ void TestUserDefaults::damagedFileRecovery()
     if (content.isNull())
         QVERIFY(QDir().mkdir(path()));
     else
-        QVERIFY(writeBytes(path(), content));
+        QVERIFY(writeFile(path(), content));
     if (previous == u"good")
-        QVERIFY(writeBytes(previousPath, propertyListXMLData(good)));
+        QVERIFY(writeFile(previousPath, propertyListXMLData(good)));
     else if (previous == u"damaged")
-        QVERIFY(writeBytes(previousPath, "<plist><dict><key>x</key>"));
+        QVERIFY(writeFile(previousPath, "<plist><dict><key>x</key>"));
 
     {
         UserDefaults store(path());
@@ -592,7 +586,7 @@ void TestUserDefaults::eachWriteKeepsThePreviousGoodFile()
     QCOMPARE(fileDomain(path()).value(QStringLiteral("generation")), QVariant(qint64(2)));
 
     // Damaged behind the store's back: not kept as the good copy.
-    QVERIFY(writeBytes(path(), "<plist><dict>"));
+    QVERIFY(writeFile(path(), "<plist><dict>"));
     store.setObject(3, QStringLiteral("generation"));
     QVERIFY(store.synchronize());
     QCOMPARE(fileBytes(previousPath), first);
@@ -600,7 +594,7 @@ void TestUserDefaults::eachWriteKeepsThePreviousGoodFile()
 
     // Edited behind its back into another sound file: that one is kept.
     const QByteArray edited = propertyListXMLData(QVariantMap{{"generation", "edited"}});
-    QVERIFY(writeBytes(path(), edited));
+    QVERIFY(writeFile(path(), edited));
     store.setObject(4, QStringLiteral("generation"));
     QVERIFY(store.synchronize());
     QCOMPARE(fileBytes(previousPath), edited);
@@ -645,7 +639,7 @@ void TestUserDefaults::fileIsTheWholeDocument()
     // store's back (the same size, so only its identity tells), it is not used.
     const QByteArray written = fileBytes(path());
     QVERIFY(QFile::remove(path()));
-    QVERIFY(writeBytes(path(), QByteArray(written.size(), ' ')));
+    QVERIFY(writeFile(path(), QByteArray(written.size(), ' ')));
     store.setObject(QStringLiteral("after replacement"), QStringLiteral("lumakit_asl_lev5_pos4"));
     QVERIFY(store.synchronize());
     QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
@@ -704,7 +698,7 @@ void TestUserDefaults::failedWriteIsLoggedAndRetried()
     // A regular file where the folder should be: no write can succeed, even as root.
     const QString blocker = m_dir->path() + QStringLiteral("/blocked");
     const QString file = blocker + QStringLiteral("/io.example.Test.plist");
-    QVERIFY(writeBytes(blocker, "in the way"));
+    QVERIFY(writeFile(blocker, "in the way"));
 
     UserDefaults store(file);
     store.setObject(QStringLiteral("precious"), QStringLiteral("data"));
@@ -821,9 +815,9 @@ void TestUserDefaults::persistentDomainForName()
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString file = configHome + u'/' + identifier + QStringLiteral(".plist");
     if (!content.isNull())
-        QVERIFY(writeBytes(file, content));
+        QVERIFY(writeFile(file, content));
     // Another identifier's file beside it, for the path row to reach if it could.
-    QVERIFY(writeBytes(QFileInfo(configHome).absolutePath() + QStringLiteral("/org.example.Other.plist"),
+    QVERIFY(writeFile(QFileInfo(configHome).absolutePath() + QStringLiteral("/org.example.Other.plist"),
                        propertyListXMLData(QVariantMap{{"escaped", true}})));
 
     const std::optional<QVariantMap> domain = UserDefaults::persistentDomainForName(identifier);
@@ -840,7 +834,7 @@ void TestUserDefaults::standardUserDefaults()
 {
     const QString expectedPath = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'
         + Bundle::mainBundle().bundleIdentifier() + QStringLiteral(".plist");
-    QVERIFY(writeBytes(expectedPath, "corrupt"));
+    QVERIFY(writeFile(expectedPath, "corrupt"));
 
     setPlatformLogSink([](int level, const QString &message) {
         captureLog(level, message);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +121,29 @@ std::invoke_result_t<F> onMainThread(F &&body)
     return result;
 }
 
+struct ScriptedAnswers
+{
+    QMutex lock;
+    bool active = false;
+    QList<AlertAnswersForTesting::Answer> answers;
+    QList<AlertAnswersForTesting::Question> asked;
+};
+
+ScriptedAnswers &scriptedAnswers()
+{
+    static ScriptedAnswers answers;
+    return answers;
+}
+
+std::optional<AlertAnswersForTesting::Answer> takeScriptedAnswer()
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    if (scripted.answers.isEmpty())
+        return std::nullopt;
+    return scripted.answers.takeFirst();
+}
+
 // The message box sizes itself to its texts whenever it is shown or its layout changes,
 // capped well below the screen's width: short alerts come out cramped and a wide
 // accessory is clipped. This widens it afterwards to a comfortable minimum, or as far as
@@ -209,6 +233,7 @@ public:
     void setAccessory(QWidget *accessory, QWidget *focus = nullptr)
     {
         m_accessory = accessory;
+        m_content = accessory;
         m_focus = focus;
     }
 
@@ -225,6 +250,8 @@ public:
         placeAccessory();
         if (m_focus)
             m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
+        if (const std::optional<AlertAnswersForTesting::Answer> scripted = takeScriptedAnswer())
+            return answerAsScripted(*scripted, defaultIndex);
         if (bringToFront) {
             m_box.show();
             m_box.raise();
@@ -238,6 +265,39 @@ public:
     }
 
 private:
+    // As the user would have answered, on the alert as it would have been shown.
+    int answerAsScripted(const AlertAnswersForTesting::Answer &answer, qsizetype defaultIndex)
+    {
+        AlertAnswersForTesting::Question question{m_box.text(), m_box.informativeText(), {}, {}};
+        for (const QAbstractButton *button : std::as_const(m_buttons))
+            question.buttons << button->text();
+        auto *field = qobject_cast<QLineEdit *>(m_content);
+        auto *editor = qobject_cast<QPlainTextEdit *>(m_content);
+        if (field)
+            question.text = field->text();
+        else if (editor)
+            question.text = editor->toPlainText();
+        {
+            ScriptedAnswers &scripted = scriptedAnswers();
+            QMutexLocker locker(&scripted.lock);
+            scripted.asked << question;
+        }
+        if (QCheckBox *box = m_box.checkBox(); box && answer.checked)
+            box->setChecked(*answer.checked);
+        if (!answer.text.isNull()) {
+            if (field)
+                field->setText(answer.text);
+            else if (editor && !editor->isReadOnly())
+                editor->setPlainText(answer.text);
+        }
+        if (answer.button.isEmpty())
+            return AlertFirstButton + int(defaultIndex);
+        const qsizetype index = question.buttons.indexOf(answer.button);
+        if (index < 0)
+            qFatal("no button \"%s\" in the alert \"%s\"", qPrintable(answer.button), qPrintable(question.title));
+        return AlertFirstButton + int(index);
+    }
+
     // Right under the texts (or check box), in their column, above the buttons. The box
     // rebuilds its layout whenever texts, icon or check box change, so this comes last.
     void placeAccessory()
@@ -282,6 +342,7 @@ private:
     AlertBox m_box;
     QList<QAbstractButton *> m_buttons;
     QWidget *m_accessory = nullptr;
+    QWidget *m_content = nullptr; // the accessory itself, m_accessory being its frame once placed
     QWidget *m_focus = nullptr;
 };
 
@@ -590,6 +651,55 @@ void alert_feedback_fatal(const QString &title, const QString &details)
     UserDefaults::standardUserDefaults()->synchronize();
     // Other threads may still run: leave without running static destructors.
     _exit(1);
+}
+
+AlertAnswersForTesting::AlertAnswersForTesting(const QList<Answer> &answers)
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    if (scripted.active)
+        qFatal("AlertAnswersForTesting: one at a time");
+    scripted.active = true;
+    scripted.answers = answers;
+    scripted.asked.clear();
+}
+
+AlertAnswersForTesting::~AlertAnswersForTesting()
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    scripted.active = false;
+    scripted.answers.clear();
+    scripted.asked.clear();
+}
+
+void AlertAnswersForTesting::enqueue(const Answer &answer)
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    scripted.answers << answer;
+}
+
+int AlertAnswersForTesting::pending() const
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    return int(scripted.answers.size());
+}
+
+QList<AlertAnswersForTesting::Question> AlertAnswersForTesting::asked() const
+{
+    ScriptedAnswers &scripted = scriptedAnswers();
+    QMutexLocker locker(&scripted.lock);
+    return scripted.asked;
+}
+
+QStringList AlertAnswersForTesting::askedTexts() const
+{
+    QStringList texts;
+    for (const Question &question : asked())
+        texts << question.title + QLatin1Char('|') + question.message;
+    return texts;
 }
 
 #include "alert.moc"

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Modal alerts. Absent (null) button titles are left out; the answer is 1000 for the
 // first button, 1001 for the second, 1002 for the third; the first is the default
 // button, which Return presses. With no buttons at all the alert shows a single "OK",
@@ -73,6 +75,46 @@ int alert_selection_popup(const QString &prompt, const QStringList &choices, con
 // A column of radio buttons, the first selected; the selected row goes to `index`.
 // Choices longer than 150 characters show their first and last 70 around " […] ".
 int alert_selection_matrix(const QString &prompt, const QStringList &choices, const QStringList &buttons, int &index);
+
+// Test seam, in the manner of a message box's "next answer": while answers are queued,
+// each modal alert above takes the next one instead of showing a window, and what it
+// asked is kept. Everything else (log lines, stored check box states, values handed
+// back) goes as when the user answers. One instance at a time; answers left when it
+// goes are dropped. Main thread only.
+class AlertAnswersForTesting final
+{
+public:
+    struct Answer
+    {
+        Answer(const char *button = "") : button(QString::fromUtf8(button)) {}
+        Answer(QString button, std::optional<bool> checked = {}, QString text = {})
+            : button(std::move(button)), checked(checked), text(std::move(text))
+        {
+        }
+        QString button;              // the title of the button pressed; empty: the default button
+        std::optional<bool> checked; // the check box ticked or not; none: left as it is
+        QString text;                // typed into the text field or editor; null: left as it is
+    };
+    struct Question
+    {
+        QString title;       // the bold headline
+        QString message;     // the text under it
+        QStringList buttons; // in order, the first being answer 1000
+        QString text;        // the text field or editor's text as shown
+    };
+
+    explicit AlertAnswersForTesting(const QList<Answer> &answers = {});
+    ~AlertAnswersForTesting();
+    AlertAnswersForTesting(const AlertAnswersForTesting &) = delete;
+    AlertAnswersForTesting &operator=(const AlertAnswersForTesting &) = delete;
+
+    void enqueue(const Answer &answer);
+    int pending() const;
+    // The alerts answered so far, oldest first.
+    QList<Question> asked() const;
+    // The same as "title|message" lines, for messages of failed comparisons.
+    QStringList askedTexts() const;
+};
 
 // Marks a text shown as it is, without translation.
 inline QString LocalizationNotNeeded(const QString &text) { return text; }
