@@ -5,6 +5,7 @@
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -94,12 +95,12 @@ void AppDelegate::applicationDidFinishLaunching()
                                       "it on, and your other settings are back at their defaults."),
                        QStringLiteral("OK"));
 
-    if (defaultInt(kFirstStartKey) == 0) {
+    if (!Settings::firstStart.isOn()) {
         // The first window a new user sees says that automatic backup is off, with its switch.
         m_pageForCommands = 1;
         visibilityManager->setVisibilitySetting(2);
         visibilityManager->setVisibilityOption(1);
-        setDefaultInt(kFirstStartKey, 1);
+        Settings::firstStart.set(true);
     }
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -156,9 +157,9 @@ void AppDelegate::deleteAllBackups(QObject *)
 
 void AppDelegate::toggleStatus(QObject *)
 {
-    const bool switchingOn = defaultInt(kBackupStatusKey) == 0;
+    const bool switchingOn = !Settings::backupStatus.isOn();
     Ashvault::toggleStatus();
-    if (!switchingOn || defaultInt(kBackupStatusKey) != 0)
+    if (!switchingOn || Settings::backupStatus.isOn())
         return;
     // Refused by a health check: the menu item alone would change nothing visibly.
     QString reason = MainWindowController::currentStatus().sentence;

@@ -4,6 +4,7 @@
 
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
@@ -19,7 +20,7 @@ constexpr qsizetype kListedFailures = 5;
 
 bool notificationsWanted()
 {
-    return defaultInt(kDesktopNotificationsEnabledKey) != 0;
+    return Settings::desktopNotifications.isOn();
 }
 
 QString failureKey(const BackupFailure &failure)
@@ -29,7 +30,7 @@ QString failureKey(const BackupFailure &failure)
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject *parent)
-    : QObject(parent), m_wasOn(defaultInt(kBackupStatusKey) != 0)
+    : QObject(parent), m_wasOn(Settings::backupStatus.isOn())
 {
     for (const BackupFailure &failure : BackupFailures::current())
         m_announcedFailures.insert(failureKey(failure));
@@ -92,7 +93,7 @@ void DesktopNotifier::statusChanged()
 
     // Switched off: by a check when the status now names a reason (the user's own switch
     // leaves the plain "turned off" status).
-    const bool on = defaultInt(kBackupStatusKey) != 0;
+    const bool on = Settings::backupStatus.isOn();
     if (m_wasOn && !on && notificationsWanted()) {
         const StatusDisplay status = MainWindowController::currentStatus();
         if (status.imageName == QLatin1String("icon_status_error")) {

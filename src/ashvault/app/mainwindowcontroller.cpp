@@ -8,6 +8,7 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -535,7 +536,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
 StatusDisplay MainWindowController::currentStatus()
 {
     // The health checks run only while backup is off; the access check only on a suitable disk.
-    if (defaultInt(kBackupStatusKey) != 0)
+    if (Settings::backupStatus.isOn())
         return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
                 QStringLiteral("icon_status_ok"), false};
     if (!Ashvault::haveAPFS())
@@ -552,7 +553,7 @@ StatusDisplay MainWindowController::currentStatus()
 
 void MainWindowController::refreshStatusDisplay(QObject *)
 {
-    const bool on = defaultInt(kBackupStatusKey) != 0;
+    const bool on = Settings::backupStatus.isOn();
     if (statusButton)
         statusButton->setChecked(on);
     if (enableFullDiskButton)
@@ -598,7 +599,7 @@ void MainWindowController::changeStatus(QObject *sender)
         button = statusButton;
     if (!button)
         return;
-    setDefaultInt(kBackupStatusKey, button->isChecked() ? 1 : 0);
+    Settings::backupStatus.set(button->isChecked());
     // A failing health check writes 0 back; its notification turns the switch off again.
     Ashvault::refreshStatus();
 }

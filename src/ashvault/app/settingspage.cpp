@@ -3,6 +3,7 @@
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -63,17 +64,17 @@ QLabel *makeNote(QWidget *parent, const QString &text)
     return note;
 }
 
-void connectFlag(QCheckBox *check, const QString &key, const std::function<void()> &after)
+void connectFlag(QCheckBox *check, const FlagSetting &setting, const std::function<void()> &after)
 {
-    QObject::connect(check, &QCheckBox::toggled, check, [key, after](bool on) {
-        setDefaultInt(key, on ? 1 : 0);
+    QObject::connect(check, &QCheckBox::toggled, check, [&setting, after](bool on) {
+        setting.set(on);
         after();
     });
 }
 
-void connectNumber(QSpinBox *spin, const QString &key)
+void connectNumber(QSpinBox *spin, const CountSetting &setting)
 {
-    QObject::connect(spin, &QSpinBox::valueChanged, spin, [key](int value) { setDefaultInt(key, value); });
+    QObject::connect(spin, &QSpinBox::valueChanged, spin, [&setting](int value) { setting.set(value); });
 }
 
 // What a stricter setting would delete of the backups there are now, as the engine's
@@ -236,18 +237,18 @@ void SettingsPage::build()
     reload();
 
     const auto update = [this] { updateEnabled(); };
-    connectFlag(skipTypesCheck, kSkipTypesEnabledKey, update);
-    connectFlag(skipLargeCheck, kSkipLargeEnabledKey, update);
-    connectFlag(changeIconCheck, kChangeIconDuringBackupKey, update);
-    connectFlag(notificationsCheck, kDesktopNotificationsEnabledKey, update);
+    connectFlag(skipTypesCheck, Settings::skipTypes, update);
+    connectFlag(skipLargeCheck, Settings::skipLarge, update);
+    connectFlag(changeIconCheck, Settings::changeIconDuringBackup, update);
+    connectFlag(notificationsCheck, Settings::desktopNotifications, update);
     connect(skipTypesEdit, &QLineEdit::editingFinished, this, [this] {
         const QString list = normalizedTypeList(skipTypesEdit->text());
         if (list != skipTypesEdit->text())
             skipTypesEdit->setText(list);
-        if (list != defaultString(kSkipTypesListKey))
-            setDefaultString(kSkipTypesListKey, list);
+        if (list != Settings::skipTypesList.value())
+            Settings::skipTypesList.set(list);
     });
-    connectNumber(skipLargeSpin, kSkipLargeThresholdKey);
+    connectNumber(skipLargeSpin, Settings::skipLargeThreshold);
     // Trimming and expiry delete backups: a stricter value asks first.
     connect(trimCheck, &QCheckBox::toggled, this, [this] { proposeLimit(); });
     connect(trimSpin, &QSpinBox::valueChanged, this, [this] { proposeLimit(); });
@@ -287,17 +288,17 @@ void SettingsPage::reload()
     for (QObject *control : controls)
         blockers.push_back(std::make_unique<QSignalBlocker>(control));
 
-    skipTypesCheck->setChecked(defaultInt(kSkipTypesEnabledKey) != 0);
-    skipTypesEdit->setText(defaultString(kSkipTypesListKey));
-    skipLargeCheck->setChecked(defaultInt(kSkipLargeEnabledKey) != 0);
-    skipLargeSpin->setValue(int(std::clamp<qint64>(defaultInt(kSkipLargeThresholdKey), 0, kMaximumMebibytes)));
-    trimCheck->setChecked(defaultInt(kTrimBackupsEnabledKey) != 0);
-    trimSpin->setValue(int(std::clamp<qint64>(defaultInt(kTrimBackupsThresholdKey), 0, kMaximumMebibytes)));
-    deleteOldCheck->setChecked(defaultInt(kDeleteOldEnabledKey) != 0);
+    skipTypesCheck->setChecked(Settings::skipTypes.isOn());
+    skipTypesEdit->setText(Settings::skipTypesList.value());
+    skipLargeCheck->setChecked(Settings::skipLarge.isOn());
+    skipLargeSpin->setValue(int(std::clamp<qint64>(Settings::skipLargeThreshold.value(), 0, kMaximumMebibytes)));
+    trimCheck->setChecked(Settings::trimBackups.isOn());
+    trimSpin->setValue(int(std::clamp<qint64>(Settings::trimBackupsThreshold.value(), 0, kMaximumMebibytes)));
+    deleteOldCheck->setChecked(Settings::deleteOld.isOn());
     // A 0 from the settings file keeps its meaning until the user picks a number here.
-    deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 1, kMaximumDays)));
-    changeIconCheck->setChecked(defaultInt(kChangeIconDuringBackupKey) != 0);
-    notificationsCheck->setChecked(defaultInt(kDesktopNotificationsEnabledKey) != 0);
+    deleteOldSpin->setValue(int(std::clamp<qint64>(Settings::deleteOldThreshold.value(), 1, kMaximumDays)));
+    changeIconCheck->setChecked(Settings::changeIconDuringBackup.isOn());
+    notificationsCheck->setChecked(Settings::desktopNotifications.isOn());
     reloadVisibility();
 }
 
@@ -328,7 +329,7 @@ void SettingsPage::updateEnabled()
 
 void SettingsPage::proposeLimit()
 {
-    propose({trimCheck, trimSpin, kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, 0, &m_limitQuestion},
+    propose({trimCheck, trimSpin, &Settings::trimBackups, &Settings::trimBackupsThreshold, 0, &m_limitQuestion},
             [](const QByteArray &, qint64 limit) {
                 const Doomed doomed = doomedByLimit(limit);
                 if (doomed.count == 0)
@@ -342,7 +343,7 @@ void SettingsPage::proposeLimit()
 
 void SettingsPage::proposeExpiry()
 {
-    propose({deleteOldCheck, deleteOldSpin, kDeleteOldEnabledKey, kDeleteOldThresholdKey, 1, &m_expiryQuestion},
+    propose({deleteOldCheck, deleteOldSpin, &Settings::deleteOld, &Settings::deleteOldThreshold, 1, &m_expiryQuestion},
             [](const QByteArray &folder, qint64 days) {
                 const Doomed doomed = doomedByAge(folder, days);
                 if (doomed.count == 0)
@@ -360,11 +361,11 @@ void SettingsPage::propose(const DeletingSetting &setting,
     const bool on = setting.check->isChecked();
     const qint64 value = setting.spin->value();
     const auto store = [setting, on, value] {
-        setDefaultInt(setting.enabledKey, on ? 1 : 0);
-        setDefaultInt(setting.valueKey, value);
+        setting.enabled->set(on);
+        setting.value->set(value);
     };
     const quint64 asked = ++*setting.question; // a newer value replaces a question still being prepared
-    const bool stricter = on && (defaultInt(setting.enabledKey) == 0 || value < defaultInt(setting.valueKey));
+    const bool stricter = on && (!setting.enabled->isOn() || value < setting.value->value());
     if (!stricter) {
         store();
         return;
@@ -391,8 +392,8 @@ void SettingsPage::propose(const DeletingSetting &setting,
             // Cancelled: the stored values are shown again.
             const QSignalBlocker checkBlocker(setting.check);
             const QSignalBlocker spinBlocker(setting.spin);
-            setting.check->setChecked(defaultInt(setting.enabledKey) != 0);
-            setting.spin->setValue(int(std::clamp<qint64>(defaultInt(setting.valueKey), setting.minimum,
+            setting.check->setChecked(setting.enabled->isOn());
+            setting.spin->setValue(int(std::clamp<qint64>(setting.value->value(), setting.minimum,
                                                            setting.spin->maximum())));
             self->updateEnabled();
         });

@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class VisibilityManager;
+struct CountSetting;
+struct FlagSetting;
 
 // The list of extensions as stored: words separated by single blanks, no blank at
 // either end, a leading "." or "*." dropped ("*.MOV  .mkv " → "MOV mkv").
@@ -64,8 +66,8 @@ private:
     {
         QCheckBox *check;
         QSpinBox *spin;
-        QString enabledKey;
-        QString valueKey;
+        const FlagSetting *enabled;
+        const CountSetting *value;
         qint64 minimum;     // the page's smallest value
         quint64 *question;  // counts the values proposed, so an answer for an older one is dropped
     };

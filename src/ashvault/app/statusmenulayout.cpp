@@ -4,6 +4,7 @@
 #include "documentationpage.h"
 
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>
 #include <lumakit/services/interfacefiles.h>
@@ -75,7 +76,7 @@ QObject *loadStatusMenu(QObject *ownerObject)
 
     // The command names what it will do, read when the menu opens.
     auto retitleToggle = [toggle] {
-        toggle->setText(defaultInt(kBackupStatusKey) != 0 ? QStringLiteral("Turn Backups Off")
+        toggle->setText(Settings::backupStatus.isOn() ? QStringLiteral("Turn Backups Off")
                                                           : QStringLiteral("Turn Backups On"));
     };
     retitleToggle();

@@ -3,6 +3,7 @@
 #include "appdelegate.h"
 
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/nonmodalalert.h>
@@ -66,9 +67,9 @@ bool TraylessFallback::eventFilter(QObject *watched, QEvent *event)
 
 void TraylessFallback::explainOnce()
 {
-    if (defaultInt(kTraylessCloseExplainedKey) != 0)
+    if (Settings::traylessCloseExplained.isOn())
         return;
-    setDefaultInt(kTraylessCloseExplainedKey, 1);
+    Settings::traylessCloseExplained.set(true);
     alert_nonmodal(lw ? lw->appName() : QStringLiteral("Ashvault"),
                    tr("This desktop has no system tray, so Ashvault cannot keep its icon there. Its window "
                       "stays in the taskbar instead: closing it minimises it, and backups go on in the "

@@ -3,6 +3,7 @@
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -59,7 +60,7 @@ TrayPresenter::TrayPresenter(Ashvault *engine, QObject *parent) : QObject(parent
     if (!engine)
         return;
     connect(engine, &Ashvault::passStarted, this, [this] {
-        if (defaultInt(kChangeIconDuringBackupKey) != 0)
+        if (Settings::changeIconDuringBackup.isOn())
             setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
     });
     connect(engine, &Ashvault::passEnded, this,
@@ -76,7 +77,7 @@ void TrayPresenter::refreshStatusMenu()
 {
     if (!statusMenuItem)
         return;
-    const bool on = defaultInt(kBackupStatusKey) != 0;
+    const bool on = Settings::backupStatus.isOn();
     const QList<BackupFailure> failures = BackupFailures::current();
     if (on && !failures.isEmpty()) {
         // Backups are on but not all is well: say so, with the items and reasons on hover.
@@ -126,7 +127,7 @@ void TrayPresenter::refreshBackupMenu()
 
 void TrayPresenter::refreshMenubarIcon()
 {
-    setMenubarImage(defaultInt(kBackupStatusKey) != 0 ? QStringLiteral("icon_menubar_ok")
+    setMenubarImage(Settings::backupStatus.isOn() ? QStringLiteral("icon_menubar_ok")
                                                       : QStringLiteral("icon_menubar_pause"));
 }
 

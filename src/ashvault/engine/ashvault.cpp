@@ -2,6 +2,7 @@
 
 #include "backuprecords.h"
 #include "keys.h"
+#include "settings.h"
 
 #include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
@@ -82,14 +83,14 @@ struct FilterSettings
     static FilterSettings current()
     {
         FilterSettings settings;
-        settings.skipTypes = defaultInt(kSkipTypesEnabledKey) != 0;
+        settings.skipTypes = Settings::skipTypes.isOn();
         // Every single whitespace character separates, so doubled or edge blanks make empty words.
         static const QRegularExpression whitespace(QStringLiteral("\\s"));
         if (settings.skipTypes)
-            settings.types = defaultString(kSkipTypesListKey).split(whitespace);
-        settings.skipLarge = defaultInt(kSkipLargeEnabledKey) != 0;
+            settings.types = Settings::skipTypesList.value().split(whitespace);
+        settings.skipLarge = Settings::skipLarge.isOn();
         if (settings.skipLarge)
-            settings.largeLimit = mebibytesToBytes(Ashvault::thresholdSetting(kSkipLargeThresholdKey));
+            settings.largeLimit = mebibytesToBytes(Settings::skipLargeThreshold.value());
         return settings;
     }
 };
@@ -264,7 +265,7 @@ void Ashvault::deferBackup()
 
 void Ashvault::backupTrash()
 {
-    if (defaultInt(kBackupStatusKey) == 0)
+    if (!Settings::backupStatus.isOn())
         return;
     if (m_backupsRunning.load()) {
         deferBackup();
@@ -310,46 +311,6 @@ QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray 
     while (cut > 0 && cut < stem.size() && (uchar(stem.at(cut)) & 0xC0) == 0x80)
         --cut;
     return head + stem.left(cut) + mark + tail + extension;
-}
-
-qint64 Ashvault::thresholdSetting(const QString &key)
-{
-    const QVariant value = defaultObject(key);
-    bool ok = false;
-    qint64 number = 0;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        number = value.toLongLong(&ok);
-        break;
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        ok = std::isfinite(real);
-        number = real >= 9.2e18 ? std::numeric_limits<qint64>::max() : qint64(real);
-        break;
-    }
-    case QMetaType::QString:
-        number = value.toString().trimmed().toLongLong(&ok);
-        break;
-    default:
-        break;
-    }
-    if (ok && number >= 0)
-        return number;
-    const qint64 fallback = engineDefaults().value(key).toLongLong();
-    static QMutex lock;
-    static QSet<QString> reported;
-    QMutexLocker locker(&lock);
-    const QString seen = key + QLatin1Char('=') + value.toString();
-    if (!reported.contains(seen)) {
-        reported.insert(seen);
-        lw_log_level(LogWarning, QStringLiteral("Warning: the setting %@ holds \"%@\", which is not a usable value; %lli is used instead"),
-                     key, value.toString(), fallback);
-    }
-    return fallback;
 }
 
 void Ashvault::runPassBody()
@@ -659,7 +620,7 @@ void Ashvault::scheduleRetry(bool failing)
         m_retryTimer->stop();
         return;
     }
-    const qint64 configured = defaultInt(kBackupRetrySecondsKey);
+    const qint64 configured = Settings::backupRetrySeconds.value();
     const int first = configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
     m_retryDelay = m_retryDelay == 0 ? first : std::min(2 * m_retryDelay, retryLastSeconds);
     m_retryTimer->start(std::chrono::seconds(m_retryDelay));
@@ -740,8 +701,8 @@ void Ashvault::trimBackups()
     QMutexLocker lock(&trimming);
 
     const QByteArray folder = BackupRecords::folderPath();
-    if (defaultInt(kTrimBackupsEnabledKey) != 0) {
-        const qint64 thresholdMiB = thresholdSetting(kTrimBackupsThresholdKey);
+    if (Settings::trimBackups.isOn()) {
+        const qint64 thresholdMiB = Settings::trimBackupsThreshold.value();
         const TrimPlan plan = planTrim(thresholdMiB);
         const auto alertStillTooLarge = [] {
             dispatch_after_main(
@@ -805,9 +766,9 @@ void Ashvault::trimBackups()
         }
     }
 
-    if (defaultInt(kDeleteOldEnabledKey) != 0) {
+    if (Settings::deleteOld.isOn()) {
         QStringList damaged;
-        const QStringList expired = expiredBackups(thresholdSetting(kDeleteOldThresholdKey), &damaged);
+        const QStringList expired = expiredBackups(Settings::deleteOldThreshold.value(), &damaged);
         for (qsizetype i = 0; i < damaged.size(); ++i)
             lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
         for (const QString &backupName : expired) {

@@ -76,9 +76,6 @@ public:
     // system is shortened (a valid UTF-8 prefix, a mark made from the whole name, the
     // extension) and variant n > 1 adds "~n" before the extension. Never over 255 bytes.
     static QByteArray backupNameFor(const QByteArray &datePart, const QByteArray &itemName, int variant = 1);
-    // How a settings value reads when it must be a count: the registered default when
-    // it is negative or no number (logged once per value).
-    static qint64 thresholdSetting(const QString &key);
 
     // Whether backup can work here: the volume of the Trash and the backup folder is a
     // persistent local file system, and the Trash can be listed. (The names are those of

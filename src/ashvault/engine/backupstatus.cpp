@@ -4,6 +4,7 @@
 
 #include "backuprecords.h"
 #include "keys.h"
+#include "settings.h"
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -58,7 +59,7 @@ bool Ashvault::hasFullDiskAccess()
 
 void Ashvault::refreshStatus()
 {
-    if (defaultInt(kBackupStatusKey) != 0) {
+    if (Settings::backupStatus.isOn()) {
         QString why;
         if (!haveAPFS())
             why = QStringLiteral("the backup folder's volume is not a persistent local file system");
@@ -66,7 +67,7 @@ void Ashvault::refreshStatus()
             why = QStringLiteral("the Trash cannot be read");
         if (!why.isEmpty()) {
             lw_log_level(LogWarning, QStringLiteral("Warning: automatic backup switched off: %@"), why);
-            setDefaultInt(kBackupStatusKey, 0);
+            Settings::backupStatus.set(false);
         }
     }
     notificationCenter->post(kBackupStatusChangedKey);
@@ -74,7 +75,7 @@ void Ashvault::refreshStatus()
 
 void Ashvault::toggleStatus()
 {
-    setDefaultInt(kBackupStatusKey, defaultInt(kBackupStatusKey) == 0 ? 1 : 0);
+    Settings::backupStatus.set(!Settings::backupStatus.isOn());
     refreshStatus();
 }
 

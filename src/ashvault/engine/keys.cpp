@@ -1,17 +1,23 @@
 #include "keys.h"
 
+#include "settings.h"
+
 #include <platform/userdefaults.h>
 
 QVariantMap engineDefaults()
 {
-    return {
-        {kSkipTypesEnabledKey, qint64(1)},       {kSkipTypesListKey, QStringLiteral("app mov mp4 mkv")},
-        {kSkipLargeEnabledKey, qint64(1)},       {kSkipLargeThresholdKey, qint64(1000)},
-        {kTrimBackupsEnabledKey, qint64(1)},     {kTrimBackupsThresholdKey, qint64(3000)},
-        {kDeleteOldEnabledKey, qint64(1)},       {kDeleteOldThresholdKey, qint64(30)},
-        {kChangeIconDuringBackupKey, qint64(1)}, {kBackupsKey, QVariantList()},
-        {kBackupDatesKey, QVariantMap()},        {kDesktopNotificationsEnabledKey, qint64(1)},
-    };
+    // The records start empty; every setting with a registered default adds it.
+    QVariantMap defaults{{kBackupsKey, QVariantList()}, {kBackupDatesKey, QVariantMap()}};
+    for (const FlagSetting *setting : Settings::flags)
+        if (setting->registered)
+            defaults.insert(setting->key, qint64(*setting->registered ? 1 : 0));
+    for (const CountSetting *setting : Settings::counts)
+        if (setting->registered)
+            defaults.insert(setting->key, *setting->registered);
+    for (const TextSetting *setting : Settings::texts)
+        if (setting->registered)
+            defaults.insert(setting->key, *setting->registered);
+    return defaults;
 }
 
 void registerEngineDefaults()
