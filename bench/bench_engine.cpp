@@ -34,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -651,11 +652,29 @@ void benchMemory()
     QVariantMap full = base;
     full.insert(kBackupsKey, names);
     full.insert(kBackupDatesKey, dates);
-    const qint64 none = idleMemory(base);
-    const qint64 many = idleMemory(full);
+    // As the backup pass records them: each with its item's identity beside it.
+    QVariantMap info;
+    for (int i = 0; i < kRecords; ++i)
+        info.insert(names.at(i).toString(),
+                    QVariantMap{{QStringLiteral("Identity"),
+                                 QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
+    QVariantMap withInfo = full;
+    withInfo.insert(kBackupInfoKey, info);
+    // The median of three starts: where freed memory lands differs from start to start.
+    const auto median = [](const QVariantMap &settings) {
+        QList<qint64> sizes{idleMemory(settings), idleMemory(settings), idleMemory(settings)};
+        std::sort(sizes.begin(), sizes.end());
+        return sizes.at(1);
+    };
+    const qint64 none = median(base);
+    const qint64 many = median(full);
+    const qint64 manyWithInfo = median(withInfo);
     std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
                 "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
                 double(none) / 1024.0, double(many) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: the same with each backup's identity",
+                double(manyWithInfo) / 1024.0, "idling with none", double(none) / 1024.0,
+                double(manyWithInfo) / double(none));
     std::fflush(stdout);
 }
 

@@ -13,7 +13,9 @@ QString name(int i) { return QStringLiteral("2021-03-07_09.05.02__item %1").arg(
 
 QVariantMap storedRecords()
 {
-    return {{kBackupsKey, defaultObject(kBackupsKey)}, {kBackupDatesKey, defaultObject(kBackupDatesKey)}};
+    return {{kBackupsKey, defaultObject(kBackupsKey)},
+            {kBackupDatesKey, defaultObject(kBackupDatesKey)},
+            {kBackupInfoKey, defaultObject(kBackupInfoKey)}};
 }
 } // namespace
 
@@ -72,6 +74,7 @@ private Q_SLOTS:
     {
         QStringList names;
         QVariantMap dates;
+        QVariantMap info;
         BackupRecords::update([&](QStringList &backups, QVariantMap &backupDates) {
             backups.clear();
             backupDates.clear();
@@ -81,9 +84,20 @@ private Q_SLOTS:
             BackupRecords::NewRecord record;
             record.name = name(i);
             record.made = kMade.addSecs(i);
+            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i, quint64(i % 3 == 0 ? 0 : 900000 + i)};
+            QVariantMap entry{{QStringLiteral("Identity"), record.identity.toText()}};
+            if (i % 100 == 1) {
+                record.originalName = QStringLiteral("item %1 (own name)").arg(i);
+                entry.insert(QStringLiteral("OriginalName"), record.originalName);
+            }
+            if (i % 250 == 2) {
+                record.incomplete = true;
+                entry.insert(QStringLiteral("Incomplete"), qint64(1));
+            }
             batch << record;
             names << record.name;
             dates.insert(record.name, record.made);
+            info.insert(record.name, entry);
             if (batch.size() == 700) {
                 BackupRecords::append(batch);
                 batch.clear();
@@ -97,6 +111,7 @@ private Q_SLOTS:
         for (const QString &each : std::as_const(gone)) {
             names.removeAll(each);
             dates.remove(each);
+            info.remove(each);
         }
         BackupRecords::append(name(7), kMade); // back, at the end
         names << name(7);
@@ -108,9 +123,15 @@ private Q_SLOTS:
         QVariantList list;
         for (const QString &each : std::as_const(names))
             list << each;
-        const QVariantMap expected{{kBackupsKey, list}, {kBackupDatesKey, dates}};
+        const QVariantMap expected{{kBackupsKey, list}, {kBackupDatesKey, dates}, {kBackupInfoKey, info}};
         QCOMPARE(propertyListXMLData(storedRecords()), propertyListXMLData(expected));
         QCOMPARE(BackupRecords::backupDates(), dates);
+        QCOMPARE(BackupRecords::originalName(name(101)), QStringLiteral("item 101 (own name)"));
+        QCOMPARE(BackupRecords::originalName(name(102)), QStringLiteral("item 102"));
+        QVERIFY(BackupRecords::isIncomplete(name(502)) && !BackupRecords::isIncomplete(name(503)));
+        QCOMPARE(BackupRecords::identity(name(4))->toText(), QStringLiteral("16384:1:1700000000000000004:900004"));
+        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))), BackupRecords::Match::Same);
+        QCOMPARE(BackupRecords::match(name(4), {1, 1, 1, 1}), BackupRecords::Match::Other);
     }
 };
 

@@ -98,7 +98,12 @@ struct Index
     QList<QDateTime> made; // beside each name, its "BackupDates" entry (null: none)
     Positions positions;
     QHash<QString, QDateTime> unnamed; // "BackupDates" entries of no name: damaged records
-    QVariantMap info;                  // "BackupInfo"
+    // "BackupInfo": beside each name the identity its entry holds when that is all it
+    // holds (what the backup pass records; empty while no name has one); any other
+    // entry (an original name, an incomplete mark, a form this version does not know,
+    // an entry of no name) as it was, by name.
+    QList<std::optional<Identity>> identities;
+    QHash<QString, QVariantMap> otherInfo;
     QSet<QString> deleting;
     // The side keys are written once they have had something to say.
     bool infoStored = false;
@@ -143,6 +148,7 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
     x.names = names;
     x.positions.rebuild(x.names);
     x.made = QList<QDateTime>(x.names.size());
+    x.identities.clear();
     x.unnamed.clear();
     for (qsizetype i = 0; i < x.names.size(); ++i)
         if (const auto date = dates.constFind(x.names.at(i));
@@ -173,6 +179,57 @@ QVariantMap datesMap(const QStringList &names, const QList<QDateTime> &made,
         map.insert(map.cend(), *last, made.at(i)); // in order: each insertion at the end
     }
     for (auto it = unnamed.cbegin(); it != unnamed.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// One "BackupInfo" entry into the index, for the name at `position` (-1: no name).
+void setInfo(Index &x, const QString &name, qsizetype position, const QVariantMap &entry)
+{
+    if (position >= 0 && entry.size() == 1) {
+        const QString text = entry.value(kIdentityField).toString();
+        if (const std::optional<Identity> identity = Identity::fromText(text); identity && identity->toText() == text) {
+            if (x.identities.isEmpty())
+                x.identities.resize(x.names.size());
+            x.identities[position] = identity;
+            x.otherInfo.remove(name);
+            return;
+        }
+    }
+    if (position >= 0 && position < x.identities.size())
+        x.identities[position].reset();
+    x.otherInfo.insert(name, entry);
+}
+
+QVariantMap infoOf(const Index &x, const QString &name)
+{
+    if (const auto other = x.otherInfo.constFind(name); other != x.otherInfo.cend())
+        return other.value();
+    const qsizetype position = positionOf(x, name);
+    if (position < 0 || position >= x.identities.size() || !x.identities.at(position))
+        return {};
+    return {{kIdentityField, x.identities.at(position)->toText()}};
+}
+
+// "BackupInfo" as stored, keys in order.
+QVariantMap infoMap(const QStringList &names, const QList<std::optional<Identity>> &identities,
+                    const QHash<QString, QVariantMap> &otherInfo)
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < identities.size(); ++i)
+        if (identities.at(i))
+            order << i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
+    QVariantMap map;
+    const QString *last = nullptr;
+    for (const qsizetype i : std::as_const(order)) {
+        if (last && *last == names.at(i))
+            continue;
+        last = &names.at(i);
+        map.insert(map.cend(), *last, QVariantMap{{kIdentityField, identities.at(i)->toText()}});
+    }
+    for (auto it = otherInfo.cbegin(); it != otherInfo.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
 }
@@ -213,8 +270,16 @@ QVariant datesValue()
 QVariant infoValue()
 {
     Index &x = index();
-    QMutexLocker lock(&x.lock);
-    return x.info;
+    QStringList names;
+    QList<std::optional<Identity>> identities;
+    QHash<QString, QVariantMap> otherInfo;
+    {
+        QMutexLocker lock(&x.lock);
+        names = x.names;
+        identities = x.identities;
+        otherInfo = x.otherInfo;
+    }
+    return infoMap(names, identities, otherInfo);
 }
 
 // With the lock held. The index is read from the store once; from then on every change
@@ -241,7 +306,10 @@ void refresh(Index &x)
         for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
             unnamed.insert(QString(it.key().constData(), it.key().size()), it.value());
         x.unnamed = std::move(unnamed);
-        x.info = storedMap(kBackupInfoKey);
+        const QVariantMap info = storedMap(kBackupInfoKey);
+        x.otherInfo.clear();
+        for (auto it = info.cbegin(); it != info.cend(); ++it)
+            setInfo(x, it.key(), positionOf(x, it.key()), it.value().toMap());
         x.infoStored = defaultObject(kBackupInfoKey).isValid();
         x.deleting.clear();
         const QVariantList deleting = storedList(kBackupsBeingDeletedKey);
@@ -270,10 +338,8 @@ void persist(Index &x)
 {
     store()->provideObject(kBackupsKey, namesValue);
     store()->provideObject(kBackupDatesKey, datesValue);
-    if (!x.info.isEmpty() || x.infoStored) {
-        x.infoStored = true;
+    if (x.infoStored)
         store()->provideObject(kBackupInfoKey, infoValue);
-    }
     if (!x.deleting.isEmpty() || x.deletingStored) {
         x.deletingStored = true;
         QVariantList deleting;
@@ -293,6 +359,8 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
     }
     x.names << name;
     x.made << made;
+    if (!x.identities.isEmpty())
+        x.identities << std::nullopt;
     x.positions.add(x.names, x.names.size() - 1);
     x.unnamed.remove(name);
 }
@@ -300,7 +368,7 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
 void dropSides(Index &x, const QSet<QString> &gone)
 {
     for (const QString &name : gone) {
-        x.info.remove(name);
+        x.otherInfo.remove(name);
         x.unnamed.remove(name);
     }
 }
@@ -314,21 +382,22 @@ void dropNames(Index &x, const QSet<QString> &gone)
         if (kept != i) {
             x.names[kept] = x.names.at(i);
             x.made[kept] = x.made.at(i);
+            if (!x.identities.isEmpty())
+                x.identities[kept] = x.identities.at(i);
         }
         ++kept;
     }
     if (kept < x.names.size()) {
         x.names.resize(kept);
         x.made.resize(kept);
+        if (!x.identities.isEmpty())
+            x.identities.resize(kept);
         x.positions.rebuild(x.names);
     }
     dropSides(x, gone);
 }
 
-QVariantMap infoOf(const Index &x, const QString &name)
-{
-    return x.info.value(name).toMap();
-}
+
 } // namespace
 
 QString Identity::toText() const
@@ -439,9 +508,14 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
         refresh(x);
         QStringList names = x.names;
         QVariantMap dates = datesMap(x.names, x.made, x.unnamed);
+        const QVariantMap info = infoMap(x.names, x.identities, x.otherInfo);
         change(names, dates);
         setRecords(x, names, dates);
-        x.info.removeIf([&](const auto &entry) { return !isRecorded(x, entry.key()); });
+        // The information of names that stay stays with them.
+        x.otherInfo.clear();
+        for (auto it = info.cbegin(); it != info.cend(); ++it)
+            if (const qsizetype position = positionOf(x, it.key()); position >= 0)
+                setInfo(x, it.key(), position, it.value().toMap());
         persist(x);
     }
     announce();
@@ -470,11 +544,12 @@ void append(const QList<NewRecord> &records)
         for (const NewRecord &record : records) {
             addRecord(x, record.name, record.made);
             QVariantMap info{{kIdentityField, record.identity.toText()}};
+            x.infoStored = true;
             if (!record.originalName.isEmpty())
                 info.insert(kOriginalNameField, record.originalName);
             if (record.incomplete)
                 info.insert(kIncompleteField, qint64(1));
-            x.info.insert(record.name, info);
+            setInfo(x, record.name, positionOf(x, record.name), info);
         }
         persist(x);
     }
