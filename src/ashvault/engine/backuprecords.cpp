@@ -159,26 +159,39 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
             x.unnamed.insert(it.key(), it.value().toDateTime());
 }
 
-// "BackupDates" as stored: keys in order, each name's date from its first place.
-QVariantMap datesMap(const QStringList &names, const QList<QDateTime> &made,
-                     const QHash<QString, QDateTime> &unnamed)
+// The places in `names` whose entry `present` has, each name's first place only, in
+// the order of the names: a dictionary made from them is filled at its end.
+template <typename Present> QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, Present present)
 {
     QList<qsizetype> order;
-    order.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (made.at(i).isValid())
+    for (qsizetype i = 0; i < count; ++i)
+        if (present(i))
             order << i;
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](qsizetype a, qsizetype b) { return names.at(a) == names.at(b); }),
+                order.end());
+    return order;
+}
+
+// The records' containers, shared: copied under the lock in no time, read outside it.
+struct Snapshot
+{
+    QStringList names;
+    QList<QDateTime> made;
+    QHash<QString, QDateTime> unnamed;
+    QList<std::optional<Identity>> identities;
+    QHash<QString, QVariantMap> otherInfo;
+};
+
+// "BackupDates" as stored.
+QVariantMap datesMap(const Snapshot &x)
+{
     QVariantMap map;
-    const QString *last = nullptr;
-    for (const qsizetype i : std::as_const(order)) {
-        if (last && *last == names.at(i))
-            continue; // a repeated name: its first place gave its date
-        last = &names.at(i);
-        map.insert(map.cend(), *last, made.at(i)); // in order: each insertion at the end
-    }
-    for (auto it = unnamed.cbegin(); it != unnamed.cend(); ++it)
+    for (const qsizetype i : firstPlacesInOrder(x.names, x.made.size(), [&](qsizetype i) { return x.made.at(i).isValid(); }))
+        map.insert(map.cend(), x.names.at(i), x.made.at(i));
+    for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
 }
@@ -211,76 +224,39 @@ QVariantMap infoOf(const Index &x, const QString &name)
     return {{kIdentityField, x.identities.at(position)->toText()}};
 }
 
-// "BackupInfo" as stored, keys in order.
-QVariantMap infoMap(const QStringList &names, const QList<std::optional<Identity>> &identities,
-                    const QHash<QString, QVariantMap> &otherInfo)
+// "BackupInfo" as stored.
+QVariantMap infoMap(const Snapshot &x)
 {
-    QList<qsizetype> order;
-    for (qsizetype i = 0; i < identities.size(); ++i)
-        if (identities.at(i))
-            order << i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
     QVariantMap map;
-    const QString *last = nullptr;
-    for (const qsizetype i : std::as_const(order)) {
-        if (last && *last == names.at(i))
-            continue;
-        last = &names.at(i);
-        map.insert(map.cend(), *last, QVariantMap{{kIdentityField, identities.at(i)->toText()}});
-    }
-    for (auto it = otherInfo.cbegin(); it != otherInfo.cend(); ++it)
+    for (const qsizetype i :
+         firstPlacesInOrder(x.names, x.identities.size(), [&](qsizetype i) { return x.identities.at(i).has_value(); }))
+        map.insert(map.cend(), x.names.at(i), QVariantMap{{kIdentityField, x.identities.at(i)->toText()}});
+    for (auto it = x.otherInfo.cbegin(); it != x.otherInfo.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
 }
 
-// What the store asks for. The index's containers are shared, not copied, under the
-// lock; the values are built outside it, so readers and the backup pass wait for no
-// write.
-QVariant namesValue()
+// What the store asks for. The values are built outside the lock, so readers and the
+// backup pass wait for no write.
+Snapshot snapshot()
 {
     Index &x = index();
-    QStringList names;
-    {
-        QMutexLocker lock(&x.lock);
-        names = x.names;
-    }
+    QMutexLocker lock(&x.lock);
+    return {x.names, x.made, x.unnamed, x.identities, x.otherInfo};
+}
+
+QVariant namesValue()
+{
+    const QStringList names = snapshot().names;
     QVariantList list;
     list.reserve(names.size());
-    for (const QString &name : std::as_const(names))
+    for (const QString &name : names)
         list << name;
     return list;
 }
 
-QVariant datesValue()
-{
-    Index &x = index();
-    QStringList names;
-    QList<QDateTime> made;
-    QHash<QString, QDateTime> unnamed;
-    {
-        QMutexLocker lock(&x.lock);
-        names = x.names;
-        made = x.made;
-        unnamed = x.unnamed;
-    }
-    return datesMap(names, made, unnamed);
-}
-
-QVariant infoValue()
-{
-    Index &x = index();
-    QStringList names;
-    QList<std::optional<Identity>> identities;
-    QHash<QString, QVariantMap> otherInfo;
-    {
-        QMutexLocker lock(&x.lock);
-        names = x.names;
-        identities = x.identities;
-        otherInfo = x.otherInfo;
-    }
-    return infoMap(names, identities, otherInfo);
-}
+QVariant datesValue() { return datesMap(snapshot()); }
+QVariant infoValue() { return infoMap(snapshot()); }
 
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
@@ -506,9 +482,10 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
+        const Snapshot before{x.names, x.made, x.unnamed, x.identities, x.otherInfo};
         QStringList names = x.names;
-        QVariantMap dates = datesMap(x.names, x.made, x.unnamed);
-        const QVariantMap info = infoMap(x.names, x.identities, x.otherInfo);
+        QVariantMap dates = datesMap(before);
+        const QVariantMap info = infoMap(before);
         change(names, dates);
         setRecords(x, names, dates);
         // The information of names that stay stays with them.
