@@ -916,6 +916,8 @@ void UserDefaults::adoptObject(const QString &key, ValueProvider provider)
 {
     QVariant released; // the store's copy goes outside the lock
     QMutexLocker lock(&d->mutex);
+    if (!d->application.contains(key))
+        return; // nothing stored to take over
     released = d->application.take(key);
     d->providers.insert(key, std::move(provider));
 }

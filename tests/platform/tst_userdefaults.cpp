@@ -880,6 +880,8 @@ void TestUserDefaults::providedValues()
     const int writes = store.fileWriteCount();
     QVariantList owned = names;
     int asked = 0;
+    store.adoptObject(QStringLiteral("Absent"), [] { return QVariant(QStringLiteral("never stored")); });
+    QVERIFY(!store.objectForKey(QStringLiteral("Absent")).isValid());
     store.adoptObject(QStringLiteral("Backups"), [&] {
         ++asked;
         return QVariant(owned);
