@@ -555,6 +555,26 @@ void benchStore()
     report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes",
            plain);
 
+    // The application's own store, where the engine's index keeps the records and the
+    // store asks it for them at each write: one new record, then the write.
+    registerEngineDefaults();
+    if (!lw)
+        new Lumakit;
+    BackupRecords::update([&](QStringList &backups, QVariantMap &backupDates) {
+        backups.clear();
+        for (const QVariant &each : std::as_const(names))
+            backups << each.toString();
+        backupDates = dates;
+    });
+    UserDefaults *standard = UserDefaults::standardUserDefaults();
+    standard->synchronize();
+    const double indexed = best(3, [&] {
+        BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__new %1").arg(++round), made);
+        standard->synchronize();
+    });
+    report("store: write of 100,000 records kept by the index", indexed, "plain write+fsync of the same bytes",
+           plain);
+
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};
     names[0] = QStringLiteral("2021-03-07_09.05.02__first again");
