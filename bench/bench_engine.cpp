@@ -34,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -554,6 +555,26 @@ void benchStore()
     report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes",
            plain);
 
+    // The application's own store, where the engine's index keeps the records and the
+    // store asks it for them at each write: one new record, then the write.
+    registerEngineDefaults();
+    if (!lw)
+        new Lumakit;
+    BackupRecords::update([&](QStringList &backups, QVariantMap &backupDates) {
+        backups.clear();
+        for (const QVariant &each : std::as_const(names))
+            backups << each.toString();
+        backupDates = dates;
+    });
+    UserDefaults *standard = UserDefaults::standardUserDefaults();
+    standard->synchronize();
+    const double indexed = best(3, [&] {
+        BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__new %1").arg(++round), made);
+        standard->synchronize();
+    });
+    report("store: write of 100,000 records kept by the index", indexed, "plain write+fsync of the same bytes",
+           plain);
+
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};
     names[0] = QStringLiteral("2021-03-07_09.05.02__first again");
@@ -651,11 +672,29 @@ void benchMemory()
     QVariantMap full = base;
     full.insert(kBackupsKey, names);
     full.insert(kBackupDatesKey, dates);
-    const qint64 none = idleMemory(base);
-    const qint64 many = idleMemory(full);
+    // As the backup pass records them: each with its item's identity beside it.
+    QVariantMap info;
+    for (int i = 0; i < kRecords; ++i)
+        info.insert(names.at(i).toString(),
+                    QVariantMap{{QStringLiteral("Identity"),
+                                 QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
+    QVariantMap withInfo = full;
+    withInfo.insert(kBackupInfoKey, info);
+    // The median of three starts: where freed memory lands differs from start to start.
+    const auto median = [](const QVariantMap &settings) {
+        QList<qint64> sizes{idleMemory(settings), idleMemory(settings), idleMemory(settings)};
+        std::sort(sizes.begin(), sizes.end());
+        return sizes.at(1);
+    };
+    const qint64 none = median(base);
+    const qint64 many = median(full);
+    const qint64 manyWithInfo = median(withInfo);
     std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
                 "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
                 double(none) / 1024.0, double(many) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: the same with each backup's identity",
+                double(manyWithInfo) / 1024.0, "idling with none", double(none) / 1024.0,
+                double(manyWithInfo) / double(none));
     std::fflush(stdout);
 }
 

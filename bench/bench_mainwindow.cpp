@@ -163,6 +163,9 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
                 static_cast<long long>(names.size()), static_cast<long long>(listed), double(total) / 1048576.0,
                 goalMs);
 
+    // The application has been running a while before anyone opens its window: what it
+    // does once its event loop runs is done.
+    spinUntil([] { return false; }, 200);
     StallMeter meter;
     QObject owner;
     for (const char *round : {"first opening", "second opening"}) {

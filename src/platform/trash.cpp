@@ -195,44 +195,37 @@ bool makeFolder(const QByteArray &path)
     return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
-// A trash folder of the user: a real folder (not a link) that the user owns. Absent
-// ones are skipped quietly, unusable ones with a log line.
-bool isOwnFolder(const QByteArray &path, uid_t uid)
+// Whether the folder at `path` may be used: a real folder (not a link) that `rule`
+// (empty: nothing to say against it) accepts. An absent one is passed over quietly,
+// an unusable one with a log line naming it `what`.
+template <typename Rule> bool isUsableFolder(const QByteArray &path, const char *what, Rule rule)
 {
     struct stat st = {};
     if (::lstat(path.constData(), &st) != 0)
         return false;
-    QString problem;
-    if (S_ISLNK(st.st_mode))
-        problem = QStringLiteral("it is a symbolic link");
-    else if (!S_ISDIR(st.st_mode))
-        problem = QStringLiteral("it is not a folder");
-    else if (st.st_uid != uid)
-        problem = QStringLiteral("it belongs to another user");
+    const QString problem = S_ISLNK(st.st_mode)  ? QStringLiteral("it is a symbolic link")
+                            : !S_ISDIR(st.st_mode) ? QStringLiteral("it is not a folder")
+                                                   : rule(st);
     if (problem.isEmpty())
         return true;
-    platformLog(4, QStringLiteral("Warning: ignored the trash folder %1: %2").arg(printable(path), problem));
+    platformLog(4, QStringLiteral("Warning: ignored the %1 %2: %3").arg(QLatin1String(what), printable(path), problem));
     return false;
 }
 
-// Whether "topDir/.Trash" may hold the users' trash folders; logs why not when it
-// exists and may not.
+// A trash folder of the user's own.
+bool isOwnFolder(const QByteArray &path, uid_t uid)
+{
+    return isUsableFolder(path, "trash folder", [uid](const struct stat &st) {
+        return st.st_uid != uid ? QStringLiteral("it belongs to another user") : QString();
+    });
+}
+
+// "topDir/.Trash", which may hold the users' trash folders.
 bool sharedTrashIsValid(const QByteArray &shared)
 {
-    struct stat st = {};
-    if (::lstat(shared.constData(), &st) != 0)
-        return false;
-    QString problem;
-    if (S_ISLNK(st.st_mode))
-        problem = QStringLiteral("it is a symbolic link");
-    else if (!S_ISDIR(st.st_mode))
-        problem = QStringLiteral("it is not a folder");
-    else if (!(st.st_mode & S_ISVTX))
-        problem = QStringLiteral("it does not have the sticky bit");
-    if (problem.isEmpty())
-        return true;
-    platformLog(4, QStringLiteral("Warning: ignored the shared trash folder %1: %2").arg(printable(shared), problem));
-    return false;
+    return isUsableFolder(shared, "shared trash folder", [](const struct stat &st) {
+        return !(st.st_mode & S_ISVTX) ? QStringLiteral("it does not have the sticky bit") : QString();
+    });
 }
 } // namespace
 

@@ -627,12 +627,19 @@ bool UserDefaults::Private::flush()
                     known = providedValues.insert(key, provider.value()());
                 return known.value();
             };
-            for (const QString &key : std::as_const(keys)) {
-                const QVariant value = valueOf(key);
+            // Provided values last, each let go once serialised: what they leave behind is
+            // then one stretch of freed memory, not holes between the entries kept.
+            QList<QString> order = keys.values();
+            std::stable_partition(order.begin(), order.end(),
+                                  [&](const QString &key) { return !provided.contains(key); });
+            for (const QString &key : std::as_const(order)) {
+                QVariant value = valueOf(key);
                 if (!value.isValid())
                     entries.remove(key);
                 else
                     entries.insert(key, serialise(key, value));
+                value = QVariant();
+                providedValues.remove(key);
             }
             // Entries kept as ranges of the good file are copied from it, unless it is no
             // longer the file this store wrote.
@@ -916,6 +923,8 @@ void UserDefaults::adoptObject(const QString &key, ValueProvider provider)
 {
     QVariant released; // the store's copy goes outside the lock
     QMutexLocker lock(&d->mutex);
+    if (!d->application.contains(key))
+        return; // nothing stored to take over
     released = d->application.take(key);
     d->providers.insert(key, std::move(provider));
 }

@@ -73,7 +73,7 @@ public:
     void provideObject(const QString &key, ValueProvider provider);
     // The same, for an owner that has taken over the value stored now: `provider`
     // gives that same value, so nothing is written for it, and the store lets its own
-    // copy go.
+    // copy go. Nothing happens when no value is stored under the key.
     void adoptObject(const QString &key, ValueProvider provider);
 
     // Typed readers. Null/nullopt when absent or of another type, except as noted.

@@ -116,6 +116,7 @@ private slots:
     void failedWriteIsLoggedAndRetried();
     void burstOfWritesIsCoalesced();
     void concurrentReadsAndWrites();
+    void providedValues();
     void persistentDomainForName_data();
     void persistentDomainForName();
     void standardUserDefaults();
@@ -852,6 +853,56 @@ void TestUserDefaults::standardUserDefaults()
     QCOMPARE(filesStartingWith(QFileInfo(expectedPath).absolutePath(), QFileInfo(expectedPath).fileName() + ".corrupt-").size(), 1);
     // Left unchanged: the store outlives the temporary home, and its last flush must
     // find nothing to write.
+}
+
+// A value kept by its owner: read and written through the owner's function, in the
+// same bytes as a stored value; taking over a stored value writes nothing.
+void TestUserDefaults::providedValues()
+{
+    const QVariantList names{"2021-03-07_09.05.02__a", "2021-03-07_09.05.02__b"};
+    {
+        UserDefaults store(path());
+        store.useManualClockForTesting();
+        store.setObject(names, QStringLiteral("Backups"));
+        store.setObject(qint64(1), QStringLiteral("BackupStatus"));
+        QVERIFY(store.synchronize());
+    }
+    const QByteArray stored = fileBytes(path());
+
+    UserDefaults store(path());
+    store.useManualClockForTesting();
+    const int writes = store.fileWriteCount();
+    QVariantList owned = names;
+    int asked = 0;
+    store.adoptObject(QStringLiteral("Absent"), [] { return QVariant(QStringLiteral("never stored")); });
+    QVERIFY(!store.objectForKey(QStringLiteral("Absent")).isValid());
+    store.adoptObject(QStringLiteral("Backups"), [&] {
+        ++asked;
+        return QVariant(owned);
+    });
+    QVERIFY(store.synchronize());
+    QCOMPARE(store.fileWriteCount(), writes);
+    QCOMPARE(asked, 0);
+    QCOMPARE(store.arrayForKey(QStringLiteral("Backups")), std::optional<QVariantList>(names));
+    QCOMPARE(store.persistentDomain().value(QStringLiteral("Backups")), QVariant(names));
+
+    // A change is written from the owner's value, as a stored value would be.
+    owned << QStringLiteral("2021-03-07_09.05.02__c");
+    store.provideObject(QStringLiteral("Backups"), [&] { return QVariant(owned); });
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileDomain(path()).value(QStringLiteral("Backups")), QVariant(owned));
+    QCOMPARE(fileBytes(path()), propertyListXMLData(QVariantMap{{"Backups", owned}, {"BackupStatus", qint64(1)}}));
+
+    // A plain value or a removal ends the provision.
+    store.setObject(names, QStringLiteral("Backups"));
+    owned.clear();
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), stored);
+    store.provideObject(QStringLiteral("Backups"), [&] { return QVariant(owned); });
+    store.removeObject(QStringLiteral("Backups"));
+    QVERIFY(!store.objectForKey(QStringLiteral("Backups")).isValid());
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileDomain(path()), (QVariantMap{{"BackupStatus", qint64(1)}}));
 }
 
 ASHVAULT_TEST_MAIN(TestUserDefaults)

@@ -98,7 +98,12 @@ struct Index
     QList<QDateTime> made; // beside each name, its "BackupDates" entry (null: none)
     Positions positions;
     QHash<QString, QDateTime> unnamed; // "BackupDates" entries of no name: damaged records
-    QVariantMap info;                  // "BackupInfo"
+    // "BackupInfo": beside each name the identity its entry holds when that is all it
+    // holds (what the backup pass records; empty while no name has one); any other
+    // entry (an original name, an incomplete mark, a form this version does not know,
+    // an entry of no name) as it was, by name.
+    QList<std::optional<Identity>> identities;
+    QHash<QString, QVariantMap> otherInfo;
     QSet<QString> deleting;
     // The side keys are written once they have had something to say.
     bool infoStored = false;
@@ -143,6 +148,7 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
     x.names = names;
     x.positions.rebuild(x.names);
     x.made = QList<QDateTime>(x.names.size());
+    x.identities.clear();
     x.unnamed.clear();
     for (qsizetype i = 0; i < x.names.size(); ++i)
         if (const auto date = dates.constFind(x.names.at(i));
@@ -153,69 +159,104 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
             x.unnamed.insert(it.key(), it.value().toDateTime());
 }
 
-// "BackupDates" as stored: keys in order, each name's date from its first place.
-QVariantMap datesMap(const QStringList &names, const QList<QDateTime> &made,
-                     const QHash<QString, QDateTime> &unnamed)
+// The places in `names` whose entry `present` has, each name's first place only, in
+// the order of the names: a dictionary made from them is filled at its end.
+template <typename Present> QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, Present present)
 {
     QList<qsizetype> order;
-    order.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (made.at(i).isValid())
+    for (qsizetype i = 0; i < count; ++i)
+        if (present(i))
             order << i;
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](qsizetype a, qsizetype b) { return names.at(a) == names.at(b); }),
+                order.end());
+    return order;
+}
+
+// The records' containers, shared: copied under the lock in no time, read outside it.
+struct Snapshot
+{
+    QStringList names;
+    QList<QDateTime> made;
+    QHash<QString, QDateTime> unnamed;
+    QList<std::optional<Identity>> identities;
+    QHash<QString, QVariantMap> otherInfo;
+};
+
+// "BackupDates" as stored.
+QVariantMap datesMap(const Snapshot &x)
+{
     QVariantMap map;
-    const QString *last = nullptr;
-    for (const qsizetype i : std::as_const(order)) {
-        if (last && *last == names.at(i))
-            continue; // a repeated name: its first place gave its date
-        last = &names.at(i);
-        map.insert(map.cend(), *last, made.at(i)); // in order: each insertion at the end
-    }
-    for (auto it = unnamed.cbegin(); it != unnamed.cend(); ++it)
+    for (const qsizetype i : firstPlacesInOrder(x.names, x.made.size(), [&](qsizetype i) { return x.made.at(i).isValid(); }))
+        map.insert(map.cend(), x.names.at(i), x.made.at(i));
+    for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
 }
 
-// What the store asks for. The index's containers are shared, not copied, under the
-// lock; the values are built outside it, so readers and the backup pass wait for no
-// write.
-QVariant namesValue()
+// One "BackupInfo" entry into the index, for the name at `position` (-1: no name).
+void setInfo(Index &x, const QString &name, qsizetype position, const QVariantMap &entry)
+{
+    if (position >= 0 && entry.size() == 1) {
+        const QString text = entry.value(kIdentityField).toString();
+        if (const std::optional<Identity> identity = Identity::fromText(text); identity && identity->toText() == text) {
+            if (x.identities.isEmpty())
+                x.identities.resize(x.names.size());
+            x.identities[position] = identity;
+            x.otherInfo.remove(name);
+            return;
+        }
+    }
+    if (position >= 0 && position < x.identities.size())
+        x.identities[position].reset();
+    x.otherInfo.insert(name, entry);
+}
+
+QVariantMap infoOf(const Index &x, const QString &name)
+{
+    if (const auto other = x.otherInfo.constFind(name); other != x.otherInfo.cend())
+        return other.value();
+    const qsizetype position = positionOf(x, name);
+    if (position < 0 || position >= x.identities.size() || !x.identities.at(position))
+        return {};
+    return {{kIdentityField, x.identities.at(position)->toText()}};
+}
+
+// "BackupInfo" as stored.
+QVariantMap infoMap(const Snapshot &x)
+{
+    QVariantMap map;
+    for (const qsizetype i :
+         firstPlacesInOrder(x.names, x.identities.size(), [&](qsizetype i) { return x.identities.at(i).has_value(); }))
+        map.insert(map.cend(), x.names.at(i), QVariantMap{{kIdentityField, x.identities.at(i)->toText()}});
+    for (auto it = x.otherInfo.cbegin(); it != x.otherInfo.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// What the store asks for. The values are built outside the lock, so readers and the
+// backup pass wait for no write.
+Snapshot snapshot()
 {
     Index &x = index();
-    QStringList names;
-    {
-        QMutexLocker lock(&x.lock);
-        names = x.names;
-    }
+    QMutexLocker lock(&x.lock);
+    return {x.names, x.made, x.unnamed, x.identities, x.otherInfo};
+}
+
+QVariant namesValue()
+{
+    const QStringList names = snapshot().names;
     QVariantList list;
     list.reserve(names.size());
-    for (const QString &name : std::as_const(names))
+    for (const QString &name : names)
         list << name;
     return list;
 }
 
-QVariant datesValue()
-{
-    Index &x = index();
-    QStringList names;
-    QList<QDateTime> made;
-    QHash<QString, QDateTime> unnamed;
-    {
-        QMutexLocker lock(&x.lock);
-        names = x.names;
-        made = x.made;
-        unnamed = x.unnamed;
-    }
-    return datesMap(names, made, unnamed);
-}
-
-QVariant infoValue()
-{
-    Index &x = index();
-    QMutexLocker lock(&x.lock);
-    return x.info;
-}
+QVariant datesValue() { return datesMap(snapshot()); }
+QVariant infoValue() { return infoMap(snapshot()); }
 
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
@@ -241,7 +282,10 @@ void refresh(Index &x)
         for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
             unnamed.insert(QString(it.key().constData(), it.key().size()), it.value());
         x.unnamed = std::move(unnamed);
-        x.info = storedMap(kBackupInfoKey);
+        const QVariantMap info = storedMap(kBackupInfoKey);
+        x.otherInfo.clear();
+        for (auto it = info.cbegin(); it != info.cend(); ++it)
+            setInfo(x, it.key(), positionOf(x, it.key()), it.value().toMap());
         x.infoStored = defaultObject(kBackupInfoKey).isValid();
         x.deleting.clear();
         const QVariantList deleting = storedList(kBackupsBeingDeletedKey);
@@ -270,10 +314,8 @@ void persist(Index &x)
 {
     store()->provideObject(kBackupsKey, namesValue);
     store()->provideObject(kBackupDatesKey, datesValue);
-    if (!x.info.isEmpty() || x.infoStored) {
-        x.infoStored = true;
+    if (x.infoStored)
         store()->provideObject(kBackupInfoKey, infoValue);
-    }
     if (!x.deleting.isEmpty() || x.deletingStored) {
         x.deletingStored = true;
         QVariantList deleting;
@@ -293,6 +335,8 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
     }
     x.names << name;
     x.made << made;
+    if (!x.identities.isEmpty())
+        x.identities << std::nullopt;
     x.positions.add(x.names, x.names.size() - 1);
     x.unnamed.remove(name);
 }
@@ -300,7 +344,7 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
 void dropSides(Index &x, const QSet<QString> &gone)
 {
     for (const QString &name : gone) {
-        x.info.remove(name);
+        x.otherInfo.remove(name);
         x.unnamed.remove(name);
     }
 }
@@ -314,21 +358,22 @@ void dropNames(Index &x, const QSet<QString> &gone)
         if (kept != i) {
             x.names[kept] = x.names.at(i);
             x.made[kept] = x.made.at(i);
+            if (!x.identities.isEmpty())
+                x.identities[kept] = x.identities.at(i);
         }
         ++kept;
     }
     if (kept < x.names.size()) {
         x.names.resize(kept);
         x.made.resize(kept);
+        if (!x.identities.isEmpty())
+            x.identities.resize(kept);
         x.positions.rebuild(x.names);
     }
     dropSides(x, gone);
 }
 
-QVariantMap infoOf(const Index &x, const QString &name)
-{
-    return x.info.value(name).toMap();
-}
+
 } // namespace
 
 QString Identity::toText() const
@@ -437,11 +482,17 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
+        const Snapshot before{x.names, x.made, x.unnamed, x.identities, x.otherInfo};
         QStringList names = x.names;
-        QVariantMap dates = datesMap(x.names, x.made, x.unnamed);
+        QVariantMap dates = datesMap(before);
+        const QVariantMap info = infoMap(before);
         change(names, dates);
         setRecords(x, names, dates);
-        x.info.removeIf([&](const auto &entry) { return !isRecorded(x, entry.key()); });
+        // The information of names that stay stays with them.
+        x.otherInfo.clear();
+        for (auto it = info.cbegin(); it != info.cend(); ++it)
+            if (const qsizetype position = positionOf(x, it.key()); position >= 0)
+                setInfo(x, it.key(), position, it.value().toMap());
         persist(x);
     }
     announce();
@@ -470,11 +521,12 @@ void append(const QList<NewRecord> &records)
         for (const NewRecord &record : records) {
             addRecord(x, record.name, record.made);
             QVariantMap info{{kIdentityField, record.identity.toText()}};
+            x.infoStored = true;
             if (!record.originalName.isEmpty())
                 info.insert(kOriginalNameField, record.originalName);
             if (record.incomplete)
                 info.insert(kIncompleteField, qint64(1));
-            x.info.insert(record.name, info);
+            setInfo(x, record.name, positionOf(x, record.name), info);
         }
         persist(x);
     }

@@ -1,0 +1,139 @@
+// The records as the index keeps them: what the settings say after every kind of
+// change, damaged records included, is what they said before the change plus the
+// change, in the same order and the same bytes.
+#include "enginefixture.h"
+#include "testmain.h"
+
+#include <platform/propertylist.h>
+
+namespace {
+const QDateTime kMade(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
+
+QString name(int i) { return QStringLiteral("2021-03-07_09.05.02__item %1").arg(i); }
+
+QVariantMap storedRecords()
+{
+    return {{kBackupsKey, defaultObject(kBackupsKey)},
+            {kBackupDatesKey, defaultObject(kBackupDatesKey)},
+            {kBackupInfoKey, defaultObject(kBackupInfoKey)}};
+}
+} // namespace
+
+class TestBackupRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Runs first: the index reads the store once, so the damaged records must be in
+    // the store before anything asks for them.
+    void damagedRecordsAreKeptAsTheyWere()
+    {
+        EngineFixture::setUpProcess();
+        // A repeated name, a name without a date, a date without a name, a date that is
+        // no date.
+        const QVariantList names{name(1), name(2), name(1), name(3), name(4)};
+        const QVariantMap dates{{name(1), kMade}, {name(2), kMade.addSecs(1)}, {name(3), QStringLiteral("soon")},
+                                {name(9), kMade.addSecs(9)}};
+        setDefaultArray(kBackupsKey, names);
+        setDefaultDict(kBackupDatesKey, dates);
+
+        QCOMPARE(BackupRecords::backups(), (QStringList{name(1), name(2), name(1), name(3), name(4)}));
+        for (int i : {1, 2, 3, 4})
+            QVERIFY(BackupRecords::contains(name(i)));
+        QVERIFY(!BackupRecords::contains(name(9))); // a date alone records nothing
+        QVERIFY(!BackupRecords::contains(QStringLiteral("2021-03-07_09.05.02__unknown")));
+        QCOMPARE(BackupRecords::match(name(9), {}), BackupRecords::Match::Absent);
+        // The store reads the records from the index now; a date that is no date is gone.
+        QVariantMap expectedDates = dates;
+        expectedDates.remove(name(3));
+        QCOMPARE(defaultObject(kBackupsKey), QVariant(names));
+        QCOMPARE(defaultObject(kBackupDatesKey), QVariant(expectedDates));
+        QCOMPARE(BackupRecords::backupDates(), expectedDates);
+
+        // Appending a name that only had a date records it, at the end, with its new date.
+        BackupRecords::append(name(9), kMade.addSecs(99));
+        QCOMPARE(BackupRecords::backups().last(), name(9));
+        QVERIFY(BackupRecords::contains(name(9)));
+        QCOMPARE(BackupRecords::backupDates().value(name(9)), QVariant(kMade.addSecs(99)));
+        // Appending a recorded name changes its date only.
+        BackupRecords::append(name(2), kMade.addSecs(22));
+        QCOMPARE(BackupRecords::backups().size(), 6);
+        QCOMPARE(BackupRecords::backupDates().value(name(2)), QVariant(kMade.addSecs(22)));
+
+        // Removing a repeated name removes every place of it and its date.
+        BackupRecords::remove({name(1)});
+        QCOMPARE(BackupRecords::backups(), (QStringList{name(2), name(3), name(4), name(9)}));
+        QVERIFY(!BackupRecords::contains(name(1)));
+        QVERIFY(!BackupRecords::backupDates().contains(name(1)));
+        QVERIFY(BackupRecords::contains(name(3)) && BackupRecords::contains(name(4)));
+    }
+
+    // Many records, changed in every way the engine changes them: the stored form is
+    // what a plain list and dictionary would hold, byte for byte.
+    void manyChangesMatchAPlainModel()
+    {
+        QStringList names;
+        QVariantMap dates;
+        QVariantMap info;
+        BackupRecords::update([&](QStringList &backups, QVariantMap &backupDates) {
+            backups.clear();
+            backupDates.clear();
+        });
+        QList<BackupRecords::NewRecord> batch;
+        for (int i = 0; i < 5000; ++i) {
+            BackupRecords::NewRecord record;
+            record.name = name(i);
+            record.made = kMade.addSecs(i);
+            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i, quint64(i % 3 == 0 ? 0 : 900000 + i)};
+            QVariantMap entry{{QStringLiteral("Identity"), record.identity.toText()}};
+            if (i % 100 == 1) {
+                record.originalName = QStringLiteral("item %1 (own name)").arg(i);
+                entry.insert(QStringLiteral("OriginalName"), record.originalName);
+            }
+            if (i % 250 == 2) {
+                record.incomplete = true;
+                entry.insert(QStringLiteral("Incomplete"), qint64(1));
+            }
+            batch << record;
+            names << record.name;
+            dates.insert(record.name, record.made);
+            info.insert(record.name, entry);
+            if (batch.size() == 700) {
+                BackupRecords::append(batch);
+                batch.clear();
+            }
+        }
+        BackupRecords::append(batch);
+        QStringList gone;
+        for (int i = 0; i < 5000; i += 7)
+            gone << name(i);
+        BackupRecords::remove(gone);
+        for (const QString &each : std::as_const(gone)) {
+            names.removeAll(each);
+            dates.remove(each);
+            info.remove(each);
+        }
+        BackupRecords::append(name(7), kMade); // back, at the end
+        names << name(7);
+        dates.insert(name(7), kMade);
+
+        QCOMPARE(BackupRecords::backups(), names);
+        for (int i = 0; i < 5000; ++i)
+            QCOMPARE(BackupRecords::contains(name(i)), names.contains(name(i)));
+        QVariantList list;
+        for (const QString &each : std::as_const(names))
+            list << each;
+        const QVariantMap expected{{kBackupsKey, list}, {kBackupDatesKey, dates}, {kBackupInfoKey, info}};
+        QCOMPARE(propertyListXMLData(storedRecords()), propertyListXMLData(expected));
+        QCOMPARE(BackupRecords::backupDates(), dates);
+        QCOMPARE(BackupRecords::originalName(name(101)), QStringLiteral("item 101 (own name)"));
+        QCOMPARE(BackupRecords::originalName(name(102)), QStringLiteral("item 102"));
+        QVERIFY(BackupRecords::isIncomplete(name(502)) && !BackupRecords::isIncomplete(name(503)));
+        QCOMPARE(BackupRecords::identity(name(4))->toText(), QStringLiteral("16384:1:1700000000000000004:900004"));
+        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))), BackupRecords::Match::Same);
+        QCOMPARE(BackupRecords::match(name(4), {1, 1, 1, 1}), BackupRecords::Match::Other);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestBackupRecords)
+#include "tst_backuprecords.moc"
