@@ -23,7 +23,7 @@
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -716,6 +716,6 @@ int main(int argc, char **argv)
         return failures == 0 ? 0 : 1;
     }
     TemporaryHome home;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return runCase(QString::fromLocal8Bit(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
 }

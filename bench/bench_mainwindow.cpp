@@ -30,6 +30,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -55,8 +56,11 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             m_longest = std::max(m_longest, now - m_last);
+            m_mostCpu = std::max(m_mostCpu, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
@@ -64,16 +68,30 @@ public:
         m_clock.start();
         m_last = 0;
         m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_mostCpu = 0;
         m_timer.start();
     }
     // Milliseconds; the work that runs inside one event counts in full.
     double longestMs() const { return double(m_longest) / 1e6; }
+    // The most processor time the main thread spent between two ticks: on a busy
+    // machine the stalls stretch while this stays what the work itself costs.
+    double mostCpuMs() const { return double(m_mostCpu) / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_mostCpu = 0;
 };
 
 // Runs the event loop until the condition holds (or the limit passes); false on timeout.
@@ -160,6 +178,7 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         spinUntil([&] { return window && window->isVisible(); }, 10000);
         spinUntil([] { return false; }, 100);
         const double openStall = meter.longestMs();
+        const double openCpu = meter.mostCpuMs();
 
         // Filling: every row's size and the total arrive from the background queue,
         // while the user jumps around the list.
@@ -202,6 +221,7 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         report("  longest stall while opening", openStall, "listing the backup folder", listMs);
         std::printf("  %-50s %9.1f ms   goal %.0f ms: %s\n", "longest stall while opening", openStall, goalMs,
                     openStall <= goalMs ? "met" : "MISSED");
+        std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while opening", openCpu);
         report("  longest stall while sizes fill in", fillStall, "listing the backup folder", listMs);
         report("  longest stall while scrolling", scrollStall, "listing the backup folder", listMs);
         report("  time until every size is shown", fillMs, "measuring every backup in a row", measureMs);

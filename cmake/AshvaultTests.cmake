@@ -1,7 +1,9 @@
 # One Qt Test executable per tst_*.cpp in a folder, linked to the given targets.
+# The tests named in GUI_TESTS (file names without extension) also link GUI_LIBS; the
+# others link no widgets, which keeps that code honestly GUI-free.
 # Every test runs offscreen in a fresh temporary home (see tests/testmain.h).
 function(ashvault_add_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;GUI_TESTS;GUI_LIBS;EXTRA_SOURCES;LABELS" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(src IN LISTS tests)
         get_filename_component(name ${src} NAME_WE)
@@ -10,6 +12,9 @@ function(ashvault_add_tests)
         set(target ${prefix}_${name})
         add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
         target_link_libraries(${target} PRIVATE ashvault_options ashvault_testsupport Qt6::Test ${ARG_LIBS})
+        if(name IN_LIST ARG_GUI_TESTS)
+            target_link_libraries(${target} PRIVATE ${ARG_GUI_LIBS})
+        endif()
         add_test(NAME ${rel}/${name} COMMAND ${target})
         set_tests_properties(${rel}/${name} PROPERTIES
             TIMEOUT 300

@@ -42,6 +42,7 @@ inline QStringList loggedMessages(int level, const QVariantMap &settings)
 // The same from this process's settings.
 inline QStringList loggedMessages(int level)
 {
+    lw_log_install(); // what the layers below report reaches the ring too
     QStringList messages;
     for (int slot = 0; slot < kLogRingSlots; ++slot)
         if (const QString message = logRingMessage(defaultString(logRingKey(level, slot))); !message.isNull())
@@ -52,6 +53,7 @@ inline QStringList loggedMessages(int level)
 // The slot holding exactly this message at the level, or -1.
 inline int logRingSlotOf(int level, const QString &message)
 {
+    lw_log_install();
     for (int slot = 0; slot < kLogRingSlots; ++slot)
         if (logRingMessage(defaultString(logRingKey(level, slot))) == message)
             return slot;
@@ -61,6 +63,7 @@ inline int logRingSlotOf(int level, const QString &message)
 // Empties the ring of one level, so a test sees only what it causes.
 inline void clearLoggedMessages(int level)
 {
+    lw_log_install();
     for (int slot = 0; slot < kLogRingSlots; ++slot)
         setDefaultObject(logRingKey(level, slot), QVariant());
 }

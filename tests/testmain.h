@@ -4,7 +4,14 @@
 
 #include <platform/userdefaults.h>
 
+// A test of GUI-free code links no widgets and runs on a core application.
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QTest>
 
 // Every test process runs offscreen in a home of its own, set up before Qt starts,
@@ -13,7 +20,7 @@
     int main(int argc, char **argv)                                                      \
     {                                                                                    \
         TemporaryHome home;                                                              \
-        QApplication app(argc, argv);                                                    \
+        TestApplication app(argc, argv);                                                 \
         TestClass testObject;                                                            \
         const int status = QTest::qExec(&testObject, argc, argv);                        \
         /* written now, while the temporary home still exists */                        \

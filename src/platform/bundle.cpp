@@ -7,9 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-constexpr auto kFallbackIdentifier = "io.ashvault.Ashvault";
-}
 
 Bundle::Bundle(QString rootPath) : m_root(QDir::cleanPath(std::move(rootPath))) {}
 
@@ -28,9 +25,10 @@ QString Bundle::executablePath() const
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString Bundle::resourcePath() const { return m_root + QStringLiteral("/share/ashvault"); }
-QString Bundle::privateFrameworksPath() const { return m_root + QStringLiteral("/lib/ashvault"); }
-QString Bundle::auxiliaryExecutablesPath() const { return m_root + QStringLiteral("/libexec/ashvault"); }
+QString Bundle::name() { return QStringLiteral(BUNDLE_NAME); }
+QString Bundle::resourcePath() const { return m_root + QStringLiteral("/share/") + name(); }
+QString Bundle::privateFrameworksPath() const { return m_root + QStringLiteral("/lib/") + name(); }
+QString Bundle::auxiliaryExecutablesPath() const { return m_root + QStringLiteral("/libexec/") + name(); }
 
 QVariantMap Bundle::infoDictionary() const
 {
@@ -49,5 +47,5 @@ QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const
 QString Bundle::bundleIdentifier() const
 {
     const QString id = objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString();
-    return id.isEmpty() ? QString::fromLatin1(kFallbackIdentifier) : id;
+    return id.isEmpty() ? QStringLiteral(BUNDLE_FALLBACK_IDENTIFIER) : id;
 }

@@ -5,10 +5,10 @@
 #include <QVariantMap>
 
 // The application's install tree, the counterpart of an application bundle:
-//   bin/ashvault            the executable
-//   share/ashvault/         resources and Info.plist, the information dictionary
-//   lib/ashvault/           private shared libraries
-//   libexec/ashvault/       helper programs
+//   bin/NAME                the executable
+//   share/NAME/             resources and Info.plist, the information dictionary
+//   lib/NAME/               private shared libraries
+//   libexec/NAME/           helper programs
 // The build folder has the same layout, so the application runs from it unchanged.
 class Bundle final
 {
@@ -18,6 +18,10 @@ public:
 
     // The tree of the running executable: the parent of the executable's folder.
     static const Bundle &mainBundle();
+
+    // The executable's name, which also names its folders in the tree and its
+    // private files elsewhere (set by the build).
+    static QString name();
 
     QString bundlePath() const { return m_root; }
     QString executablePath() const;

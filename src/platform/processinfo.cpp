@@ -1,7 +1,6 @@
 #include "processinfo.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QSysInfo>
 
 #include <unistd.h>
@@ -23,10 +22,4 @@ FileManager *FileManager::defaultManager()
     return &manager;
 }
 
-FontManager *FontManager::sharedFontManager()
-{
-    static FontManager manager;
-    return &manager;
-}
 
-QStringList FontManager::availableFontFamilies() const { return QFontDatabase::families(); }

@@ -15,16 +15,9 @@ public:
     QString operatingSystemVersionString() const;
 };
 
-// Stand-ins for the desktop's shared file and font managers; they hold no state.
+// Stand-in for the desktop's shared file manager; it holds no state.
 class FileManager final
 {
 public:
     static FileManager *defaultManager();
-};
-
-class FontManager final
-{
-public:
-    static FontManager *sharedFontManager();
-    QStringList availableFontFamilies() const;
 };

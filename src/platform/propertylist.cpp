@@ -632,7 +632,12 @@ private:
         for (;;) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::Characters:
-                text += m_xml.text();
+                // Most texts come in one piece, allocated to size: held for long, they
+                // carry no slack.
+                if (text.isEmpty())
+                    text = m_xml.text().toString();
+                else
+                    text += m_xml.text();
                 break;
             case QXmlStreamReader::EndElement:
                 return text;

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "bundle.h"
 #include "platformlog.h"
 #include "standardfolders.h"
 
@@ -56,13 +57,13 @@ QByteArray choosePrivateFolder()
     if (!runtime.isEmpty() && SingleInstance::isPrivateFolder(runtime))
         return runtime;
     // A name in /tmp that anyone may take first: used only if it is really ours.
-    const QByteArray shared = "/tmp/ashvault-" + QByteArray::number(geteuid());
+    const QByteArray shared = "/tmp/" + QFile::encodeName(Bundle::name()) + '-' + QByteArray::number(geteuid());
     if (makePrivateFolder(shared))
         return shared;
     const QByteArray cache = QFile::encodeName(StandardFolders::cacheHome());
     if (!cache.isEmpty() && mkdir(cache.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    const QByteArray own = cache + "/ashvault-run";
+    const QByteArray own = cache + '/' + QFile::encodeName(Bundle::name()) + "-run";
     return makePrivateFolder(own) ? own : QByteArray();
 }
 
@@ -99,7 +100,7 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
         return;
     const QByteArray id = QFile::encodeName(key) + '\0' + QByteArray::number(geteuid());
     const QByteArray name =
-        "ashvault-" + QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16);
+        QFile::encodeName(Bundle::name()) + '-' + QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16);
     m_lockPath = m_folder + '/' + name + ".lock";
     m_socketPath = m_folder + '/' + name + ".socket";
 }

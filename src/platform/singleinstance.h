@@ -15,7 +15,7 @@ class QSocketNotifier;
 // a start that cannot take the lock hands its re-open to the holder and leaves.
 //
 // Lock and socket live in a folder no one else can enter: $XDG_RUNTIME_DIR, else
-// /tmp/ashvault-<uid>, else the user's cache folder, each used only when it is a
+// /tmp/NAME-<uid> (NAME the executable's), else the user's cache folder, each used only when it is a
 // real folder (no link) owned by this user with no access for group or others.
 // Both ends check the other's user id (SO_PEERCRED) before a re-open is handed
 // over or accepted. Their names are keyed by `key` (the config folder) and the user

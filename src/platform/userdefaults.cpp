@@ -542,6 +542,7 @@ struct UserDefaults::Private
     mutable QMutex mutex;
     QVariantMap registration;
     QVariantMap application;
+    QHash<QString, ValueProvider> providers; // keys of the application domain kept by their owners
     QSet<QString> changedKeys;
     quint64 changeCount = 0;        // changes of the application domain so far
     quint64 writtenChangeCount = 0; // the change the file holds
@@ -590,6 +591,7 @@ bool UserDefaults::Private::flush()
     {
         QMutexLocker writeLock(&writeMutex);
         QVariantMap snapshot;
+        QHash<QString, ValueProvider> provided;
         QSet<QString> keys;
         quint64 target = 0;
         {
@@ -598,6 +600,7 @@ bool UserDefaults::Private::flush()
                 return true;
             // Shares the map's data: the copy costs nothing until the next change.
             snapshot = application;
+            provided = providers;
             keys = std::exchange(changedKeys, {});
             target = changeCount;
         }
@@ -613,12 +616,23 @@ bool UserDefaults::Private::flush()
                     entry.bytes.squeeze(); // kept for long: without the slack of its growth
                 return entry;
             };
+            // The owners' values, each asked for once and only when needed.
+            QHash<QString, QVariant> providedValues;
+            auto valueOf = [&](const QString &key) -> QVariant {
+                const auto provider = provided.constFind(key);
+                if (provider == provided.constEnd())
+                    return snapshot.value(key);
+                auto known = providedValues.find(key);
+                if (known == providedValues.end())
+                    known = providedValues.insert(key, provider.value()());
+                return known.value();
+            };
             for (const QString &key : std::as_const(keys)) {
-                const auto value = snapshot.constFind(key);
-                if (value == snapshot.constEnd())
+                const QVariant value = valueOf(key);
+                if (!value.isValid())
                     entries.remove(key);
                 else
-                    entries.insert(key, serialise(key, value.value()));
+                    entries.insert(key, serialise(key, value));
             }
             // Entries kept as ranges of the good file are copied from it, unless it is no
             // longer the file this store wrote.
@@ -630,7 +644,7 @@ bool UserDefaults::Private::flush()
                 if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
                     for (auto it = entries.begin(); it != entries.end(); ++it)
                         if (it->offset >= 0)
-                            *it = serialise(it.key(), snapshot.value(it.key()));
+                            *it = serialise(it.key(), valueOf(it.key()));
                 }
             }
             if (!unwritable.isEmpty()) {
@@ -642,10 +656,10 @@ bool UserDefaults::Private::flush()
                 QMutexLocker lock(&mutex);
                 changedKeys.insert(unwritable);
             } else {
-                Q_ASSERT(entries.size() == snapshot.size());
+                providedValues.clear();
                 QList<Piece> pieces;
                 QList<qint64> offsets; // of each entry in the new file
-                if (snapshot.isEmpty()) {
+                if (entries.isEmpty()) {
                     pieces << Piece{propertyListXMLData(QVariantMap())};
                 } else {
                     pieces.reserve(entries.size() + 2);
@@ -823,24 +837,42 @@ QVariantMap UserDefaults::registrationDomain() const
 
 QVariantMap UserDefaults::persistentDomain() const
 {
-    QMutexLocker lock(&d->mutex);
-    return d->application;
+    QVariantMap domain;
+    QHash<QString, ValueProvider> providers;
+    {
+        QMutexLocker lock(&d->mutex);
+        domain = d->application;
+        providers = d->providers;
+    }
+    for (auto it = providers.constBegin(); it != providers.constEnd(); ++it)
+        if (QVariant value = it.value()(); value.isValid())
+            domain.insert(it.key(), std::move(value));
+    return domain;
 }
 
 QVariantMap UserDefaults::dictionaryRepresentation() const
 {
-    QMutexLocker lock(&d->mutex);
-    QVariantMap merged = d->registration;
-    merged.insert(d->application);
+    QVariantMap merged = registrationDomain();
+    merged.insert(persistentDomain());
     return merged;
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
 {
+    ValueProvider provider;
+    {
+        QMutexLocker lock(&d->mutex);
+        auto it = d->application.constFind(key);
+        if (it != d->application.constEnd())
+            return it.value();
+        provider = d->providers.value(key);
+        if (!provider)
+            return d->registration.value(key);
+    }
+    // Outside the lock: the owner takes its own.
+    if (QVariant value = provider(); value.isValid())
+        return value;
     QMutexLocker lock(&d->mutex);
-    auto it = d->application.constFind(key);
-    if (it != d->application.constEnd())
-        return it.value();
     return d->registration.value(key);
 }
 
@@ -859,6 +891,7 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
         return;
     }
     QMutexLocker lock(&d->mutex);
+    d->providers.remove(key);
     d->application.insert(key, std::move(*stored));
     d->changed(key);
 }
@@ -866,8 +899,25 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
 void UserDefaults::removeObject(const QString &key)
 {
     QMutexLocker lock(&d->mutex);
-    if (d->application.remove(key) > 0)
+    const bool provided = d->providers.remove(key);
+    if (d->application.remove(key) > 0 || provided)
         d->changed(key);
+}
+
+void UserDefaults::provideObject(const QString &key, ValueProvider provider)
+{
+    QMutexLocker lock(&d->mutex);
+    d->application.remove(key);
+    d->providers.insert(key, std::move(provider));
+    d->changed(key);
+}
+
+void UserDefaults::adoptObject(const QString &key, ValueProvider provider)
+{
+    QVariant released; // the store's copy goes outside the lock
+    QMutexLocker lock(&d->mutex);
+    released = d->application.take(key);
+    d->providers.insert(key, std::move(provider));
 }
 
 QString UserDefaults::stringForKey(const QString &key) const

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,9 +22,17 @@
 // serialised again, so a small change beside a large value costs little.
 //
 // Each write keeps the file it replaces, when that was good, as "<file>.previous".
+//
+// A large value whose owner keeps it in a form of its own (the backup records) can be
+// provided instead of stored: the store then holds no copy, and asks the owner's
+// function for the value whenever it is read or written.
 class UserDefaults final
 {
 public:
+    // Gives the value of a provided key; called without the store's locks held, from
+    // the thread that reads and from the writer thread. A null value: the key is absent.
+    using ValueProvider = std::function<QVariant()>;
+
     // How the store came by its contents at start.
     enum class Recovery {
         None,         // the file was read, or there was none
@@ -59,6 +68,13 @@ public:
     // A null (invalid) value removes the key.
     void setObject(const QVariant &value, const QString &key);
     void removeObject(const QString &key);
+    // The key's value now comes from `provider`, a change to be written. A plain
+    // setObject or removeObject of the key ends the provision.
+    void provideObject(const QString &key, ValueProvider provider);
+    // The same, for an owner that has taken over the value stored now: `provider`
+    // gives that same value, so nothing is written for it, and the store lets its own
+    // copy go.
+    void adoptObject(const QString &key, ValueProvider provider);
 
     // Typed readers. Null/nullopt when absent or of another type, except as noted.
     QString stringForKey(const QString &key) const;          // numbers read as their text

@@ -1,6 +1,5 @@
 #include "workspace.h"
 
-#include <QDesktopServices>
 #include <QMutex>
 #include <QProcess>
 
@@ -23,7 +22,9 @@ bool Workspace::openURL(const QUrl &url)
     }
     if (opener)
         return opener(url);
-    return QDesktopServices::openUrl(url);
+    // The desktop's own opener; a local file goes as its path, so any name survives.
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
 }
 
 bool Workspace::openFile(const QString &path) { return openURL(QUrl::fromLocalFile(path)); }

@@ -6,7 +6,7 @@
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/mainwindowcontroller.h>
-#include <ashvault/app/statusmenu.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>

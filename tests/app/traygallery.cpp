@@ -4,7 +4,8 @@
 #include "testsupport.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/app/statusmenu.h>
+#include <ashvault/app/traypresenter.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -13,7 +14,7 @@
 #include <lumakit/services/docklessapplication.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/visibilitymanager.h>
-#include <lumakit/views/namedimage.h>
+#include <lumakit/core/namedimage.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 
@@ -144,10 +145,11 @@ int main(int argc, char **argv)
     setDefaultInt(kBackupStatusKey, 0);
     Ashvault engine(nullptr, false);
     setDefaultInt(kBackupStatusKey, 1);
-    engine.statusMenuItem = delegate.statusMenuItem;
-    engine.backupsMenuItem = delegate.backupsMenuItem;
-    engine.visibilityManager = visibility;
-    engine.refreshGUI();
+    TrayPresenter presenter(&engine);
+    presenter.statusMenuItem = delegate.statusMenuItem;
+    presenter.backupsMenuItem = delegate.backupsMenuItem;
+    presenter.visibilityManager = visibility;
+    presenter.refreshGUI();
 
     // The tray host takes a moment to embed the icon and place it in its window.
     const QDeadlineTimer embedded(10000);

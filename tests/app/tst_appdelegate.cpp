@@ -1,7 +1,9 @@
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/app/statusmenu.h>
+#include <ashvault/app/traypresenter.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
@@ -70,7 +72,8 @@ private Q_SLOTS:
         auto delegate = launch(true);
         QVERIFY(delegate->statusItemMenu);
         QVERIFY(delegate->trashMachine);
-        QCOMPARE(delegate->trashMachine->visibilityManager.data(), delegate->visibilityManager);
+        QVERIFY(delegate->trayPresenter);
+        QCOMPARE(delegate->trayPresenter->visibilityManager.data(), delegate->visibilityManager);
         QCOMPARE(defaultInt(kFirstStartKey), 1);
         QCOMPARE(defaultInt(kVisibilityManagerValueKey), 2);
         QCOMPARE(defaultInt(kVisibilityManagerOptionValueKey), 1);

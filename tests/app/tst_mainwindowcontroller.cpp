@@ -1,6 +1,7 @@
 // The backups page driven as a user would: the list and its totals, restore through
 // the folder panel and the alerts, delete, and the status area with its switch.
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 

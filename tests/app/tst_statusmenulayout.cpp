@@ -1,16 +1,17 @@
 // The "StatusMenu" layout: what it fills in its owner, the backups submenu's fixed items,
 // and its commands reaching the delegate with the item as sender.
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/documentationpage.h>
-#include <ashvault/app/statusmenu.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/visibilitymanager.h>
-#include <lumakit/views/namedimage.h>
+#include <lumakit/core/namedimage.h>
 
 #include <QAction>
 #include <QMenu>

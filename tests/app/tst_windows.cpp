@@ -1,6 +1,7 @@
 // The delegate's windows: opening them, the toolbar's pages, the documentation tab by
 // tag, forgetting windows as they close, and the settings page writing the defaults.
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 
@@ -246,6 +247,7 @@ private Q_SLOTS:
         QTest::newRow("trim") << "trimCheck" << kTrimBackupsEnabledKey;
         QTest::newRow("expiry") << "deleteOldCheck" << kDeleteOldEnabledKey;
         QTest::newRow("busy icon") << "changeIconCheck" << kChangeIconDuringBackupKey;
+        QTest::newRow("desktop notifications") << "notificationsCheck" << kDesktopNotificationsEnabledKey;
     }
 
     void settingsWriteFlagsAtOnce()

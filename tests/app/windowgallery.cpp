@@ -4,7 +4,7 @@
 //     app_window_gallery OUTPUT_FOLDER
 // Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
 // taken from the screen with ImageMagick's `import`, as a user would see it.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
@@ -12,6 +12,7 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
+#include <ashvault/app/traypresenter.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -98,6 +99,33 @@ void withUnreadableTrash(const std::function<void()> &show)
     unlink(trashFiles.constData());
     StandardFolders::ensureTrashFolders();
 }
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor text(0xe6, 0xe6, 0xe6);
+    const QColor dimmed(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimmed);
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    palette.setColor(QPalette::Light, QColor(0x45, 0x45, 0x45));
+    palette.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3a));
+    palette.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
+    palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    return palette;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,6 +175,16 @@ int main(int argc, char **argv)
     capture(window, QStringLiteral("page-settings"));
     showPage(1, stack->widget(1));
     capture(window, QStringLiteral("page-backups"));
+    // The same two pages under a dark palette, as a dark desktop theme gives one.
+    {
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        showPage(0, stack->widget(0));
+        capture(window, QStringLiteral("page-settings-dark"));
+        showPage(1, stack->widget(1));
+        capture(window, QStringLiteral("page-backups-dark"));
+        QApplication::setPalette(light);
+    }
 
     auto *controller = window->findChild<MainWindowController *>();
     // Backup off on a machine where the Trash cannot be read, with items the last pass could not copy.
@@ -179,11 +217,12 @@ int main(int argc, char **argv)
     captureQuestion(QStringLiteral("question-delete-selected"), QStringLiteral("Cancel"),
                     [&] { window->findChild<BackupsPage *>()->deleteButton->click(); });
     table->clearSelection();
-    // The engine's delete-all from the tray.
+    // Delete-all from the tray.
     {
         Ashvault engine(nullptr, false);
+        TrayPresenter presenter(&engine);
         captureQuestion(QStringLiteral("question-delete-all"), QStringLiteral("Cancel"),
-                        [&] { engine.deleteAllBackups(); });
+                        [&] { presenter.deleteAllBackups(); });
     }
 
     showPage(3, help);

@@ -6,6 +6,7 @@
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
@@ -24,6 +25,28 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Stands in for the application's alerts while it lives: records what is asked
+// ("title|message") and answers with the first button.
+struct AlertRecorder final : AlertSink
+{
+    AlertRecorder() : previous(setAlertSink(this)) {}
+    ~AlertRecorder() override { setAlertSink(previous); }
+    AlertRecorder(const AlertRecorder &) = delete;
+    AlertRecorder &operator=(const AlertRecorder &) = delete;
+
+    int alert(const QString &title, const QString &message, const QStringList &buttons) override
+    {
+        seen << title + QLatin1Char('|') + message;
+        buttonsSeen << buttons;
+        return 1000;
+    }
+    void fatal(const QString &title, const QString &details) override { seen << title + QLatin1Char('|') + details; }
+
+    AlertSink *previous = nullptr;
+    QStringList seen;
+    QList<QStringList> buttonsSeen;
+};
 
 // The engine's world in the test's temporary home: the core object, the registered
 // settings, an empty Trash and an empty backup folder.

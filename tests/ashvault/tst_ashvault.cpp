@@ -316,7 +316,7 @@ private Q_SLOTS:
         // Flushed under temporary names, neither named nor recorded yet.
         QCOMPARE(atCommit.size(), 2);
         for (const QByteArray &name : std::as_const(atCommit))
-            QVERIFY2(name.startsWith(kPartialCopyPrefix), name.constData());
+            QVERIFY2(name.startsWith(partialCopyPrefix()), name.constData());
         QVERIFY(recordedAtCommit.isEmpty());
         QCOMPARE(BackupRecords::backups().size(), 2);
     }

@@ -1,8 +1,6 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
-#include <lumakit/core/alert.h>
-#include <platform/workspace.h>
 
 #include <QFileInfo>
 
@@ -11,7 +9,6 @@ class TestBackupStatus : public QObject
     Q_OBJECT
 
     std::unique_ptr<Ashvault> m_engine;
-    QList<QUrl> m_opened;
 
     // Counts "BackupStatusChanged" while it lives.
     struct StatusCounter
@@ -35,10 +32,6 @@ private Q_SLOTS:
         EngineFixture::setUpProcess();
         setDefaultInt(kBackupStatusKey, 0);
         m_engine = std::make_unique<Ashvault>(nullptr, false);
-        workspace->setOpener([this](const QUrl &url) {
-            m_opened << url;
-            return true;
-        });
     }
     void cleanupTestCase() { m_engine.reset(); }
 
@@ -47,7 +40,6 @@ private Q_SLOTS:
         removeItem(QFile::encodeName(StandardFolders::trashFolder()));
         EngineFixture::reset();
         setDefaultInt(kBackupStatusKey, 0);
-        m_opened.clear();
     }
 
     void fileSystemTypes_data()
@@ -106,65 +98,6 @@ private Q_SLOTS:
         QCOMPARE(defaultInt(kBackupStatusKey), 0);
         QCOMPARE(counter.count, 2);
         QVERIFY(!QFileInfo::exists(StandardFolders::trashFolder()));
-    }
-
-    void openersGoThroughTheWorkspace()
-    {
-        m_engine->openBackupFolder();
-        Ashvault::openFullDiskPreferences();
-        QCOMPARE(m_opened, (QList<QUrl>{lw->suppURL(), QUrl::fromLocalFile(StandardFolders::trashFilesFolder())}));
-    }
-
-    void deleteAllAsksWithCountAndSize_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::newRow("cancel") << "Cancel";
-        QTest::newRow("delete") << "Delete Backups";
-    }
-
-    void deleteAllAsksWithCountAndSize()
-    {
-        QFETCH(QString, answer);
-        const QByteArray folder = EngineFixture::backups();
-        EngineFixture::makeSparse(folder + "/2021-03-07_09.05.02__a", kBytesPerMebibyte + kBytesPerMebibyte / 2);
-        QVERIFY(mkdir(folder + "/2021-03-07_09.05.02__b", 0755) == 0);
-        EngineFixture::makeSparse(folder + "/2021-03-07_09.05.02__b/inner", kBytesPerMebibyte);
-        EngineFixture::writeFile(folder + "/user file", "mine");
-        BackupRecords::append("2021-03-07_09.05.02__a", QDateTime::currentDateTimeUtc());
-        BackupRecords::append("2021-03-07_09.05.02__b", QDateTime::currentDateTimeUtc());
-        BackupRecords::append("2021-03-07_09.05.02__gone", QDateTime::currentDateTimeUtc());
-        EngineFixture::settle();
-
-        ChangeCounter changes;
-        const int beepsBefore = systemBeepCount();
-        ModalAnswerer answerer({answer});
-        m_engine->deleteAllBackups();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY2(answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
-                 qPrintable(answerer.seen().first()));
-
-        if (answer == "Cancel") {
-            EngineFixture::settle(); // what the answer queued has run
-            QCOMPARE(changes.count(), 0);
-            QCOMPARE(BackupRecords::backups().size(), 3);
-            QVERIFY(QFileInfo::exists(QFile::decodeName(folder) + "/2021-03-07_09.05.02__a"));
-            return;
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount() - beepsBefore, 1, 5000); // one per missing backup
-        QVERIFY(BackupRecords::backups().isEmpty());
-        QCOMPARE(defaultArray(kBackupsKey), std::optional<QVariantList>(QVariantList()));
-        QCOMPARE(defaultDict(kBackupDatesKey), std::optional<QVariantMap>(QVariantMap()));
-        QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{"user file"});
-    }
-
-    void deleteAllWithNothingRecorded()
-    {
-        ChangeCounter changes;
-        ModalAnswerer answerer({"Delete Backups"});
-        m_engine->deleteAllBackups();
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0.00 MB"));
     }
 };
 

@@ -26,6 +26,18 @@ class TestTrimming : public QObject
         return names;
     }
 
+    // What "BackupsTrimmed" said while it lives.
+    struct TrimmedAnnouncements
+    {
+        TrimmedAnnouncements()
+        {
+            token = notificationCenter->addObserver(kBackupsTrimmedKey, [this](const auto &n) { seen << n.userInfo; });
+        }
+        ~TrimmedAnnouncements() { notificationCenter->removeObserver(token); }
+        quint64 token = 0;
+        QList<QVariantMap> seen;
+    };
+
     static bool backupExists(const QString &name)
     {
         return QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/" + name);
@@ -52,8 +64,12 @@ private Q_SLOTS:
     void trimsOldestFirstDownToTheLimit()
     {
         const QStringList names = addBackups(32, 100);
+        TrimmedAnnouncements announced;
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names.mid(2));
+        QTRY_COMPARE_WITH_TIMEOUT(announced.seen.size(), 1, 5000);
+        QCOMPARE(announced.seen.first().value("Reason").toString(), QStringLiteral("size"));
+        QCOMPARE(announced.seen.first().value("Count").toLongLong(), 2);
         QVERIFY(!backupExists(names.at(0)) && !backupExists(names.at(1)) && backupExists(names.at(2)));
         QVERIFY(!BackupRecords::backupDates().contains(names.at(0)));
         const QStringList log = loggedMessages(LogNotice);
@@ -98,12 +114,13 @@ private Q_SLOTS:
         setDefaultInt(kTrimBackupsThresholdKey, 100);
         const QStringList names = addBackups(2, 10);
         EngineFixture::makeSparse(EngineFixture::backups() + "/my own big file", 500 * kBytesPerMebibyte);
-        ModalAnswerer answerer({"D'Oh"});
+        AlertRecorder alerts;
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY(answerer.seen().first().contains("Error: all backups have been trimmed but the backup folder is still "
-                                                 "larger than the threshold."));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), 1, 5000);
+        QVERIFY(alerts.seen.first().contains("Error: all backups have been trimmed but the backup folder is still "
+                                             "larger than the threshold."));
+        QCOMPARE(alerts.buttonsSeen.first(), QStringList{"D'Oh"});
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
     }
 
@@ -113,8 +130,12 @@ private Q_SLOTS:
         const qint64 limit = 30 * kSecondsPerDay;
         const QStringList young = addBackups(1, 1, limit - 5, "young");
         const QStringList old = addBackups(1, 1, limit + 1, "old");
+        TrimmedAnnouncements announced;
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), young);
+        QTRY_COMPARE_WITH_TIMEOUT(announced.seen.size(), 1, 5000);
+        QCOMPARE(announced.seen.first().value("Reason").toString(), QStringLiteral("age"));
+        QCOMPARE(announced.seen.first().value("Count").toLongLong(), 1);
         QVERIFY(backupExists(young.first()) && !backupExists(old.first()));
         QVERIFY(!BackupRecords::backupDates().contains(old.first()));
         QVERIFY(loggedMessages(LogNotice).contains("deleting backup of file: old0 for expiry"));

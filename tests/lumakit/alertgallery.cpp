@@ -2,7 +2,7 @@
 //     lumakit_alert_gallery OUTPUT_FOLDER
 // Run it on a real display server (scripts/screenshots-alerts.sh uses Xvfb); on other
 // platforms the window is rendered into the picture instead of read from the screen.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
 #include <lumakit/core/alert.h>
 #include <lumakit/core/fakealertwindow.h>
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
                          QStringLiteral("OK"), {}, {}, QIcon(warning));
     });
     modal(QStringLiteral("dontwarnagain-prefs"), [] {
-        _alert_dontwarnagain_prefs(QStringLiteral("galleryDeleteWarning"), QStringLiteral("Delete the selected backups?"),
+        alert_dontwarnagain_prefs(QStringLiteral("galleryDeleteWarning"), QStringLiteral("Delete the selected backups?"),
                                    QStringLiteral("The backups are removed for good."), QStringLiteral("Delete"),
                                    QStringLiteral("Cancel"), QStringLiteral("Do not ask again"));
     });

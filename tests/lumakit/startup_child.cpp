@@ -1,6 +1,6 @@
 // Starts the framework's core object the way the application does, answering every
 // alert with its default button and printing what it saw, for tst_lumakit.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
 #include <lumakit/core/application.h>
 #include <lumakit/core/lumakit.h>

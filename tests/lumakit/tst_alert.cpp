@@ -1,5 +1,6 @@
 #include "logring.h"
 #include "testmain.h"
+#include "widgetsupport.h"
 
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
@@ -265,7 +266,7 @@ private Q_SLOTS:
                 box->click();
         };
         const LogRingMark log;
-        QCOMPARE(_alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
+        QCOMPARE(alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
                                             QStringLiteral("Delete"), QStringLiteral("Cancel"),
                                             QStringLiteral("Do not ask again")),
                  answer);

@@ -4,7 +4,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 
 #include <QDateTime>
 #include <QDeadlineTimer>

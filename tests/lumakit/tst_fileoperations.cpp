@@ -966,9 +966,9 @@ void TestFileOperations::removeReportsMissingItem()
 
 void TestFileOperations::removesLeftoverPartials()
 {
-    const QByteArray partialFile = QByteArray(kPartialCopyPrefix) + "0123456789abcdef";
+    const QByteArray partialFile = QByteArray(partialCopyPrefix()) + "0123456789abcdef";
     const QByteArray partialTree = uniqueTemporaryName();
-    QVERIFY(partialTree.startsWith(kPartialCopyPrefix));
+    QVERIFY(partialTree.startsWith(partialCopyPrefix()));
     QVERIFY(partialTree != uniqueTemporaryName());
     QVERIFY(writeFile(join(m_target, partialFile), "half"));
     QCOMPARE(mkdir(join(m_target, partialTree).constData(), 0755), 0);

@@ -2,7 +2,7 @@
 #include "testmain.h"
 
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/bundle.h>

@@ -2,6 +2,7 @@
 
 #include <lumakit/core/predicate.h>
 #include <lumakit/core/utilities.h>
+#include <lumakit/views/colors.h>
 
 #include <platform/standardfolders.h>
 

@@ -1,6 +1,7 @@
 #include "appdelegate.h"
 
 #include "mainwindowcontroller.h"
+#include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
@@ -9,8 +10,9 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/core/nonmodalalert.h>
+#include <lumakit/core/widgetalerts.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
@@ -39,6 +41,8 @@ void AppDelegate::registerDefaults()
 
 void AppDelegate::applicationWillFinishLaunching()
 {
+    // The framework's and the engine's alerts are shown as windows.
+    installWidgetAlertSink();
     if (!lw)
         new Lumakit;
 }
@@ -74,10 +78,11 @@ void AppDelegate::applicationDidFinishLaunching()
     increaseUsages(true, true);
 
     trashMachine = new Ashvault(this);
-    trashMachine->statusMenuItem = statusMenuItem;
-    trashMachine->backupsMenuItem = backupsMenuItem;
-    trashMachine->visibilityManager = visibilityManager;
-    trashMachine->refreshGUI();
+    trayPresenter = new TrayPresenter(trashMachine, this);
+    trayPresenter->statusMenuItem = statusMenuItem;
+    trayPresenter->backupsMenuItem = backupsMenuItem;
+    trayPresenter->visibilityManager = visibilityManager;
+    trayPresenter->refreshGUI();
 
     // A settings file that could not be read, with no good copy to fall back on: the
     // backups are found again in their folder, but the user's choices, the on/off switch
@@ -139,14 +144,14 @@ void AppDelegate::terminate(QObject *sender)
 
 void AppDelegate::openBackupFolder(QObject *)
 {
-    if (trashMachine)
-        trashMachine->openBackupFolder();
+    if (trayPresenter)
+        trayPresenter->openBackupFolder();
 }
 
 void AppDelegate::deleteAllBackups(QObject *)
 {
-    if (trashMachine)
-        trashMachine->deleteAllBackups();
+    if (trayPresenter)
+        trayPresenter->deleteAllBackups();
 }
 
 void AppDelegate::toggleStatus(QObject *)

@@ -9,6 +9,7 @@
 
 class Ashvault;
 class MainWindowController;
+class TrayPresenter;
 class VisibilityManager;
 class QAction;
 
@@ -65,6 +66,7 @@ public:
     VisibilityManager *visibilityManager = nullptr;
     QObject *loginItemManager = nullptr;
     Ashvault *trashMachine = nullptr;
+    TrayPresenter *trayPresenter = nullptr; // the engine's face in the tray
     QPointer<QAction> statusMenuItem;
     QPointer<QAction> backupsMenuItem;
 

@@ -6,6 +6,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 QString overviewPage(const QString &folder)
 {
@@ -110,15 +112,29 @@ QString troubleshootingPage()
         "that are still being written to are copied a little later.</p>");
 }
 
-QTextBrowser *makeBrowser(const QString &html, QWidget *parent)
+// A topic's text is laid out the first time it is shown: opening the main window
+// (which makes this page) then costs nothing for topics nobody reads.
+class TopicBrowser final : public QTextBrowser
 {
-    auto *browser = new QTextBrowser(parent);
-    browser->setOpenExternalLinks(false);
-    browser->setFrameShape(QFrame::NoFrame);
-    browser->document()->setDocumentMargin(16);
-    browser->setHtml(html);
-    return browser;
-}
+public:
+    TopicBrowser(QString html, QWidget *parent) : QTextBrowser(parent), m_html(std::move(html))
+    {
+        setOpenExternalLinks(false);
+        setFrameShape(QFrame::NoFrame);
+        document()->setDocumentMargin(16);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (!m_html.isNull())
+            setHtml(std::exchange(m_html, QString()));
+        QTextBrowser::showEvent(event);
+    }
+
+private:
+    QString m_html;
+};
 } // namespace
 
 QStringList DocumentationPage::topicTitles()
@@ -137,7 +153,7 @@ DocumentationPage::DocumentationPage(QWidget *parent) : QWidget(parent)
     m_tabs->setObjectName(QStringLiteral("documentationTabs"));
     m_tabs->setDocumentMode(true);
     for (qsizetype i = 0; i < titles.size(); ++i)
-        m_tabs->addTab(makeBrowser(pages.at(i), m_tabs), titles.at(i));
+        m_tabs->addTab(new TopicBrowser(pages.at(i), m_tabs), titles.at(i));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);

@@ -1,11 +1,15 @@
 #include "appdelegate.h"
-#include "statusmenu.h"
+#include "commandline.h"
+#include "desktopnotifier.h"
+#include "statusmenulayout.h"
+#include "traylessfallback.h"
 #include "unixsignals.h"
 #include "windowlayouts.h"
 
 #include <lumakit/core/application.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <platform/desktopnotifications.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
 
@@ -17,7 +21,11 @@
 
 int main(int argc, char **argv)
 {
-    // First of all: one instance per user and home. A second start hands its re-open
+    // --help and --version answer without a display and without touching the instance.
+    if (const std::optional<int> status = handleCommandLine(argc, argv))
+        return *status;
+
+    // Then: one instance per user and home. A second start hands its re-open
     // to the running one (which brings its window up) and leaves.
     SingleInstance instance(StandardFolders::configHome());
     const SingleInstance::Lock lock = instance.lock();
@@ -29,6 +37,8 @@ int main(int argc, char **argv)
 
     Application app(argc, argv);
     Application::setQuitOnLastWindowClosed(false);
+    // Names the launcher (and so the window class and taskbar grouping) on every desktop.
+    Application::setDesktopFileName(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
     if (lock == SingleInstance::Lock::Acquired)
         instance.listen();
 
@@ -58,7 +68,13 @@ int main(int argc, char **argv)
     delegate.applicationWillFinishLaunching();
     if (const QString name = lw->appName(); !name.isNull())
         Application::setApplicationName(name);
-    Application::setWindowIcon(QIcon(QStringLiteral(":/icons/AppIcon.svg")));
+    // Before the engine starts, so what its first checks and pass find is told too.
+    DesktopNotifications::setApplication(Application::applicationName(), QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER),
+                                         QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
+    DesktopNotifier notifier;
+    TraylessFallback traylessFallback(&delegate);
+    Application::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER), QIcon(QStringLiteral(":/icons/AppIcon.svg"))));
     lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started"), lw->appName(), lw->appVersionString(),
                  lw->appBuildNumber());
     delegate.applicationDidFinishLaunching();

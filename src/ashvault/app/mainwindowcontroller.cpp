@@ -2,6 +2,7 @@
 
 #include "backupsizecache.h"
 #include "folderpanel.h"
+#include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backupfailures.h>
@@ -12,9 +13,9 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filenames.h>
-#include <lumakit/views/namedimage.h>
+#include <lumakit/core/namedimage.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 
@@ -602,4 +603,4 @@ void MainWindowController::changeStatus(QObject *sender)
     Ashvault::refreshStatus();
 }
 
-void MainWindowController::enableFullDiskAccessClicked(QObject *) { Ashvault::openFullDiskPreferences(); }
+void MainWindowController::enableFullDiskAccessClicked(QObject *) { TrayPresenter::openFullDiskPreferences(); }

@@ -7,7 +7,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
@@ -118,10 +118,24 @@ QString normalizedTypeList(const QString &typed)
     return words.join(QLatin1Char(' '));
 }
 
-SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent)
+SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent, Build build)
     : QWidget(parent), m_visibilityManager(visibilityManager)
 {
     setObjectName(QStringLiteral("settingsPage"));
+    if (build == Build::Now)
+        this->build();
+}
+
+void SettingsPage::showEvent(QShowEvent *event)
+{
+    if (!m_built)
+        build();
+    QWidget::showEvent(event);
+}
+
+void SettingsPage::build()
+{
+    m_built = true;
     auto *content = new QWidget;
 
     // What is backed up.
@@ -175,11 +189,14 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
                                       tr("Also show in the taskbar while a window is open"));
     changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
                                 tr("Change the tray icon while a backup is being made"));
+    notificationsCheck = makeCheck(appearanceBox, QStringLiteral("notificationsCheck"),
+                                   tr("Notify when an item cannot be backed up or backups are deleted"));
     auto *appearanceLayout = new QGridLayout(appearanceBox);
     appearanceLayout->addWidget(visibilityLabel, 0, 0);
     appearanceLayout->addWidget(visibilityCombo, 0, 1);
     appearanceLayout->addWidget(visibilityOptionCheck, 1, 1);
     appearanceLayout->addWidget(changeIconCheck, 2, 0, 1, 2);
+    appearanceLayout->addWidget(notificationsCheck, 3, 0, 1, 2);
     appearanceLayout->setColumnStretch(2, 1);
 
     // Start-up.
@@ -222,6 +239,7 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
     connectFlag(skipTypesCheck, kSkipTypesEnabledKey, update);
     connectFlag(skipLargeCheck, kSkipLargeEnabledKey, update);
     connectFlag(changeIconCheck, kChangeIconDuringBackupKey, update);
+    connectFlag(notificationsCheck, kDesktopNotificationsEnabledKey, update);
     connect(skipTypesEdit, &QLineEdit::editingFinished, this, [this] {
         const QString list = normalizedTypeList(skipTypesEdit->text());
         if (list != skipTypesEdit->text())
@@ -252,13 +270,19 @@ SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent
         });
 }
 
-SettingsPage::~SettingsPage() { notificationCenter->removeObserver(m_visibilityObserver); }
+SettingsPage::~SettingsPage()
+{
+    if (m_built)
+        notificationCenter->removeObserver(m_visibilityObserver);
+}
 
 void SettingsPage::reload()
 {
+    if (!m_built)
+        return; // read when the controls are made
     const QList<QObject *> controls{skipTypesCheck, skipTypesEdit,  skipLargeCheck,  skipLargeSpin,
                                     trimCheck,      trimSpin,       deleteOldCheck,  deleteOldSpin,
-                                    changeIconCheck};
+                                    changeIconCheck, notificationsCheck};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject *control : controls)
         blockers.push_back(std::make_unique<QSignalBlocker>(control));
@@ -273,11 +297,14 @@ void SettingsPage::reload()
     // A 0 from the settings file keeps its meaning until the user picks a number here.
     deleteOldSpin->setValue(int(std::clamp<qint64>(defaultInt(kDeleteOldThresholdKey), 1, kMaximumDays)));
     changeIconCheck->setChecked(defaultInt(kChangeIconDuringBackupKey) != 0);
+    notificationsCheck->setChecked(defaultInt(kDesktopNotificationsEnabledKey) != 0);
     reloadVisibility();
 }
 
 void SettingsPage::reloadVisibility()
 {
+    if (!m_built)
+        return;
     const QSignalBlocker comboBlocker(visibilityCombo);
     const QSignalBlocker optionBlocker(visibilityOptionCheck);
     if (m_visibilityManager) {

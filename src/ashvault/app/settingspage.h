@@ -24,8 +24,13 @@ class SettingsPage final : public QWidget
 {
     Q_OBJECT
 public:
+    // When the controls are made: at once, or the first time the page is shown (a main
+    // window that opens on another page then costs nothing for this one; until then
+    // the controls below are null).
+    enum class Build { Now, WhenShown };
+
     // Without a visibility manager the visibility controls are disabled.
-    explicit SettingsPage(VisibilityManager *visibilityManager, QWidget *parent = nullptr);
+    explicit SettingsPage(VisibilityManager *visibilityManager, QWidget *parent = nullptr, Build build = Build::Now);
     ~SettingsPage() override;
 
     // Shows the stored values again (the page reads them when it is made).
@@ -41,11 +46,16 @@ public:
     QCheckBox *deleteOldCheck = nullptr;
     QSpinBox *deleteOldSpin = nullptr;
     QCheckBox *changeIconCheck = nullptr;
+    QCheckBox *notificationsCheck = nullptr;
     QComboBox *visibilityCombo = nullptr;
     QCheckBox *visibilityOptionCheck = nullptr;
     QCheckBox *loginCheck = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void build();
     void updateEnabled();
     void proposeLimit();
     void proposeExpiry();
@@ -70,4 +80,5 @@ private:
     quint64 m_expiryQuestion = 0;
     QPointer<VisibilityManager> m_visibilityManager;
     quint64 m_visibilityObserver = 0;
+    bool m_built = false;
 };

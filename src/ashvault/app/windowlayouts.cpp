@@ -10,6 +10,7 @@
 
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/core/namedimage.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,13 +50,11 @@ private:
 QString applicationName() { return lw && !lw->appName().isEmpty() ? lw->appName() : QStringLiteral("Ashvault"); }
 
 // The desktop's icon of that name, in its one-colour form where the theme has one, so
-// the three look alike; the style's own picture where the theme has none.
-QIcon pageIcon(const QString &themeName, QStyle::StandardPixmap fallback)
+// the three look alike; our own one-colour picture where it has none. Either is drawn in
+// the palette's text colour.
+QIcon pageIcon(const QString &themeName, const QString &fallbackImage)
 {
-    for (const QString &name : {themeName + QStringLiteral("-symbolic"), themeName})
-        if (const QIcon themed = QIcon::fromTheme(name); !themed.isNull())
-            return themed;
-    return QApplication::style()->standardIcon(fallback);
+    return themedIcon(themeName, paletteTintedIcon(namedImage(fallbackImage)));
 }
 
 void watchClose(QWidget *window, AppDelegate *delegate)
@@ -99,16 +98,16 @@ QObject *loadMainWindow(QObject *owner)
         return action;
     };
     QAction *settingsAction = addPage(QStringLiteral("settingsItem"), QObject::tr("Settings"),
-                                      pageIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView),
+                                      pageIcon(QStringLiteral("preferences-system"), QStringLiteral("page_settings")),
                                       QObject::tr("What is backed up and for how long"));
     QAction *backupsAction = addPage(QStringLiteral("backupsItem"), QObject::tr("Backups"),
-                                     pageIcon(QStringLiteral("document-open-recent"), QStyle::SP_DriveHDIcon),
+                                     pageIcon(QStringLiteral("document-open-recent"), QStringLiteral("page_backups")),
                                      QObject::tr("Your backups, and whether automatic backup is on"));
     auto *space = new QWidget(toolbar);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(space)->setObjectName(QStringLiteral("spaceItem"));
     QAction *documentationAction = addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
-                                           pageIcon(QStringLiteral("help-browser"), QStyle::SP_DialogHelpButton),
+                                           pageIcon(QStringLiteral("help-browser"), QStringLiteral("page_help")),
                                            QObject::tr("How Ashvault works"));
     settingsAction->setChecked(true);
     // Every page from the keyboard; F1 is help wherever the focus is.
@@ -130,7 +129,8 @@ QObject *loadMainWindow(QObject *owner)
     auto *stack = new QStackedWidget(window);
     stack->setObjectName(QStringLiteral("pages"));
     window->setCentralWidget(stack);
-    auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack);
+    auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack,
+                                      SettingsPage::Build::WhenShown);
     auto *backups = new BackupsPage(stack);
     stack->addWidget(settings);
     stack->addWidget(backups);

@@ -3,12 +3,12 @@
 #include "backuprecords.h"
 #include "keys.h"
 
-#include <lumakit/core/alert.h>
+#include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
@@ -189,14 +190,6 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     });
     m_trimTimer->start();
 
-    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey,
-                                                        [this](const NotificationCenter::Notification &) {
-                                                            refreshStatusMenu();
-                                                            refreshMenubarIcon();
-                                                        });
-    m_observerTokens << notificationCenter->addObserver(
-        kBackupsChangedKey, [this](const NotificationCenter::Notification &) { refreshBackupMenu(); });
-
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
 
@@ -207,8 +200,6 @@ Ashvault::~Ashvault()
     m_stopping = true;
     while (m_backgroundTasks.load() > 0)
         QThread::msleep(2);
-    for (quint64 token : std::as_const(m_observerTokens))
-        notificationCenter->removeObserver(token);
     if (m_observation)
         stopObserving(QString(), m_observation);
 }
@@ -280,8 +271,7 @@ void Ashvault::backupTrash()
         return;
     }
     m_backupsRunning = true;
-    if (defaultInt(kChangeIconDuringBackupKey) != 0)
-        setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
+    Q_EMIT passStarted();
     ++m_backgroundTasks;
     dispatch_async_back([this] {
         runPassBody();
@@ -605,12 +595,6 @@ void Ashvault::runPassBody()
         if (self)
             self->passFinished(retryLater, failing);
     });
-    dispatch_after_main(
-        [self = QPointer(this)] {
-            if (self)
-                self->refreshMenubarIcon();
-        },
-        0.2f);
 }
 
 void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied)
@@ -762,10 +746,11 @@ void Ashvault::trimBackups()
         const auto alertStillTooLarge = [] {
             dispatch_after_main(
                 [] {
-                    alert_apptitled(QStringLiteral("Error: all backups have been trimmed but the backup folder is "
-                                                   "still larger than the threshold. you seem to have stored "
-                                                   "files there. please remove them."),
-                                    QStringLiteral("D'Oh"));
+                    raiseAlert(QString(),
+                               QStringLiteral("Error: all backups have been trimmed but the backup folder is "
+                                              "still larger than the threshold. you seem to have stored "
+                                              "files there. please remove them."),
+                               {QStringLiteral("D'Oh")});
                 },
                 0.1f);
         };
@@ -782,6 +767,7 @@ void Ashvault::trimBackups()
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
             const QStringList recorded = BackupRecords::backups();
+            BackupsTotal trimmed;
             quint64 total = plan.total;
             qsizetype next = 0;
             while (total > plan.limit && next < recorded.size() && !m_stopping.load()) {
@@ -804,14 +790,18 @@ void Ashvault::trimBackups()
                 QMutexLocker remember(&m_trimmedLock);
                 for (qsizetype i = 0; i < chosen.size(); ++i) {
                     // A deletion that failed freed nothing.
-                    if (freed.at(i))
+                    if (freed.at(i)) {
                         total -= std::min(total, *freed.at(i));
+                        trimmed.count += 1;
+                        trimmed.bytes += *freed.at(i);
+                    }
                     if (!keys.at(i).isEmpty())
                         m_trimmedWhileInTrash.insert(keys.at(i), false);
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())
                 alertStillTooLarge();
+            announceTrimmed(QStringLiteral("size"), trimmed);
         }
     }
 
@@ -830,9 +820,27 @@ void Ashvault::trimBackups()
         // Only these names go: a pass may have added one meanwhile.
         if (!damaged.isEmpty())
             BackupRecords::remove(damaged);
+        BackupsTotal removed;
         for (qsizetype start = 0; start < expired.size() && !m_stopping.load(); start += kTrimBatch)
-            BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch));
+            for (const std::optional<quint64> &freed : BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
+                if (freed) {
+                    removed.count += 1;
+                    removed.bytes += *freed;
+                }
+        announceTrimmed(QStringLiteral("age"), removed);
     }
+}
+
+void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &removed)
+{
+    if (removed.count == 0)
+        return;
+    dispatch_async_main([reason, removed] {
+        notificationCenter->post(kBackupsTrimmedKey, nullptr,
+                                 {{QStringLiteral("Reason"), reason},
+                                  {QStringLiteral("Count"), qint64(removed.count)},
+                                  {QStringLiteral("Bytes"), qint64(removed.bytes)}});
+    });
 }
 
 // Usage pings go to the report server when one is configured.

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -22,9 +21,7 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class DirectoryObservation;
-class VisibilityManager;
 
 // The backup engine: watches the Trash and copies every new item into the backup
 // folder, one pass at a time. Lives on the main thread for the life of the process.
@@ -83,25 +80,26 @@ public:
     // it is negative or no number (logged once per value).
     static qint64 thresholdSetting(const QString &key);
 
-    void refreshStatusMenu();
-    void refreshBackupMenu();
-    void refreshMenubarIcon();
-    void refreshGUI();
-
     // Whether backup can work here: the volume of the Trash and the backup folder is a
-    // persistent local file system, and the Trash can be listed.
+    // persistent local file system, and the Trash can be listed. (The names are those of
+    // the checks they stand for elsewhere: any persistent local file system passes the
+    // first, and the second needs no more than read access to the Trash.)
     static bool haveAPFS();
     static bool hasFullDiskAccess();
     static bool isPersistentLocalFileSystem(const QString &type);
     // Forces "BackupStatus" to 0 when a check fails; posts "BackupStatusChanged" once.
     static void refreshStatus();
     static void toggleStatus();
-    static void openFullDiskPreferences();
-    void openBackupFolder();
-    // Asks for confirmation (with the count and total size of the recorded backups),
-    // then deletes them. Measuring and deleting run in the background.
-    void deleteAllBackups();
-    void _deleteAllBackups();
+    // The recorded backups' count and total size (walks every one: slow with many; any thread).
+    struct BackupsTotal
+    {
+        quint64 count = 0;
+        quint64 bytes = 0;
+    };
+    static BackupsTotal measureBackups();
+    // Deletes every recorded backup, in the background; what else lies in the folder
+    // stays. `missing` hears (main thread) how many were already gone.
+    void _deleteAllBackups(std::function<void(int missing)> missing = {});
 
     // The part of a backup name before "__": the item's modification time, local
     // time, fixed pattern and locale. An unreadable date gives kUnknownDatePart.
@@ -111,16 +109,12 @@ public:
     QTimer *trimTimer() const { return m_trimTimer; }
 
 Q_SIGNALS:
+    // A pass is starting (main thread).
+    void passStarted();
     // A pass has ended (main thread), after its "BackupsChanged".
     void passEnded();
 
 public:
-
-    // Menu items the delegate links after construction (weak).
-    QPointer<QAction> statusMenuItem;
-    QPointer<QAction> backupsMenuItem;
-    QPointer<VisibilityManager> visibilityManager;
-
     // Called on the background queue as each pass body starts (tests hold a pass open with it).
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
     // Test seam: called on the background queue at each step of a pass with the Trash
@@ -167,7 +161,8 @@ private:
     void scheduleRetry(bool failing);
     void passFinished(bool retryLater, bool failing);
     void sendPing(const QString &kind, const QString &file);
-    void setMenubarImage(const QString &imageName);
+    // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.
+    static void announceTrimmed(const QString &reason, const BackupsTotal &removed);
 
     std::atomic<bool> m_backupsRunning{false};
     std::atomic<bool> m_deferRunning{false};
@@ -191,5 +186,4 @@ private:
     QTimer *m_trimTimer = nullptr;
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;
-    QList<quint64> m_observerTokens;
 };

@@ -13,9 +13,11 @@
 #include <platform/userdefaults.h>
 
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 
 #include <fcntl.h>
@@ -27,24 +29,90 @@ const QString kIdentityField = QStringLiteral("Identity");
 const QString kIncompleteField = QStringLiteral("Incomplete");
 const QString kOriginalNameField = QStringLiteral("OriginalName");
 
-// The records as the store holds them, indexed; nothing else writes them.
+// Where each name stands in a list of names: open addressing over positions, 4 bytes a
+// slot, so that the index of 100,000 records costs a megabyte, not the several of a
+// hash of strings. The first of repeated names is the one found.
+class Positions
+{
+public:
+    qsizetype find(const QStringList &names, const QString &name) const
+    {
+        if (m_slots.isEmpty())
+            return -1;
+        for (size_t slot = start(name);; slot = (slot + 1) & mask()) {
+            const quint32 entry = m_slots.at(qsizetype(slot));
+            if (entry == 0)
+                return -1;
+            if (names.at(entry - 1) == name)
+                return entry - 1;
+        }
+    }
+    // The name at `position` (the last of the list), not in the table yet.
+    void add(const QStringList &names, qsizetype position)
+    {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            rebuild(names, position);
+            return;
+        }
+        place(names.at(position), position);
+    }
+    // After names were removed or replaced: every name up to `last` (all by default).
+    void rebuild(const QStringList &names, qsizetype last = -1)
+    {
+        const qsizetype count = last < 0 ? names.size() : last + 1;
+        qsizetype size = 16;
+        while (size < count * 2 + 2)
+            size *= 2;
+        m_slots = QList<quint32>(size, 0);
+        m_count = 0;
+        for (qsizetype position = 0; position < count; ++position)
+            if (find(names, names.at(position)) < 0)
+                place(names.at(position), position);
+    }
+
+private:
+    size_t mask() const { return size_t(m_slots.size()) - 1; }
+    size_t start(const QString &name) const { return size_t(qHash(name)) & mask(); }
+    void place(const QString &name, qsizetype position)
+    {
+        size_t slot = start(name);
+        while (m_slots.at(qsizetype(slot)) != 0)
+            slot = (slot + 1) & mask();
+        m_slots[qsizetype(slot)] = quint32(position + 1);
+        ++m_count;
+    }
+
+    QList<quint32> m_slots; // position + 1; 0 is free
+    qsizetype m_count = 0;
+};
+
+// The records, in the one form the process keeps them in: the store holds no copy but
+// asks for them when it writes or is read (UserDefaults::provideObject). Nothing else
+// writes them.
 struct Index
 {
     QMutex lock;
     bool loaded = false;
 
-    QStringList names;
-    QSet<QString> nameSet;
-    QVariantMap dates;
-    QVariantMap info;
+    QStringList names;     // "Backups", in their order
+    QList<QDateTime> made; // beside each name, its "BackupDates" entry (null: none)
+    Positions positions;
+    QHash<QString, QDateTime> unnamed; // "BackupDates" entries of no name: damaged records
+    QVariantMap info;                  // "BackupInfo"
     QSet<QString> deleting;
+    // The side keys are written once they have had something to say.
+    bool infoStored = false;
+    bool deletingStored = false;
 };
 
 Index &index()
 {
-    static Index instance;
-    return instance;
+    // Never destroyed: the store asks it for the records up to its own last write.
+    static Index *instance = new Index;
+    return *instance;
 }
+
+UserDefaults *store() { return UserDefaults::standardUserDefaults(); }
 
 std::atomic<bool> g_announcePending{false};
 
@@ -57,6 +125,98 @@ QVariantMap storedMap(const QString &key)
     return defaultDict(key).value_or(QVariantMap());
 }
 
+qsizetype positionOf(const Index &x, const QString &name)
+{
+    return x.positions.find(x.names, name);
+}
+
+bool isRecorded(const Index &x, const QString &name)
+{
+    return positionOf(x, name) >= 0;
+}
+
+// With the lock held: names and dates from their stored form. Only dates are kept as
+// dates (anything else there is damage, and its name counts as undated, as it did);
+// a name repeated in the list has the one date of its first place.
+void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
+{
+    x.names = names;
+    x.positions.rebuild(x.names);
+    x.made = QList<QDateTime>(x.names.size());
+    x.unnamed.clear();
+    for (qsizetype i = 0; i < x.names.size(); ++i)
+        if (const auto date = dates.constFind(x.names.at(i));
+            date != dates.cend() && date.value().typeId() == QMetaType::QDateTime)
+            x.made[i] = date.value().toDateTime();
+    for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+        if (it.value().typeId() == QMetaType::QDateTime && !isRecorded(x, it.key()))
+            x.unnamed.insert(it.key(), it.value().toDateTime());
+}
+
+// "BackupDates" as stored: keys in order, each name's date from its first place.
+QVariantMap datesMap(const QStringList &names, const QList<QDateTime> &made,
+                     const QHash<QString, QDateTime> &unnamed)
+{
+    QList<qsizetype> order;
+    order.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (made.at(i).isValid())
+            order << i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
+    QVariantMap map;
+    const QString *last = nullptr;
+    for (const qsizetype i : std::as_const(order)) {
+        if (last && *last == names.at(i))
+            continue; // a repeated name: its first place gave its date
+        last = &names.at(i);
+        map.insert(map.cend(), *last, made.at(i)); // in order: each insertion at the end
+    }
+    for (auto it = unnamed.cbegin(); it != unnamed.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// What the store asks for. The index's containers are shared, not copied, under the
+// lock; the values are built outside it, so readers and the backup pass wait for no
+// write.
+QVariant namesValue()
+{
+    Index &x = index();
+    QStringList names;
+    {
+        QMutexLocker lock(&x.lock);
+        names = x.names;
+    }
+    QVariantList list;
+    list.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        list << name;
+    return list;
+}
+
+QVariant datesValue()
+{
+    Index &x = index();
+    QStringList names;
+    QList<QDateTime> made;
+    QHash<QString, QDateTime> unnamed;
+    {
+        QMutexLocker lock(&x.lock);
+        names = x.names;
+        made = x.made;
+        unnamed = x.unnamed;
+    }
+    return datesMap(names, made, unnamed);
+}
+
+QVariant infoValue()
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    return x.info;
+}
+
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
 void refresh(Index &x)
@@ -64,16 +224,36 @@ void refresh(Index &x)
     if (x.loaded)
         return;
     x.loaded = true;
-    x.names.clear();
-    for (const QVariant &value : storedList(kBackupsKey))
-        if (value.typeId() == QMetaType::QString)
-            x.names << value.toString();
-    x.nameSet = QSet<QString>(x.names.cbegin(), x.names.cend());
-    x.dates = storedMap(kBackupDatesKey);
-    x.info = storedMap(kBackupInfoKey);
-    x.deleting.clear();
-    for (const QVariant &value : storedList(kBackupsBeingDeletedKey))
-        x.deleting.insert(value.toString());
+    {
+        // Copies, not shares: the store's parsed values go as a whole once it lets them
+        // go, and their memory can go back to the system instead of staying scattered
+        // between strings still in use.
+        const QVariantList stored = storedList(kBackupsKey);
+        QStringList names;
+        names.reserve(stored.size());
+        for (const QVariant &value : stored)
+            if (value.typeId() == QMetaType::QString) {
+                const QString &name = *static_cast<const QString *>(value.constData());
+                names << QString(name.constData(), name.size());
+            }
+        setRecords(x, names, storedMap(kBackupDatesKey));
+        QHash<QString, QDateTime> unnamed;
+        for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
+            unnamed.insert(QString(it.key().constData(), it.key().size()), it.value());
+        x.unnamed = std::move(unnamed);
+        x.info = storedMap(kBackupInfoKey);
+        x.infoStored = defaultObject(kBackupInfoKey).isValid();
+        x.deleting.clear();
+        const QVariantList deleting = storedList(kBackupsBeingDeletedKey);
+        for (const QVariant &value : deleting)
+            x.deleting.insert(value.toString());
+        x.deletingStored = defaultObject(kBackupsBeingDeletedKey).isValid();
+    }
+    // From here on the records are kept here only.
+    store()->adoptObject(kBackupsKey, namesValue);
+    store()->adoptObject(kBackupDatesKey, datesValue);
+    if (x.infoStored)
+        store()->adoptObject(kBackupInfoKey, infoValue);
 }
 
 void announce()
@@ -85,33 +265,64 @@ void announce()
         });
 }
 
-// With the lock held: writes the records and their side keys.
+// With the lock held: the records and their side keys are to be written.
 void persist(Index &x)
 {
-    QVariantList names;
-    names.reserve(x.names.size());
-    for (const QString &name : std::as_const(x.names))
-        names << name;
-    setDefaultArray(kBackupsKey, names);
-    setDefaultDict(kBackupDatesKey, x.dates);
-    // Side keys are written once they have something to say.
-    if (!x.info.isEmpty() || defaultObject(kBackupInfoKey).isValid())
-        setDefaultDict(kBackupInfoKey, x.info);
-    QVariantList deleting;
-    for (const QString &name : std::as_const(x.deleting))
-        deleting << name;
-    if (!deleting.isEmpty() || defaultObject(kBackupsBeingDeletedKey).isValid())
+    store()->provideObject(kBackupsKey, namesValue);
+    store()->provideObject(kBackupDatesKey, datesValue);
+    if (!x.info.isEmpty() || x.infoStored) {
+        x.infoStored = true;
+        store()->provideObject(kBackupInfoKey, infoValue);
+    }
+    if (!x.deleting.isEmpty() || x.deletingStored) {
+        x.deletingStored = true;
+        QVariantList deleting;
+        for (const QString &name : std::as_const(x.deleting))
+            deleting << name;
         setDefaultArray(kBackupsBeingDeletedKey, deleting);
+    }
+}
+
+// Records the name, at the end unless it is recorded already, made at `made`.
+void addRecord(Index &x, const QString &name, const QDateTime &made)
+{
+    const qsizetype position = positionOf(x, name);
+    if (position >= 0) {
+        x.made[position] = made;
+        return;
+    }
+    x.names << name;
+    x.made << made;
+    x.positions.add(x.names, x.names.size() - 1);
+    x.unnamed.remove(name);
+}
+
+void dropSides(Index &x, const QSet<QString> &gone)
+{
+    for (const QString &name : gone) {
+        x.info.remove(name);
+        x.unnamed.remove(name);
+    }
 }
 
 void dropNames(Index &x, const QSet<QString> &gone)
 {
-    x.names.removeIf([&](const QString &name) { return gone.contains(name); });
-    for (const QString &name : gone) {
-        x.nameSet.remove(name);
-        x.dates.remove(name);
-        x.info.remove(name);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < x.names.size(); ++i) {
+        if (gone.contains(x.names.at(i)))
+            continue;
+        if (kept != i) {
+            x.names[kept] = x.names.at(i);
+            x.made[kept] = x.made.at(i);
+        }
+        ++kept;
     }
+    if (kept < x.names.size()) {
+        x.names.resize(kept);
+        x.made.resize(kept);
+        x.positions.rebuild(x.names);
+    }
+    dropSides(x, gone);
 }
 
 QVariantMap infoOf(const Index &x, const QString &name)
@@ -158,10 +369,12 @@ QStringList backups()
 
 QVariantMap backupDates()
 {
-    Index &x = index();
-    QMutexLocker lock(&x.lock);
-    refresh(x);
-    return x.dates;
+    {
+        Index &x = index();
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+    }
+    return datesValue().toMap();
 }
 
 bool contains(const QString &name)
@@ -169,7 +382,7 @@ bool contains(const QString &name)
     Index &x = index();
     QMutexLocker lock(&x.lock);
     refresh(x);
-    return x.nameSet.contains(name);
+    return isRecorded(x, name);
 }
 
 Match match(const QString &name, const Identity &identity)
@@ -179,7 +392,7 @@ Match match(const QString &name, const Identity &identity)
     refresh(x);
     if (x.deleting.contains(name))
         return Match::Other; // its item is on its way out: the name is not to be used yet
-    if (!x.nameSet.contains(name))
+    if (!isRecorded(x, name))
         return Match::Absent;
     const QVariant stored = infoOf(x, name).value(kIdentityField);
     if (!stored.isValid())
@@ -224,9 +437,11 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
-        change(x.names, x.dates);
-        x.nameSet = QSet<QString>(x.names.cbegin(), x.names.cend());
-        x.info.removeIf([&](const auto &entry) { return !x.nameSet.contains(entry.key()); });
+        QStringList names = x.names;
+        QVariantMap dates = datesMap(x.names, x.made, x.unnamed);
+        change(names, dates);
+        setRecords(x, names, dates);
+        x.info.removeIf([&](const auto &entry) { return !isRecorded(x, entry.key()); });
         persist(x);
     }
     announce();
@@ -234,11 +449,14 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
 
 void append(const QString &name, const QDateTime &made)
 {
-    update([&](QStringList &names, QVariantMap &dates) {
-        if (!names.contains(name))
-            names << name;
-        dates.insert(name, made);
-    });
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        addRecord(x, name, made);
+        persist(x);
+    }
+    announce();
 }
 
 void append(const QList<NewRecord> &records)
@@ -250,11 +468,7 @@ void append(const QList<NewRecord> &records)
         QMutexLocker lock(&x.lock);
         refresh(x);
         for (const NewRecord &record : records) {
-            if (!x.nameSet.contains(record.name)) {
-                x.names << record.name;
-                x.nameSet.insert(record.name);
-            }
-            x.dates.insert(record.name, record.made);
+            addRecord(x, record.name, record.made);
             QVariantMap info{{kIdentityField, record.identity.toText()}};
             if (!record.originalName.isEmpty())
                 info.insert(kOriginalNameField, record.originalName);
@@ -291,7 +505,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
         const QSet<QString> gone(names.cbegin(), names.cend());
         dropNames(x, gone);
         // Dates without a name are what damaged records leave; they go with any removal.
-        x.dates.removeIf([&](const auto &entry) { return !x.nameSet.contains(entry.key()); });
+        x.unnamed.clear();
         x.deleting.unite(gone);
         persist(x);
     }
@@ -314,7 +528,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
             continue;
         }
         // Hidden first: no backup name ever stands for a half-removed item.
-        const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(qsizetype(strlen(kPartialCopyPrefix)));
+        const QByteArray hidden = kDeletingPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size());
         if (renameat(folderFd, component->constData(), folderFd, hidden.constData()) < 0) {
             lw_log_level(LogError, QStringLiteral("Error: could not delete backup %@: %@"), name,
                          QString::fromLocal8Bit(strerror(errno)));

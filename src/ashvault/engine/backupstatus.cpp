@@ -5,7 +5,6 @@
 #include "backuprecords.h"
 #include "keys.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
@@ -16,10 +15,8 @@
 #include <lumakit/foundation/toolrunner.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
-#include <platform/workspace.h>
 
 #include <QFile>
-#include <QPointer>
 
 
 bool Ashvault::isPersistentLocalFileSystem(const QString &type)
@@ -81,56 +78,20 @@ void Ashvault::toggleStatus()
     refreshStatus();
 }
 
-void Ashvault::openFullDiskPreferences()
+Ashvault::BackupsTotal Ashvault::measureBackups()
 {
-    // A sandboxed install is granted access in the desktop's application settings;
-    // otherwise the Trash itself is what the user needs to look at.
-    const bool sandboxed = QFile::exists(QStringLiteral("/.flatpak-info"));
-    if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center")) &&
-        workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"),
-                                     {QStringLiteral("applications")}))
-        return;
-    StandardFolders::ensureTrashFolders();
-    workspace->openURL(QUrl::fromLocalFile(StandardFolders::trashFilesFolder()));
+    const QStringList names = BackupRecords::backups();
+    const QByteArray folder = BackupRecords::folderPath();
+    BackupsTotal total;
+    total.count = quint64(names.size());
+    for (const QString &name : names)
+        if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
+            total.bytes += summarizeTree(*path).bytes;
+    return total;
 }
 
-void Ashvault::openBackupFolder()
-{
-    workspace->openURL(lw->suppURL());
-}
-
-void Ashvault::deleteAllBackups()
-{
-    // Measuring every backup can take long: done in the background, then asked on the main thread.
-    dispatch_async_back([self = QPointer(this)] {
-        const QStringList names = BackupRecords::backups();
-        const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
-        quint64 total = 0;
-        for (const QString &name : names)
-            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
-                total += summarizeTree(*path).bytes;
-        const double mebibytes = double(total) / double(kBytesPerMebibyte);
-        dispatch_async_main([self, count = quint64(names.size()), mebibytes] {
-            if (!self)
-                return;
-            // Cancel is the default: Return must not delete every backup.
-            const int answer = alert_destructive(
-                QString(),
-                makeString(QStringLiteral(
-                               "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
-                           count, mebibytes),
-                QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
-            if (answer == AlertFirstButton)
-                self->_deleteAllBackups();
-        });
-    });
-}
-
-void Ashvault::_deleteAllBackups()
+void Ashvault::_deleteAllBackups(std::function<void(int missing)> missing)
 {
     // Only recorded backups go; what else lies in the folder stays.
-    BackupRecords::deleteBackups(BackupRecords::backups(), [](int missing) {
-        for (int i = 0; i < missing; ++i)
-            systemBeep();
-    });
+    BackupRecords::deleteBackups(BackupRecords::backups(), std::move(missing));
 }

@@ -10,7 +10,7 @@ QVariantMap engineDefaults()
         {kTrimBackupsEnabledKey, qint64(1)},     {kTrimBackupsThresholdKey, qint64(3000)},
         {kDeleteOldEnabledKey, qint64(1)},       {kDeleteOldThresholdKey, qint64(30)},
         {kChangeIconDuringBackupKey, qint64(1)}, {kBackupsKey, QVariantList()},
-        {kBackupDatesKey, QVariantMap()},
+        {kBackupDatesKey, QVariantMap()},        {kDesktopNotificationsEnabledKey, qint64(1)},
     };
 }
 

@@ -26,10 +26,18 @@ inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDelet
 inline const QString kBackupRetrySecondsKey = QStringLiteral("BackupRetrySeconds");
 inline const QString kBackupStatusKey = QStringLiteral("BackupStatus"); // 0 off, 1 on; not registered
 inline const QString kFirstStartKey = QStringLiteral("FirstStart");
+// Desktop notifications for items that could not be backed up, trimmed backups and backup
+// switched off by a check (1, registered: shown; 0: never).
+inline const QString kDesktopNotificationsEnabledKey = QStringLiteral("DesktopNotificationsEnabled");
+// Set once the app has said why its window minimises instead of closing (no system tray).
+inline const QString kTraylessCloseExplainedKey = QStringLiteral("TraylessCloseExplained");
 
 // Notifications on the default centre, posted on the main thread.
 inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");
 inline const QString kBackupStatusChangedKey = QStringLiteral("BackupStatusChanged");
+// Backups deleted by trimming (userInfo "Reason": "size" for the folder's limit, "age" for
+// expiry; "Count": how many; "Bytes": how much they took), once per trimming run.
+inline const QString kBackupsTrimmedKey = QStringLiteral("BackupsTrimmed");
 
 constexpr qint64 kBytesPerMebibyte = 1048576;
 constexpr qint64 kSecondsPerDay = 86400;

@@ -456,7 +456,7 @@ int alert_apptitled(const QString &message, const ButtonTitle &defaultButton, co
     return alert_customicon(applicationTitle(), message, defaultButton, alternateButton, otherButton, QIcon());
 }
 
-int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
+int alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
                                const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
                                const QString &suppressionTitle)
 {

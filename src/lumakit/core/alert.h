@@ -1,6 +1,7 @@
 #pragma once
 
 #include "associatedvalue.h"
+#include "buttontitle.h"
 #include "nonmodalalert.h"
 
 #include <QColor>
@@ -32,7 +33,7 @@ int alert_customicon(const QString &title, const QString &message, const ButtonT
 // Don't-warn-again alerts. Skipped (-1, nothing shown or logged) while the integer under
 // the defaults key is not 0; otherwise the alert carries a check box titled
 // suppressionTitle, and its state (1 or 0) is stored under the key.
-int _alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
+int alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
                                const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
                                const QString &suppressionTitle);
 // A question whose first button destroys something (deleting backups). The second

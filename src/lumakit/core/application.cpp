@@ -1,8 +1,9 @@
 #include "application.h"
 
 #include "lumakit.h"
+#include "widgetalerts.h"
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { installWidgetAlertSink(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -51,8 +51,10 @@ bool needsEscape(char16_t c)
 
 void openSystemLog()
 {
+    // syslog keeps the identifier's pointer: it must live as long as the process.
+    static const QByteArray identifier = QFile::encodeName(Bundle::name());
     static const bool opened = [] {
-        openlog("ashvault", LOG_PID, LOG_USER);
+        openlog(identifier.constData(), LOG_PID, LOG_USER);
         return true;
     }();
     Q_UNUSED(opened);
@@ -226,7 +228,7 @@ void lw_log_tosyslog(int level, const QString &message)
         syslog(level, "%s", utf8.constData());
     // The terminal (or the session log) gets the important lines too, each in one write.
     if (level <= LogNotice) {
-        static const QByteArray prefix = "ashvault[" + QByteArray::number(getpid()) + "] <";
+        static const QByteArray prefix = QFile::encodeName(Bundle::name()) + '[' + QByteArray::number(getpid()) + "] <";
         const QByteArray line = prefix + levelNames[size_t(level)] + ">: " + utf8 + '\n';
         writeAll(STDERR_FILENO, line);
     }
@@ -234,11 +236,14 @@ void lw_log_tosyslog(int level, const QString &message)
 
 void platformSink(int level, const QString &message) { lw_log_message(level, message); }
 
+// Any program that links the logging hears the layers below it from the start.
 const bool g_sinkInstalled = [] {
-    setPlatformLogSink(&platformSink);
+    lw_log_install();
     return true;
 }();
 } // namespace
+
+void lw_log_install() { setPlatformLogSink(&platformSink); }
 
 QString lw_log_levelname(int level)
 {

@@ -1,22 +1,10 @@
 #pragma once
 
-#include "makestring.h"
+#include <lumakit/foundation/makestring.h>
+#include <platform/platformlog.h>
 
 #include <QString>
 #include <QUrl>
-
-// Levels are syslog priorities: 0 Emergency, 1 Alert, 2 Critical, 3 Error,
-// 4 Warning, 5 Notice, 6 Info, 7 Debug.
-enum LogLevel : int {
-    LogEmergency = 0,
-    LogAlert = 1,
-    LogCritical = 2,
-    LogError = 3,
-    LogWarning = 4,
-    LogNotice = 5,
-    LogInfo = 6,
-    LogDebug = 7,
-};
 
 // Delivers one formatted message to the sinks, in this order: the log file (when
 // switched on and the level is severe enough), the ring of the ten most recent
@@ -28,6 +16,11 @@ enum LogLevel : int {
 // control character, DEL and the Unicode line and paragraph separators as "\xHH" or
 // "\uHHHH".
 void lw_log_message(int level, const QString &message);
+
+// Makes the layers below the framework (platform, foundation) report through these
+// sinks. Done when the program starts; explicit for a program that may not otherwise
+// pull the logging in.
+void lw_log_install();
 
 // Whether any sink keeps messages of this level. A message no sink keeps is not even
 // formatted.

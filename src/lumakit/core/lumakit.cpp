@@ -1,6 +1,6 @@
 #include "lumakit.h"
 
-#include "alert.h"
+#include "alertsink.h"
 #include "defaults.h"
 #include "dispatchhelpers.h"
 #include "log.h"
@@ -13,7 +13,6 @@
 #include <platform/userdefaults.h>
 #include <platform/workspace.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
@@ -31,7 +30,6 @@ UserDefaults *userDefaults = nullptr;
 FileManager *fileManager = nullptr;
 NotificationCenter *notificationCenter = nullptr;
 const Bundle *bundle = nullptr;
-FontManager *fontManager = nullptr;
 NotificationCenter *distributedNotificationCenter = nullptr;
 Workspace *workspace = nullptr;
 QApplication *application = nullptr;
@@ -91,10 +89,8 @@ Lumakit::Lumakit()
     fileManager = FileManager::defaultManager();
     notificationCenter = NotificationCenter::defaultCenter();
     bundle = &Bundle::mainBundle();
-    fontManager = FontManager::sharedFontManager();
     distributedNotificationCenter = NotificationCenter::distributedCenter();
     workspace = Workspace::sharedWorkspace();
-    application = qobject_cast<QApplication *>(QCoreApplication::instance());
     processInfo = ProcessInfo::processInfo();
 
     if (!appName().isNull()) {
@@ -105,13 +101,13 @@ Lumakit::Lumakit()
                          QFileInfo(path).canonicalFilePath());
         } else if (fileExists(path)) {
             if (!fileIsDirectory(path))
-                alert_apptitled(makeString(kNotAFolderMessage, path), QStringLiteral("OK"));
+                raiseAlert(QString(), makeString(kNotAFolderMessage, path), {QStringLiteral("OK")});
         } else if (fileIsSymlink(path)) {
-            alert_apptitled(makeString(kNotAFolderMessage, path), QStringLiteral("OK"));
+            raiseAlert(QString(), makeString(kNotAFolderMessage, path), {QStringLiteral("OK")});
         } else {
             QString error;
             if (!createDirectory(path, &error)) {
-                alert_apptitled(makeString(kCannotCreateMessage, path, error), QStringLiteral("OK"));
+                raiseAlert(QString(), makeString(kCannotCreateMessage, path, error), {QStringLiteral("OK")});
                 std::exit(1);
             }
         }
@@ -120,7 +116,7 @@ Lumakit::Lumakit()
     std::set_terminate(&terminateHandler);
 
     if (const QString damaged = damagedFrameworkEntry(); !damaged.isEmpty()) {
-        alert_apptitled(makeString(kDamagedMessage, damaged), QStringLiteral("OK"));
+        raiseAlert(QString(), makeString(kDamagedMessage, damaged), {QStringLiteral("OK")});
         std::exit(1);
     }
 
@@ -208,5 +204,8 @@ void Lumakit::exceptionHandler(std::exception_ptr exception)
                                      QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
                                      exceptionText);
     lw_defaults_addtoarray(QString::fromLatin1(kExceptionInfoKey), entry, kExceptionInfoMaximum);
-    alert_feedback_fatal(name, exceptionText);
+    raiseFatalAlert(name, exceptionText);
+    // A sink that returns (there is none to show it, or a test's): the process ends all the same.
+    userDefaults->synchronize();
+    _exit(1);
 }

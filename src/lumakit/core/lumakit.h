@@ -7,7 +7,6 @@
 
 class Bundle;
 class FileManager;
-class FontManager;
 class NotificationCenter;
 class ProcessInfo;
 class QApplication;
@@ -50,8 +49,8 @@ extern UserDefaults *userDefaults;
 extern FileManager *fileManager;
 extern NotificationCenter *notificationCenter;
 extern const Bundle *bundle;
-extern FontManager *fontManager;
 extern NotificationCenter *distributedNotificationCenter;
 extern Workspace *workspace;
+// Set when the widget alerts are installed (a widget application); null otherwise.
 extern QApplication *application;
 extern ProcessInfo *processInfo;

@@ -5,7 +5,7 @@
 #include "fakealertwindow.h"
 #include "log.h"
 
-#include <lumakit/views/namedimage.h>
+#include "namedimage.h"
 
 #include <platform/dispatch.h>
 

@@ -2,7 +2,7 @@
 
 
 #include "log.h"
-#include "makestring.h"
+#include <lumakit/foundation/makestring.h>
 
 #include <lumakit/foundation/filesystem.h>
 #include <platform/standardfolders.h>
@@ -52,13 +52,6 @@ QString applicationFolderName()
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("Lumakit");
     return name;
-}
-
-double clampedComponent(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return std::clamp(value, 0.0, 1.0);
 }
 
 } // namespace
@@ -139,16 +132,6 @@ QString makeTempFilepath(const QString &extension)
 
 // ---- Colours, rectangles
 
-QColor makeColor(double red, double green, double blue, double alpha)
-{
-    return QColor::fromRgbF(float(clampedComponent(red)), float(clampedComponent(green)),
-                            float(clampedComponent(blue)), float(clampedComponent(alpha)));
-}
-
-QColor makeColor255(double red, double green, double blue, double alpha)
-{
-    return makeColor(red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0);
-}
 
 QVariant makeRectValue(double x, double y, double width, double height)
 {

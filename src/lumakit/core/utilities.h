@@ -2,7 +2,6 @@
 
 #include "predicate.h" // makePredicate belongs to the same family of builders
 
-#include <QColor>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -72,10 +71,6 @@ QString makeTempFilepath(const QString &extension);
 
 // ---- Colours, rectangles
 
-// An sRGB colour; each component is clamped to 0…1 (NaN counts as 0).
-QColor makeColor(double red, double green, double blue, double alpha);
-// The same with every component, alpha included, in 0…255.
-QColor makeColor255(double red, double green, double blue, double alpha);
 
 // A rectangle boxed for storing in lists and dictionaries.
 QVariant makeRectValue(double x, double y, double width, double height);

@@ -2,7 +2,7 @@
 
 #include "filesystem.h"
 
-#include <lumakit/core/log.h>
+#include "foundationlog.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -66,7 +66,7 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 
 void logWriteFailure(const QString &path, const QByteArray &data, const QString &error)
 {
-    lw_log_level(LogNotice,
+    foundationLog(LogNotice,
                  QStringLiteral("Error: writing data to file has failed (file: %@ data: %lu error: %@)"),
                  path, quint64(data.size()), error);
 }
@@ -108,7 +108,7 @@ std::optional<QByteArray> contents(const QString &path)
 void setContents(const QString &path, const std::optional<QByteArray> &data)
 {
     if (!data) {
-        lw_log_level(LogNotice, QStringLiteral("Error: can not write null data to file %@"), path);
+        foundationLog(LogNotice, QStringLiteral("Error: can not write null data to file %@"), path);
         return;
     }
     QString error;
@@ -120,7 +120,7 @@ void setContents(const QUrl &url, const std::optional<QByteArray> &data)
 {
     const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString();
     if (!data) {
-        lw_log_level(LogNotice, QStringLiteral("Error: can not write null data to file %@"), target);
+        foundationLog(LogNotice, QStringLiteral("Error: can not write null data to file %@"), target);
         return;
     }
     if (!url.isLocalFile()) {

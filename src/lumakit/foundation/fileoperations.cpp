@@ -1,8 +1,10 @@
 #include "fileoperations.h"
 
 #include "filenames.h"
-#include "platform/platformlog.h"
+#include <platform/bundle.h>
+#include <platform/platformlog.h>
 
+#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -1181,7 +1183,13 @@ int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, boo
     return error == ENOTEMPTY ? EEXIST : error;
 }
 
-int removeLeftoverPartials(const QByteArray &folder, const char *prefix)
+const QByteArray &partialCopyPrefix()
+{
+    static const QByteArray prefix = '.' + QFile::encodeName(Bundle::name()) + "-partial-";
+    return prefix;
+}
+
+int removeLeftoverPartials(const QByteArray &folder, const QByteArray &prefix)
 {
     FileDescriptor fd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::vector<QByteArray> names;
@@ -1203,7 +1211,7 @@ int removeLeftoverPartials(const QByteArray &folder, const char *prefix)
 QByteArray uniqueTemporaryName()
 {
     const quint64 random = QRandomGenerator::system()->generate64();
-    return QByteArray(kPartialCopyPrefix) + QByteArray::number(random, 16).rightJustified(16, '0');
+    return partialCopyPrefix() + QByteArray::number(random, 16).rightJustified(16, '0');
 }
 
 std::optional<ItemStat> statItem(int dirFd, const QByteArray &name)

@@ -17,7 +17,8 @@
 
 // Every copy is built under a name with this prefix in the destination folder and
 // gets its final name only when complete; anything with it is a crash's leftover.
-inline constexpr char kPartialCopyPrefix[] = ".ashvault-partial-";
+// "." and the executable's name, then "-partial-".
+const QByteArray &partialCopyPrefix();
 
 // The points at which CopyOptions::testHook is consulted.
 enum class CopyStep {
@@ -92,11 +93,11 @@ bool removeItem(const QByteArray &path, QString *error = nullptr, quint64 *remov
 // is resolved as usual.
 std::optional<QList<QByteArray>> folderEntryNames(const QByteArray &folder);
 
-// Removes the leftovers of interrupted copies (entries named kPartialCopyPrefix…)
+// Removes the leftovers of interrupted copies (entries named partialCopyPrefix()…)
 // directly inside the folder; returns how many were removed. Failures are logged.
-int removeLeftoverPartials(const QByteArray &folder, const char *prefix = kPartialCopyPrefix);
+int removeLeftoverPartials(const QByteArray &folder, const QByteArray &prefix = partialCopyPrefix());
 
-// A fresh name for a partial copy: kPartialCopyPrefix and 16 random hex digits.
+// A fresh name for a partial copy: partialCopyPrefix() and 16 random hex digits.
 QByteArray uniqueTemporaryName();
 
 // What lstat says about an item, for telling whether it changed (grew, was

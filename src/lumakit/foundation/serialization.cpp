@@ -1,6 +1,7 @@
 #include "serialization.h"
 
-#include <lumakit/core/log.h>
+#include "foundationlog.h"
+
 #include <platform/propertylist.h>
 
 #include <QJsonArray>
@@ -101,7 +102,7 @@ std::optional<QByteArray> writeJSON(const QVariant &input)
     QString error;
     const std::optional<QJsonValue> value = jsonValue(input, 0, &error);
     if (!value) {
-        lw_log_level(LogError, QStringLiteral("Error: JSON write fails! input %@ data %@ err %@"), input, nullptr,
+        foundationLog(LogError, QStringLiteral("Error: JSON write fails! input %@ data %@ err %@"), input, nullptr,
                      error);
         return std::nullopt;
     }
@@ -114,7 +115,7 @@ std::optional<QByteArray> writeXML(const QVariant &input)
 {
     const QByteArray bytes = propertyListXMLData(input);
     if (bytes.isEmpty()) {
-        lw_log_level(LogError, QStringLiteral("Error: XML write fails! input %@ data %@ err %@"), input, nullptr,
+        foundationLog(LogError, QStringLiteral("Error: XML write fails! input %@ data %@ err %@"), input, nullptr,
                      QStringLiteral("the value, or something inside it, has no property-list form"));
         return std::nullopt;
     }
@@ -126,9 +127,9 @@ std::optional<QByteArray> writeXML(const QVariant &input)
 void logWrongClass(const char *format, const std::optional<QVariant> &object)
 {
     if (object)
-        lw_log_level(LogError, QString::fromLatin1(format), QString::fromLatin1(object->typeName()));
+        foundationLog(LogError, QString::fromLatin1(format), QString::fromLatin1(object->typeName()));
     else
-        lw_log_level(LogError, QString::fromLatin1(format), nullptr);
+        foundationLog(LogError, QString::fromLatin1(format), nullptr);
 }
 
 } // namespace
@@ -149,7 +150,7 @@ std::optional<QVariant> JSONObject(const QByteArray &bytes)
         const QString reason = error.error != QJsonParseError::NoError
                                    ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
                                    : QStringLiteral("top level is neither a list nor a dictionary");
-        lw_log_level(LogError, QStringLiteral("Error: JSON read fails! input %@ dict %@ err %@"), QVariant(bytes),
+        foundationLog(LogError, QStringLiteral("Error: JSON read fails! input %@ dict %@ err %@"), QVariant(bytes),
                      nullptr, reason);
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #include "textcodec.h"
 
-#include <lumakit/core/log.h>
+#include "foundationlog.h"
 
 #include <QStringDecoder>
 
@@ -179,7 +179,7 @@ void appendNative(QByteArray &bytes, Unit unit)
 
 void logDecoded(const char *format, TextEncoding encoding, const QByteArray &bytes, const QString &text)
 {
-    lw_log_level(LogError, QString::fromLatin1(format), qint64(encoding), QVariant(bytes), quint64(text.size()),
+    foundationLog(LogError, QString::fromLatin1(format), qint64(encoding), QVariant(bytes), quint64(text.size()),
                  text.left(20));
 }
 
@@ -272,7 +272,7 @@ std::optional<QString> detectString(const QByteArray &bytes, const QList<TextEnc
         }
     }
 
-    lw_log_level(LogError, QStringLiteral("Error: could not create string from data %@"),
+    foundationLog(LogError, QStringLiteral("Error: could not create string from data %@"),
                  QVariant(bytes.size() > 199 ? bytes.left(150) : bytes));
     return std::nullopt;
 }
@@ -294,7 +294,7 @@ std::optional<QString> stringUTF8(const QByteArray &bytes)
 {
     std::optional<QString> text = stringWithEncoding(bytes, TextEncoding::UTF8);
     if (!text)
-        lw_log_level(LogError, QStringLiteral("Error: could not create UTF8 string from data %@"),
+        foundationLog(LogError, QStringLiteral("Error: could not create UTF8 string from data %@"),
                      QVariant(bytes.size() > 100 ? bytes.left(100) : bytes));
     return text;
 }
@@ -304,7 +304,7 @@ std::optional<QByteArray> dataWithEncodings(const QString &text, const QList<Tex
     for (TextEncoding encoding : encodings)
         if (std::optional<QByteArray> bytes = dataWithEncoding(text, encoding, true))
             return bytes;
-    lw_log_level(LogError, QStringLiteral("Error: can not convert string to data!"));
+    foundationLog(LogError, QStringLiteral("Error: can not convert string to data!"));
     return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 
 #include "textcodec.h"
 
-#include <lumakit/core/log.h>
+#include "foundationlog.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -160,7 +160,7 @@ void finishTool(pid_t pid, const QStringList &command, qint64 *status)
     if (!status)
         return;
     if (reaped != pid) {
-        lw_log_level(LogError, QStringLiteral("Error: got exception %@ while trying to get terminationStatus %@"),
+        foundationLog(LogError, QStringLiteral("Error: got exception %@ while trying to get terminationStatus %@"),
                      errorText(errno), commandText(command));
         return;
     }
@@ -170,7 +170,7 @@ void finishTool(pid_t pid, const QStringList &command, qint64 *status)
 
 void logLaunchFailure(const QString &reason, const QStringList &command)
 {
-    lw_log_level(LogError, QStringLiteral("Error: got exception %@ while trying to perform task %@"), reason,
+    foundationLog(LogError, QStringLiteral("Error: got exception %@ while trying to perform task %@"), reason,
                  commandText(command));
 }
 
@@ -205,7 +205,7 @@ std::optional<QString> runAsTaskWithTerminationStatus(const QStringList &command
     for (qsizetype i = 1; i < command.size(); ++i)
         argumentSize += command.at(i).size();
     if (argumentSize >= kArgumentSizeWarning)
-        lw_log_level(LogError, QStringLiteral("Error: task argument size approaching or above limit, spawn will fail"));
+        foundationLog(LogError, QStringLiteral("Error: task argument size approaching or above limit, spawn will fail"));
 
     pid_t pid = -1;
     QString reason;

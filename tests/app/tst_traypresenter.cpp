@@ -1,11 +1,16 @@
-#include "enginefixture.h"
+#include "ashvault/enginefixture.h"
 #include "testmain.h"
+#include "widgetsupport.h"
 
+#include <ashvault/app/traypresenter.h>
+#include <lumakit/core/alert.h>
+#include <lumakit/core/namedimage.h>
 #include <lumakit/services/visibilitymanager.h>
-#include <lumakit/views/namedimage.h>
+#include <platform/workspace.h>
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSemaphore>
 
@@ -30,9 +35,10 @@ QStringList titles(const QList<QAction *> &actions)
 }
 } // namespace
 
-// The tray menu's status line and backups submenu and the tray icon, as the engine keeps
-// them: through its notifications, linked the way the application delegate links it.
-class TestStatusMenu : public QObject
+// The tray menu's status line and backups submenu and the tray icon, as the presenter
+// keeps them from the engine's notifications, linked the way the application delegate
+// links it; and the menu's commands that open folders or ask first.
+class TestTrayPresenter : public QObject
 {
     Q_OBJECT
 
@@ -41,6 +47,8 @@ class TestStatusMenu : public QObject
     QMenu *m_backups = nullptr;
     std::unique_ptr<VisibilityManager> m_visibility;
     std::unique_ptr<Ashvault> m_engine;
+    std::unique_ptr<TrayPresenter> m_presenter;
+    QList<QUrl> m_opened;
 
     QStringList listedBackups() const { return titles(m_backups->actions().mid(3)); }
 
@@ -48,6 +56,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         EngineFixture::setUpProcess();
+        workspace->setOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
         QVERIFY2(!namedImage(QStringLiteral("icon_menubar_ok")).isNull(), "the build tree holds the named images");
     }
 
@@ -71,16 +83,19 @@ private Q_SLOTS:
         m_engine = std::make_unique<Ashvault>(nullptr, false);
         m_engine->settleSeconds = 0;
         setDefaultInt(kBackupStatusKey, 1);
-        m_engine->statusMenuItem = m_status;
-        m_engine->backupsMenuItem = m_backups->menuAction();
-        m_engine->visibilityManager = m_visibility.get();
-        m_engine->refreshGUI();
+        m_presenter = std::make_unique<TrayPresenter>(m_engine.get());
+        m_presenter->statusMenuItem = m_status;
+        m_presenter->backupsMenuItem = m_backups->menuAction();
+        m_presenter->visibilityManager = m_visibility.get();
+        m_presenter->refreshGUI();
+        m_opened.clear();
     }
 
     void cleanup()
     {
         if (m_engine)
             QVERIFY(m_engine->finishWork(10000));
+        m_presenter.reset();
         m_engine.reset();
         m_visibility.reset();
         m_menu.reset();
@@ -104,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QString, trayImage);
         // Start from the other state, so the one notification changes all three.
         setDefaultInt(kBackupStatusKey, 1 - status);
-        m_engine->refreshGUI();
+        m_presenter->refreshGUI();
         setDefaultInt(kBackupStatusKey, status);
         notificationCenter->post(kBackupStatusChangedKey);
         QCOMPARE(m_status->text(), line);
@@ -184,20 +199,23 @@ private Q_SLOTS:
         EngineFixture::writeFile(EngineFixture::trash() + "/Report.pdf", "report");
         QSemaphore release;
         m_engine->setPassStartHookForTesting([&] { release.acquire(); });
-        QElapsedTimer sinceEnd;
-        const auto connection = connect(m_engine.get(), &Ashvault::passEnded, this, [&] { sinceEnd.start(); });
+        bool ended = false;
+        bool iconKeptAtEnd = false;
+        // Connected after the presenter: sees the icon as the pass's end leaves it.
+        const auto connection = connect(m_engine.get(), &Ashvault::passEnded, this, [&] {
+            ended = true;
+            iconKeptAtEnd = showsImage(m_visibility->menubarIcon(), duringPass);
+        });
 
         m_engine->backupTrash();
         QVERIFY(showsImage(m_visibility->menubarIcon(), duringPass));
         release.release();
-        QTRY_VERIFY_WITH_TIMEOUT(sinceEnd.isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
         // The pass's own notification listed the new backup.
         QCOMPARE(listedBackups(), QStringList{EngineFixture::datePart(1615107902) + "__Report.pdf"});
-        if (changeIcon) {
-            QVERIFY(showsImage(m_visibility->menubarIcon(), duringPass)); // not yet
-            QTRY_VERIFY_WITH_TIMEOUT(showsImage(m_visibility->menubarIcon(), QStringLiteral("icon_menubar_ok")), 5000);
-            QVERIFY2(sinceEnd.elapsed() >= 150, qPrintable(QString::number(sinceEnd.elapsed())));
-        }
+        // The icon changes back a moment after the end, not at it.
+        QVERIFY(iconKeptAtEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(showsImage(m_visibility->menubarIcon(), QStringLiteral("icon_menubar_ok")), 5000);
         disconnect(connection);
         setDefaultInt(kChangeIconDuringBackupKey, 1);
     }
@@ -206,12 +224,73 @@ private Q_SLOTS:
     {
         m_menu.reset(); // the status line and the submenu go with it
         m_visibility.reset();
-        QVERIFY(!m_engine->statusMenuItem && !m_engine->backupsMenuItem && !m_engine->visibilityManager);
-        m_engine->refreshGUI();
+        QVERIFY(!m_presenter->statusMenuItem && !m_presenter->backupsMenuItem && !m_presenter->visibilityManager);
+        m_presenter->refreshGUI();
         notificationCenter->post(kBackupStatusChangedKey);
         notificationCenter->post(kBackupsChangedKey);
     }
+
+    void openersGoThroughTheWorkspace()
+    {
+        m_presenter->openBackupFolder();
+        TrayPresenter::openFullDiskPreferences();
+        QCOMPARE(m_opened, (QList<QUrl>{lw->suppURL(), QUrl::fromLocalFile(StandardFolders::trashFilesFolder())}));
+    }
+
+    void deleteAllAsksWithCountAndSize_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("cancel") << "Cancel";
+        QTest::newRow("delete") << "Delete Backups";
+    }
+
+    void deleteAllAsksWithCountAndSize()
+    {
+        QFETCH(QString, answer);
+        const QByteArray folder = EngineFixture::backups();
+        EngineFixture::makeSparse(folder + "/2021-03-07_09.05.02__a", kBytesPerMebibyte + kBytesPerMebibyte / 2);
+        QVERIFY(mkdir(folder + "/2021-03-07_09.05.02__b", 0755) == 0);
+        EngineFixture::makeSparse(folder + "/2021-03-07_09.05.02__b/inner", kBytesPerMebibyte);
+        EngineFixture::writeFile(folder + "/user file", "mine");
+        BackupRecords::append("2021-03-07_09.05.02__a", QDateTime::currentDateTimeUtc());
+        BackupRecords::append("2021-03-07_09.05.02__b", QDateTime::currentDateTimeUtc());
+        BackupRecords::append("2021-03-07_09.05.02__gone", QDateTime::currentDateTimeUtc());
+        EngineFixture::settle();
+
+        ChangeCounter changes;
+        const int beepsBefore = systemBeepCount();
+        ModalAnswerer answerer({answer});
+        m_presenter->deleteAllBackups();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
+        QVERIFY2(answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
+                 qPrintable(answerer.seen().first()));
+
+        if (answer == "Cancel") {
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 5000);
+            EngineFixture::settle();
+            QVERIFY(!m_engine->backupsRunning());
+            QCOMPARE(changes.count(), 0);
+            QCOMPARE(BackupRecords::backups().size(), 3);
+            QVERIFY(QFileInfo::exists(QFile::decodeName(folder) + "/2021-03-07_09.05.02__a"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount() - beepsBefore, 1, 5000); // one per missing backup
+        QVERIFY(BackupRecords::backups().isEmpty());
+        QCOMPARE(defaultArray(kBackupsKey), std::optional<QVariantList>(QVariantList()));
+        QCOMPARE(defaultDict(kBackupDatesKey), std::optional<QVariantMap>(QVariantMap()));
+        QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{"user file"});
+    }
+
+    void deleteAllWithNothingRecorded()
+    {
+        ChangeCounter changes;
+        ModalAnswerer answerer({"Delete Backups"});
+        m_presenter->deleteAllBackups();
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
+        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0.00 MB"));
+    }
 };
 
-ASHVAULT_TEST_MAIN(TestStatusMenu)
-#include "tst_statusmenu.moc"
+ASHVAULT_TEST_MAIN(TestTrayPresenter)
+#include "tst_traypresenter.moc"

@@ -1,19 +1,27 @@
-// The status line, the backups submenu and the tray icon, kept up to date from the
-// engine's notifications.
-#include "ashvault.h"
+#include "traypresenter.h"
 
-#include "backuprecords.h"
-#include "keys.h"
-
+#include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/makestring.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/core/namedimage.h>
 #include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/services/visibilitymanager.h>
-#include <lumakit/views/namedimage.h>
+#include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
+#include <platform/workspace.h>
 
 #include <QAction>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 // The submenu's leading items come from the layout and stay.
@@ -23,6 +31,9 @@ constexpr qsizetype kFixedBackupItems = 3;
 constexpr qsizetype kListedBackups = 100;
 // Names wider than this are shortened in the middle; the tool tip shows them whole.
 constexpr int kMaximumTitleWidth = 400;
+// After a pass the tray icon is looked at again a moment later, once its last
+// notifications have been handled.
+constexpr std::chrono::milliseconds kIconRefreshDelay{200};
 
 // A backup name as a menu title: shown as it is, except what a menu would read as markup
 // ("&" marks a mnemonic, a tab starts the shortcut column) or cannot draw on one line.
@@ -37,7 +48,31 @@ QString menuTitle(const QString &name, const QFontMetrics &metrics)
 }
 } // namespace
 
-void Ashvault::refreshStatusMenu()
+TrayPresenter::TrayPresenter(Ashvault *engine, QObject *parent) : QObject(parent), m_engine(engine)
+{
+    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
+        refreshStatusMenu();
+        refreshMenubarIcon();
+    });
+    m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey,
+                                                        [this](const auto &) { refreshBackupMenu(); });
+    if (!engine)
+        return;
+    connect(engine, &Ashvault::passStarted, this, [this] {
+        if (defaultInt(kChangeIconDuringBackupKey) != 0)
+            setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
+    });
+    connect(engine, &Ashvault::passEnded, this,
+                [this] { QTimer::singleShot(kIconRefreshDelay, this, &TrayPresenter::refreshMenubarIcon); });
+}
+
+TrayPresenter::~TrayPresenter()
+{
+    for (quint64 token : std::as_const(m_observerTokens))
+        notificationCenter->removeObserver(token);
+}
+
+void TrayPresenter::refreshStatusMenu()
 {
     if (!statusMenuItem)
         return;
@@ -61,7 +96,7 @@ void Ashvault::refreshStatusMenu()
     statusMenuItem->setIcon(namedImage(on ? QStringLiteral("icon_status_ok") : QStringLiteral("icon_status_error")));
 }
 
-void Ashvault::refreshBackupMenu()
+void TrayPresenter::refreshBackupMenu()
 {
     QMenu *submenu = backupsMenuItem ? backupsMenuItem->menu() : nullptr;
     if (!submenu)
@@ -89,21 +124,61 @@ void Ashvault::refreshBackupMenu()
     submenu->addActions(listed);
 }
 
-void Ashvault::refreshMenubarIcon()
+void TrayPresenter::refreshMenubarIcon()
 {
     setMenubarImage(defaultInt(kBackupStatusKey) != 0 ? QStringLiteral("icon_menubar_ok")
                                                       : QStringLiteral("icon_menubar_pause"));
 }
 
-void Ashvault::refreshGUI()
+void TrayPresenter::refreshGUI()
 {
     refreshBackupMenu();
     refreshStatusMenu();
     refreshMenubarIcon();
 }
 
-void Ashvault::setMenubarImage(const QString &imageName)
+void TrayPresenter::setMenubarImage(const QString &imageName)
 {
     if (visibilityManager)
         visibilityManager->setMenubarIcon(namedImage(imageName));
+}
+
+void TrayPresenter::openBackupFolder() { workspace->openURL(lw->suppURL()); }
+
+void TrayPresenter::openFullDiskPreferences()
+{
+    // A sandboxed install is granted access in the desktop's application settings;
+    // otherwise the Trash itself is what the user needs to look at.
+    const bool sandboxed = QFile::exists(QStringLiteral("/.flatpak-info"));
+    if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center")) &&
+        workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"),
+                                     {QStringLiteral("applications")}))
+        return;
+    StandardFolders::ensureTrashFolders();
+    workspace->openURL(QUrl::fromLocalFile(StandardFolders::trashFilesFolder()));
+}
+
+void TrayPresenter::deleteAllBackups()
+{
+    // Measuring every backup can take long: done in the background, then asked on the main thread.
+    dispatch_async_back([self = QPointer(this)] {
+        const Ashvault::BackupsTotal total = Ashvault::measureBackups();
+        const double mebibytes = double(total.bytes) / double(kBytesPerMebibyte);
+        dispatch_async_main([self, count = total.count, mebibytes] {
+            if (!self || !self->m_engine)
+                return;
+            // Cancel is the default: Return must not delete every backup.
+            const int answer = alert_destructive(
+                QString(),
+                makeString(QStringLiteral(
+                               "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
+                           count, mebibytes),
+                QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
+            if (answer == AlertFirstButton && self && self->m_engine)
+                self->m_engine->_deleteAllBackups([](int missing) {
+                    for (int i = 0; i < missing; ++i)
+                        systemBeep();
+                });
+        });
+    });
 }

@@ -1,4 +1,4 @@
-#include "statusmenu.h"
+#include "statusmenulayout.h"
 
 #include "appdelegate.h"
 #include "documentationpage.h"

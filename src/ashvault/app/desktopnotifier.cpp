@@ -1,0 +1,125 @@
+#include "desktopnotifier.h"
+
+#include "mainwindowcontroller.h"
+
+#include <ashvault/engine/backupfailures.h>
+#include <ashvault/engine/keys.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filenames.h>
+#include <platform/desktopnotifications.h>
+#include <platform/notificationcenter.h>
+
+#include <QLocale>
+#include <QPointer>
+
+namespace {
+// Lines listed in one notification for several items; the rest are counted.
+constexpr qsizetype kListedFailures = 5;
+
+bool notificationsWanted()
+{
+    return defaultInt(kDesktopNotificationsEnabledKey) != 0;
+}
+
+QString failureKey(const BackupFailure &failure)
+{
+    return failure.itemName + QLatin1Char('\n') + failure.reason;
+}
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QObject *parent)
+    : QObject(parent), m_wasOn(defaultInt(kBackupStatusKey) != 0)
+{
+    for (const BackupFailure &failure : BackupFailures::current())
+        m_announcedFailures.insert(failureKey(failure));
+
+    // The engine may post from its background work: each is handled on the main thread.
+    const auto onMainThread = [self = QPointer(this)](auto handler) {
+        return [self, handler](const NotificationCenter::Notification &notification) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, handler, userInfo = notification.userInfo] {
+                    if (self)
+                        handler(self.data(), userInfo);
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    m_observerTokens << notificationCenter->addObserver(
+        kBackupStatusChangedKey,
+        onMainThread([](DesktopNotifier *self, const QVariantMap &) { self->statusChanged(); }));
+    m_observerTokens << notificationCenter->addObserver(
+        kBackupsTrimmedKey, onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) {
+            self->backupsTrimmed(userInfo);
+        }));
+}
+
+DesktopNotifier::~DesktopNotifier()
+{
+    for (const quint64 token : std::as_const(m_observerTokens))
+        notificationCenter->removeObserver(token);
+}
+
+void DesktopNotifier::statusChanged()
+{
+    // Failures: only those not told before. One that leaves the list is forgotten, so it
+    // is told again should it come back.
+    const QList<BackupFailure> failures = BackupFailures::current();
+    QSet<QString> current;
+    QList<BackupFailure> fresh;
+    for (const BackupFailure &failure : failures) {
+        const QString key = failureKey(failure);
+        current.insert(key);
+        if (!m_announcedFailures.contains(key))
+            fresh << failure;
+    }
+    m_announcedFailures = current;
+    if (!fresh.isEmpty() && notificationsWanted()) {
+        if (fresh.size() == 1) {
+            DesktopNotifications::show(tr("Could not back up “%1”").arg(displayName(fresh.first().itemName)),
+                                       fresh.first().reason);
+        } else {
+            QStringList lines;
+            for (const BackupFailure &failure : fresh.mid(0, kListedFailures))
+                lines << displayName(failure.itemName) + QStringLiteral(": ") + failure.reason;
+            if (fresh.size() > kListedFailures)
+                lines << tr("…and %1 more").arg(fresh.size() - kListedFailures);
+            DesktopNotifications::show(tr("%1 items in the Trash could not be backed up").arg(fresh.size()),
+                                       lines.join(QLatin1Char('\n')));
+        }
+    }
+
+    // Switched off: by a check when the status now names a reason (the user's own switch
+    // leaves the plain "turned off" status).
+    const bool on = defaultInt(kBackupStatusKey) != 0;
+    if (m_wasOn && !on && notificationsWanted()) {
+        const StatusDisplay status = MainWindowController::currentStatus();
+        if (status.imageName == QLatin1String("icon_status_error")) {
+            QString reason = status.sentence;
+            if (reason.startsWith(QLatin1String("Status: ")))
+                reason.remove(0, 8);
+            if (!reason.isEmpty())
+                reason[0] = reason.at(0).toUpper();
+            DesktopNotifications::show(tr("Automatic backup was turned off"), reason + QLatin1Char('.'));
+        }
+    }
+    m_wasOn = on;
+}
+
+void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
+{
+    const qint64 count = userInfo.value(QStringLiteral("Count")).toLongLong();
+    if (count <= 0 || !notificationsWanted())
+        return;
+    const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
+    const bool byAge = userInfo.value(QStringLiteral("Reason")).toString() == QLatin1String("age");
+    const QString summary =
+        count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
+    const QString body =
+        byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)
+              : tr("The oldest backups were deleted to keep the backup folder under its size "
+                   "limit, %1 in all.")
+                    .arg(size);
+    DesktopNotifications::show(summary, body);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+// Tells the desktop, through its notifications, what the user would otherwise only find
+// in the log: an item that could not be backed up (once per item and reason, while it
+// stays in the list), backups deleted by trimming, and automatic backup switched off by a
+// failed check. Listens to the engine's notifications; quiet while the setting is off.
+// Main thread; made before the engine, so a check failing at launch is seen too.
+class DesktopNotifier final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopNotifier(QObject *parent = nullptr);
+    ~DesktopNotifier() override;
+
+private:
+    void statusChanged();
+    void backupsTrimmed(const QVariantMap &userInfo);
+
+    QSet<QString> m_announcedFailures; // item name and reason of each failure already told
+    bool m_wasOn = false;
+    QList<quint64> m_observerTokens;
+};

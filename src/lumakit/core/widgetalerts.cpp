@@ -1,0 +1,27 @@
+#include "widgetalerts.h"
+
+#include "alert.h"
+#include "alertsink.h"
+#include "lumakit.h"
+
+#include <QApplication>
+
+namespace {
+class WidgetAlertSink final : public AlertSink
+{
+public:
+    int alert(const QString &title, const QString &message, const QStringList &buttons) override
+    {
+        const auto button = [&](qsizetype i) { return ButtonTitle(buttons.value(i)); };
+        return ::alert(title, message, button(0), button(1), button(2));
+    }
+    void fatal(const QString &title, const QString &details) override { alert_feedback_fatal(title, details); }
+};
+} // namespace
+
+void installWidgetAlertSink()
+{
+    static WidgetAlertSink sink;
+    application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    setAlertSink(&sink);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Routes the alerts of code that links no widgets (see alertsink.h) to the modal alert
+// family's windows. The application object installs it; so does anything that makes
+// its own QApplication and wants those alerts shown.
+void installWidgetAlertSink();

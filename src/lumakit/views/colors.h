@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QColor>
+
+// An sRGB colour; each component is clamped to 0…1 (NaN counts as 0).
+QColor makeColor(double red, double green, double blue, double alpha);
+// The same with every component, alpha included, in 0…255.
+QColor makeColor255(double red, double green, double blue, double alpha);

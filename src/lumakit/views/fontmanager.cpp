@@ -1,0 +1,13 @@
+#include "fontmanager.h"
+
+#include <QFontDatabase>
+
+FontManager *FontManager::sharedFontManager()
+{
+    static FontManager manager;
+    return &manager;
+}
+
+QStringList FontManager::availableFontFamilies() const { return QFontDatabase::families(); }
+
+FontManager *fontManager = FontManager::sharedFontManager();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// Stand-in for the desktop's shared font manager; it holds no state. Needs a GUI
+// application for its answers.
+class FontManager final
+{
+public:
+    static FontManager *sharedFontManager();
+    QStringList availableFontFamilies() const;
+};
+
+extern FontManager *fontManager;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Notifications on the desktop (org.freedesktop.Notifications on the session bus).
+// Optional by nature: with no session bus or no notification server, nothing is shown
+// and nothing is reported. Sending never waits for the server. Main thread only.
+namespace DesktopNotifications {
+
+// The application's name and its launcher's id (so the desktop shows the right icon and
+// groups the notifications), given once before the first show.
+void setApplication(const QString &appName, const QString &desktopEntry, const QString &iconName);
+// Shows one notification; `body` is plain text (markup characters are escaped, since
+// servers may read a little HTML).
+void show(const QString &summary, const QString &body);
+
+} // namespace DesktopNotifications

@@ -1,0 +1,335 @@
+// The real binary in a desktop session of the test's own: a notification server and a
+// tray host's watcher on a private session bus, a virtual display.
+#include "apprunner.h"
+#include "sessionbus.h"
+#include "testmain.h"
+#include "trashing.h"
+
+#include <QDBusConnectionInterface>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace trashing;
+
+namespace {
+bool haveTool(const char *name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// A virtual display (Xvfb) for the test's children; ends with the object.
+class VirtualDisplay final
+{
+public:
+    VirtualDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
+            if (!m_server.waitForReadyRead(20000))
+                break;
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        if (!number.isEmpty())
+            m_display = QLatin1Char(':') + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// The real binary as an ordinary user (nobody), in a home of that user's own, with
+// automatic backup switched on; the test runs as root to arrange it.
+class UserSession final
+{
+public:
+    UserSession() : m_home(QDir::tempPath() + "/ashvault-user-XXXXXX")
+    {
+        if (geteuid() != 0 || !m_home.isValid())
+            return;
+        const QString home = m_home.path();
+        if (!QDir().mkpath(QFile::decodeName(trash())) ||
+            !QDir().mkpath(QFile::decodeName(data()) + "/Trash/info") || !QDir().mkpath(home + "/.config") ||
+            !QDir().mkpath(home + "/runtime"))
+            return;
+        QFile prefs(prefsPath());
+        if (!prefs.open(QIODevice::WriteOnly))
+            return;
+        prefs.write(propertyListXMLData(QVariantMap{{"BackupStatus", 1}}));
+        prefs.close();
+        m_valid = runProcess("chown", {"-R", "65534:65534", home}).exitCode == 0 &&
+                  chmod(QFile::encodeName(home).constData(), 0700) == 0 &&
+                  chmod(QFile::encodeName(home + "/runtime").constData(), 0700) == 0;
+    }
+    ~UserSession() { stop(); }
+
+    // False where the test cannot run another user's process (not root).
+    bool isValid() const { return m_valid; }
+    QByteArray data() const { return QFile::encodeName(m_home.path()) + "/.local/share"; }
+    QByteArray trash() const { return data() + "/Trash/files"; }
+    QString backups() const { return QFile::decodeName(data()) + "/Ashvault"; }
+    QString prefsPath() const { return m_home.path() + "/.config/io.ashvault.Ashvault.plist"; }
+    QVariantMap prefs() const
+    {
+        QFile file(prefsPath());
+        return file.open(QIODevice::ReadOnly)
+                   ? propertyListFromData(file.readAll()).value_or(QVariant()).toMap()
+                   : QVariantMap();
+    }
+
+    void start(const QString &busAddress)
+    {
+        const QString home = m_home.path();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", QFile::decodeName(data()));
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        m_app.setProcessEnvironment(environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_app.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", buildDirectory() + "/bin/ashvault"});
+        m_app.waitForStarted(10000);
+    }
+    bool running() const { return m_app.state() != QProcess::NotRunning; }
+    // SIGTERM; true when it quit normally (or was not running).
+    bool stop()
+    {
+        if (!running() || m_app.processId() <= 0)
+            return m_app.exitStatus() == QProcess::NormalExit && m_app.exitCode() == 0;
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        return m_app.waitForFinished(20000) && m_app.exitStatus() == QProcess::NormalExit &&
+               m_app.exitCode() == 0;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_app;
+    bool m_valid = false;
+};
+} // namespace
+
+class TestDesktopSession : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        resetHome();
+        if (!haveTool("dbus-daemon"))
+            QSKIP("dbus-daemon is not installed (Debian package dbus)");
+        m_bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY(m_bus->isValid());
+    }
+    void cleanup() { m_bus.reset(); }
+
+    void anUnreadableItemIsToldOnceWithItsNameAndReason()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the app as another user");
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        UserSession session;
+        QVERIFY(session.isValid());
+        makeFile(session.trash() + "/readable.txt", "fine");
+        makeFile(session.trash() + "/secret.txt", "no access");
+        QVERIFY(chmod(session.trash() + "/secret.txt", 0) == 0);
+        session.start(m_bus->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!server.shown().isEmpty() || !session.running(), 30000);
+        if (!session.running() && server.shown().isEmpty())
+            QSKIP("the build folder is not reachable for an unprivileged user here");
+        QCOMPARE(server.shown().size(), 1);
+        QVERIFY2(server.shown().first().first.contains("secret.txt"),
+                 qPrintable(server.shown().first().first));
+        QVERIFY2(server.shown().first().second.contains("Permission denied"),
+                 qPrintable(server.shown().first().second));
+        QCOMPARE(server.callsTo("Notify").first().value(0).toString(), QStringLiteral("Ashvault"));
+
+        // Later passes find the same item failing: it is not told again.
+        makeFile(session.trash() + "/later.txt", "another");
+        QTRY_VERIFY_WITH_TIMEOUT(entries(session.backups()).size() == 2, 30000);
+        QVERIFY(session.stop());
+        QCOMPARE(server.shown().size(), 1);
+    }
+
+    void aTrashThatCannotBeReadTurnsBackupOffAndSaysWhy()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the app as another user");
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        UserSession session;
+        QVERIFY(session.isValid());
+        // The Trash is someone else's: the user may not list it.
+        QVERIFY(chown(session.trash().constData(), 0, 0) == 0 &&
+                chmod(session.trash().constData(), 0700) == 0);
+        session.start(m_bus->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!server.shown().isEmpty() || !session.running(), 30000);
+        if (!session.running() && server.shown().isEmpty())
+            QSKIP("the build folder is not reachable for an unprivileged user here");
+        QVERIFY(session.stop());
+        QCOMPARE(server.shown().size(), 1);
+        QCOMPARE(server.shown().first().first, QStringLiteral("Automatic backup was turned off"));
+        QVERIFY2(server.shown().first().second.contains("no permission to read the Trash"),
+                 qPrintable(server.shown().first().second));
+        QCOMPARE(session.prefs().value("BackupStatus").toInt(), 0);
+    }
+
+    void withATrayHostTheAppRegistersItsItem()
+    {
+        if (!haveTool("Xvfb"))
+            QSKIP("Xvfb is not installed (Debian package xvfb)");
+        FakeStatusNotifierWatcher watcher(m_bus->connection());
+        QVERIFY(watcher.isRegistered());
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+
+        AppRunner app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 30000);
+        const QString item = watcher.items().first();
+        QVERIFY(m_bus->connection().interface()->isServiceRegistered(item));
+        // The item answers as one: a tray host reads its identity and status from it.
+        QDBusMessage get = QDBusMessage::createMethodCall(item, "/StatusNotifierItem",
+                                                          "org.freedesktop.DBus.Properties", "Get");
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
+        const QDBusMessage reply = m_bus->connection().call(get, QDBus::Block, 10000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toString(),
+                 QStringLiteral("Active"));
+        QCOMPARE(app.terminate(), 0);
+    }
+
+    void withoutATrayClosingTheWindowLeavesTheAppReachable()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xprop"))
+            QSKIP("needs Xvfb, xdotool and xprop (Debian packages xvfb, xdotool, x11-utils)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        // The first start opens the main window, whose class is the one the launcher names.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
+                 .isEmpty(),
+            30000);
+        QCOMPARE(x("xprop", {"-id", window, "WM_CLASS"}),
+                 QStringLiteral("WM_CLASS(STRING) = \"ashvault\", \"Ashvault\""));
+
+        // Closed the way a user does: the window asks to be minimised instead of going away.
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "ctrl+w"});
+        QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-id", window, "WM_HINTS"}).contains("Iconic"), 20000);
+        QVERIFY(
+            x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).split('\n').contains(window));
+        QCOMPARE(app.process().state(), QProcess::Running);
+        // ...and quitting still quits.
+        QCOMPARE(app.terminate(), 0);
+        QCOMPARE(AppRunner::readPrefs().value("TraylessCloseExplained").toInt(), 1);
+    }
+
+    void withAnXEmbedTrayTheIconIsEmbeddedAndClosingHidesTheWindow()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("wmsystemtray"))
+            QSKIP("needs Xvfb, xdotool, xwininfo and a tray host (Debian packages xvfb, xdotool, x11-utils, "
+                  "wmsystemtray)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        // A session bus without a StatusNotifierItem watcher: the tray is the X11 one.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+        QProcess tray;
+        tray.setProcessEnvironment(environment);
+        tray.start("wmsystemtray", {});
+        QVERIFY(tray.waitForStarted(10000));
+        const auto stopTray = qScopeGuard([&tray] {
+            tray.terminate();
+            if (!tray.waitForFinished(5000))
+                tray.kill();
+            tray.waitForFinished(5000);
+        });
+        QString host;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(host = x("xdotool", {"search", "--classname", "wmsystemtray0"})).isEmpty() ||
+                tray.state() == QProcess::NotRunning,
+            20000);
+        if (tray.state() == QProcess::NotRunning)
+            QSKIP("the tray host does not start on this display (its fonts: Debian package xfonts-base)");
+
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        // The icon sits in the tray host's window.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString &window : host.split('\n'))
+                    if (x("xwininfo", {"-children", "-id", window}).contains("(\"ashvault\" \"Ashvault\")"))
+                        return true;
+                return false;
+            }(),
+            30000);
+        // With a way back through the tray, closing the window closes it.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
+                 .isEmpty(),
+            30000);
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "ctrl+w"});
+        QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).isEmpty(),
+                                 20000);
+        QCOMPARE(app.process().state(), QProcess::Running);
+        QCOMPARE(app.terminate(), 0);
+        QVERIFY(!AppRunner::readPrefs().contains("TraylessCloseExplained"));
+    }
+
+private:
+    std::unique_ptr<PrivateSessionBus> m_bus;
+};
+
+ASHVAULT_TEST_MAIN(TestDesktopSession)
+#include "tst_desktopsession.moc"
