@@ -53,6 +53,7 @@ inline QStringList loggedMessages(int level)
 // The slot holding exactly this message at the level, or -1.
 inline int logRingSlotOf(int level, const QString &message)
 {
+    lw_log_install();
     for (int slot = 0; slot < kLogRingSlots; ++slot)
         if (logRingMessage(defaultString(logRingKey(level, slot))) == message)
             return slot;

@@ -20,7 +20,8 @@ inline QList<QByteArray> entries(const QString &folder)
     return folderEntryNames(QFile::encodeName(folder)).value_or(QList<QByteArray>());
 }
 
-// No copy under way: nothing in the backup folder under a temporary name.
+// No copy under way: nothing in the backup folder under the application's temporary
+// name for a copy (its name, not this test program's).
 inline bool backupsComplete()
 {
     const QList<QByteArray> names = entries(AppRunner::backupFolder());

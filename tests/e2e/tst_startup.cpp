@@ -3,7 +3,6 @@
 #include "testmain.h"
 
 #include <ashvault/engine/keys.h>
-#include <lumakit/services/visibilitymanager.h>
 
 #include <QFileInfo>
 
@@ -60,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
         QCOMPARE(prefs.value(kFirstStartKey).toInt(), 1);
-        QCOMPARE(prefs.value(kVisibilityManagerValueKey).toInt(), 2);
-        QCOMPARE(prefs.value(kVisibilityManagerOptionValueKey).toInt(), 1);
+        QCOMPARE(prefs.value("KTVisibilityManagerValue").toInt(), 2);
+        QCOMPARE(prefs.value("KTVisibilityManagerOptionValue").toInt(), 1);
         QCOMPARE(prefs.value(kBackupStatusKey).toInt(), 0);
     }
 };

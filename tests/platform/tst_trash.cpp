@@ -30,12 +30,6 @@ QStringList takeLog()
     return std::exchange(g_log, {});
 }
 
-bool writeBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Byte paths as they are: names that are not UTF-8 do not survive QFile's decoding.
 QByteArray readBytes(const QByteArray &path)
 {
@@ -127,10 +121,10 @@ private Q_SLOTS:
         const QByteArray valid = "[Trash Info]\nPath=/home/u/a\nDeletionDate=2024-05-06T07:08:09\n";
         switch (shape) {
         case Shape::Contents:
-            QVERIFY(writeBytes(info, contents));
+            QVERIFY(writeFile(info, contents));
             break;
         case Shape::Link:
-            QVERIFY(writeBytes(m_root + "/elsewhere", valid));
+            QVERIFY(writeFile(m_root + "/elsewhere", valid));
             QCOMPARE(::symlink((m_root + "/elsewhere").constData(), info.constData()), 0);
             break;
         case Shape::Fifo:
@@ -142,7 +136,7 @@ private Q_SLOTS:
         case Shape::Huge: {
             QByteArray padded = valid;
             padded.append(Trash::kMaxInfoFileSize, '#');
-            QVERIFY(writeBytes(info, padded));
+            QVERIFY(writeFile(info, padded));
             break;
         }
         }
@@ -184,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, contents);
         QFETCH(QByteArray, topDir);
         QFETCH(QByteArray, path);
-        QVERIFY(writeBytes(m_trash + "/info/item.trashinfo", contents));
+        QVERIFY(writeFile(m_trash + "/info/item.trashinfo", contents));
         const std::optional<Trash::Info> info = Trash::readInfo(m_trash, "item", topDir);
         QVERIFY(info);
         QCOMPARE(info->originalPath, path);
@@ -227,7 +221,7 @@ private Q_SLOTS:
         const QByteArray topDir = onDisk ? m_root : QByteArray();
         const QByteArray original = m_root + "/deep folder/" + name;
         const QByteArray item = m_root + "/source";
-        QVERIFY(writeBytes(item, "contents"));
+        QVERIFY(writeFile(item, "contents"));
         const QDateTime deleted(QDate(2023, 12, 31), QTime(23, 59, 58), Qt::LocalTime);
 
         const Trash::PutResult put = Trash::putIntoTrash(m_trash, original, deleted, Trash::moveItem(item), topDir);
@@ -255,15 +249,15 @@ private Q_SLOTS:
         const QDateTime deleted = QDateTime::currentDateTime();
         const QByteArray original = "/home/u/report.txt";
         const auto put = [&](const QByteArray &contents) {
-            QVERIFY(writeBytes(m_root + "/item", contents));
+            QVERIFY(writeFile(m_root + "/item", contents));
             const Trash::PutResult result =
                 Trash::putIntoTrash(m_trash, original, deleted, Trash::moveItem(m_root + "/item"));
             QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         };
         // Taken: by an info file alone, by an item alone (no stray info left for it),
         // and by a link named like an info file, which is neither followed nor replaced.
-        QVERIFY(writeBytes(m_trash + "/info/report.txt.trashinfo", "someone else's"));
-        QVERIFY(writeBytes(m_trash + "/files/report.2.txt", "no info"));
+        QVERIFY(writeFile(m_trash + "/info/report.txt.trashinfo", "someone else's"));
+        QVERIFY(writeFile(m_trash + "/files/report.2.txt", "no info"));
         QCOMPARE(::symlink((m_root + "/target").constData(), (m_trash + "/info/report.3.txt.trashinfo").constData()), 0);
         put("first");
         put("second");
@@ -275,10 +269,10 @@ private Q_SLOTS:
         QCOMPARE(Trash::readInfo(m_trash, "report.5.txt")->originalPath, original);
 
         // Without an extension, and hidden: the number goes at the end.
-        QVERIFY(writeBytes(m_trash + "/info/Makefile.trashinfo", ""));
-        QVERIFY(writeBytes(m_trash + "/info/.profile.trashinfo", ""));
+        QVERIFY(writeFile(m_trash + "/info/Makefile.trashinfo", ""));
+        QVERIFY(writeFile(m_trash + "/info/.profile.trashinfo", ""));
         for (const QByteArray &name : {QByteArray("Makefile"), QByteArray(".profile")}) {
-            QVERIFY(writeBytes(m_root + "/item", "x"));
+            QVERIFY(writeFile(m_root + "/item", "x"));
             const Trash::PutResult result =
                 Trash::putIntoTrash(m_trash, "/home/u/" + name, deleted, Trash::moveItem(m_root + "/item"));
             QCOMPARE(result.name, name + ".2");
@@ -319,7 +313,7 @@ private Q_SLOTS:
     void refusedPutBack()
     {
         QFETCH(QByteArray, original);
-        QVERIFY(writeBytes(m_root + "/item", "x"));
+        QVERIFY(writeFile(m_root + "/item", "x"));
         const Trash::PutResult result =
             Trash::putIntoTrash(m_trash, original, QDateTime::currentDateTime(), Trash::moveItem(m_root + "/item"));
         QVERIFY(result.name.isEmpty());
@@ -363,7 +357,7 @@ private Q_SLOTS:
             QVERIFY(makeSticky(m_root + "/real-shared"));
             QCOMPARE(::symlink((m_root + "/real-shared").constData(), sharedPath.constData()), 0);
         } else if (shared == "file") {
-            QVERIFY(writeBytes(sharedPath, ""));
+            QVERIFY(writeFile(sharedPath, ""));
         }
         QList<QByteArray> expected;
         if (sharedUsed)
