@@ -333,7 +333,8 @@ private Q_SLOTS:
         engine.backupTrash();
         QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
-        QVERIFY(loggedMessages(LogWarning).join('\n').contains("endless.log keeps changing; backing it up as it stands"));
+        const QString warnings = loggedMessages(LogWarning).join('\n');
+        QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"), qPrintable(warnings));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
     }
 

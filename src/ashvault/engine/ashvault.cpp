@@ -51,9 +51,13 @@ QByteArray trashFilesPath()
     return QFile::encodeName(StandardFolders::trashFilesFolder());
 }
 
+// The file system's clock at full precision: a time cut to milliseconds lies up to a
+// millisecond behind a change just made, which then looked as if it lay ahead.
 qint64 nowNs()
 {
-    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 quint64 mebibytesToBytes(qint64 mebibytes)
