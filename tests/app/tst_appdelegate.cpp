@@ -157,15 +157,13 @@ private Q_SLOTS:
         QFETCH(bool, quits);
         auto delegate = launch();
         AlertAnswersForTesting answers({answer});
-        // Quitting ends the application's own event loop: asked from inside it, a quit
-        // ends it before the exit queued after the question does.
+        // Quitting ends the application's own event loop: asked from inside it, the quit
+        // (a posted event) ends it before the exit posted after the question does.
         constexpr int kNotQuit = 7;
-        QTimer notQuit; // gone with this case, so it cannot end a later loop
-        notQuit.setSingleShot(true);
-        connect(&notQuit, &QTimer::timeout, this, [] { QCoreApplication::exit(kNotQuit); });
+        QObject notQuit; // gone with this case, so its posted exit cannot end a later loop
         QTimer::singleShot(0, delegate.get(), [&] {
             delegate->terminate(nullptr);
-            notQuit.start(0);
+            QMetaObject::invokeMethod(&notQuit, [] { QCoreApplication::exit(kNotQuit); }, Qt::QueuedConnection);
         });
         const int ended = QCoreApplication::exec();
         QCOMPARE(ended == 0, quits);
