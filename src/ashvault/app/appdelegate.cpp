@@ -21,7 +21,6 @@
 #include <platform/userdefaults.h>
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -162,11 +161,7 @@ void AppDelegate::toggleStatus(QObject *)
     if (!switchingOn || Settings::backupStatus.isOn())
         return;
     // Refused by a health check: the menu item alone would change nothing visibly.
-    QString reason = MainWindowController::currentStatus().sentence;
-    reason.remove(QRegularExpression(QStringLiteral("^Status: ")));
-    if (!reason.isEmpty())
-        reason[0] = reason.at(0).toUpper();
-    alert_apptitled(reason + QLatin1Char('.'), QStringLiteral("OK"));
+    alert_apptitled(MainWindowController::currentStatus().reason(), QStringLiteral("OK"));
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -97,12 +97,7 @@ void DesktopNotifier::statusChanged()
     if (m_wasOn && !on && notificationsWanted()) {
         const StatusDisplay status = MainWindowController::currentStatus();
         if (status.imageName == QLatin1String("icon_status_error")) {
-            QString reason = status.sentence;
-            if (reason.startsWith(QLatin1String("Status: ")))
-                reason.remove(0, 8);
-            if (!reason.isEmpty())
-                reason[0] = reason.at(0).toUpper();
-            DesktopNotifications::show(tr("Automatic backup was turned off"), reason + QLatin1Char('.'));
+            DesktopNotifications::show(tr("Automatic backup was turned off"), status.reason());
         }
     }
     m_wasOn = on;

@@ -133,6 +133,16 @@ struct MainWindowController::Copy
     bool done = false; // guarded by lock
 };
 
+QString StatusDisplay::reason() const
+{
+    QString text = sentence;
+    if (text.startsWith(QLatin1String("Status: ")))
+        text.remove(0, 8);
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text + QLatin1Char('.');
+}
+
 MainWindowController::MainWindowController(QObject *parent)
     : QObject(parent),
       m_model(new BackupsTableModel(this)),

@@ -48,6 +48,9 @@ struct StatusDisplay
     QString sentence;
     QString imageName;
     bool showAccessButton = false;
+
+    // The sentence as a reason on its own: without "Status: ", capitalised, with a full stop.
+    QString reason() const;
 };
 
 // Runs the backups and status pages of the main window: the list of backups with
