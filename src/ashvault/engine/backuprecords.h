@@ -13,10 +13,11 @@
 // The backup records "Backups" (names, oldest first) and "BackupDates" (name → time
 // made), with what is known of each backup beside them in "BackupInfo" (name → its
 // item's identity, an incomplete mark, the item's own name where the backup name had
-// to differ). One in-memory index answers every question; changes are written to the
-// store at once, except the backup pass's appends, which it writes once per batch.
-// Every change is announced with "BackupsChanged", coalesced. One writer at a time,
-// from any thread.
+// to differ, and where the item was and when it was trashed as the Trash's info file
+// said: "OriginalPath", percent-encoded as in that file, and "DeletionDate"). One in-memory index answers
+// every question; changes are written to the store at once, except the backup pass's appends, which it writes
+// once per batch. Every change is announced with "BackupsChanged", coalesced. One writer at a time, from any
+// thread.
 namespace BackupRecords {
 
 // What tells one Trash item (and one state of it) from another with the same name and
@@ -35,13 +36,23 @@ struct Identity
     bool sameItem(const Identity &other) const;
 };
 
+// Where a backup's item was before it was trashed (an absolute path without "." or
+// ".." components), and when it was trashed.
+struct Origin
+{
+    QByteArray path;
+    QDateTime deletionDate;
+    bool operator==(const Origin &other) const = default;
+};
+
 struct NewRecord
 {
-    QString name;          // the backup name (record text)
-    QDateTime made;        // when the backup was made
+    QString name;   // the backup name (record text)
+    QDateTime made; // when the backup was made
     Identity identity;
-    QString originalName;  // the item's own name when the backup name differs from "date__name"
+    QString originalName; // the item's own name when the backup name differs from "date__name"
     bool incomplete = false;
+    std::optional<Origin> origin;
 };
 
 QStringList backups();
@@ -59,6 +70,11 @@ QString originalName(const QString &backupName);
 // True when the backup could not read every entry of its item (kept all the same).
 bool isIncomplete(const QString &name);
 std::optional<Identity> identity(const QString &name);
+// Where the backup's item came from, when the Trash said so. A stored origin that is
+// not a valid absolute path is no origin.
+std::optional<Origin> origin(const QString &name);
+// Gives a recorded backup the origin it was made without (the info file came later).
+void setOrigin(const QString &name, const Origin &origin);
 
 // Runs `change` on the records under the writers' lock and stores whatever it leaves
 // in them. Extra information of names it drops goes with them.
