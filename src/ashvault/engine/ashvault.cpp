@@ -352,6 +352,7 @@ void Ashvault::runPassBody()
     const QByteArray trash = trashFilesPath();
     const QByteArray trashRoot = QFile::encodeName(StandardFolders::trashFolder());
     const QByteArray folder = BackupRecords::folderPath();
+    const QDateTime listedAt = QDateTime::currentDateTimeUtc();
     const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
     const FilterSettings filter = FilterSettings::current();
 
@@ -399,6 +400,11 @@ void Ashvault::runPassBody()
         present.insert(name);
         const QByteArray source = trash + '/' + name;
         const QString itemName = nameFromBytes(name);
+        if (BackupRecords::putBackSource(itemName)) {
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
+                         itemName);
+            continue;
+        }
         // What the item is now: while its top entry is as last measured, so is the rest
         // (and so is its date, whose local-time formatting is the costly part of a look).
         std::optional<TreeSummary> summary;
@@ -600,6 +606,7 @@ void Ashvault::runPassBody()
         QSet<QString> presentNames;
         for (const QByteArray &name : std::as_const(present))
             presentNames.insert(nameFromBytes(name));
+        BackupRecords::forgetPutBack(presentNames, listedAt);
         QMutexLocker lock(&m_trimmedLock);
         m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
             return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));

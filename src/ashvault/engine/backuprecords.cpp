@@ -163,6 +163,7 @@ struct Index
     QList<std::optional<Compact>> compact;
     QHash<QString, QVariantMap> otherInfo;
     QSet<QString> deleting;
+    QVariantMap putBack; // "BackupsPutBack" as stored
     // The side keys are written once they have had something to say.
     bool infoStored = false;
     bool deletingStored = false;
@@ -360,6 +361,7 @@ void refresh(Index &x)
         for (const QVariant &value : deleting)
             x.deleting.insert(value.toString());
         x.deletingStored = defaultObject(kBackupsBeingDeletedKey).isValid();
+        x.putBack = storedMap(kBackupsPutBackKey);
     }
     // From here on the records are kept here only.
     store()->adoptObject(kBackupsKey, namesValue);
@@ -573,6 +575,59 @@ void setOrigin(const QString &name, const Origin &origin)
         persist(x);
     }
     announce();
+}
+
+namespace {
+const QString kPutBackBackupField = QStringLiteral("Backup");
+const QString kPutBackMarkedField = QStringLiteral("Marked");
+
+void changePutBack(const std::function<bool(QVariantMap &)> &change)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    if (change(x.putBack))
+        setDefaultDict(kBackupsPutBackKey, x.putBack);
+}
+} // namespace
+
+void markPutBack(const QString &trashName, const QString &record)
+{
+    changePutBack([&](QVariantMap &marks) {
+        marks.insert(trashName, QVariantMap{{kPutBackBackupField, record},
+                                            {kPutBackMarkedField, QDateTime::currentDateTimeUtc()}});
+        return true;
+    });
+}
+
+void unmarkPutBack(const QString &trashName)
+{
+    changePutBack([&](QVariantMap &marks) { return marks.remove(trashName) > 0; });
+}
+
+std::optional<QString> putBackSource(const QString &trashName)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    if (x.putBack.isEmpty())
+        return std::nullopt;
+    const auto mark = x.putBack.constFind(trashName);
+    if (mark == x.putBack.cend())
+        return std::nullopt;
+    return mark.value().toMap().value(kPutBackBackupField).toString();
+}
+
+void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt)
+{
+    changePutBack([&](QVariantMap &marks) {
+        const qsizetype before = marks.size();
+        marks.removeIf([&](const auto &mark) {
+            const QDateTime marked = mark.value().toMap().value(kPutBackMarkedField).toDateTime();
+            return !present.contains(mark.key()) && (!marked.isValid() || marked < listedAt);
+        });
+        return marks.size() != before;
+    });
 }
 
 void update(const std::function<void(QStringList &, QVariantMap &)> &change)

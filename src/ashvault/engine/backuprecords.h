@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -102,6 +103,17 @@ void finishInterruptedRemovals(const QByteArray &folder);
 // removeBackupsNow, in the background. Call on the main thread; `done` runs there
 // afterwards with how many of the named items were already missing.
 void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
+
+// Items put back into the home Trash from their backups, by their Trash name (record
+// text): the backup pass leaves such an item alone while it stays there. A mark is made
+// before the item appears and goes once the item has left the Trash.
+void markPutBack(const QString &trashName, const QString &record);
+void unmarkPutBack(const QString &trashName);
+// The backup the item of this Trash name was put back from, if it was.
+std::optional<QString> putBackSource(const QString &trashName);
+// Drops the marks of items not in `present`, a listing of the Trash taken at `listedAt`
+// (marks made after it stand: their items may have come since).
+void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);
 
 // The backup folder's path as its items are reached: a link to a folder stands for the
 // folder it leads to, so measuring, filling and trimming all happen there.
