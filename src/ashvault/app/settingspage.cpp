@@ -1,5 +1,7 @@
 #include "settingspage.h"
 
+#include "otherdisksbox.h"
+
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -221,6 +223,7 @@ void SettingsPage::build()
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(filterBox);
     contentLayout->addWidget(keepBox);
+    contentLayout->addWidget(new OtherDisksBox(content));
     contentLayout->addWidget(appearanceBox);
     contentLayout->addWidget(startBox);
     contentLayout->addStretch(1);
