@@ -3,6 +3,7 @@
 #include "appdelegate.h"
 #include "backupspage.h"
 #include "documentationpage.h"
+#include "logincheck.h"
 #include "mainwindowcontroller.h"
 #include "promotionwindow.h"
 #include "settingspage.h"
@@ -130,8 +131,9 @@ QObject *loadMainWindow(QObject *owner)
     stack->setObjectName(QStringLiteral("pages"));
     window->setCentralWidget(stack);
     auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack,
-                                      SettingsPage::Build::WhenShown);
+                                      SettingsPage::Build::WhenShown, delegate ? delegate->loginItemManager : nullptr);
     auto *backups = new BackupsPage(stack);
+    bindLoginCheck(backups->loginCheck, delegate ? delegate->loginItemManager : nullptr);
     stack->addWidget(settings);
     stack->addWidget(backups);
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+class KTCorrectTimer;
 #include <QUrl>
 
 #include "backupfailures.h"
@@ -103,7 +105,7 @@ public:
     static QString backupDatePart(const QDateTime &modified);
     static inline const QString kUnknownDatePart = QStringLiteral("0000-00-00_00.00.00");
 
-    QTimer *trimTimer() const { return m_trimTimer; }
+    KTCorrectTimer *trimTimer() const { return m_trimTimer; }
 
 Q_SIGNALS:
     // A pass is starting (main thread).
@@ -180,7 +182,8 @@ private:
     // (the daily run).
     QMutex m_trimmedLock;
     QHash<QString, bool> m_trimmedWhileInTrash;
-    QTimer *m_trimTimer = nullptr;
+    KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
+    void armDailyTimer();
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;
 };
