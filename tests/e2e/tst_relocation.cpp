@@ -34,7 +34,7 @@ QList<qint64> processesRunning(const QString &program)
 bool holdsOpen(qint64 pid, const QString &path)
 {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
         if (QFileInfo(fds + "/" + fd).symLinkTarget() == path)
             return true;
     return false;

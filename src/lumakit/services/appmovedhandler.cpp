@@ -29,7 +29,20 @@ std::atomic<int> g_bundleFd{-1};
 std::atomic<KTAppVolumeRenamedObserver *> g_volumeObserver{nullptr};
 constexpr int kLatencyMilliseconds = 3000;
 
-QString appName() { return lw && !lw->appName().isEmpty() ? lw->appName() : Bundle::name(); }
+// Read while the tree is where it started: once it has moved, nothing can be read from
+// the old place. Main thread only.
+struct Identity
+{
+    QString appName;
+    QString helperInTree; // the launch helper's path inside the tree, from its root
+};
+Identity &identity()
+{
+    static Identity value;
+    return value;
+}
+
+QString appName() { return identity().appName; }
 
 // Watches the tree's folder and every folder above it for being moved (IN_MOVE_SELF
 // follows the folder, not its name) and hands the gathered events on after the latency.
@@ -103,9 +116,9 @@ private:
 
 void relaunchOrSaySo(const QString &bundlePath)
 {
-    const QString helper = LoginItemManager::launchHelperPath(bundlePath);
+    const QString helper = bundlePath + identity().helperInTree;
     if (!Workspace::sharedWorkspace()->launchApplication(helper, {QString::number(::getpid())}))
-        raiseAlert(QString(), makeLocalizedString(QStringLiteral("%@ could not restart itself. Please do so yourself."),
+        raiseAlert(appName(), makeLocalizedString(QStringLiteral("%@ could not restart itself. Please do so yourself."),
                                                   appName()),
                    {localized(QStringLiteral("Quit"))});
     QCoreApplication::quit();
@@ -113,7 +126,7 @@ void relaunchOrSaySo(const QString &bundlePath)
 
 void showMovedAlert()
 {
-    raiseAlert(QString(),
+    raiseAlert(appName(),
                makeLocalizedString(
                    QStringLiteral("%@ has been moved, but applications should never be moved while they are running."),
                    appName()),
@@ -140,6 +153,8 @@ void KTAppMovedHandler::startMoveObservation()
         return;
     started = true;
     const QString path = Bundle::mainBundle().bundlePath();
+    identity().appName = lw && !lw->appName().isEmpty() ? lw->appName() : Bundle::name();
+    identity().helperInTree = LoginItemManager::launchHelperPath().mid(path.size());
     const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         lw_log_level(LogWarning, QStringLiteral("Warning: cannot open the application folder %@"), path);
