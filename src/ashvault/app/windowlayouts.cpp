@@ -11,6 +11,7 @@
 
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/core/namedimage.h>
 
 #include <QAction>
@@ -130,10 +131,12 @@ QObject *loadMainWindow(QObject *owner)
     auto *stack = new QStackedWidget(window);
     stack->setObjectName(QStringLiteral("pages"));
     window->setCentralWidget(stack);
+    // The manager keeps no state: a window without a delegate (pictures, benchmarks) has its own.
+    LoginItemManager *loginItems = delegate ? delegate->loginItemManager : new LoginItemManager(window);
     auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack,
-                                      SettingsPage::Build::WhenShown, delegate ? delegate->loginItemManager : nullptr);
+                                      SettingsPage::Build::WhenShown, loginItems);
     auto *backups = new BackupsPage(stack);
-    bindLoginCheck(backups->loginCheck, delegate ? delegate->loginItemManager : nullptr);
+    bindLoginCheck(backups->loginCheck, loginItems);
     stack->addWidget(settings);
     stack->addWidget(backups);
 
