@@ -4,32 +4,23 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
-#include <lumakit/services/correcttimer.h>
-#include <platform/sleepwake.h>
+#include "simulatedsleep.h"
 
 #include <QFileInfo>
-
-namespace {
-qint64 g_skippedSeconds = 0;
-
-void sleepFor(qint64 seconds)
-{
-    NotificationCenter::workspaceCenter()->post(NSWorkspaceWillSleepNotification);
-    g_skippedSeconds += seconds;
-    NotificationCenter::workspaceCenter()->post(NSWorkspaceDidWakeNotification);
-}
-} // namespace
 
 class TestDailyRun final : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<SimulatedSleep> m_sleep;
     std::unique_ptr<Ashvault> m_engine;
+
+    void sleepFor(qint64 seconds) { m_sleep->sleepFor(seconds * 1000); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        KTCorrectTimer::setClock([] { return QDateTime::currentDateTimeUtc().addSecs(g_skippedSeconds); });
+        m_sleep = std::make_unique<SimulatedSleep>();
         EngineFixture::setUpProcess();
         EngineFixture::reset();
         setDefaultInt(kBackupStatusKey, 0);
@@ -40,7 +31,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_engine.reset();
-        KTCorrectTimer::setClock({});
+        m_sleep.reset();
     }
 
     void aWakeWithinTheDayOnlyRearms()

@@ -2,9 +2,7 @@
 // and a movable clock: no real sleep, and no waiting for a date that lies far ahead.
 #include "testmain.h"
 
-#include <lumakit/services/correcttimer.h>
-#include <platform/notificationcenter.h>
-#include <platform/sleepwake.h>
+#include "simulatedsleep.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -12,16 +10,6 @@
 #include <memory>
 
 namespace {
-// The wall clock as the timer sees it: the real one, moved on by what a sleep skipped.
-qint64 g_skippedMs = 0;
-
-void sleepFor(qint64 skippedMs)
-{
-    NotificationCenter::workspaceCenter()->post(NSWorkspaceWillSleepNotification);
-    g_skippedMs += skippedMs;
-    NotificationCenter::workspaceCenter()->post(NSWorkspaceDidWakeNotification);
-}
-
 struct Runs
 {
     int timer = 0;
@@ -40,24 +28,21 @@ class TestCorrectTimer final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        KTCorrectTimer::setClock([] { return QDateTime::currentDateTimeUtc().addMSecs(g_skippedMs); });
-    }
-    void cleanupTestCase() { KTCorrectTimer::setClock({}); }
+    void initTestCase() { m_sleep = std::make_unique<SimulatedSleep>(); }
+    void cleanupTestCase() { m_sleep.reset(); }
 
     void aDateThatPassesInSleepRunsTheDropHandlerOnce()
     {
         Runs runs;
         auto timer = makeTimer(3'600'000, runs);
         QVERIFY(timer->isArmed());
-        sleepFor(2 * 3'600'000);
+        m_sleep->sleepFor(2 * 3'600'000);
         QCOMPARE(runs.drop, 1);
         QCOMPARE(runs.timer, 0);
         QVERIFY(!timer->isArmed());
         // Done: later sleeps and wakes are not its business.
-        sleepFor(0);
-        sleepFor(24 * 3'600'000);
+        m_sleep->sleepFor(0);
+        m_sleep->sleepFor(24 * 3'600'000);
         QCOMPARE(runs.drop, 1);
         QCOMPARE(runs.timer, 0);
         QCOMPARE(timer->i5.load(), 1);
@@ -69,7 +54,7 @@ private Q_SLOTS:
     {
         Runs runs;
         auto timer = makeTimer(1'000, runs);
-        sleepFor(500); // wakes half a second before the date
+        m_sleep->sleepFor(500); // wakes half a second before the date
         QVERIFY(timer->isArmed());
         QCOMPARE(timer->i10.load(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(runs.timer, 1, 10000);
@@ -83,12 +68,12 @@ private Q_SLOTS:
     {
         Runs runs;
         auto timer = makeTimer(60'000, runs, false);
-        sleepFor(120'000);
+        m_sleep->sleepFor(120'000);
         QVERIFY(!timer->isArmed());
         QCOMPARE(timer->i8.load(), 1);
         QCOMPARE(timer->i9.load(), 0);
         // Still listening, and never runs the handler late.
-        sleepFor(0);
+        m_sleep->sleepFor(0);
         QCOMPARE(timer->i6.load(), 2);
         QCOMPARE(runs.timer, 0);
     }
@@ -106,7 +91,7 @@ private Q_SLOTS:
         Runs runs;
         auto timer = makeTimer(0, runs);
         timer->invalidate();
-        sleepFor(60'000);
+        m_sleep->sleepFor(60'000);
         QCOMPARE(timer->i5.load(), 0);
         QCoreApplication::processEvents();
         QVERIFY(!timer->isArmed());
@@ -127,7 +112,7 @@ private Q_SLOTS:
         arm();
         QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 10000);
         QTRY_VERIFY(current && current->isArmed());
-        sleepFor(2 * 3'600'000);
+        m_sleep->sleepFor(2 * 3'600'000);
         QCOMPARE(runs, 2);
         QVERIFY(current->isArmed());
         delete current;
@@ -151,7 +136,7 @@ private Q_SLOTS:
     {
         Runs runs;
         auto timer = makeTimer(3'600'000, runs);
-        sleepFor(0);
+        m_sleep->sleepFor(0);
         static const QRegularExpression shape(
             QStringLiteral("^1 2 0 0 1 1 0 0 0 1 - 0x[0-9a-f]*[1-9a-f][0-9a-f]* 0x[0-9a-f]*[1-9a-f][0-9a-f]* 0x[0-9a-f]*[1-9a-f][0-9a-f]*$"));
         QVERIFY2(shape.match(timer->info()).hasMatch(), qPrintable(timer->info()));
@@ -160,6 +145,9 @@ private Q_SLOTS:
         const QString null = QString::asprintf("%p", static_cast<void *>(nullptr));
         QVERIFY2(timer->info().endsWith(" - " + null + " " + null + " " + null), qPrintable(timer->info()));
     }
+
+private:
+    std::unique_ptr<SimulatedSleep> m_sleep;
 };
 
 ASHVAULT_TEST_MAIN(TestCorrectTimer)
