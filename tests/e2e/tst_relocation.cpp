@@ -6,6 +6,8 @@
 #include "logring.h"
 #include "testmain.h"
 
+#include <platform/loginitems.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -82,6 +84,27 @@ private Q_SLOTS:
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(kTimeoutMs));
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // As a desktop starts it at login: the entry's Exec line, parsed by GLib's own launcher.
+    void theAutostartEntryStartsTheApplication()
+    {
+        if (QStandardPaths::findExecutable("gio").isEmpty())
+            QSKIP("gio is not installed (Debian package libglib2.0-bin)");
+        const QString id = "io.ashvault.AshvaultLaunchHelper";
+        QVERIFY(LoginItems::setEnabled(id, "Ashvault", helper(), true));
+        // The application inherits gio's output: this process's own, which outlives it.
+        QProcess gio;
+        gio.setProcessChannelMode(QProcess::ForwardedChannels);
+        gio.start("gio", {"launch", LoginItems::entryPath(id)});
+        QVERIFY(gio.waitForFinished(kTimeoutMs));
+        QCOMPARE(gio.exitCode(), 0);
+        QList<qint64> running;
+        QTRY_VERIFY_WITH_TIMEOUT((running = processesRunning(app())).size() == 1, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(running.first(), m_prefix), kTimeoutMs);
+        ::kill(pid_t(running.first()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(processesRunning(app()).isEmpty(), kTimeoutMs);
+        QVERIFY(LoginItems::setEnabled(id, "Ashvault", helper(), false));
     }
 
     void theHelperWaitsForTheProcessItIsGiven()
