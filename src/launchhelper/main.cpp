@@ -75,8 +75,17 @@ bool waitForExit(pid_t pid)
     // A pidfd becomes readable when the process ends, and cannot mistake a later
     // process that reuses the number for it.
     const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return errno == ESRCH || !processExists(pid);
+    if (pidfd < 0) {
+        if (errno == ESRCH)
+            return true;
+        // A kernel without pidfds: asked by number, a few times a second.
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!processExists(pid))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd entry{pidfd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, 1000);

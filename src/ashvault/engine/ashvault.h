@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-class KTCorrectTimer;
 #include <QUrl>
 
 #include "backupfailures.h"
@@ -24,6 +22,7 @@ class KTCorrectTimer;
 #include <optional>
 
 class DirectoryObservation;
+class KTCorrectTimer;
 
 // The backup engine: watches the Trash and copies every new item into the backup
 // folder, one pass at a time. Lives on the main thread for the life of the process.
@@ -152,6 +151,8 @@ private:
         QByteArray datePart;
     };
     void runPassBody();
+    // Arms the daily run (trimming and expiry, then the ping) a day from now.
+    void armDailyTimer();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
     void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
@@ -183,7 +184,6 @@ private:
     QMutex m_trimmedLock;
     QHash<QString, bool> m_trimmedWhileInTrash;
     KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
-    void armDailyTimer();
     std::shared_ptr<DirectoryObservation> m_observation;
     std::function<void()> m_passStartHook;
 };
