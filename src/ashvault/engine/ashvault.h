@@ -149,6 +149,8 @@ private:
         qint64 modificationNs = 0;
         BackupRecords::Identity identity;
         QByteArray datePart;
+        qint64 firstSeenNs = 0;
+        bool originSettled = false; // its backup has the Trash's info, or never will
     };
     void runPassBody();
     // Arms the daily run (trimming and expiry, then the ping) a day from now.

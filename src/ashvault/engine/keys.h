@@ -21,6 +21,8 @@ inline const QString kBackupDatesKey = QStringLiteral("BackupDates"); // backup 
 inline const QString kBackupInfoKey = QStringLiteral("BackupInfo");
 // Names whose removal has begun: out of the records, items not yet gone.
 inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDeleted");
+// Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
+inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
 // Seconds before the first retry of items that could not be backed up; not registered
 // (0: 30 seconds). The delay doubles up to 10 minutes.
 inline const QString kBackupRetrySecondsKey = QStringLiteral("BackupRetrySeconds");
