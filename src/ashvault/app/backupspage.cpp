@@ -2,8 +2,8 @@
 
 #include "switchbutton.h"
 
-#include <QFrame>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
