@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kTimeoutMs = 30000;
@@ -39,6 +40,25 @@ bool holdsOpen(qint64 pid, const QString &path)
     for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
         if (QFileInfo(fds + "/" + fd).symLinkTarget() == path)
             return true;
+    return false;
+}
+// Whether the process has an inotify watch on the folder at `path` (by its inode, as
+// /proc lists watches).
+bool watches(qint64 pid, const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const QByteArray inode = "ino:" + QByteArray::number(qulonglong(status.st_ino), 16) + ' ';
+    const QString infos = QStringLiteral("/proc/%1/fdinfo").arg(pid);
+    for (const QString &fd : QDir(infos).entryList(QDir::Files)) {
+        QFile info(infos + "/" + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("inotify wd:") && line.contains(inode))
+                return true;
+    }
     return false;
 }
 } // namespace
@@ -153,9 +173,9 @@ private Q_SLOTS:
         process.setProcessEnvironment(environment);
         process.start(app(), {});
         QVERIFY(process.waitForStarted(kTimeoutMs));
-        // Watching once it holds its tree open and has finished launching (settings written).
+        // Watching once it holds its tree open and watches the tree's folder.
         QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(process.processId(), m_prefix), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(AppRunner::prefsFile()), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watches(process.processId(), m_prefix), kTimeoutMs);
 
         const QString moved = m_prefix + " Moved";
         QVERIFY(QDir().rename(m_prefix, moved));
