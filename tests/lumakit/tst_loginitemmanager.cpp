@@ -113,6 +113,37 @@ private Q_SLOTS:
         QVERIFY(manager.launchesAtLogin());
     }
 
+    // Moved or installed anew: a login start that is on follows the helper; one that is off stays off.
+    void anEntryForAHelperElsewhereFollowsThisOne_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("on") << QByteArray() << true;
+        QTest::newRow("switched off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+    }
+    void anEntryForAHelperElsewhereFollowsThisOne()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, follows);
+        QVERIFY(QDir().mkpath(LoginItems::autostartFolder()));
+        const QByteArray entry =
+            "[Desktop Entry]\nType=Application\nName=A\nExec=/old/place/libexec/helper\n" + extra;
+        QVERIFY(writeFile(entryPath(), entry));
+        LoginItemManager manager;
+        manager.updateLaunchHelperPath();
+        QCOMPARE(manager.launchesAtLogin(), follows);
+        if (follows)
+            QVERIFY(readAll(entryPath())
+                        .contains("\nExec=" + LoginItems::execArgument(LoginItemManager::launchHelperPath()).toUtf8()));
+        else
+            QCOMPARE(readAll(entryPath()), entry);
+        // Already right: untouched (a rewrite would drop the user's own line).
+        const QByteArray now = readAll(entryPath()) + "Comment=mine\n";
+        QVERIFY(writeFile(entryPath(), now));
+        manager.updateLaunchHelperPath();
+        QCOMPARE(readAll(entryPath()), now);
+    }
+
     void aFailedWriteIsToldAsItIs()
     {
         if (::geteuid() == 0)

@@ -80,6 +80,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                     });
 
     loginItemManager = new LoginItemManager(this);
+    loginItemManager->updateLaunchHelperPath();
 
     checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
                                      QStringLiteral("[NSException"), QStringLiteral("uncaught exception")},

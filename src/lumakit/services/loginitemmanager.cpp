@@ -30,27 +30,42 @@ QString LoginItemManager::launchHelperPath(const QString &bundlePath)
            + QStringLiteral("LaunchHelper");
 }
 
-bool LoginItemManager::launchesAtLogin() const
+namespace {
+// The launch helper's job, empty when there is none.
+QVariantMap helperJob()
 {
-    const QString id = launchHelperIdentifier();
-    const std::optional<QVariantList> jobs = LoginItems::jobs();
-    if (!jobs)
-        return false;
-    for (const QVariant &job : *jobs) {
+    const QString id = LoginItemManager::launchHelperIdentifier();
+    for (const QVariant &job : LoginItems::jobs().value_or(QVariantList())) {
         const QVariantMap entry = job.toMap();
         if (entry.value(QStringLiteral("Label")).toString() == id)
-            return entry.value(QStringLiteral("OnDemand")).toBool();
+            return entry;
     }
-    return false;
+    return {};
 }
+
+QString shownName()
+{
+    return lw && !lw->appName().isEmpty() ? lw->appName() : LoginItemManager::appNameCleaned();
+}
+} // namespace
+
+bool LoginItemManager::launchesAtLogin() const { return helperJob().value(QStringLiteral("OnDemand")).toBool(); }
 
 void LoginItemManager::setLaunchesAtLogin(bool launches)
 {
     if (launches == launchesAtLogin())
         return;
-    const QString name = lw && !lw->appName().isEmpty() ? lw->appName() : appNameCleaned();
-    LoginItems::setEnabled(launchHelperIdentifier(), name, launchHelperPath(), launches);
+    LoginItems::setEnabled(launchHelperIdentifier(), shownName(), launchHelperPath(), launches);
     Q_EMIT launchesAtLoginChanged(launchesAtLogin());
+}
+
+void LoginItemManager::updateLaunchHelperPath()
+{
+    const QVariantMap job = helperJob();
+    if (!job.value(QStringLiteral("OnDemand")).toBool()
+        || job.value(QStringLiteral("Program")).toString() == LoginItems::execArgument(launchHelperPath()))
+        return;
+    LoginItems::setEnabled(launchHelperIdentifier(), shownName(), launchHelperPath(), true);
 }
 
 void LoginItemManager::restartApp()

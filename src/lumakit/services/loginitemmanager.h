@@ -26,6 +26,11 @@ public:
     // tells what launchesAtLogin reads (a failed write leaves it as it was).
     void setLaunchesAtLogin(bool launches);
 
+    // An entry that starts a helper elsewhere (the application was moved or installed
+    // anew) is pointed at this one's, so that the login start still works while the
+    // setting says so. Called at launch.
+    void updateLaunchHelperPath();
+
     // Starts the launch helper with this process's id, which starts the application
     // again once this process has ended, and quits without asking.
     static void restartApp();
