@@ -14,6 +14,7 @@
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/foundation/makestring.h>
+#include <lumakit/services/correcttimer.h>
 #include <platform/directoryobserver.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
@@ -218,19 +219,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     backupTrash();
 
-    m_trimTimer = new QTimer(this);
-    m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
-    // Trimming walks the backup folder: it runs in the background, never freezing the window.
-    connect(m_trimTimer, &QTimer::timeout, this, [this] {
-        ++m_backgroundTasks;
-        dispatch_async_back([this] {
-            if (!m_stopping.load())
-                trimBackups();
-            --m_backgroundTasks;
-        });
-        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
-    });
-    m_trimTimer->start();
+    armDailyTimer();
 
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
@@ -937,6 +926,25 @@ void Ashvault::trimBackups()
                 }
         announceTrimmed(QStringLiteral("age"), removed);
     }
+}
+
+void Ashvault::armDailyTimer()
+{
+    // Trimming walks the backup folder: it runs in the background, never freezing the window.
+    // A day that ended while the machine slept is made up for once, on waking.
+    const auto daily = [this] {
+        ++m_backgroundTasks;
+        dispatch_async_back([this] {
+            if (!m_stopping.load())
+                trimBackups();
+            --m_backgroundTasks;
+        });
+        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
+        armDailyTimer();
+    };
+    if (m_trimTimer)
+        m_trimTimer->deleteLater();
+    m_trimTimer = new KTCorrectTimer(KTCorrectTimer::now().addSecs(kSecondsPerDay), daily, daily, this);
 }
 
 void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &removed)

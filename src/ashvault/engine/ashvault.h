@@ -22,6 +22,7 @@
 #include <optional>
 
 class DirectoryObservation;
+class KTCorrectTimer;
 
 // The backup engine: watches the Trash and copies every new item into the backup
 // folder, one pass at a time. Lives on the main thread for the life of the process.
@@ -106,7 +107,7 @@ public:
     static QString backupDatePart(const QDateTime &modified);
     static inline const QString kUnknownDatePart = QStringLiteral("0000-00-00_00.00.00");
 
-    QTimer *trimTimer() const { return m_trimTimer; }
+    KTCorrectTimer *trimTimer() const { return m_trimTimer; }
 
 Q_SIGNALS:
     // A pass is starting (main thread).
@@ -156,6 +157,8 @@ private:
         bool originSettled = false; // its backup has the Trash's info, or never will
     };
     void runPassBody();
+    // Arms the daily run (trimming and expiry, then the ping) a day from now.
+    void armDailyTimer();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
     void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
@@ -186,7 +189,7 @@ private:
     // (the daily run).
     QMutex m_trimmedLock;
     QHash<QString, bool> m_trimmedWhileInTrash;
-    QTimer *m_trimTimer = nullptr;
+    KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
     std::shared_ptr<DirectoryObservation> m_observation;
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and
     // their disks' top folders, where a first deletion makes a Trash.
