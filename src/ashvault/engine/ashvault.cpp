@@ -166,7 +166,7 @@ std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trash
     const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name, trashSource.topDir);
     if (!info)
         return std::nullopt;
-    return BackupRecords::Origin{info->originalPath, info->deletionDate};
+    return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
 }
 
 QString errorText(int error)
@@ -451,11 +451,10 @@ void Ashvault::runPassBody()
             break;
         const QByteArray &name = candidate.name;
         const TrashDisks::Source &trashSource = sources.at(candidate.source);
-        const bool home = candidate.source == 0;
         const QByteArray source = trashSource.files() + '/' + name;
         present.insert(source);
         const QString itemName = nameFromBytes(name);
-        if (home && BackupRecords::putBackSource(itemName)) {
+        if (BackupRecords::putBackSource(nameFromBytes(source))) {
             lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
                          itemName);
             continue;
@@ -659,15 +658,12 @@ void Ashvault::runPassBody()
     m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
     if (!m_stopping.load()) {
         QSet<QString> presentNames;
-        QSet<QString> presentAtHome;
-        const QByteArray homeFiles = sources.first().files() + '/';
+        QSet<QString> presentPaths;
         for (const QByteArray &path : std::as_const(present)) {
-            const QString name = nameFromBytes(path.mid(path.lastIndexOf('/') + 1));
-            presentNames.insert(name);
-            if (path.startsWith(homeFiles))
-                presentAtHome.insert(name);
+            presentNames.insert(nameFromBytes(path.mid(path.lastIndexOf('/') + 1)));
+            presentPaths.insert(nameFromBytes(path));
         }
-        BackupRecords::forgetPutBack(presentAtHome, listedAt);
+        BackupRecords::forgetPutBack(presentPaths, listedAt);
         QMutexLocker lock(&m_trimmedLock);
         m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
             return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
