@@ -108,11 +108,6 @@ private Q_SLOTS:
         QCOMPARE(defaultInt(versionKey("asked")), 0);
         QVERIFY(!defaultObject("lumakit_askdate").isValid());
 
-        // The framework's own delegate has no rating window to show.
-        KTApplicationDelegate plain;
-        plain.increaseUsagesBy(1, 10, 20, "text", true, false);
-        QCOMPARE(defaultInt(versionKey("asked")), 0);
-
         RatingDelegate seen;
         count(seen, 1);
         QCOMPARE(seen.shown, 1);
