@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.alerts().size(), 1);
         // The fatal problem report: its title leads the message, offering the mail to support.
-        QVERIFY2(run.alerts().first().startsWith("Startup|Fatal Error|std::runtime_error\n\n You can contact our support"),
+        QVERIFY2(run.alerts().first().startsWith("Startup|Fatal Error|std::runtime_error\\n\\n You can contact our support"),
                  qPrintable(run.alerts().first()));
 
         QVERIFY(prefs.open(QIODevice::ReadOnly));
