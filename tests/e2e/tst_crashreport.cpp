@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -56,8 +57,16 @@ private Q_SLOTS:
         const QByteArray text = report.readAll();
         QVERIFY2(text.contains("Crashed Thread:") && text.contains("SIGSEGV"), text.constData());
         QVERIFY2(text.contains("Identifier:            io.ashvault.Ashvault\nVersion:               "), text.constData());
-        // The main thread crashed in its event loop: the backtrace names its functions.
-        QVERIFY2(text.contains("ashvault(main+") && text.contains("QCoreApplication4exec"), text.constData());
+        // The main thread's backtrace, symbolised: the function it was in when the signal
+        // came (the frame after the signal's return trampoline) is named, and so is main.
+        const QStringList frames = QString::fromUtf8(text).section("Crashed:\n", 1).split('\n');
+        qsizetype trampoline = 0;
+        while (trampoline < frames.size() && !frames.at(trampoline).contains("libc.so.6(+0x"))
+            ++trampoline;
+        QVERIFY2(trampoline < frames.size(), text.constData());
+        QVERIFY2(QRegularExpression(R"(\(\w+\+0x[0-9a-f]+\)\[)").match(frames.value(trampoline + 1)).hasMatch(),
+                 text.constData());
+        QVERIFY2(text.contains("/bin/ashvault(main+"), text.constData());
 
         // The next start, on a display of its own so the offer is a real window.
         VirtualDisplay display;
