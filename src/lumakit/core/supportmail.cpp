@@ -12,6 +12,7 @@
 #include <lumakit/foundation/textcodec.h>
 #include <lumakit/foundation/urls.h>
 #include <platform/bundle.h>
+#include <platform/processinfo.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ std::optional<QString> crashLogText(const QString &path)
     return text->contains(QStringLiteral("/System/Library/")) ? beforeSystemLibrary(*text) : *text;
 }
 
-QString software() { return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() + QLatin1Char(')'); }
+QString software() { return ProcessInfo::processInfo()->operatingSystemVersionString(); }
 
 QString identification() { return makeString(QStringLiteral("%@ %@"), appChecksumIncludingFrameworksSHA(), QStringLiteral("N/A")); }
 

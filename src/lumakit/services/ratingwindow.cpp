@@ -39,6 +39,7 @@ QPushButton *button(const QString &title, QWidget *parent, const char *name)
     created->setObjectName(QString::fromLatin1(name));
     created->setFont(lightFont(18));
     created->setAutoDefault(false);
+    created->setIconSize(QSize(24, 24));
     return created;
 }
 
