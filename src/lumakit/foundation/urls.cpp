@@ -4,20 +4,10 @@
 
 #include <platform/workspace.h>
 
+#include <QRegularExpression>
+
 namespace {
 const QByteArray kQueryAllowedPunctuation = QByteArrayLiteral("!$&'()*+,-./:;=?@_~");
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 QString escaped(const QString &text)
@@ -47,23 +37,10 @@ QString encoded(const QString &text)
 
 std::optional<QString> unescaped(const QString &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    qsizetype plainStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text.at(i) != QLatin1Char('%'))
-            continue;
-        bytes += QStringView(text).mid(plainStart, i - plainStart).toUtf8();
-        if (i == text.size())
-            break;
-        const int high = i + 2 < text.size() ? hexValue(text.at(i + 1)) : -1;
-        const int low = i + 2 < text.size() ? hexValue(text.at(i + 2)) : -1;
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += char(high * 16 + low);
-        i += 2;
-        plainStart = i + 1;
-    }
+    static const QRegularExpression badSequence(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (text.contains(badSequence))
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
     const QString decoded = QString::fromUtf8(bytes);
     if (decoded.toUtf8() != bytes)
         return std::nullopt;
