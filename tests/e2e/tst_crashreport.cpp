@@ -84,9 +84,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(offered(AppRunner::readPrefs()), 30000);
             QString alert;
             QTRY_VERIFY_WITH_TIMEOUT(!(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(), 30000);
-            // Escape presses the alert's cancelling button, its second: "Never".
+            // From the default button "Send" the keyboard moves on to "Cancel", then "Never".
             x({"windowactivate", "--sync", alert});
-            x({"key", "--window", alert, "Escape"});
+            x({"key", "--window", alert, "Tab", "Tab", "space"});
             QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(launched(2), 30000);
             QCOMPARE(app.terminate(), 0);

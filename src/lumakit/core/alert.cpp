@@ -250,6 +250,8 @@ public:
         m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.at(defaultIndex)));
         if (m_buttons.size() == 1 || defaultIndex > 0)
             m_box.setEscapeButton(m_buttons.at(defaultIndex));
+        else if (QAbstractButton *cancel = buttonTitled(localized(QStringLiteral("Cancel"))))
+            m_box.setEscapeButton(cancel); // Escape means Cancel, wherever that button stands
         placeAccessory();
         if (m_focus)
             m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
@@ -268,6 +270,14 @@ public:
     }
 
 private:
+    QAbstractButton *buttonTitled(const QString &title) const
+    {
+        for (QAbstractButton *button : m_buttons)
+            if (button->text() == title)
+                return button;
+        return nullptr;
+    }
+
     // As the user would have answered, on the alert as it would have been shown.
     int answerAsScripted(const AlertAnswersForTesting::Answer &answer, qsizetype defaultIndex)
     {
