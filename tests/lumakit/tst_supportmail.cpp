@@ -10,6 +10,7 @@
 #include <platform/workspace.h>
 
 #include <QDir>
+#include <QUrlQuery>
 
 // What would have been opened, decoded back from the link.
 class OpenedLinks final
@@ -19,14 +20,17 @@ public:
     {
         Workspace::sharedWorkspace()->setOpener([this](const QUrl &url) {
             m_links << unescaped(url.toString(QUrl::FullyEncoded)).value_or(QString("undecodable"));
+            m_urls << url;
             return true;
         });
     }
     ~OpenedLinks() { Workspace::sharedWorkspace()->setOpener({}); }
     QStringList links() const { return m_links; }
+    QList<QUrl> urls() const { return m_urls; }
 
 private:
     QStringList m_links;
+    QList<QUrl> m_urls;
 };
 
 class TestSupportMail : public QObject
@@ -83,6 +87,10 @@ private Q_SLOTS:
             QVERIFY2(next > at, qPrintable(field));
             at = next;
         }
+        // The mail program reads the user's text whole, whatever it holds.
+        const QUrlQuery fields(opened.urls().first());
+        QVERIFY(fields.queryItemValue("body", QUrl::FullyDecoded).startsWith(shownText + "\n\n\n\nP.S: Hardware: "));
+        QCOMPARE(fields.queryItemValue("subject", QUrl::FullyDecoded), subject);
         // No Alt key and no crash log: both parts are empty, not absent.
         QVERIFY2(link.endsWith(" N/A\n\n"), qPrintable(link.right(40)));
     }

@@ -654,7 +654,7 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
         auto show = [&] {
             // The mail carries the settings as they are now.
             UserDefaults::standardUserDefaults()->synchronize();
-            const QString link = problemReportLink(title, details, fatal);
+            const QUrl link = problemReportLink(title, details, fatal);
             const QString shown = details.size() > 400
                                       ? makeString(QStringLiteral("%@  \u2026\n(Remaining message omitted)"), details.left(400))
                                       : details;
@@ -664,8 +664,8 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
             const int answer = alert(localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error")), message,
                                      localized(QStringLiteral("Send to support")),
                                      localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue")));
-            if (answer == AlertFirstButton && !link.isEmpty())
-                open(QUrl(escaped(link)));
+            if (answer == AlertFirstButton)
+                open(link);
         };
         if (dispatch::isMainThread())
             show();

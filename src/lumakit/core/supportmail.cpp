@@ -84,6 +84,11 @@ void openLink(const QString &link)
         open(QUrl(escaped(link)));
 }
 
+QString fieldEncoded(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArrayLiteral("!$'()*,-./:;@_~")));
+}
+
 QString feedbackAddress()
 {
     const QString configured = infoString(kFeedbackEmailKey);
@@ -176,10 +181,17 @@ void sendSupportRequestMail(const QString &givenText)
         lw_log_level(LogWarning, QStringLiteral("Warning: no support address is configured"));
         return;
     }
-    openLink(makeString(QStringLiteral("mailto:%@?subject=%@&body=%@"), recipient, subject, body));
+    open(mailLink(recipient, subject, body));
 }
 
-QString problemReportLink(const QString &title, const QString &details, bool fatal)
+QUrl mailLink(const QString &recipient, const QString &subject, const QString &body)
+{
+    return QUrl(QStringLiteral("mailto:") + escaped(recipient) + QStringLiteral("?subject=") + fieldEncoded(subject)
+                    + QStringLiteral("&body=") + fieldEncoded(body),
+                QUrl::StrictMode);
+}
+
+QUrl problemReportLink(const QString &title, const QString &details, bool fatal)
 {
     const QString recipient = infoString(kBuiltInFeedbackEmailKey);
     if (recipient.isEmpty())
@@ -187,14 +199,15 @@ QString problemReportLink(const QString &title, const QString &details, bool fat
     QString preferences = orEmpty(preferencesBase64());
     if (!appCrashLogFilenames().isEmpty())
         preferences += QStringLiteral("\n\n") + appCrashLogs().join(QLatin1Char('\n'));
-    return makeString(
-        QStringLiteral("mailto:%@?subject=%@ v%@ (%i) Problem Report&body=Hello\nA %@ error in %@ occurred (%@).\n\n"
-                       "Bye\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ Software: %@ UDID: %@ Admin: %i\n\n"
-                       "Preferences: %@\n"),
-        recipient, supportMailAppName(), lw->appVersionString(), lw->appBuildNumber(),
+    const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Problem Report"), supportMailAppName(),
+                                       lw->appVersionString(), lw->appBuildNumber());
+    const QString body = makeString(
+        QStringLiteral("Hello\nA %@ error in %@ occurred (%@).\n\nBye\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ "
+                       "Software: %@ UDID: %@ Admin: %i\n\nPreferences: %@\n"),
         fatal ? QStringLiteral("fatal") : QStringLiteral(""), lw->appName(), orEmpty(title), orEmpty(details),
         orEmpty(KTHostInformation::machineType()), software(), identification(), KTHostInformation::isUserAdmin() ? 1 : 0,
-        orEmpty(preferences));
+        preferences);
+    return mailLink(recipient, subject, body);
 }
 
 void openURL(quint8 destination)
@@ -206,10 +219,10 @@ void openURL(quint8 destination)
         return;
     case 2:
         if (const QString address = infoString(kFeedbackEmailKey); !address.isEmpty())
-            link = QStringLiteral("mailto:") + makeString(QStringLiteral("%@?subject=%@ Beta Versions&body=Hello\nI would "
-                                                                       "like to test upcoming beta versions of %@.\nBye\n"),
-                                                        address, lw->appName(), lw->appName());
-        break;
+            open(mailLink(address, makeString(QStringLiteral("%@ Beta Versions"), lw->appName()),
+                          makeString(QStringLiteral("Hello\nI would like to test upcoming beta versions of %@.\nBye\n"),
+                                     lw->appName())));
+        return;
     case 3:
         link = infoString(kVendorProductPageKey);
         if (link.isEmpty() && !infoString(kVendorWebSiteBaseKey).isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -26,8 +27,12 @@ void sendSupportRequestMail(const QString &text);
 // Opens web destination 1 to 6 (two mails, the home page, three store or download
 // pages); anything else, or an absent page, opens nothing.
 void openURL(quint8 destination);
-// The problem-report mail link for a title and details, fatal or not.
-QString problemReportLink(const QString &title, const QString &details, bool fatal);
+// The problem-report mail link for a title and details, fatal or not; empty without a
+// problem-report address.
+QUrl problemReportLink(const QString &title, const QString &details, bool fatal);
+// A mail link whose subject and body arrive exactly as given: each is percent-encoded
+// on its own, "&", "=", "?", "+" and "#" included, so no text can cut the link short.
+QUrl mailLink(const QString &recipient, const QString &subject, const QString &body);
 
 // The text, or the empty text for a null one: mails show an absent part as nothing,
 // where formatting would write "(null)".

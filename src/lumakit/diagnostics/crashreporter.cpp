@@ -11,7 +11,6 @@
 #include <lumakit/foundation/dates.h>
 #include <lumakit/foundation/filecontents.h>
 #include <lumakit/foundation/textcodec.h>
-#include <lumakit/foundation/urls.h>
 #include <platform/propertylist.h>
 #include <platform/workspace.h>
 #include <platform/userdefaults.h>
@@ -119,7 +118,7 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
                            "**********\n%@\nUser Defaults:\n\n**********\n%@\n\nDarkmode: %i"),
             mailName, localized(QStringLiteral("Please fill in additional details here")), QStringLiteral(""),
             lw->appBuildNumber(), *report, preferences, darkMode() ? 1 : 0);
-        const QUrl link(escaped(makeString(QStringLiteral("mailto:%@?subject=%@&body=%@"), destination, subject, body)));
+        const QUrl link = mailLink(destination, subject, body);
         if (destination.isEmpty() || !Workspace::sharedWorkspace()->openURL(link))
             lw_log_level(LogError, QStringLiteral("Warning: %@ was unable to open the URL."), appName);
     }
