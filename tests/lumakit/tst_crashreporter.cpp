@@ -118,23 +118,28 @@ private Q_SLOTS:
     void offersNewReportsOnce_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("neverKey");
-        QTest::newRow("Cancel") << "Cancel" << 0;
-        QTest::newRow("Never") << "Never" << 1;
-        QTest::newRow("Send") << "Send" << 0;
+        QTest::addColumn<int>("mails");
+        QTest::newRow("Cancel") << "Cancel" << "crashes@example.org" << 0 << 0;
+        QTest::newRow("Never") << "Never" << "crashes@example.org" << 1 << 0;
+        QTest::newRow("Send") << "Send" << "crashes@example.org" << 0 << 1;
+        QTest::newRow("Send, no address") << "Send" << "" << 0 << 0;
     }
 
     void offersNewReportsOnce()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, destination);
         QFETCH(int, neverKey);
+        QFETCH(int, mails);
         const QString path = folder() + "/" + lw->appName() + "_x.crash";
         QVERIFY(writeFile(path, kReport.toUtf8()));
         QList<QUrl> opened;
         Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) { opened << url; return true; });
         {
             AlertAnswersForTesting answers({answer});
-            CheckAndReportCrashes("crashes@example.org", std::nullopt, std::nullopt);
+            CheckAndReportCrashes(destination, std::nullopt, std::nullopt);
             QCOMPARE(answers.asked().size(), 1);
             QCOMPARE(answers.asked().first().title, lw->appName() + " Crash Report");
             QCOMPARE(answers.asked().first().buttons, QStringList({"Send", "Never", "Cancel"}));
@@ -144,8 +149,8 @@ private Q_SLOTS:
         QCOMPARE(defaultInt("Lumakit_nevercheckcrashes"), neverKey);
         const QDateTime next = defaultObject("Lumakit_lastcrashdate").toDateTime();
         QVERIFY(next > QDateTime::currentDateTimeUtc().addSecs(259200 - 600));
-        QCOMPARE(opened.size(), answer == "Send" ? 1 : 0);
-        if (answer == "Send") {
+        QCOMPARE(opened.size(), mails);
+        if (mails) {
             const QString link = QUrl::fromPercentEncoding(opened.first().toString(QUrl::FullyEncoded).toUtf8());
             QVERIFY2(link.startsWith(QString("mailto:crashes@example.org?subject=%1 v%2 (%3) Crash Report&body=Unfortunately %1 has crashed!")
                                          .arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber())), qPrintable(link.left(200)));
