@@ -124,6 +124,16 @@ private Q_SLOTS:
         QCOMPARE(received.headers.value("cache-control"), QByteArray("no-cache"));
     }
 
+    void curlFormPrintsTheBody()
+    {
+        if (!QFile::exists("/usr/bin/curl"))
+            QSKIP("needs /usr/bin/curl (Debian package curl)");
+        LoopbackServer server;
+        server.setResponse("from curl");
+        QCOMPARE(downloadWithCurl(server.url("/c").toString()), std::optional<QString>("from curl"));
+        QCOMPARE(server.requests().value(0).target, QByteArray("/c"));
+    }
+
     void downloadsFilesAndRefusesNonURLs()
     {
         QTemporaryDir folder;

@@ -6,10 +6,14 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/supportmail.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/foundation/filecontents.h>
 #include <lumakit/foundation/urls.h>
+#include <platform/bundle.h>
 #include <platform/workspace.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 // What would have been opened, decoded back from the link.
@@ -31,6 +35,16 @@ public:
 private:
     QStringList m_links;
     QList<QUrl> m_urls;
+};
+
+// A delegate with every optional hook of the support mail.
+class HookedDelegate final : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString customSupportRequestText() const { return QStringLiteral("text from the delegate"); }
+    Q_INVOKABLE QString customSupportRequestAppName() const { return QStringLiteral("Vault Pro"); }
+    Q_INVOKABLE QString customSupportRequestPreferences() const { return QStringLiteral("chosen settings"); }
 };
 
 class TestSupportMail : public QObject
@@ -93,6 +107,38 @@ private Q_SLOTS:
         QCOMPARE(fields.queryItemValue("subject", QUrl::FullyDecoded), subject);
         // No Alt key and no crash log: both parts are empty, not absent.
         QVERIFY2(link.endsWith(" N/A\n\n"), qPrintable(link.right(40)));
+    }
+
+    void checksumsNameTheExecutableAndItsLibraries()
+    {
+        const QString executable = appChecksumSHA();
+        QCOMPARE(executable, fileChecksumSHA(QFileInfo("/proc/self/exe").canonicalFilePath()));
+        QVERIFY(QRegularExpression("^[0-9a-f]{40}$").match(executable).hasMatch());
+        const QStringList groups = appChecksumIncludingFrameworksSHA().split(' ');
+        QCOMPARE(groups.first(), executable.left(10));
+        QCOMPARE(groups.size(), 1 + QDir(bundle->privateFrameworksPath()).entryList(QDir::Files).size());
+    }
+
+    void hooksAndTheAltKeyShapeTheRequest()
+    {
+        InfoValuesForTesting info;
+        info.set(kFeedbackEmailKey, "help@example.org");
+        HookedDelegate delegate;
+        setSupportDelegate(&delegate);
+        setPreferencesKeyProbe([] { return true; });
+        OpenedLinks opened;
+        sendSupportRequestMail("");
+        setSupportDelegate(nullptr);
+        setPreferencesKeyProbe({});
+        sendSupportRequestMail("");
+        QCOMPARE(opened.urls().size(), 2);
+        const QUrlQuery hooked(opened.urls().at(0));
+        QVERIFY(hooked.queryItemValue("subject", QUrl::FullyDecoded).startsWith("Vault Pro v"));
+        const QString body = hooked.queryItemValue("body", QUrl::FullyDecoded);
+        QVERIFY2(body.startsWith("text from the delegate\n") && body.endsWith(" N/A\nchosen settings\n"), qPrintable(body));
+        // Without them: the empty text stays, and no settings go along.
+        const QString plain = QUrlQuery(opened.urls().at(1)).queryItemValue("body", QUrl::FullyDecoded);
+        QVERIFY2(plain.startsWith("\n\n\n\nP.S: ") && plain.endsWith(" N/A\n\n"), qPrintable(plain));
     }
 
     void crashPartKeepsToItsBudget()
