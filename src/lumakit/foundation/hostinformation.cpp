@@ -106,12 +106,10 @@ QString KTHostInformation::ipName()
 QString KTHostInformation::ipAddress(bool ipv6)
 {
     ifaddrs *interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0) {
-        // Without an interface list there is no address to give, not even a fallback.
-        std::perror("getifaddrs");
-        std::exit(1);
-    }
     QString result;
+    // A question about the host never ends the program: no list, no address but loopback's.
+    if (getifaddrs(&interfaces) != 0)
+        foundationLog(3, QStringLiteral("Error: getifaddrs failed, %i"), errno);
     for (const ifaddrs *entry = interfaces; entry && result.isEmpty(); entry = entry->ifa_next) {
         if (!entry->ifa_addr || !(entry->ifa_flags & IFF_UP) || qstrncmp(entry->ifa_name, "lo", 2) == 0)
             continue;
@@ -125,7 +123,8 @@ QString KTHostInformation::ipAddress(bool ipv6)
                               sizeof text))
             result = QString::fromLatin1(text);
     }
-    freeifaddrs(interfaces);
+    if (interfaces)
+        freeifaddrs(interfaces);
     if (result.isEmpty())
         result = ipv6 ? QStringLiteral("::1") : QStringLiteral("127.0.0.1");
     return result;

@@ -26,7 +26,7 @@ public:
     // gethostname() followed by ".local"; empty on failure.
     static QString ipName();
     // The first address of an active, non-loopback interface; "127.0.0.1" (or "::1"
-    // with ipv6) when there is none.
+    // with ipv6) when there is none or the interfaces cannot be listed.
     static QString ipAddress(bool ipv6);
     // The install tree's path contains "AppTranslocation": never, on this system.
     static bool isRunningTranslocated();
