@@ -42,7 +42,10 @@ private:
     int m_fd;
 };
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Bytes for a log line: printable ASCII as it is, everything else as \xNN, so a
 // hostile name cannot forge lines or hide itself.
@@ -85,42 +88,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// The path with its components checked: absolute, or relative to the top folder of a
-// disk's trash; no "." or ".." anywhere, repeated slashes folded.
-std::optional<QByteArray> checkedPath(const QByteArray &path, const QByteArray &topDir, QString *problem)
-{
-    QByteArray result;
-    if (!path.startsWith('/')) {
-        if (topDir.isEmpty()) {
-            *problem = QStringLiteral("its Path is relative, which the home trash does not allow");
-            return std::nullopt;
-        }
-        if (!topDir.startsWith('/')) {
-            *problem = QStringLiteral("the disk's top folder is not an absolute path");
-            return std::nullopt;
-        }
-        result = topDir;
-        while (result.endsWith('/'))
-            result.chop(1);
-    }
-    qsizetype components = 0;
-    for (const QByteArray &component : path.split('/')) {
-        if (component.isEmpty())
-            continue;
-        if (component == "." || component == "..") {
-            *problem = QStringLiteral("its Path has a \"%1\" component").arg(QString::fromLatin1(component));
-            return std::nullopt;
-        }
-        result += '/' + component;
-        ++components;
-    }
-    if (components == 0) {
-        *problem = QStringLiteral("its Path names no item");
-        return std::nullopt;
-    }
-    return result;
 }
 
 std::optional<QDateTime> parseDate(const QByteArray &value)
@@ -203,12 +170,14 @@ template <typename Rule> bool isUsableFolder(const QByteArray &path, const char 
     struct stat st = {};
     if (::lstat(path.constData(), &st) != 0)
         return false;
-    const QString problem = S_ISLNK(st.st_mode)  ? QStringLiteral("it is a symbolic link")
+    const QString problem = S_ISLNK(st.st_mode)    ? QStringLiteral("it is a symbolic link")
                             : !S_ISDIR(st.st_mode) ? QStringLiteral("it is not a folder")
                                                    : rule(st);
     if (problem.isEmpty())
         return true;
-    platformLog(4, QStringLiteral("Warning: ignored the %1 %2: %3").arg(QLatin1String(what), printable(path), problem));
+    platformLog(
+        4,
+        QStringLiteral("Warning: ignored the %1 %2: %3").arg(QLatin1String(what), printable(path), problem));
     return false;
 }
 
@@ -228,6 +197,40 @@ bool sharedTrashIsValid(const QByteArray &shared)
     });
 }
 } // namespace
+
+std::optional<QByteArray> checkedPath(const QByteArray &path, const QByteArray &topDir, QString *problem)
+{
+    QByteArray result;
+    if (!path.startsWith('/')) {
+        if (topDir.isEmpty()) {
+            *problem = QStringLiteral("its Path is relative, which the home trash does not allow");
+            return std::nullopt;
+        }
+        if (!topDir.startsWith('/')) {
+            *problem = QStringLiteral("the disk's top folder is not an absolute path");
+            return std::nullopt;
+        }
+        result = topDir;
+        while (result.endsWith('/'))
+            result.chop(1);
+    }
+    qsizetype components = 0;
+    for (const QByteArray &component : path.split('/')) {
+        if (component.isEmpty())
+            continue;
+        if (component == "." || component == "..") {
+            *problem = QStringLiteral("its Path has a \"%1\" component").arg(QString::fromLatin1(component));
+            return std::nullopt;
+        }
+        result += '/' + component;
+        ++components;
+    }
+    if (components == 0) {
+        *problem = QStringLiteral("its Path names no item");
+        return std::nullopt;
+    }
+    return result;
+}
 
 QByteArray encodePath(const QByteArray &path)
 {
@@ -310,7 +313,9 @@ std::optional<Info> parseInfo(const QByteArray &contents, const QByteArray &topD
         QByteArray value = line.mid(equals + 1);
         while (value.startsWith(' ') || value.startsWith('\t'))
             value.remove(0, 1);
-        std::optional<QByteArray> *slot = key == "Path" ? &pathValue : key == "DeletionDate" ? &dateValue : nullptr;
+        std::optional<QByteArray> *slot = key == "Path"           ? &pathValue
+                                          : key == "DeletionDate" ? &dateValue
+                                                                  : nullptr;
         if (!slot)
             continue;
         if (*slot)
@@ -331,7 +336,8 @@ std::optional<Info> parseInfo(const QByteArray &contents, const QByteArray &topD
         return std::nullopt;
     const std::optional<QDateTime> date = parseDate(dateValue->trimmed());
     if (!date)
-        return fail(QStringLiteral("its DeletionDate \"%1\" is not a date").arg(printable(dateValue->left(64))));
+        return fail(
+            QStringLiteral("its DeletionDate \"%1\" is not a date").arg(printable(dateValue->left(64))));
     return Info{*path, *date};
 }
 
@@ -340,7 +346,8 @@ std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName
     const QByteArray infoFolder = joined(trash, "info");
     const QByteArray shown = joined(infoFolder, itemName + kInfoSuffix);
     const auto refuse = [&](const QString &why) -> std::optional<Info> {
-        platformLog(4, QStringLiteral("Warning: ignored the trash info file %1: %2").arg(printable(shown), why));
+        platformLog(4,
+                    QStringLiteral("Warning: ignored the trash info file %1: %2").arg(printable(shown), why));
         return std::nullopt;
     };
     if (!isItemName(itemName))
@@ -350,7 +357,9 @@ std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName
         return refuse(QStringLiteral("the name is too long"));
     const FdGuard folder(::open(infoFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0)
-        return errno == ENOENT ? std::nullopt : refuse(QStringLiteral("its folder cannot be opened: %1").arg(errorText(errno)));
+        return errno == ENOENT
+                   ? std::nullopt
+                   : refuse(QStringLiteral("its folder cannot be opened: %1").arg(errorText(errno)));
     // Non-blocking: a FIFO put there must not hang the reader; it is refused below.
     const FdGuard file(::openat(folder.get(), infoName.constData(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -391,20 +400,21 @@ QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDat
         if (path.startsWith(top + '/'))
             path = path.mid(top.size() + 1);
     }
-    return QByteArray(kGroup) + "\nPath=" + encodePath(path) + "\nDeletionDate=" +
-           deletionDate.toLocalTime().toString(QLatin1String(kDateFormat)).toLatin1() + '\n';
+    return QByteArray(kGroup) + "\nPath=" + encodePath(path) +
+           "\nDeletionDate=" + deletionDate.toLocalTime().toString(QLatin1String(kDateFormat)).toLatin1() +
+           '\n';
 }
 
 PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, const QDateTime &deletionDate,
                        const Placer &place, const QByteArray &topDir)
 {
     const auto failure = [&](const QString &why) {
-        return PutResult{QByteArray(),
-                         QStringLiteral("could not put %1 into the trash %2: %3")
-                             .arg(printable(originalPath), printable(trash), why)};
+        return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
+                                           .arg(printable(originalPath), printable(trash), why)};
     };
     QString problem;
-    if (originalPath.contains('\0') || !originalPath.startsWith('/') || !checkedPath(originalPath, {}, &problem))
+    if (originalPath.contains('\0') || !originalPath.startsWith('/') ||
+        !checkedPath(originalPath, {}, &problem))
         return failure(problem.isEmpty() ? QStringLiteral("the original path is not absolute") : problem);
     if (!deletionDate.isValid())
         return failure(QStringLiteral("the deletion date is not valid"));
@@ -425,8 +435,8 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
         const QByteArray name = numberedName(base, number);
         const QByteArray infoName = name + kInfoSuffix;
         // The info file claims the name: whoever creates it first owns it.
-        FdGuard info(::openat(infos.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600));
+        FdGuard info(::openat(infos.get(), infoName.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (info.get() < 0) {
             if (errno == EEXIST)
                 continue;

@@ -39,9 +39,15 @@ struct Info
 // set when the contents are not a valid info file.
 std::optional<Info> parseInfo(const QByteArray &contents, const QByteArray &topDir, QString *problem);
 
+// The path as an info file of the trash of `topDir` may name an item: absolute (or, on
+// another disk, relative to its top folder), no "." or ".." component, repeated
+// slashes folded. nullopt with *problem set otherwise.
+std::optional<QByteArray> checkedPath(const QByteArray &path, const QByteArray &topDir, QString *problem);
+
 // Reads TRASH/info/NAME.trashinfo for the item NAME of the trash folder `trash`;
 // nullopt, after one log line, when there is no valid one.
-std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName, const QByteArray &topDir = {});
+std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName,
+                             const QByteArray &topDir = {});
 
 // The Path value as an info file holds it: every byte but the unreserved characters
 // of a URI and "/" escaped as %XX. decodePath is its reverse, and refuses what no
@@ -52,7 +58,8 @@ std::optional<QByteArray> decodePath(const QByteArray &value);
 // The info file's text for an item from `originalPath` (as it stands in the trash
 // of `topDir`, empty for the home trash: a path below a disk's top folder is written
 // relative to it) deleted at `deletionDate`.
-QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDate, const QByteArray &topDir = {});
+QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDate,
+                    const QByteArray &topDir = {});
 
 // Puts something at `target` (a path that does not exist yet) without replacing
 // anything; false with *error set when it could not.

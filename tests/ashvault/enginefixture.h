@@ -61,11 +61,12 @@ struct EngineFixture
     }
 
     static QByteArray trash() { return QFile::encodeName(StandardFolders::trashFilesFolder()); }
+    static QByteArray trashInfo() { return QFile::encodeName(StandardFolders::trashInfoFolder()); }
     static QByteArray backups() { return QFile::encodeName(lw->suppURL().toLocalFile()); }
 
     static void reset()
     {
-        for (const QByteArray &folder : {trash(), backups()}) {
+        for (const QByteArray &folder : {trash(), trashInfo(), backups()}) {
             removeItem(folder); // byte-exact: names need not be UTF-8
             QDir().mkpath(QFile::decodeName(folder));
         }

@@ -3,6 +3,7 @@
 
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
+#include <platform/trash.h>
 
 #include <QLocale>
 #include <QSemaphore>
@@ -46,10 +47,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         // 2021-03-07 09:05:02 UTC
-        QTest::newRow("UTC, C") << QByteArray("UTC") << "C" << "2021-03-07_09.05.02";
-        QTest::newRow("Berlin, German") << QByteArray("Europe/Berlin") << "de_DE" << "2021-03-07_10.05.02";
-        QTest::newRow("New York, Arabic digits") << QByteArray("America/New_York") << "ar_EG" << "2021-03-07_04.05.02";
-        QTest::newRow("Kathmandu, Hindi") << QByteArray("Asia/Kathmandu") << "hi_IN" << "2021-03-07_14.50.02";
+        QTest::newRow("UTC, C") << QByteArray("UTC") << "C"
+                                << "2021-03-07_09.05.02";
+        QTest::newRow("Berlin, German") << QByteArray("Europe/Berlin") << "de_DE"
+                                        << "2021-03-07_10.05.02";
+        QTest::newRow("New York, Arabic digits") << QByteArray("America/New_York") << "ar_EG"
+                                                 << "2021-03-07_04.05.02";
+        QTest::newRow("Kathmandu, Hindi") << QByteArray("Asia/Kathmandu") << "hi_IN"
+                                          << "2021-03-07_14.50.02";
     }
 
     void backupDatePart()
@@ -91,13 +96,14 @@ private Q_SLOTS:
 
         const QString date = EngineFixture::datePart(1615107902);
         const QByteArray prefix = date.toLatin1() + "__";
-        QList<QByteArray> expected{prefix + "Report.pdf", prefix + "a__b.txt", prefix + "bad\xff\xfe name",
-                                   prefix + "line\nbreak", prefix + "Folder", prefix + "Link"};
+        QList<QByteArray> expected{prefix + "Report.pdf",  prefix + "a__b.txt", prefix + "bad\xff\xfe name",
+                                   prefix + "line\nbreak", prefix + "Folder",   prefix + "Link"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(EngineFixture::backupNames(), expected);
 
         const QByteArray backups = EngineFixture::backups();
-        QCOMPARE(EngineFixture::readFile(backups + "/" + prefix + "bad\xff\xfe name"), QByteArray("not UTF-8"));
+        QCOMPARE(EngineFixture::readFile(backups + "/" + prefix + "bad\xff\xfe name"),
+                 QByteArray("not UTF-8"));
         char target[256] = {};
         QVERIFY(readlink(backups + "/" + prefix + "Folder/link", target, sizeof target - 1) > 0);
         QCOMPARE(QByteArray(target), QByteArray("inner/file.txt"));
@@ -228,7 +234,8 @@ private Q_SLOTS:
             const std::optional<QByteArray> bytes = bytesFromName(record);
             QVERIFY(bytes && bytes->size() <= 255);
             if (QString::fromUtf8(name).toUtf8() == name)
-                QVERIFY2(!record.contains('/'), qPrintable(record)); // cut between characters, never inside one
+                QVERIFY2(!record.contains('/'),
+                         qPrintable(record)); // cut between characters, never inside one
             restoredNames << BackupRecords::originalName(record);
         }
         QVERIFY2(restoredNames.contains(nameFromBytes(name)), qPrintable(restoredNames.join(" | ")));
@@ -251,10 +258,47 @@ private Q_SLOTS:
         const QString date = EngineFixture::datePart(1615107902);
         QCOMPARE(BackupRecords::backups(), (QStringList{date + "__notes.txt", date + "__notes~2.txt"}));
         QCOMPARE(BackupRecords::originalName(date + "__notes~2.txt"), QStringLiteral("notes.txt"));
-        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__notes~2.txt"), "second!");
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__notes~2.txt"),
+                 "second!");
         // Unchanged, it is the same item: nothing more.
         runPass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void theTrashsWordOnWhereAnItemCameFromGoesWithItsBackup()
+    {
+        const QDateTime deleted(QDate(2026, 12, 1), QTime(8, 30, 0));
+        const QByteArray info = EngineFixture::trashInfo();
+        // A desktop writes the info file first, then moves the item in; another tool
+        // writes it late; a hostile one points outside.
+        QVERIFY(writeFile(info + "/report.txt.trashinfo",
+                          Trash::infoText("/home/u/My Documents/report.txt", deleted)));
+        EngineFixture::writeFile(EngineFixture::trash() + "/report.txt", "r");
+        EngineFixture::writeFile(EngineFixture::trash() + "/late.txt", "l");
+        QVERIFY(writeFile(info + "/evil.txt.trashinfo",
+                          "[Trash Info]\nPath=../../etc/passwd\nDeletionDate=2026-12-01T08:30:00\n"));
+        EngineFixture::writeFile(EngineFixture::trash() + "/evil.txt", "e");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        const LogRingMark mark(LogWarning);
+        runPass(engine);
+        const QString date = EngineFixture::datePart(1615107902);
+        QCOMPARE(BackupRecords::backups().size(), 3);
+        const std::optional<BackupRecords::Origin> report = BackupRecords::origin(date + "__report.txt");
+        QVERIFY(report);
+        QCOMPARE(report->path, QByteArray("/home/u/My Documents/report.txt"));
+        QCOMPARE(report->deletionDate, deleted);
+        QVERIFY(!BackupRecords::origin(date + "__late.txt"));
+        QVERIFY(!BackupRecords::origin(date + "__evil.txt"));
+        QCOMPARE(mark.lines().filter("evil.txt.trashinfo").size(), 1);
+
+        QVERIFY(writeFile(info + "/late.txt.trashinfo", Trash::infoText("/srv/share/late.txt", deleted)));
+        runPass(engine);
+        runPass(engine);
+        QCOMPARE(BackupRecords::origin(date + "__late.txt")->path, QByteArray("/srv/share/late.txt"));
+        QVERIFY(!BackupRecords::origin(date + "__evil.txt"));
+        QCOMPARE(mark.lines().filter("evil.txt.trashinfo").size(), 1); // said once
+        QCOMPARE(BackupRecords::backups().size(), 3);
     }
 
     void aFolderEditedInsideIsBackedUpAgain()
@@ -327,14 +371,15 @@ private Q_SLOTS:
         EngineFixture::writeFile(path, "start");
         auto owner = makeEngine();
         Ashvault &engine = *owner;
-        engine.settleSeconds = 60;     // every look finds it changed a moment ago
+        engine.settleSeconds = 60;       // every look finds it changed a moment ago
         engine.settleLimitSeconds = 0.3; // but waiting has a bound
         PassCounter counter(engine);
         engine.backupTrash();
         QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
         const QString warnings = loggedMessages(LogWarning).join('\n');
-        QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"), qPrintable(warnings));
+        QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"),
+                 qPrintable(warnings));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
     }
 
@@ -419,7 +464,8 @@ private Q_SLOTS:
         auto owner = makeEngine();
         Ashvault &engine = *owner;
         runPass(engine);
-        const QByteArray prefix = EngineFixture::backups() + "/" + EngineFixture::datePart(1615107902).toLatin1() + "__";
+        const QByteArray prefix =
+            EngineFixture::backups() + "/" + EngineFixture::datePart(1615107902).toLatin1() + "__";
         struct stat st;
         QVERIFY(lstat(prefix + "pipe", &st) == 0 && S_ISFIFO(st.st_mode));
         QVERIFY(lstat(prefix + "secret-link", &st) == 0 && S_ISLNK(st.st_mode));

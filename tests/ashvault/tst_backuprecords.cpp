@@ -9,7 +9,10 @@
 namespace {
 const QDateTime kMade(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
 
-QString name(int i) { return QStringLiteral("2021-03-07_09.05.02__item %1").arg(i); }
+QString name(int i)
+{
+    return QStringLiteral("2021-03-07_09.05.02__item %1").arg(i);
+}
 
 QVariantMap storedRecords()
 {
@@ -32,10 +35,40 @@ private Q_SLOTS:
         // A repeated name, a name without a date, a date without a name, a date that is
         // no date.
         const QVariantList names{name(1), name(2), name(1), name(3), name(4)};
-        const QVariantMap dates{{name(1), kMade}, {name(2), kMade.addSecs(1)}, {name(3), QStringLiteral("soon")},
+        const QVariantMap dates{{name(1), kMade},
+                                {name(2), kMade.addSecs(1)},
+                                {name(3), QStringLiteral("soon")},
                                 {name(9), kMade.addSecs(9)}};
         setDefaultArray(kBackupsKey, names);
         setDefaultDict(kBackupDatesKey, dates);
+        // Stored origins are outside input too: only an absolute path without "." or ".."
+        // with a date is an origin; anything else is kept as it was, never used as a path.
+        const QVariant date = kMade;
+        const QList<std::tuple<QVariant, QVariant, QByteArray>> origins{
+            {"/home/u/a%20b", date, "/home/u/a b"},
+            {"home/u/a", date, {}},
+            {"/home/u/../../etc/passwd", date, {}},
+            {"/home/u/%2E%2E/x", date, {}},
+            {"/home/u/%zz", date, {}},
+            {"/home/u/a%00b", date, {}},
+            {"/", date, {}},
+            {"/home/u/a", {}, {}},
+            {"/home/u/a", "2024-01-01", {}},
+            {42, date, {}},
+            {QStringLiteral("/home/\u00fc"), date, {}}}; // not in the file's encoding
+        QVariantMap info;
+        for (qsizetype i = 0; i < origins.size(); ++i) {
+            QVariantMap entry{{"Identity", "1:1:1:1"}, {"OriginalPath", std::get<0>(origins.at(i))}};
+            if (std::get<1>(origins.at(i)).isValid())
+                entry.insert("DeletionDate", std::get<1>(origins.at(i)));
+            info.insert(name(int(i) + 1), entry);
+        }
+        setDefaultDict(kBackupInfoKey, info);
+        for (qsizetype i = 0; i < origins.size(); ++i) {
+            const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(name(int(i) + 1));
+            QCOMPARE(origin ? origin->path : QByteArray(), std::get<2>(origins.at(i)));
+        }
+        QCOMPARE(defaultObject(kBackupInfoKey), QVariant(info));
 
         QCOMPARE(BackupRecords::backups(), (QStringList{name(1), name(2), name(1), name(3), name(4)}));
         for (int i : {1, 2, 3, 4})
@@ -84,7 +117,8 @@ private Q_SLOTS:
             BackupRecords::NewRecord record;
             record.name = name(i);
             record.made = kMade.addSecs(i);
-            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i, quint64(i % 3 == 0 ? 0 : 900000 + i)};
+            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i,
+                               quint64(i % 3 == 0 ? 0 : 900000 + i)};
             QVariantMap entry{{QStringLiteral("Identity"), record.identity.toText()}};
             if (i % 100 == 1) {
                 record.originalName = QStringLiteral("item %1 (own name)").arg(i);
@@ -93,6 +127,14 @@ private Q_SLOTS:
             if (i % 250 == 2) {
                 record.incomplete = true;
                 entry.insert(QStringLiteral("Incomplete"), qint64(1));
+            }
+            if (i % 3 == 1) {
+                // Paths are bytes: a blank, a percent sign and a byte that is no UTF-8.
+                record.origin = BackupRecords::Origin{"/home/u/My 100% report\xff " + QByteArray::number(i),
+                                                      kMade.addSecs(-i)};
+                entry.insert(QStringLiteral("OriginalPath"),
+                             QStringLiteral("/home/u/My%20100%25%20report%FF%20") + QString::number(i));
+                entry.insert(QStringLiteral("DeletionDate"), kMade.addSecs(-i));
             }
             batch << record;
             names << record.name;
@@ -116,6 +158,12 @@ private Q_SLOTS:
         BackupRecords::append(name(7), kMade); // back, at the end
         names << name(7);
         dates.insert(name(7), kMade);
+        // An info file that came after its item gives the backup its origin later.
+        BackupRecords::setOrigin(name(5), {"/srv/late", kMade});
+        info.insert(name(5),
+                    QVariantMap{{QStringLiteral("Identity"), info.value(name(5)).toMap().value("Identity")},
+                                {QStringLiteral("OriginalPath"), QStringLiteral("/srv/late")},
+                                {QStringLiteral("DeletionDate"), kMade}});
 
         QCOMPARE(BackupRecords::backups(), names);
         for (int i = 0; i < 5000; ++i)
@@ -129,9 +177,15 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::originalName(name(101)), QStringLiteral("item 101 (own name)"));
         QCOMPARE(BackupRecords::originalName(name(102)), QStringLiteral("item 102"));
         QVERIFY(BackupRecords::isIncomplete(name(502)) && !BackupRecords::isIncomplete(name(503)));
-        QCOMPARE(BackupRecords::identity(name(4))->toText(), QStringLiteral("16384:1:1700000000000000004:900004"));
-        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))), BackupRecords::Match::Same);
+        QCOMPARE(BackupRecords::identity(name(4))->toText(),
+                 QStringLiteral("16384:1:1700000000000000004:900004"));
+        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))),
+                 BackupRecords::Match::Same);
         QCOMPARE(BackupRecords::match(name(4), {1, 1, 1, 1}), BackupRecords::Match::Other);
+        QCOMPARE(BackupRecords::origin(name(4))->path, QByteArray("/home/u/My 100% report\xff 4"));
+        QCOMPARE(BackupRecords::origin(name(4))->deletionDate, kMade.addSecs(-4));
+        QCOMPARE(BackupRecords::origin(name(5))->path, QByteArray("/srv/late"));
+        QVERIFY(!BackupRecords::origin(name(6)));
     }
 };
 

@@ -1,13 +1,15 @@
 // The engine's start and daily pings go through server logging, and only to a
 // configured server.
 #include "enginefixture.h"
+#include "simulatedsleep.h"
 #include "testmain.h"
 
 #include <lumakit/core/infovalues.h>
 #include <lumakit/diagnostics/serverlogging.h>
 
+#include <lumakit/services/correcttimer.h>
+
 #include <QMutex>
-#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -47,11 +49,11 @@ struct PostedKinds
     }
 };
 
-void fireDailyTimer(Ashvault &engine)
+// A day passes (in a sleep, so nothing waits): the engine's daily run comes.
+void passADay(Ashvault &engine, SimulatedSleep &sleep)
 {
-    for (QTimer *timer : engine.findChildren<QTimer *>())
-        if (timer->interval() == 86400 * 1000)
-            QMetaObject::invokeMethod(timer, "timeout");
+    QTRY_VERIFY_WITH_TIMEOUT(engine.trimTimer() && engine.trimTimer()->isArmed(), 10000);
+    sleep.sleepFor(qint64(kSecondsPerDay + 60) * 1000);
 }
 } // namespace
 
@@ -67,9 +69,10 @@ private Q_SLOTS:
         InfoValuesForTesting info;
         info.set(kReportServerKey, "reports.invalid");
         PostedKinds posted;
+        SimulatedSleep sleep;
         Ashvault engine(nullptr, false);
         QTRY_COMPARE_WITH_TIMEOUT(posted.posted(), QStringList{"ping-start"}, 30000);
-        fireDailyTimer(engine);
+        passADay(engine, sleep);
         QTRY_COMPARE_WITH_TIMEOUT(posted.posted(), QStringList({"ping-start", "ping-daily"}), 30000);
         engine.finishWork(30000);
     }
@@ -77,8 +80,9 @@ private Q_SLOTS:
     void withoutAServerNothingIsPosted()
     {
         PostedKinds posted;
+        SimulatedSleep sleep;
         Ashvault engine(nullptr, false);
-        fireDailyTimer(engine);
+        passADay(engine, sleep);
         QTRY_COMPARE_WITH_TIMEOUT(posted.probes(), 2, 30000);
         QCOMPARE(posted.posted(), QStringList());
         engine.finishWork(30000);

@@ -17,10 +17,13 @@
 #include <lumakit/core/widgetalerts.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
 #include <lumakit/diagnostics/networkserverlogging.h>
+#include <lumakit/services/appmovedhandler.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/bundle.h>
 #include <platform/notificationcenter.h>
+#include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
@@ -42,6 +45,13 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // The framework's and the engine's alerts are shown as windows.
     installWidgetAlertSink();
+    // End-to-end tests of the real program answer its alerts ahead: button titles
+    // separated by "|", an empty one pressing the default button.
+    if (const QString answers = qEnvironmentVariable("ASHVAULT_TEST_ALERT_ANSWERS"); !answers.isEmpty()) {
+        static AlertAnswersForTesting scripted;
+        for (const QString &button : answers.split(QLatin1Char('|')))
+            scripted.enqueue(AlertAnswersForTesting::Answer(button));
+    }
     if (!lw)
         new Lumakit;
     CrashLogWriter::install();
@@ -70,8 +80,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                             1.0f);
                                     });
 
-    // Launch at login and the relocation watch arrive with their managers.
-    loginItemManager = nullptr;
+    loginItemManager = new LoginItemManager(this);
+    loginItemManager->updateLaunchHelperPath();
 
     // Reports of crashes that went through this program's own code: its frames name the
     // executable ("ashvault(" in the backtrace), besides the exceptions and delegate.
@@ -80,6 +90,9 @@ void AppDelegate::applicationDidFinishLaunching()
                                      Bundle::name() + QLatin1Char('(')},
                                     infoString(kCrashReportEmailKey));
     increaseUsages(true, true);
+    KTAppMovedHandler::startMoveObservation();
+    // Before the engine arms its daily timer, which follows the machine's sleep.
+    startSleepWakeNotifications();
 
     trashMachine = new Ashvault(this);
     trayPresenter = new TrayPresenter(trashMachine, this);

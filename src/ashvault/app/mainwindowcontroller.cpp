@@ -8,15 +8,16 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
+#include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/makestring.h>
-#include <lumakit/foundation/filenames.h>
 #include <lumakit/core/namedimage.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/makestring.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 
@@ -49,9 +50,10 @@ constexpr std::chrono::milliseconds kStopRestoreTimeout{5000};
 QMutex g_copyHookLock;
 MainWindowController::CopyHook g_copyHook;
 
-const QString kExistsMessage = QStringLiteral(
-    "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite existing "
-    "files with backups. Please select a clean folder to restore backups to.\n\n%@");
+const QString kExistsMessage =
+    QStringLiteral("Item cannot be restored because target URL already exists. For safety Ashvault will not "
+                   "overwrite existing "
+                   "files with backups. Please select a clean folder to restore backups to.\n\n%@");
 const QString kRestoreFailedMessage = QStringLiteral("Restore of item failed with error %@");
 
 // Notifications are posted on the main thread; one that is not arrives there all the same.
@@ -65,16 +67,6 @@ void onMainThread(QObject *context, std::function<void()> work)
         if (guard)
             work();
     });
-}
-
-// The name a backup is restored under: the item's own name as recorded (a long or
-// repeated name got a different backup name), else the part of its backup name after
-// the first "__". One that is no single file name (nothing after "__", "..") would not
-// name an item of the chosen folder; the whole backup name is used instead.
-QByteArray restoredName(const QString &record, const QByteArray &backupName)
-{
-    const std::optional<QByteArray> name = bytesFromName(BackupRecords::originalName(record));
-    return name && isSinglePathComponent(*name) ? *name : backupName;
 }
 
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
@@ -95,7 +87,10 @@ int BackupsTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_controller->numberOfRowsInTableView();
 }
 
-int BackupsTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 1; }
+int BackupsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
 
 QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
 {
@@ -144,8 +139,7 @@ QString StatusDisplay::reason() const
 }
 
 MainWindowController::MainWindowController(QObject *parent)
-    : QObject(parent),
-      m_model(new BackupsTableModel(this)),
+    : QObject(parent), m_model(new BackupsTableModel(this)),
       m_sizes(new BackupSizeCache(QFile::encodeName(lw->suppURL().toLocalFile()), this)),
       m_folder(QFile::encodeName(lw->suppURL().toLocalFile()))
 {
@@ -171,7 +165,10 @@ QString MainWindowController::restorePanelMessage()
     return QStringLiteral("Please select a folder to restore/copy the selected backups to:");
 }
 
-QString MainWindowController::deleteWithoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
+QString MainWindowController::deleteWithoutAskingKey()
+{
+    return QStringLiteral("DeleteBackupsWithoutAsking");
+}
 
 void MainWindowController::setCopyHookForTesting(CopyHook hook)
 {
@@ -208,12 +205,14 @@ void MainWindowController::awakeFromNib()
         table->addAction(deleteAction);
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &MainWindowController::updateSelectionButtons);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this,
+                &MainWindowController::updateSelectionButtons);
     }
     if (statusButton)
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
-        connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
+        connect(enableFullDiskButton, &QAbstractButton::clicked, this,
+                [this] { enableFullDiskAccessClicked(); });
     if (failuresLabel)
         connect(failuresLabel, &QLabel::linkActivated, this, [] {
             QStringList lines;
@@ -227,9 +226,8 @@ void MainWindowController::awakeFromNib()
     refreshBackupDisplay();
     updateSelectionButtons();
 
-    m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey, [this](const auto &) {
-        onMainThread(this, [this] { refreshBackupDisplay(); });
-    });
+    m_observerTokens << notificationCenter->addObserver(
+        kBackupsChangedKey, [this](const auto &) { onMainThread(this, [this] { refreshBackupDisplay(); }); });
     m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
         onMainThread(this, [this] { refreshStatusDisplay(); });
     });
@@ -242,7 +240,8 @@ void MainWindowController::refreshBackupDisplay(QObject *)
     const QStringList names = BackupRecords::backups();
     setNames(names);
     if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(makeString(QStringLiteral("Status: %lu backups"), quint64(names.size())));
+        backupFolderContentStatusLabel->setText(
+            makeString(QStringLiteral("Status: %lu backups"), quint64(names.size())));
     // Sizes and their sum come from the background queue (totalReady).
     m_sizes->refresh(names);
 }
@@ -261,7 +260,8 @@ void MainWindowController::setNames(const QStringList &names)
         return;
     // The list stays where the user scrolled it, and what was selected stays selected
     // where it is still listed.
-    const auto keepScrolled = qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
+    const auto keepScrolled =
+        qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
     if (selected.isEmpty())
         return;
     const QSet<QString> wanted(selected.cbegin(), selected.cend());
@@ -298,9 +298,15 @@ QString MainWindowController::objectValueForRow(int row) const
     return makeString(QStringLiteral("%@ [%.2f MB]"), shown, double(size->bytes) / double(kBytesPerMebibyte));
 }
 
-bool MainWindowController::isRowMeasured(int row) const { return m_sizes->size(row).has_value(); }
+bool MainWindowController::isRowMeasured(int row) const
+{
+    return m_sizes->size(row).has_value();
+}
 
-bool MainWindowController::isMeasuring() const { return m_sizes->isBusy(); }
+bool MainWindowController::isMeasuring() const
+{
+    return m_sizes->isBusy();
+}
 
 void MainWindowController::sizesChanged(int first, int last)
 {
@@ -333,8 +339,8 @@ QStringList MainWindowController::selectedNames() const
 
 void MainWindowController::updateSelectionButtons()
 {
-    const bool any = backupFolderContentsTable && backupFolderContentsTable->selectionModel()
-                     && backupFolderContentsTable->selectionModel()->hasSelection();
+    const bool any = backupFolderContentsTable && backupFolderContentsTable->selectionModel() &&
+                     backupFolderContentsTable->selectionModel()->hasSelection();
     for (QAbstractButton *button : {restoreButton.data(), deleteButton.data()})
         if (button)
             button->setEnabled(any);
@@ -353,7 +359,8 @@ void MainWindowController::restoreBackups(QObject *)
     }
     QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
     const QPointer<MainWindowController> self(this);
-    const QString chosen = FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window);
+    const QString chosen =
+        FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window);
     if (!self || chosen.isNull() || m_quitting)
         return;
     restore(names, chosen);
@@ -375,13 +382,14 @@ void MainWindowController::restoreNext()
         const QString name = m_restoreQueue.takeFirst();
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, name);
         if (!source) {
-            alert_apptitled(makeString(kRestoreFailedMessage, tr("the backup's record is not a valid file name")),
-                            QStringLiteral("D'Oh"));
+            alert_apptitled(
+                makeString(kRestoreFailedMessage, tr("the backup's record is not a valid file name")),
+                QStringLiteral("D'Oh"));
             if (!self)
                 return;
             continue;
         }
-        const QByteArray itemName = restoredName(name, *recordNameToComponent(name));
+        const QByteArray itemName = Restoration::restoredName(name);
         const QByteArray target = joined(m_restoreFolder, itemName);
         // lstat: a dangling link at the target is something that exists, too.
         if (statItem(target)) {
@@ -395,8 +403,8 @@ void MainWindowController::restoreNext()
         m_copy = copy;
         {
             QMutexLocker lock(&g_copyHookLock);
-            dispatch_async_back([copy, source = *source, folder = m_restoreFolder, itemName, hook = g_copyHook,
-                                 self, target, name] {
+            dispatch_async_back([copy, source = *source, folder = m_restoreFolder, itemName,
+                                 hook = g_copyHook, self, target, name] {
                 CopyOptions options;
                 options.cancel = &copy->cancel;
                 if (hook)
@@ -524,13 +532,15 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         return;
     const QString message =
         names.size() == 1
-            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                         displayName(names.first()), double(bytes) / double(kBytesPerMebibyte))
-            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
-                         quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
-    const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"),
-                                         QStringLiteral("Cancel"), deleteWithoutAskingKey(),
-                                         QStringLiteral("Do not ask again"));
+            ? makeString(
+                  QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
+                  displayName(names.first()), double(bytes) / double(kBytesPerMebibyte))
+            : makeString(
+                  QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
+                  quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
+    const int answer =
+        alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
+                          deleteWithoutAskingKey(), QStringLiteral("Do not ask again"));
     if (answer != AlertFirstButton && answer != -1)
         return;
     // The engine renames, unrecords and removes in a crash-safe order, and announces
@@ -550,13 +560,15 @@ StatusDisplay MainWindowController::currentStatus()
         return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
                 QStringLiteral("icon_status_ok"), false};
     if (!Ashvault::haveAPFS())
-        return {QStringLiteral("Status: backup cannot be enabled because the volume holding your backups does not "
-                               "have a suitable file system"),
+        return {QStringLiteral(
+                    "Status: backup cannot be enabled because the volume holding your backups does not "
+                    "have a suitable file system"),
                 QStringLiteral("icon_status_error"), false};
     if (!Ashvault::hasFullDiskAccess())
-        return {QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
-                               "Trash"),
-                QStringLiteral("icon_status_error"), true};
+        return {
+            QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
+                           "Trash"),
+            QStringLiteral("icon_status_error"), true};
     return {QStringLiteral("Status: automatic backup of items in your Trash is currently turned off"),
             QStringLiteral("icon_status_paused"), false};
 }
@@ -574,8 +586,10 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     if (statusLabel)
         statusLabel->setText(status.sentence);
     if (statusImage) {
-        const int side = statusImage->height() > 0 ? std::min(statusImage->width(), statusImage->height()) : 32;
-        statusImage->setPixmap(namedImage(m_statusImageName).pixmap(QSize(side, side), statusImage->devicePixelRatioF()));
+        const int side =
+            statusImage->height() > 0 ? std::min(statusImage->width(), statusImage->height()) : 32;
+        statusImage->setPixmap(
+            namedImage(m_statusImageName).pixmap(QSize(side, side), statusImage->devicePixelRatioF()));
     }
     if (enableFullDiskButton && status.showAccessButton)
         enableFullDiskButton->show();
@@ -593,7 +607,8 @@ void MainWindowController::refreshFailures()
     const QString count = failures.size() == 1
                               ? tr("1 item in the Trash could not be backed up.")
                               : tr("%1 items in the Trash could not be backed up.").arg(failures.size());
-    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
+    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") +
+                           QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &failure : failures.mid(0, 20))
         lines << (failure.itemName + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
@@ -614,4 +629,7 @@ void MainWindowController::changeStatus(QObject *sender)
     Ashvault::refreshStatus();
 }
 
-void MainWindowController::enableFullDiskAccessClicked(QObject *) { TrayPresenter::openFullDiskPreferences(); }
+void MainWindowController::enableFullDiskAccessClicked(QObject *)
+{
+    TrayPresenter::openFullDiskPreferences();
+}

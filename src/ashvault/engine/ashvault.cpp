@@ -3,6 +3,7 @@
 #include "backuprecords.h"
 #include "keys.h"
 #include "settings.h"
+#include "trashdisks.h"
 
 #include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
@@ -10,19 +11,24 @@
 #include <lumakit/core/log.h>
 #include <lumakit/diagnostics/serverlogging.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
+#include <lumakit/foundation/makestring.h>
+#include <lumakit/services/correcttimer.h>
 #include <platform/directoryobserver.h>
+#include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
+#include <platform/trash.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
@@ -47,11 +53,6 @@ constexpr qsizetype kBatchItems = 2000;
 constexpr qint64 kBatchMilliseconds = 500;
 constexpr qsizetype kTrimBatch = 64;
 
-QByteArray trashFilesPath()
-{
-    return QFile::encodeName(StandardFolders::trashFilesFolder());
-}
-
 // The file system's clock at full precision: a time cut to milliseconds lies up to a
 // millisecond behind a change just made, which then looked as if it lay ahead.
 qint64 nowNs()
@@ -74,7 +75,8 @@ quint64 mebibytesToBytes(qint64 mebibytes)
 bool hasBackupNameShape(const QString &name)
 {
     return name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
-           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_');
+           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') &&
+           name.at(20) == QLatin1Char('_');
 }
 
 // The filter's settings, read afresh for each question, or once for a whole pass.
@@ -145,6 +147,29 @@ QString trimmedKey(const BackupRecords::Identity &identity, const QString &itemN
     return withoutInode.toText() + QLatin1Char('/') + itemName;
 }
 
+// How long after an item arrives its info file is still looked for: desktops write it
+// first, but a tool that moves items in by hand may write it late.
+constexpr qint64 kLateInfoNs = 600'000'000'000;
+
+// Where the Trash says the item `name` came from. nullopt, with *settled false, while
+// it has no info file (yet); a present but unusable one is logged once and settles it.
+std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trashSource,
+                                                 const QByteArray &name, bool *settled)
+{
+    const QByteArray &trashRoot = trashSource.root;
+    struct stat st = {};
+    const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
+    if (lstat(infoPath.constData(), &st) != 0 && errno == ENOENT) {
+        *settled = false;
+        return std::nullopt;
+    }
+    *settled = true;
+    const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name, trashSource.topDir);
+    if (!info)
+        return std::nullopt;
+    return BackupRecords::Origin{info->originalPath, info->deletionDate};
+}
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
@@ -172,9 +197,22 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     refreshStatus();
 
-    if (observeTrash)
+    if (observeTrash) {
         m_observation = startObserving(
             StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
+        // Other disks: mounted, unmounted, a first deletion there, the user's choice.
+        m_topWatcher = new QFileSystemWatcher(this);
+        const auto disksChanged = [this] {
+            refreshDiskObservations();
+            trashDidChange();
+        };
+        connect(m_topWatcher, &QFileSystemWatcher::directoryChanged, this, disksChanged);
+        m_mountWatcher = new MountWatcher(this);
+        connect(m_mountWatcher, &MountWatcher::changed, this, disksChanged);
+        m_disksToken = notificationCenter->addObserver(kTrashDisksChangedKey,
+                                                       [disksChanged](const auto &) { disksChanged(); });
+        refreshDiskObservations();
+    }
 
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
@@ -182,19 +220,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     backupTrash();
 
-    m_trimTimer = new QTimer(this);
-    m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
-    // Trimming walks the backup folder: it runs in the background, never freezing the window.
-    connect(m_trimTimer, &QTimer::timeout, this, [this] {
-        ++m_backgroundTasks;
-        dispatch_async_back([this] {
-            if (!m_stopping.load())
-                trimBackups();
-            --m_backgroundTasks;
-        });
-        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
-    });
-    m_trimTimer->start();
+    armDailyTimer();
 
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
@@ -208,6 +234,10 @@ Ashvault::~Ashvault()
         QThread::msleep(2);
     if (m_observation)
         stopObserving(QString(), m_observation);
+    for (const auto &observation : std::as_const(m_diskObservations))
+        stopObserving(QString(), observation);
+    if (m_disksToken != 0)
+        notificationCenter->removeObserver(m_disksToken);
 }
 
 void Ashvault::ensureStartupMaintenance()
@@ -216,7 +246,8 @@ void Ashvault::ensureStartupMaintenance()
         const QByteArray folder = BackupRecords::folderPath();
         const int leftovers = removeLeftoverPartials(folder);
         if (leftovers > 0)
-            lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+            lw_log_level(LogNotice,
+                         QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
                          leftovers);
         BackupRecords::finishInterruptedRemovals(folder);
         adoptUnrecordedBackups(folder);
@@ -252,6 +283,34 @@ void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
     std::stable_sort(adopted.begin(), adopted.end(),
                      [](const auto &a, const auto &b) { return a.made < b.made; });
     BackupRecords::append(adopted);
+}
+
+void Ashvault::refreshDiskObservations()
+{
+    const QList<TrashDisks::Disk> disks = TrashDisks::find(MountTable::read(), true);
+    QStringList tops;
+    QSet<QByteArray> covered;
+    for (const TrashDisks::Disk &disk : disks) {
+        tops << QFile::decodeName(disk.mount.mountPoint);
+        if (const QString shared = QFile::decodeName(disk.mount.mountPoint + "/.Trash");
+            QFileInfo(shared).isDir())
+            tops << shared;
+        if (!disk.covered)
+            continue;
+        for (const QByteArray &trashFolder : disk.trashes) {
+            covered.insert(trashFolder);
+            if (!m_diskObservations.contains(trashFolder))
+                m_diskObservations.insert(trashFolder,
+                                          startObserving(
+                                              QFile::decodeName(trashFolder + "/files"),
+                                              [this](const QVariantList &) { trashDidChange(); }, false));
+        }
+    }
+    m_diskObservations.removeIf([&](const auto &entry) { return !covered.contains(entry.key()); });
+    if (const QStringList watched = m_topWatcher->directories(); !watched.isEmpty())
+        m_topWatcher->removePaths(watched);
+    if (!tops.isEmpty())
+        m_topWatcher->addPaths(tops);
 }
 
 void Ashvault::trashDidChange()
@@ -309,7 +368,8 @@ QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray 
         return head + stem + tail + extension;
     // Too long: a prefix, then a mark made from the whole name so that two long names
     // with the same prefix stay apart.
-    const QByteArray mark = "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
+    const QByteArray mark =
+        "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
     qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
     qsizetype cut = std::min(room, stem.size());
     // Never in the middle of a UTF-8 sequence.
@@ -324,25 +384,47 @@ void Ashvault::runPassBody()
         m_passStartHook();
     ensureStartupMaintenance();
 
-    const QByteArray trash = trashFilesPath();
     const QByteArray folder = BackupRecords::folderPath();
-    const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
+    const QDateTime listedAt = QDateTime::currentDateTimeUtc();
     const FilterSettings filter = FilterSettings::current();
+
+    // The home Trash and those of the covered disks. A removable disk's Trash with items
+    // the user has not chosen to protect is offered once.
+    QList<TrashDisks::Source> sources{{QFile::encodeName(StandardFolders::trashFolder()), {}}};
+    for (const TrashDisks::Disk &disk : TrashDisks::find(MountTable::read())) {
+        for (const QByteArray &trashFolder : disk.trashes) {
+            if (disk.covered) {
+                sources << TrashDisks::Source{trashFolder, disk.mount.mountPoint};
+            } else if (disk.removable && !disk.chosen && !TrashDisks::wasOffered(disk.mount.mountPoint) &&
+                       !folderEntryNames(trashFolder + "/files").value_or(QList<QByteArray>()).isEmpty()) {
+                TrashDisks::setOffered(disk.mount.mountPoint);
+                dispatch_async_main([mountPoint = QFile::decodeName(disk.mount.mountPoint)] {
+                    notificationCenter->post(kTrashDiskOfferedKey, nullptr,
+                                             QVariantMap{{QStringLiteral("MountPoint"), mountPoint}});
+                });
+            }
+        }
+    }
 
     // The items trashed last are copied last, so trimming, which removes the oldest
     // backups first, keeps the newest items.
     struct Candidate
     {
+        qsizetype source;
         QByteArray name;
         ItemStat stat;
     };
     QList<Candidate> items;
-    items.reserve(names.size());
-    for (const QByteArray &name : names)
-        if (const std::optional<ItemStat> itemStat = statItem(trash + '/' + name))
-            items << Candidate{name, *itemStat};
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.stat.changeTimeNs < b.stat.changeTimeNs; });
+    for (qsizetype source = 0; source < sources.size(); ++source) {
+        const QByteArray files = sources.at(source).files();
+        // A disk unmounted since the look has no listing: its part of the pass is empty.
+        for (const QByteArray &name : folderEntryNames(files).value_or(QList<QByteArray>()))
+            if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
+                items << Candidate{source, name, *itemStat};
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Candidate &a, const Candidate &b) {
+        return a.stat.changeTimeNs < b.stat.changeTimeNs;
+    });
 
     if (!QFile::exists(QFile::decodeName(folder)))
         mkdir(folder.constData(), 0700);
@@ -369,15 +451,22 @@ void Ashvault::runPassBody()
         if (m_stopping.load())
             break;
         const QByteArray &name = candidate.name;
-        present.insert(name);
-        const QByteArray source = trash + '/' + name;
+        const TrashDisks::Source &trashSource = sources.at(candidate.source);
+        const bool home = candidate.source == 0;
+        const QByteArray source = trashSource.files() + '/' + name;
+        present.insert(source);
         const QString itemName = nameFromBytes(name);
+        if (home && BackupRecords::putBackSource(itemName)) {
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
+                         itemName);
+            continue;
+        }
         // What the item is now: while its top entry is as last measured, so is the rest
         // (and so is its date, whose local-time formatting is the costly part of a look).
         std::optional<TreeSummary> summary;
         BackupRecords::Identity identity;
         QByteArray datePart;
-        const auto seen = m_seen.constFind(name);
+        const auto seen = m_seen.constFind(source);
         if (seen != m_seen.cend() && seen->inode == candidate.stat.inode &&
             seen->changeNs == candidate.stat.changeTimeNs &&
             seen->modificationNs == candidate.stat.modificationTimeNs) {
@@ -390,11 +479,17 @@ void Ashvault::runPassBody()
                 summary = summarizeTree(source);
                 identity = identityOf(*summary, candidate.stat.inode);
             }
-            datePart = backupDatePart(QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000))
-                           .toLatin1();
+            datePart =
+                backupDatePart(QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000))
+                    .toLatin1();
         }
-        m_seen.insert(name, {candidate.stat.inode, candidate.stat.changeTimeNs,
-                             candidate.stat.modificationTimeNs, identity, datePart});
+        SeenItem &seenItem = m_seen[source];
+        if (seenItem.inode != candidate.stat.inode || seenItem.firstSeenNs == 0)
+            seenItem = {candidate.stat.inode, 0, 0, {}, {}, nowNs(), false};
+        seenItem.changeNs = candidate.stat.changeTimeNs;
+        seenItem.modificationNs = candidate.stat.modificationTimeNs;
+        seenItem.identity = identity;
+        seenItem.datePart = datePart;
 
         // The backup name: the first of "date__name", "date__name~2"… that is free or
         // already holds this very item.
@@ -417,9 +512,21 @@ void Ashvault::runPassBody()
             }
         }
         if (haveIt) {
-            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), itemName);
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
+                         itemName);
+            // An info file written after the item arrived still reaches its backup.
+            if (!seenItem.originSettled) {
+                const QString recordName = nameFromBytes(backupName);
+                if (BackupRecords::origin(recordName))
+                    seenItem.originSettled = true;
+                else if (const auto origin = trashOrigin(trashSource, name, &seenItem.originSettled))
+                    BackupRecords::setOrigin(recordName, *origin);
+                else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
+                    seenItem.originSettled = true;
+            }
             if (BackupRecords::isIncomplete(nameFromBytes(backupName)))
-                incomplete << BackupFailure{itemName, QStringLiteral("Backed up without the entries that could not be read")};
+                incomplete << BackupFailure{
+                    itemName, QStringLiteral("Backed up without the entries that could not be read")};
             continue;
         }
         if (backupName.isEmpty()) {
@@ -431,9 +538,10 @@ void Ashvault::runPassBody()
             const auto trimmed = m_trimmedWhileInTrash.find(trimmedKey(identity, itemName));
             if (trimmed != m_trimmedWhileInTrash.end()) {
                 if (!trimmed.value())
-                    lw_log_level(LogNotice,
-                                 QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
-                                 itemName);
+                    lw_log_level(
+                        LogNotice,
+                        QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
+                        itemName);
                 trimmed.value() = true;
                 continue;
             }
@@ -453,18 +561,21 @@ void Ashvault::runPassBody()
         const qint64 now = nowNs();
         bool asItStands = false;
         if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
-            const qint64 since = m_unsettledSince.value(name, now);
-            m_unsettledSince.insert(name, since);
+            const qint64 since = m_unsettledSince.value(source, now);
+            m_unsettledSince.insert(source, since);
             if (now - since < settleLimitNs) {
-                lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), itemName);
+                lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"),
+                             itemName);
                 retryLater = true;
                 continue;
             }
             asItStands = true;
-            lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"), itemName);
-        } else if (m_unsettledSince.remove(name) == 0 && summary->latestChangeNs > now) {
-            m_unsettledSince.insert(name, now); // noted, so the line below is written once
-            lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"), itemName);
+            lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
+                         itemName);
+        } else if (m_unsettledSince.remove(source) == 0 && summary->latestChangeNs > now) {
+            m_unsettledSince.insert(source, now); // noted, so the line below is written once
+            lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
+                         itemName);
         }
 
         CopyOptions options;
@@ -476,13 +587,15 @@ void Ashvault::runPassBody()
             result = copyItem(source, folderFd, backupName, options);
         } else {
             result.error = folderError;
-            result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(folderError));
+            result.reason =
+                QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(folderError));
         }
         if (!result.ok) {
             if (result.error == ECANCELED)
                 break;
             if (!statItem(source)) {
-                lw_log_level(LogWarning, QStringLiteral("Warning: %@ left the Trash before it could be copied"),
+                lw_log_level(LogWarning,
+                             QStringLiteral("Warning: %@ left the Trash before it could be copied"),
                              itemName);
                 continue;
             }
@@ -492,7 +605,8 @@ void Ashvault::runPassBody()
                 retryLater = true;
                 continue;
             }
-            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName, result.reason);
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName,
+                         result.reason);
             failures << BackupFailure{itemName, result.reason};
             continue;
         }
@@ -503,20 +617,23 @@ void Ashvault::runPassBody()
         const TreeSummary after = summarizeTree(source);
         if (after.exists && after != *summary && !asItStands) {
             removeItem(folderFd, result.partialName);
-            lw_log_level(LogWarning,
-                         QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
-                         itemName);
+            lw_log_level(
+                LogWarning,
+                QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
+                itemName);
             retryLater = true;
             continue;
         }
         for (const QByteArray &entry : std::as_const(result.unreadable))
-            lw_log_level(LogWarning, QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
+            lw_log_level(LogWarning,
+                         QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
                          displayPath(entry), itemName);
         if (!result.unreadable.isEmpty())
-            incomplete << BackupFailure{itemName,
-                                        makeString(QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
-                                                   qint64(result.unreadable.size()),
-                                                   displayPath(result.unreadable.first()))};
+            incomplete << BackupFailure{
+                itemName,
+                makeString(
+                    QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
+                    qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
 
         PendingCopy pending;
         pending.partialName = result.partialName;
@@ -528,6 +645,7 @@ void Ashvault::runPassBody()
         pending.record.incomplete = !result.unreadable.isEmpty();
         if (backupName != datePart + "__" + name)
             pending.record.originalName = itemName;
+        pending.record.origin = trashOrigin(trashSource, name, &seenItem.originSettled);
         batch << pending;
         reserved.insert(backupName);
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
@@ -542,8 +660,15 @@ void Ashvault::runPassBody()
     m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
     if (!m_stopping.load()) {
         QSet<QString> presentNames;
-        for (const QByteArray &name : std::as_const(present))
-            presentNames.insert(nameFromBytes(name));
+        QSet<QString> presentAtHome;
+        const QByteArray homeFiles = sources.first().files() + '/';
+        for (const QByteArray &path : std::as_const(present)) {
+            const QString name = nameFromBytes(path.mid(path.lastIndexOf('/') + 1));
+            presentNames.insert(name);
+            if (path.startsWith(homeFiles))
+                presentAtHome.insert(name);
+        }
+        BackupRecords::forgetPutBack(presentAtHome, listedAt);
         QMutexLocker lock(&m_trimmedLock);
         m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
             return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
@@ -626,7 +751,8 @@ void Ashvault::scheduleRetry(bool failing)
         return;
     }
     const qint64 configured = Settings::backupRetrySeconds.value();
-    const int first = configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
+    const int first =
+        configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
     m_retryDelay = m_retryDelay == 0 ? first : std::min(2 * m_retryDelay, retryLastSeconds);
     m_retryTimer->start(std::chrono::seconds(m_retryDelay));
 }
@@ -668,7 +794,8 @@ Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
         recordedTotal += plan.sizes.value(name);
     plan.foreignOverLimit = plan.total - recordedTotal > plan.limit;
     quint64 projected = plan.total;
-    for (qsizetype next = 0; !plan.foreignOverLimit && projected > plan.limit && next < recorded.size(); ++next) {
+    for (qsizetype next = 0; !plan.foreignOverLimit && projected > plan.limit && next < recorded.size();
+         ++next) {
         const quint64 size = plan.sizes.value(recorded.at(next));
         plan.doomed << recorded.at(next);
         plan.doomedBytes += size;
@@ -725,10 +852,11 @@ void Ashvault::trimBackups()
             quint64 recordedTotal = 0;
             for (const QString &name : BackupRecords::backups())
                 recordedTotal += plan.sizes.value(name);
-            lw_log_level(LogWarning,
-                         QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
-                                        "limit of %li MiB; no backup is trimmed"),
-                         (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
+            lw_log_level(
+                LogWarning,
+                QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
+                               "limit of %li MiB; no backup is trimmed"),
+                (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
             alertStillTooLarge();
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
@@ -742,15 +870,18 @@ void Ashvault::trimBackups()
                 quint64 projected = total;
                 while (projected > plan.limit && next < recorded.size() && chosen.size() < kTrimBatch) {
                     const QString oldest = recorded.at(next++);
-                    lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
+                    lw_log_level(LogNotice,
+                                 QStringLiteral("size above threshold, we have to trim: %llu > %li"),
                                  projected / quint64(kBytesPerMebibyte), thresholdMiB);
-                    lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
+                    lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"),
+                                 oldest);
                     if (!plan.sizes.contains(oldest))
                         lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
                     projected -= std::min(projected, plan.sizes.value(oldest));
                     chosen << oldest;
                     const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(oldest);
-                    keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest)) : QString());
+                    keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest))
+                                      : QString());
                 }
                 const QList<std::optional<quint64>> freed = BackupRecords::removeBackupsNow(chosen);
                 QMutexLocker remember(&m_trimmedLock);
@@ -788,13 +919,33 @@ void Ashvault::trimBackups()
             BackupRecords::remove(damaged);
         BackupsTotal removed;
         for (qsizetype start = 0; start < expired.size() && !m_stopping.load(); start += kTrimBatch)
-            for (const std::optional<quint64> &freed : BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
+            for (const std::optional<quint64> &freed :
+                 BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
                 if (freed) {
                     removed.count += 1;
                     removed.bytes += *freed;
                 }
         announceTrimmed(QStringLiteral("age"), removed);
     }
+}
+
+void Ashvault::armDailyTimer()
+{
+    // Trimming walks the backup folder: it runs in the background, never freezing the window.
+    // A day that ended while the machine slept is made up for once, on waking.
+    const auto daily = [this] {
+        ++m_backgroundTasks;
+        dispatch_async_back([this] {
+            if (!m_stopping.load())
+                trimBackups();
+            --m_backgroundTasks;
+        });
+        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
+        armDailyTimer();
+    };
+    if (m_trimTimer)
+        m_trimTimer->deleteLater();
+    m_trimTimer = new KTCorrectTimer(KTCorrectTimer::now().addSecs(kSecondsPerDay), daily, daily, this);
 }
 
 void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &removed)

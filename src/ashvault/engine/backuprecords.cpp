@@ -10,6 +10,7 @@
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/notificationcenter.h>
+#include <platform/trash.h>
 #include <platform/userdefaults.h>
 
 #include <QFile>
@@ -28,6 +29,63 @@ namespace {
 const QString kIdentityField = QStringLiteral("Identity");
 const QString kIncompleteField = QStringLiteral("Incomplete");
 const QString kOriginalNameField = QStringLiteral("OriginalName");
+const QString kOriginalPathField = QStringLiteral("OriginalPath");
+const QString kDeletionDateField = QStringLiteral("DeletionDate");
+
+// What the backup pass records of a backup, kept compactly: its identity, and its
+// origin in the info file's encoding when the Trash gave one.
+struct Compact
+{
+    Identity identity;
+    QByteArray encodedPath; // empty: no origin
+    QDateTime deletionDate;
+};
+
+std::optional<Origin> originOf(const QByteArray &encodedPath, const QDateTime &deletionDate)
+{
+    if (encodedPath.isEmpty() || !deletionDate.isValid())
+        return std::nullopt;
+    // The encoding is ASCII; text beyond it was not written by this store.
+    if (std::any_of(encodedPath.cbegin(), encodedPath.cend(),
+                    [](char c) { return uchar(c) >= 0x80 || c == '?'; }))
+        return std::nullopt;
+    const std::optional<QByteArray> decoded = Trash::decodePath(encodedPath);
+    QString problem;
+    if (!decoded || !decoded->startsWith('/') || Trash::checkedPath(*decoded, {}, &problem) != decoded)
+        return std::nullopt;
+    return Origin{*decoded, deletionDate};
+}
+
+// The compact form of a "BackupInfo" entry, when it has one: an identity that reads
+// back as written, and either no origin or a valid one in its canonical encoding.
+std::optional<Compact> compactOf(const QVariantMap &entry)
+{
+    const QString text = entry.value(kIdentityField).toString();
+    const std::optional<Identity> identity = Identity::fromText(text);
+    if (!identity || identity->toText() != text)
+        return std::nullopt;
+    const QVariant path = entry.value(kOriginalPathField);
+    const QVariant date = entry.value(kDeletionDateField);
+    if (entry.size() == 1)
+        return Compact{*identity, {}, {}};
+    if (entry.size() != 3 || path.typeId() != QMetaType::QString || date.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    const QByteArray encoded = path.toString().toLatin1();
+    const std::optional<Origin> origin = originOf(encoded, date.toDateTime());
+    if (!origin || Trash::encodePath(origin->path) != encoded)
+        return std::nullopt;
+    return Compact{*identity, encoded, date.toDateTime()};
+}
+
+QVariantMap entryOf(const Compact &compact)
+{
+    QVariantMap entry{{kIdentityField, compact.identity.toText()}};
+    if (!compact.encodedPath.isEmpty()) {
+        entry.insert(kOriginalPathField, QString::fromLatin1(compact.encodedPath));
+        entry.insert(kDeletionDateField, compact.deletionDate);
+    }
+    return entry;
+}
 
 // Where each name stands in a list of names: open addressing over positions, 4 bytes a
 // slot, so that the index of 100,000 records costs a megabyte, not the several of a
@@ -98,13 +156,14 @@ struct Index
     QList<QDateTime> made; // beside each name, its "BackupDates" entry (null: none)
     Positions positions;
     QHash<QString, QDateTime> unnamed; // "BackupDates" entries of no name: damaged records
-    // "BackupInfo": beside each name the identity its entry holds when that is all it
-    // holds (what the backup pass records; empty while no name has one); any other
-    // entry (an original name, an incomplete mark, a form this version does not know,
-    // an entry of no name) as it was, by name.
-    QList<std::optional<Identity>> identities;
+    // "BackupInfo": beside each name its entry in compact form when it has one (what the
+    // backup pass records; empty while no name has one); any other entry (an original
+    // name, an incomplete mark, a form this version does not know, an entry of no name)
+    // as it was, by name.
+    QList<std::optional<Compact>> compact;
     QHash<QString, QVariantMap> otherInfo;
     QSet<QString> deleting;
+    QVariantMap putBack; // "BackupsPutBack" as stored
     // The side keys are written once they have had something to say.
     bool infoStored = false;
     bool deletingStored = false;
@@ -117,7 +176,10 @@ Index &index()
     return *instance;
 }
 
-UserDefaults *store() { return UserDefaults::standardUserDefaults(); }
+UserDefaults *store()
+{
+    return UserDefaults::standardUserDefaults();
+}
 
 std::atomic<bool> g_announcePending{false};
 
@@ -148,7 +210,7 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
     x.names = names;
     x.positions.rebuild(x.names);
     x.made = QList<QDateTime>(x.names.size());
-    x.identities.clear();
+    x.compact.clear();
     x.unnamed.clear();
     for (qsizetype i = 0; i < x.names.size(); ++i)
         if (const auto date = dates.constFind(x.names.at(i));
@@ -161,7 +223,8 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
 
 // The places in `names` whose entry `present` has, each name's first place only, in
 // the order of the names: a dictionary made from them is filled at its end.
-template <typename Present> QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, Present present)
+template <typename Present>
+QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, Present present)
 {
     QList<qsizetype> order;
     for (qsizetype i = 0; i < count; ++i)
@@ -181,7 +244,7 @@ struct Snapshot
     QStringList names;
     QList<QDateTime> made;
     QHash<QString, QDateTime> unnamed;
-    QList<std::optional<Identity>> identities;
+    QList<std::optional<Compact>> compact;
     QHash<QString, QVariantMap> otherInfo;
 };
 
@@ -189,7 +252,8 @@ struct Snapshot
 QVariantMap datesMap(const Snapshot &x)
 {
     QVariantMap map;
-    for (const qsizetype i : firstPlacesInOrder(x.names, x.made.size(), [&](qsizetype i) { return x.made.at(i).isValid(); }))
+    for (const qsizetype i :
+         firstPlacesInOrder(x.names, x.made.size(), [&](qsizetype i) { return x.made.at(i).isValid(); }))
         map.insert(map.cend(), x.names.at(i), x.made.at(i));
     for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
         map.insert(it.key(), it.value());
@@ -199,18 +263,17 @@ QVariantMap datesMap(const Snapshot &x)
 // One "BackupInfo" entry into the index, for the name at `position` (-1: no name).
 void setInfo(Index &x, const QString &name, qsizetype position, const QVariantMap &entry)
 {
-    if (position >= 0 && entry.size() == 1) {
-        const QString text = entry.value(kIdentityField).toString();
-        if (const std::optional<Identity> identity = Identity::fromText(text); identity && identity->toText() == text) {
-            if (x.identities.isEmpty())
-                x.identities.resize(x.names.size());
-            x.identities[position] = identity;
+    if (position >= 0) {
+        if (std::optional<Compact> compact = compactOf(entry)) {
+            if (x.compact.isEmpty())
+                x.compact.resize(x.names.size());
+            x.compact[position] = std::move(compact);
             x.otherInfo.remove(name);
             return;
         }
     }
-    if (position >= 0 && position < x.identities.size())
-        x.identities[position].reset();
+    if (position >= 0 && position < x.compact.size())
+        x.compact[position].reset();
     x.otherInfo.insert(name, entry);
 }
 
@@ -219,18 +282,18 @@ QVariantMap infoOf(const Index &x, const QString &name)
     if (const auto other = x.otherInfo.constFind(name); other != x.otherInfo.cend())
         return other.value();
     const qsizetype position = positionOf(x, name);
-    if (position < 0 || position >= x.identities.size() || !x.identities.at(position))
+    if (position < 0 || position >= x.compact.size() || !x.compact.at(position))
         return {};
-    return {{kIdentityField, x.identities.at(position)->toText()}};
+    return entryOf(*x.compact.at(position));
 }
 
 // "BackupInfo" as stored.
 QVariantMap infoMap(const Snapshot &x)
 {
     QVariantMap map;
-    for (const qsizetype i :
-         firstPlacesInOrder(x.names, x.identities.size(), [&](qsizetype i) { return x.identities.at(i).has_value(); }))
-        map.insert(map.cend(), x.names.at(i), QVariantMap{{kIdentityField, x.identities.at(i)->toText()}});
+    for (const qsizetype i : firstPlacesInOrder(x.names, x.compact.size(),
+                                                [&](qsizetype i) { return x.compact.at(i).has_value(); }))
+        map.insert(map.cend(), x.names.at(i), entryOf(*x.compact.at(i)));
     for (auto it = x.otherInfo.cbegin(); it != x.otherInfo.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
@@ -242,7 +305,7 @@ Snapshot snapshot()
 {
     Index &x = index();
     QMutexLocker lock(&x.lock);
-    return {x.names, x.made, x.unnamed, x.identities, x.otherInfo};
+    return {x.names, x.made, x.unnamed, x.compact, x.otherInfo};
 }
 
 QVariant namesValue()
@@ -255,8 +318,14 @@ QVariant namesValue()
     return list;
 }
 
-QVariant datesValue() { return datesMap(snapshot()); }
-QVariant infoValue() { return infoMap(snapshot()); }
+QVariant datesValue()
+{
+    return datesMap(snapshot());
+}
+QVariant infoValue()
+{
+    return infoMap(snapshot());
+}
 
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
@@ -292,6 +361,7 @@ void refresh(Index &x)
         for (const QVariant &value : deleting)
             x.deleting.insert(value.toString());
         x.deletingStored = defaultObject(kBackupsBeingDeletedKey).isValid();
+        x.putBack = storedMap(kBackupsPutBackKey);
     }
     // From here on the records are kept here only.
     store()->adoptObject(kBackupsKey, namesValue);
@@ -335,8 +405,8 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
     }
     x.names << name;
     x.made << made;
-    if (!x.identities.isEmpty())
-        x.identities << std::nullopt;
+    if (!x.compact.isEmpty())
+        x.compact.emplaceBack();
     x.positions.add(x.names, x.names.size() - 1);
     x.unnamed.remove(name);
 }
@@ -358,21 +428,20 @@ void dropNames(Index &x, const QSet<QString> &gone)
         if (kept != i) {
             x.names[kept] = x.names.at(i);
             x.made[kept] = x.made.at(i);
-            if (!x.identities.isEmpty())
-                x.identities[kept] = x.identities.at(i);
+            if (!x.compact.isEmpty())
+                x.compact[kept] = x.compact.at(i);
         }
         ++kept;
     }
     if (kept < x.names.size()) {
         x.names.resize(kept);
         x.made.resize(kept);
-        if (!x.identities.isEmpty())
-            x.identities.resize(kept);
+        if (!x.compact.isEmpty())
+            x.compact.resize(kept);
         x.positions.rebuild(x.names);
     }
     dropSides(x, gone);
 }
-
 
 } // namespace
 
@@ -476,13 +545,98 @@ std::optional<Identity> identity(const QString &name)
     return Identity::fromText(infoOf(x, name).value(kIdentityField).toString());
 }
 
+std::optional<Origin> origin(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    const QVariantMap entry = infoOf(x, name);
+    const QVariant path = entry.value(kOriginalPathField);
+    const QVariant date = entry.value(kDeletionDateField);
+    if (path.typeId() != QMetaType::QString || date.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    return originOf(path.toString().toLatin1(), date.toDateTime());
+}
+
+void setOrigin(const QString &name, const Origin &origin)
+{
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        const qsizetype position = positionOf(x, name);
+        if (position < 0)
+            return;
+        QVariantMap entry = infoOf(x, name);
+        entry.insert(kOriginalPathField, QString::fromLatin1(Trash::encodePath(origin.path)));
+        entry.insert(kDeletionDateField, origin.deletionDate);
+        x.infoStored = true;
+        setInfo(x, name, position, entry);
+        persist(x);
+    }
+    announce();
+}
+
+namespace {
+const QString kPutBackBackupField = QStringLiteral("Backup");
+const QString kPutBackMarkedField = QStringLiteral("Marked");
+
+void changePutBack(const std::function<bool(QVariantMap &)> &change)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    if (change(x.putBack))
+        setDefaultDict(kBackupsPutBackKey, x.putBack);
+}
+} // namespace
+
+void markPutBack(const QString &trashName, const QString &record)
+{
+    changePutBack([&](QVariantMap &marks) {
+        marks.insert(trashName, QVariantMap{{kPutBackBackupField, record},
+                                            {kPutBackMarkedField, QDateTime::currentDateTimeUtc()}});
+        return true;
+    });
+}
+
+void unmarkPutBack(const QString &trashName)
+{
+    changePutBack([&](QVariantMap &marks) { return marks.remove(trashName) > 0; });
+}
+
+std::optional<QString> putBackSource(const QString &trashName)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    if (x.putBack.isEmpty())
+        return std::nullopt;
+    const auto mark = x.putBack.constFind(trashName);
+    if (mark == x.putBack.cend())
+        return std::nullopt;
+    return mark.value().toMap().value(kPutBackBackupField).toString();
+}
+
+void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt)
+{
+    changePutBack([&](QVariantMap &marks) {
+        const qsizetype before = marks.size();
+        marks.removeIf([&](const auto &mark) {
+            const QDateTime marked = mark.value().toMap().value(kPutBackMarkedField).toDateTime();
+            return !present.contains(mark.key()) && (!marked.isValid() || marked < listedAt);
+        });
+        return marks.size() != before;
+    });
+}
+
 void update(const std::function<void(QStringList &, QVariantMap &)> &change)
 {
     Index &x = index();
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
-        const Snapshot before{x.names, x.made, x.unnamed, x.identities, x.otherInfo};
+        const Snapshot before{x.names, x.made, x.unnamed, x.compact, x.otherInfo};
         QStringList names = x.names;
         QVariantMap dates = datesMap(before);
         const QVariantMap info = infoMap(before);
@@ -522,6 +676,10 @@ void append(const QList<NewRecord> &records)
             addRecord(x, record.name, record.made);
             QVariantMap info{{kIdentityField, record.identity.toText()}};
             x.infoStored = true;
+            if (record.origin) {
+                info.insert(kOriginalPathField, QString::fromLatin1(Trash::encodePath(record.origin->path)));
+                info.insert(kDeletionDateField, record.origin->deletionDate);
+            }
             if (!record.originalName.isEmpty())
                 info.insert(kOriginalNameField, record.originalName);
             if (record.incomplete)

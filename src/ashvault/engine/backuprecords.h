@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,10 +14,11 @@
 // The backup records "Backups" (names, oldest first) and "BackupDates" (name → time
 // made), with what is known of each backup beside them in "BackupInfo" (name → its
 // item's identity, an incomplete mark, the item's own name where the backup name had
-// to differ). One in-memory index answers every question; changes are written to the
-// store at once, except the backup pass's appends, which it writes once per batch.
-// Every change is announced with "BackupsChanged", coalesced. One writer at a time,
-// from any thread.
+// to differ, and where the item was and when it was trashed as the Trash's info file
+// said: "OriginalPath", percent-encoded as in that file, and "DeletionDate"). One in-memory index answers
+// every question; changes are written to the store at once, except the backup pass's appends, which it writes
+// once per batch. Every change is announced with "BackupsChanged", coalesced. One writer at a time, from any
+// thread.
 namespace BackupRecords {
 
 // What tells one Trash item (and one state of it) from another with the same name and
@@ -35,13 +37,23 @@ struct Identity
     bool sameItem(const Identity &other) const;
 };
 
+// Where a backup's item was before it was trashed (an absolute path without "." or
+// ".." components), and when it was trashed.
+struct Origin
+{
+    QByteArray path;
+    QDateTime deletionDate;
+    bool operator==(const Origin &other) const = default;
+};
+
 struct NewRecord
 {
-    QString name;          // the backup name (record text)
-    QDateTime made;        // when the backup was made
+    QString name;   // the backup name (record text)
+    QDateTime made; // when the backup was made
     Identity identity;
-    QString originalName;  // the item's own name when the backup name differs from "date__name"
+    QString originalName; // the item's own name when the backup name differs from "date__name"
     bool incomplete = false;
+    std::optional<Origin> origin;
 };
 
 QStringList backups();
@@ -59,6 +71,11 @@ QString originalName(const QString &backupName);
 // True when the backup could not read every entry of its item (kept all the same).
 bool isIncomplete(const QString &name);
 std::optional<Identity> identity(const QString &name);
+// Where the backup's item came from, when the Trash said so. A stored origin that is
+// not a valid absolute path is no origin.
+std::optional<Origin> origin(const QString &name);
+// Gives a recorded backup the origin it was made without (the info file came later).
+void setOrigin(const QString &name, const Origin &origin);
 
 // Runs `change` on the records under the writers' lock and stores whatever it leaves
 // in them. Extra information of names it drops goes with them.
@@ -86,6 +103,17 @@ void finishInterruptedRemovals(const QByteArray &folder);
 // removeBackupsNow, in the background. Call on the main thread; `done` runs there
 // afterwards with how many of the named items were already missing.
 void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
+
+// Items put back into the home Trash from their backups, by their Trash name (record
+// text): the backup pass leaves such an item alone while it stays there. A mark is made
+// before the item appears and goes once the item has left the Trash.
+void markPutBack(const QString &trashName, const QString &record);
+void unmarkPutBack(const QString &trashName);
+// The backup the item of this Trash name was put back from, if it was.
+std::optional<QString> putBackSource(const QString &trashName);
+// Drops the marks of items not in `present`, a listing of the Trash taken at `listedAt`
+// (marks made after it stand: their items may have come since).
+void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);
 
 // The backup folder's path as its items are reached: a link to a folder stands for the
 // folder it leads to, so measuring, filling and trimming all happen there.

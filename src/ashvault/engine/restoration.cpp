@@ -1,0 +1,221 @@
+#include "restoration.h"
+
+#include "backuprecords.h"
+
+#include <lumakit/core/log.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/filesystem.h>
+#include <platform/standardfolders.h>
+#include <platform/trash.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace Restoration {
+namespace {
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The folder part and the name of an absolute path.
+std::pair<QByteArray, QByteArray> split(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return {slash <= 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+// Makes the missing folders of an absolute path, as a shell's mkdir -p would; the
+// error of the first that could not be made.
+int makeFolders(const QByteArray &path)
+{
+    QByteArray sofar;
+    for (const QByteArray &component : path.split('/')) {
+        if (component.isEmpty())
+            continue;
+        sofar += '/' + component;
+        if (::mkdir(sofar.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+bool exists(const QByteArray &path)
+{
+    struct stat st = {};
+    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+QByteArray restoredName(const QString &record)
+{
+    const std::optional<QByteArray> name = bytesFromName(BackupRecords::originalName(record));
+    if (name && isSinglePathComponent(*name))
+        return *name;
+    return recordNameToComponent(record).value_or(QByteArray());
+}
+
+std::optional<QByteArray> originalLocation(const QString &record)
+{
+    if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record))
+        return origin->path;
+    return std::nullopt;
+}
+
+QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
+{
+    // "report.txt" → "report" + ".txt"; ".bashrc" and folders keep the whole name.
+    const qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
+    const QByteArray stem = dot > 0 ? name.left(dot) : name;
+    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    for (int number = 1;; ++number) {
+        const QByteArray mark =
+            number == 1 ? QByteArray(" (restored)") : " (restored " + QByteArray::number(number) + ')';
+        // A name at the length limit gives up the end of its stem, never the mark.
+        QByteArray candidate =
+            stem.left(qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
+        if (!exists(joined(folder, candidate)))
+            return candidate;
+    }
+}
+
+Outcome restore(const QString &record, const QByteArray &targetPath, const Options &options)
+{
+    Outcome outcome;
+    outcome.target = targetPath;
+    const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
+    if (!source) {
+        outcome.reason = QStringLiteral("the backup's record is not a valid file name");
+        return outcome;
+    }
+    const std::optional<ItemStat> sourceStat = statItem(*source);
+    if (!sourceStat) {
+        outcome.reason = QStringLiteral("the backup is missing from the backup folder");
+        return outcome;
+    }
+    auto [folder, name] = split(targetPath);
+    if (!targetPath.startsWith('/') || !isSinglePathComponent(name)) {
+        outcome.reason = QStringLiteral("%1 is not a place to restore to").arg(displayPath(targetPath));
+        return outcome;
+    }
+    if (options.makeParents && !exists(folder)) {
+        if (const int error = makeFolders(folder); error != 0) {
+            outcome.reason = QStringLiteral("the folder %1 could not be made: %2")
+                                 .arg(displayPath(folder), errorText(error));
+            return outcome;
+        }
+    }
+    CopyOptions copyOptions;
+    copyOptions.cancel = options.cancel;
+    copyOptions.synchronous = true;
+    copyOptions.testHook = options.testHook;
+    // The name is taken by the copy itself (no replacing rename), so an item that appears
+    // at the target meanwhile is never overwritten either.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (exists(joined(folder, name))) {
+            if (options.conflict == Conflict::Refuse) {
+                outcome.status = Outcome::Status::Exists;
+                outcome.target = joined(folder, name);
+                return outcome;
+            }
+            name = keepBothName(folder, name, sourceStat->type == ItemStat::Type::Directory);
+        }
+        const CopyResult result = copyItem(*source, folder, name, copyOptions);
+        outcome.target = joined(folder, name);
+        if (result.ok) {
+            outcome.status = Outcome::Status::Restored;
+            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record,
+                         displayPath(outcome.target));
+            return outcome;
+        }
+        if (result.error == EEXIST)
+            continue; // taken since the look: as above
+        if (result.error == ECANCELED) {
+            outcome.status = Outcome::Status::Cancelled;
+            lw_log_level(LogNotice, QStringLiteral("restore of backup %@ cancelled"), record);
+            return outcome;
+        }
+        outcome.reason = result.reason;
+        return outcome;
+    }
+    outcome.status = Outcome::Status::Exists;
+    return outcome;
+}
+
+Outcome restoreInPlace(const QString &record, const Options &options)
+{
+    const std::optional<QByteArray> location = originalLocation(record);
+    if (!location) {
+        Outcome outcome;
+        outcome.reason = QStringLiteral("where it was is not known");
+        return outcome;
+    }
+    Options inPlace = options;
+    inPlace.makeParents = true;
+    return restore(record, *location, inPlace);
+}
+
+PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
+{
+    PutBackOutcome outcome;
+    const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
+    if (!source || !statItem(*source)) {
+        outcome.reason = source ? QStringLiteral("the backup is missing from the backup folder")
+                                : QStringLiteral("the backup's record is not a valid file name");
+        return outcome;
+    }
+    BackupRecords::Origin origin;
+    if (const std::optional<BackupRecords::Origin> recorded = BackupRecords::origin(record)) {
+        origin = *recorded;
+    } else {
+        origin.path = joined(QFile::encodeName(StandardFolders::home()), restoredName(record));
+        origin.deletionDate = BackupRecords::backupDates().value(record).toDateTime().toLocalTime();
+        if (!origin.deletionDate.isValid())
+            origin.deletionDate = QDateTime::currentDateTime();
+    }
+    if (!StandardFolders::ensureTrashFolders()) {
+        outcome.reason = QStringLiteral("the Trash cannot be made");
+        return outcome;
+    }
+    const QByteArray trash = QFile::encodeName(StandardFolders::trashFolder());
+    const Trash::PutResult result = Trash::putIntoTrash(
+        trash, origin.path, origin.deletionDate, [&](const QByteArray &target, QString *error) {
+            const auto [folder, name] = split(target);
+            // Marked before it appears, so no pass sees it unmarked.
+            BackupRecords::markPutBack(nameFromBytes(name), record);
+            CopyOptions options;
+            options.cancel = cancel;
+            options.synchronous = true;
+            const CopyResult copy = copyItem(*source, folder, name, options);
+            if (!copy.ok) {
+                BackupRecords::unmarkPutBack(nameFromBytes(name));
+                *error = copy.reason;
+            }
+            return copy.ok;
+        });
+    if (result.name.isEmpty()) {
+        outcome.reason = result.error;
+        return outcome;
+    }
+    outcome.trashName = result.name;
+    lw_log_level(LogNotice, QStringLiteral("put backup %@ back into the Trash as %@"), record,
+                 nameFromBytes(result.name));
+    return outcome;
+}
+
+} // namespace Restoration

@@ -1,0 +1,163 @@
+// Giving backups back: in place, beside what is there, and into the Trash again.
+#include "enginefixture.h"
+#include "testmain.h"
+
+#include <ashvault/engine/restoration.h>
+#include <lumakit/foundation/filenames.h>
+#include <platform/trash.h>
+
+namespace {
+const QDateTime kDeleted(QDate(2026, 11, 30), QTime(17, 45, 12));
+
+// A backup as the pass makes it, with the origin the Trash gave.
+QString addBackup(const QByteArray &name, const QByteArray &content, const QByteArray &originalPath = {})
+{
+    const QByteArray backupName = "2026-11-30_17.45.12__" + name;
+    [&] { EngineFixture::writeFile(EngineFixture::backups() + '/' + backupName, content); }();
+    BackupRecords::NewRecord record;
+    record.name = nameFromBytes(backupName);
+    record.made = QDateTime::currentDateTimeUtc();
+    record.identity = {quint64(content.size()), 1, 1615107902000000000, 0};
+    if (!originalPath.isEmpty())
+        record.origin = BackupRecords::Origin{originalPath, kDeleted};
+    BackupRecords::append(QList<BackupRecords::NewRecord>{record});
+    return record.name;
+}
+
+QByteArray home()
+{
+    return QFile::encodeName(QDir::homePath());
+}
+} // namespace
+
+class TestRestoration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { EngineFixture::setUpProcess(); }
+    void init()
+    {
+        EngineFixture::reset();
+        removeItem(home() + "/Documents");
+    }
+
+    void inPlaceMakesMissingFoldersAndKeepsNamesAndLinks()
+    {
+        const QByteArray odd = "caf\xc3\xa9 \xff.txt"; // not all UTF-8
+        const QString file = addBackup(odd, "data", home() + "/Documents/gone/deeper/" + odd);
+        const QByteArray linkBackup = EngineFixture::backups() + "/2026-11-30_17.45.12__link";
+        QVERIFY(symlink("/nowhere/at/all", linkBackup.constData()) == 0);
+        BackupRecords::NewRecord link;
+        link.name = QStringLiteral("2026-11-30_17.45.12__link");
+        link.origin = BackupRecords::Origin{home() + "/Documents/link", kDeleted};
+        BackupRecords::append(QList<BackupRecords::NewRecord>{link});
+
+        const Restoration::Outcome restored = Restoration::restoreInPlace(file);
+        QVERIFY2(restored.ok(), qPrintable(restored.reason));
+        QCOMPARE(restored.target, home() + "/Documents/gone/deeper/" + odd);
+        QCOMPARE(EngineFixture::readFile(restored.target), QByteArray("data"));
+        QVERIFY(Restoration::restoreInPlace(link.name).ok());
+        char target[64] = {};
+        QCOMPARE(readlink(QByteArray(home() + "/Documents/link").constData(), target, sizeof target - 1), 15);
+        QCOMPARE(QByteArray(target), QByteArray("/nowhere/at/all"));
+    }
+
+    void somethingThereIsNeverReplaced()
+    {
+        const QString record = addBackup("report.txt", "backup", home() + "/Documents/report.txt");
+        QVERIFY(QDir().mkpath(QDir::homePath() + "/Documents"));
+        QVERIFY(writeFile(home() + "/Documents/report.txt", "newer work"));
+
+        const Restoration::Outcome refused = Restoration::restoreInPlace(record);
+        QCOMPARE(refused.status, Restoration::Outcome::Status::Exists);
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/report.txt"), QByteArray("newer work"));
+
+        // Keep Both: beside it, under a free name, as often as asked; a dangling link
+        // counts as taken.
+        QVERIFY(symlink("/nowhere", QByteArray(home() + "/Documents/report (restored 2).txt").constData()) ==
+                0);
+        Restoration::Options keepBoth;
+        keepBoth.conflict = Restoration::Conflict::KeepBoth;
+        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target,
+                 home() + "/Documents/report (restored).txt");
+        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target,
+                 home() + "/Documents/report (restored 3).txt");
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/report (restored 3).txt"),
+                 QByteArray("backup"));
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/report.txt"), QByteArray("newer work"));
+    }
+
+    void keepBothNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("file") << QByteArray("report.txt") << false << QByteArray("report (restored).txt");
+        QTest::newRow("two dots") << QByteArray("a.tar.gz") << false << QByteArray("a.tar (restored).gz");
+        QTest::newRow("hidden") << QByteArray(".bashrc") << false << QByteArray(".bashrc (restored)");
+        QTest::newRow("folder with dot") << QByteArray("v1.2") << true << QByteArray("v1.2 (restored)");
+        QTest::newRow("longest name")
+            << QByteArray(250, 'x') + ".txt" << false << QByteArray(240, 'x') + " (restored).txt";
+    }
+    void keepBothNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, expected);
+        const QByteArray made = Restoration::keepBothName(home(), name, folder);
+        QCOMPARE(made, expected);
+        QVERIFY(made.size() <= NAME_MAX);
+    }
+
+    void withoutAKnownOriginThereIsNoPlaceToRestoreTo()
+    {
+        const QString record = addBackup("loose.txt", "x");
+        QVERIFY(!Restoration::originalLocation(record));
+        const Restoration::Outcome outcome = Restoration::restoreInPlace(record);
+        QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
+        QVERIFY(!outcome.reason.isEmpty());
+        // Restore To… still works: into the folder given.
+        QVERIFY(Restoration::restore(record, home() + "/loose.txt").ok());
+        QVERIFY(unlink(QByteArray(home() + "/loose.txt").constData()) == 0);
+    }
+
+    void putBackLeavesAValidInfoFileAndNoSecondBackup()
+    {
+        const QByteArray original = home() + "/Documents/plan 100%.odt";
+        const QString record = addBackup("plan 100%.odt", "plan", original);
+        // Something of that name in the Trash already: the put-back item gets another.
+        EngineFixture::writeFile(EngineFixture::trash() + "/plan 100%.odt", "someone else's");
+        const Restoration::PutBackOutcome put = Restoration::putBack(record);
+        QVERIFY2(put.ok(), qPrintable(put.reason));
+        QCOMPARE(put.trashName, QByteArray("plan 100%.2.odt"));
+        QCOMPARE(EngineFixture::readFile(EngineFixture::trash() + '/' + put.trashName), QByteArray("plan"));
+        const std::optional<Trash::Info> info =
+            Trash::readInfo(QFile::encodeName(StandardFolders::trashFolder()), put.trashName);
+        QVERIFY(info);
+        QCOMPARE(info->originalPath, original);
+        QCOMPARE(info->deletionDate, kDeleted);
+
+        // The pass leaves it alone while it stays; once it is gone the mark goes too.
+        setDefaultInt(kBackupStatusKey, 0);
+        Ashvault engine(nullptr, false);
+        engine.settleSeconds = 0;
+        setDefaultInt(kBackupStatusKey, 1);
+        const auto pass = [&engine] {
+            PassCounter counter(engine);
+            engine.backupTrash();
+            QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+        };
+        pass();
+        const QStringList afterPass = BackupRecords::backups();
+        QCOMPARE(afterPass.size(), 2); // the backup and the other item, not the put-back one
+        QVERIFY(BackupRecords::putBackSource(nameFromBytes(put.trashName)));
+        QVERIFY(unlink(EngineFixture::trash() + '/' + put.trashName) == 0);
+        pass();
+        QVERIFY(!BackupRecords::putBackSource(nameFromBytes(put.trashName)));
+        QCOMPARE(BackupRecords::backups(), afterPass);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestRestoration)
+#include "tst_restoration.moc"
