@@ -9,15 +9,19 @@
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/core/nonmodalalert.h>
 #include <lumakit/core/widgetalerts.h>
+#include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/diagnostics/networkserverlogging.h>
 #include <lumakit/services/appmovedhandler.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
+#include <platform/bundle.h>
 #include <platform/notificationcenter.h>
 #include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
@@ -26,11 +30,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-
-namespace {
-// Where crash reports would be mailed; empty until the maker configures one.
-constexpr auto kCrashReportAddressKey = "CrashReportAddress";
-} // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent)
 {
@@ -55,6 +54,8 @@ void AppDelegate::applicationWillFinishLaunching()
     }
     if (!lw)
         new Lumakit;
+    CrashLogWriter::install();
+    installServerLoggingTransport();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -82,9 +83,12 @@ void AppDelegate::applicationDidFinishLaunching()
     loginItemManager = new LoginItemManager(this);
     loginItemManager->updateLaunchHelperPath();
 
+    // Reports of crashes that went through this program's own code: its frames name the
+    // executable ("ashvault(" in the backtrace), besides the exceptions and delegate.
     checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
-                                     QStringLiteral("[NSException"), QStringLiteral("uncaught exception")},
-                                    defaultString(QString::fromLatin1(kCrashReportAddressKey)));
+                                     QStringLiteral("[NSException"), QStringLiteral("uncaught exception"),
+                                     Bundle::name() + QLatin1Char('(')},
+                                    infoString(kCrashReportEmailKey));
     increaseUsages(true, true);
     KTAppMovedHandler::startMoveObservation();
     // Before the engine arms its daily timer, which follows the machine's sleep.

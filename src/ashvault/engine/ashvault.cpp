@@ -9,6 +9,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
+#include <lumakit/diagnostics/serverlogging.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
@@ -956,6 +957,4 @@ void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &remove
 }
 
 // Usage pings go to the report server when one is configured.
-void Ashvault::sendPing(const QString &, const QString &)
-{
-}
+void Ashvault::sendPing(const QString &value, const QString &kind) { KTServerLogging::log(value, kind); }
