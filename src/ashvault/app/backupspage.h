@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class SwitchButton;
@@ -20,8 +21,12 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
+    QLineEdit *searchField = nullptr; // Ctrl+F anywhere on the page
     QTableView *table = nullptr;
+    QLabel *emptyLabel = nullptr; // over the table while it has no rows
     QLabel *totalsLabel = nullptr;
-    QPushButton *restoreButton = nullptr;
+    QLabel *selectionLabel = nullptr; // count and size of the selected backups
+    QPushButton *restoreButton = nullptr;   // to where the items were
+    QPushButton *restoreToButton = nullptr; // into a chosen folder
     QPushButton *deleteButton = nullptr;
 };
