@@ -24,6 +24,16 @@ QByteArray folderOf(const QByteArray &path)
 }
 } // namespace
 
+namespace {
+QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
+QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
+} // namespace
+
+QStringList BackupsTableModel::sizeTextSamples()
+{
+    return {measuringText(), defunctText(), QStringLiteral("8888.88 MB")};
+}
+
 BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *parent)
     : QAbstractTableModel(parent), m_sizes(sizes)
 {
@@ -79,9 +89,9 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ForegroundRole)
             return size ? QVariant() : QApplication::palette().color(QPalette::PlaceholderText);
         if (!size)
-            return tr("Measuring…");
+            return measuringText();
         if (!size->exists)
-            return tr("DEFUNCT BACKUP");
+            return defunctText();
         return makeString(QStringLiteral("%.2f MB"), double(size->bytes) / double(kBytesPerMebibyte));
     }
     const Info &row = info(recordIndex);

@@ -47,6 +47,9 @@ public:
     QString recordAt(int row) const;
     int recordIndex(int row) const;
 
+    // The widest texts the size column shows (for its width).
+    static QStringList sizeTextSamples();
+
     // Rows first to last of records() were measured (BackupSizeCache::sizesChanged).
     void sizesChanged(int first, int last);
 

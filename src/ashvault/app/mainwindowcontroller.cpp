@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QItemSelection>
+#include <QLocale>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMutex>
@@ -213,10 +214,17 @@ void MainWindowController::awakeFromNib()
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setSectionResizeMode(BackupsTableModel::LocationColumn, QHeaderView::Stretch);
-        const int em = table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
-        header->resizeSection(BackupsTableModel::NameColumn, 18 * em);
-        header->resizeSection(BackupsTableModel::DeletedColumn, 10 * em);
-        header->resizeSection(BackupsTableModel::SizeColumn, 7 * em);
+        // Widths from the longest texts the columns show, never from their rows.
+        const QFontMetrics metrics = table->fontMetrics();
+        const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+        const int widestDate = metrics.horizontalAdvance(
+            QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
+        int widestSize = 0;
+        for (const QString &text : BackupsTableModel::sizeTextSamples())
+            widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
+        header->resizeSection(BackupsTableModel::NameColumn, 16 * metrics.horizontalAdvance(QLatin1Char('M')));
+        header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
+        header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
         // click goes back to it.
         header->setSortIndicatorClearable(true);
