@@ -168,6 +168,11 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
     for (const QString &name : std::as_const(names))
         total += quint64(fileOrDirectorySize(QFile::decodeName(folder + '/' + QFile::encodeName(name))));
     const double measureMs = double(clock.nsecsElapsed()) / 1e6;
+    // What the table reads once per list when a row without an origin is shown.
+    clock.restart();
+    const qsizetype dated = BackupRecords::backupDates().size();
+    std::printf("reading BackupDates (%lld dates): %.1f ms\n", static_cast<long long>(dated),
+                double(clock.nsecsElapsed()) / 1e6);
 
     std::printf("main window with %lld backups (%lld entries listed, %.1f MB in all); goal: opening stalls at most "
                 "%.0f ms\n",

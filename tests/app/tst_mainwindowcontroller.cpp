@@ -557,6 +557,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(QFile::decodeName(path)).permissions() &
                      (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
+        QCOMPARE(statItem(QFile::encodeName(MainWindowController::openedCopiesFolder()))->permissions, 0700u);
         // The backup itself is as it was.
         QVERIFY(statItem(EngineFixture::backups() + '/' + kLatin1)->permissions & S_IWUSR);
 

@@ -62,7 +62,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
         makeFile(folder + "/report \xe9.txt", "as it was");
         trashItem(folder + "/report \xe9.txt");
-        QTRY_VERIFY_WITH_TIMEOUT(entries(AppRunner::backupFolder()).size() == 1 && backupsComplete(), 20000);
+        // Recorded (the store's file follows the records the window lists).
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
+        QVERIFY(backupsComplete());
         QVERIFY(removeItem(QFile::encodeName(AppRunner::trashFiles()) + "/report \xe9.txt"));
         QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
         QVERIFY(removeItem(folder));

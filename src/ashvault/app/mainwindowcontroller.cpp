@@ -777,7 +777,9 @@ void MainWindowController::open(const QStringList &names)
 {
     // Copies are made in the background; the applications get them on the main thread.
     dispatch_async_back([self = QPointer(this), folder = m_folder, names, base = openedCopiesFolder()] {
+        // Private to the user, as the backups are.
         QDir().mkpath(base);
+        ::chmod(QFile::encodeName(base).constData(), 0700);
         removeOldOpenedCopies(base);
         QStringList opened;
         QStringList failures;
