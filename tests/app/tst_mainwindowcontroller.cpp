@@ -424,6 +424,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!table->hasFocus());
         QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(m_page->searchField->hasFocus());
+        // Return there goes on to the rows found, the first selected.
+        table->clearSelection();
+        QTest::keyClicks(m_page->searchField, "photo");
+        QTest::keyClick(m_page->searchField, Qt::Key_Return);
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(m_controller->model()->recordAt(table->selectionModel()->selectedRows().value(0).row()),
+                 record(kFolder));
         // The context menu holds every action of the selection.
         QStringList titles;
         for (QAction *action : table->actions())

@@ -270,10 +270,20 @@ void MainWindowController::awakeFromNib()
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
     }
-    if (searchField)
+    if (searchField) {
         connect(searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
             resetKeepingSelection([this, text] { m_model->setFilterText(text); });
         });
+        // Return in the search field goes on to what it found.
+        connect(searchField, &QLineEdit::returnPressed, this, [this] {
+            QTableView *table = backupFolderContentsTable;
+            if (!table || m_model->rowCount() == 0)
+                return;
+            if (!table->selectionModel()->hasSelection())
+                table->selectRow(0);
+            table->setFocus(Qt::OtherFocusReason);
+        });
+    }
     if (statusButton)
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
@@ -504,9 +514,14 @@ void MainWindowController::restoreBackups(QObject *)
                       .arg(displayName(nameFromBytes(first.mid(slash + 1))), displayPath(folder))
                 : tr("%1 of the selected backups have an item of the same name where they were.").arg(taken.size());
         const QString message =
-            tr("Ashvault never replaces an item. Keep Both restores beside it under a new name such as “%1”; "
-               "Choose Folder… restores into a folder of your choice.")
-                .arg(example);
+            taken.size() == 1
+                ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it under a new name "
+                     "such as “%1”; Choose Folder… restores it into a folder of your choice.")
+                      .arg(example)
+                : tr("Ashvault never replaces an item. Keep Both restores those backups beside them under new "
+                     "names such as “%1”; Choose Folder… restores them into a folder of your choice. The others "
+                     "go back where they were.")
+                      .arg(example);
         const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
         if (!self || m_quitting)
             return;
