@@ -237,29 +237,39 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
 
         // Sorting: a click on each column's header, both ways, each in an event of its own;
         // the first one reads every row.
+        // The meter sees a stall at its next tick: each step is waited for, then a while more.
+        const auto stallOf = [&meter](QObject *context, const std::function<void()> &work, double *cpuMs) {
+            meter.start();
+            bool done = false;
+            QTimer::singleShot(0, context, [&] {
+                work();
+                done = true;
+            });
+            spinUntil([&] { return done; }, 60000);
+            spinUntil([] { return false; }, 30);
+            *cpuMs = std::max(*cpuMs, meter.mostCpuMs());
+            return meter.longestMs();
+        };
         double firstSortStall = 0;
         double sortStall = 0;
+        double sortCpu = 0;
         for (int column = 0; column < 4; ++column)
             for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                meter.start();
-                QTimer::singleShot(0, table, [table, column, order] { table->sortByColumn(column, order); });
-                spinUntil([] { return false; }, 60);
+                const double stall =
+                    stallOf(table, [table, column, order] { table->sortByColumn(column, order); }, &sortCpu);
                 if (column == 0 && order == Qt::AscendingOrder)
-                    firstSortStall = meter.longestMs();
-                sortStall = std::max(sortStall, meter.longestMs());
+                    firstSortStall = stall;
+                sortStall = std::max(sortStall, stall);
             }
         // Searching: "item 42" typed a key at a time, then cleared, each change in an event
         // of its own, as keys arrive.
         auto *search = window->findChild<QLineEdit *>(QStringLiteral("searchField"));
         double searchStall = 0;
+        double searchCpu = 0;
         const QString typed = QStringLiteral("item 42");
         for (qsizetype length = 1; length <= typed.size() + 1; ++length) {
-            meter.start();
-            QTimer::singleShot(0, search, [search, text = length > typed.size() ? QString() : typed.left(length)] {
-                search->setText(text);
-            });
-            spinUntil([] { return false; }, 40);
-            searchStall = std::max(searchStall, meter.longestMs());
+            const QString text = length > typed.size() ? QString() : typed.left(length);
+            searchStall = std::max(searchStall, stallOf(search, [search, text] { search->setText(text); }, &searchCpu));
         }
 
         std::printf("%s (filled in %.0f ms, scrolled in %.0f ms): %s\n", round, fillMs, scrollMs,
@@ -274,9 +284,11 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         report("  longest stall of the first sort", firstSortStall, "listing the backup folder", listMs);
         report("  longest stall while sorting by each column", sortStall, "listing the backup folder", listMs);
         report("  longest stall while searching as typed", searchStall, "listing the backup folder", listMs);
+        std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while sorting", sortCpu);
+        std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while searching", searchCpu);
         const double worst = std::max(sortStall, searchStall);
-        std::printf("  %-50s %9.1f ms   goal 50 ms: %s\n", "longest stall while sorting or searching", worst,
-                    worst <= 50 ? "met" : "MISSED");
+        std::printf("  %-50s %9.1f ms   goal 50 ms with 10,000 backups: %s\n",
+                    "longest stall while sorting or searching", worst, worst <= 50 ? "met" : "MISSED");
         delete window;
     }
 }
