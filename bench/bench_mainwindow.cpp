@@ -287,8 +287,9 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while sorting", sortCpu);
         std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while searching", searchCpu);
         const double worst = std::max(sortStall, searchStall);
-        std::printf("  %-50s %9.1f ms   goal 50 ms with 10,000 backups: %s\n",
-                    "longest stall while sorting or searching", worst, worst <= 50 ? "met" : "MISSED");
+        if (names.size() <= 10000)
+            std::printf("  %-50s %9.1f ms   goal 50 ms: %s\n", "longest stall while sorting or searching", worst,
+                        worst <= 50 ? "met" : "MISSED");
         delete window;
     }
 }

@@ -313,6 +313,8 @@ private Q_SLOTS:
         QCOMPARE(cell(2, BackupsTableModel::NameColumn).toString(), displayName(nameFromBytes("caf\xE9.txt")));
         QCOMPARE(cell(2, BackupsTableModel::LocationColumn).toString(), QString());
         QVERIFY(cell(2, BackupsTableModel::DeletedColumn, Qt::ToolTipRole).toString().startsWith("Backed up "));
+        // The backup dates come from the background.
+        QTRY_VERIFY(!cell(2, BackupsTableModel::DeletedColumn).toString().isEmpty());
         QVERIFY(cell(0, BackupsTableModel::DeletedColumn, Qt::ToolTipRole).toString().startsWith("Deleted "));
         // A backup whose item is gone stays listed and says so.
         QCOMPARE(cell(3, BackupsTableModel::SizeColumn).toString(), QStringLiteral("DEFUNCT BACKUP"));

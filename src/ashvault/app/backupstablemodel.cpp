@@ -5,24 +5,23 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
 
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 
 #include <algorithm>
 #include <numeric>
 
-namespace {
-// The folder part of an absolute path ("/" for an item of the root).
-QByteArray folderOf(const QByteArray &path)
+QByteArray folderOfPath(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
-} // namespace
 
 namespace {
 QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
@@ -59,16 +58,39 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
     row.incomplete = BackupRecords::isIncomplete(record);
     row.name = displayName(nameFromBytes(Restoration::restoredName(record)));
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
-        row.location = displayPath(folderOf(origin->path));
+        row.location = displayPath(folderOfPath(origin->path));
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }
-    if (!row.deletionKnown) {
-        if (!m_dates)
-            m_dates = BackupRecords::backupDates();
+    if (!row.deletionKnown && m_dates)
         row.deleted = m_dates->value(record).toDateTime();
-    }
     return row;
+}
+
+void BackupsTableModel::adoptBackupDates(const QVariantMap &dates)
+{
+    m_dates = dates;
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        Info &row = m_info[size_t(i)];
+        if (row.filled && !row.deletionKnown)
+            row.deleted = m_dates->value(m_records.at(i)).toDateTime();
+    }
+}
+
+void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates)
+{
+    if (generation != m_generation || m_dates)
+        return;
+    adoptBackupDates(dates);
+    if (!m_order.empty())
+        Q_EMIT dataChanged(index(0, DeletedColumn), index(int(m_order.size()) - 1, DeletedColumn));
+}
+
+void BackupsTableModel::ensureBackupDates()
+{
+    // Inside a reset or a layout change: the views read everything again afterwards.
+    if (!m_dates)
+        adoptBackupDates(BackupRecords::backupDates());
 }
 
 QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
@@ -166,6 +188,15 @@ void BackupsTableModel::setRecords(const QStringList &records)
     m_records = records;
     m_info.assign(size_t(records.size()), Info());
     m_dates.reset();
+    const quint64 generation = ++m_generation;
+    if (!records.isEmpty())
+        dispatch_async_back([self = QPointer(this), generation] {
+            QVariantMap dates = BackupRecords::backupDates();
+            dispatch_async_main([self, generation, dates = std::move(dates)] {
+                if (self)
+                    self->setBackupDates(generation, dates);
+            });
+        });
     m_keys.clear();
     rebuildOrder();
     endResetModel();
@@ -282,6 +313,7 @@ void BackupsTableModel::rebuildOrder()
         ordered([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
         break;
     case DeletedColumn: {
+        ensureBackupDates();
         std::vector<qint64> when(size_t(m_records.size()));
         for (qsizetype i = 0; i < m_records.size(); ++i)
             when[size_t(i)] = info(int(i)).deleted.toMSecsSinceEpoch();

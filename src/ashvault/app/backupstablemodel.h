@@ -11,6 +11,9 @@
 
 class BackupSizeCache;
 
+// The folder part of an absolute path ("/" for an item of the root).
+QByteArray folderOfPath(const QByteArray &path);
+
 // The backups table: one row per recorded backup, with its item's original name, the
 // folder it was trashed from, when it was deleted (else when it was backed up) and its
 // size. Sorting and the search filter work on an order of the records kept here, so a
@@ -74,6 +77,11 @@ private:
         QString location;
     };
     const Info &info(int recordIndex) const;
+    // BackupDates is read in the background for each list (at 100,000 backups it takes
+    // longer than a frame); a sort by date that cannot wait reads it at once.
+    void setBackupDates(quint64 generation, const QVariantMap &dates);
+    void ensureBackupDates();
+    void adoptBackupDates(const QVariantMap &dates);
     void makeKeys();
     void rebuildOrder();
     qint64 sizeKey(int recordIndex) const;
@@ -81,7 +89,8 @@ private:
     const BackupSizeCache *m_sizes;
     QStringList m_records;
     mutable std::vector<Info> m_info;      // by position in m_records
-    mutable std::optional<QVariantMap> m_dates; // BackupDates, read once per list
+    std::optional<QVariantMap> m_dates; // BackupDates, read once per list
+    quint64 m_generation = 0;          // of the list
     std::vector<Keys> m_keys;              // folded texts; empty until a sort or filter needs them
     std::vector<int> m_order;              // view row → position in m_records
     int m_sortColumn = -1;

@@ -502,8 +502,7 @@ void MainWindowController::restoreBackups(QObject *)
     if (!taken.isEmpty()) {
         const QByteArray first = *Restoration::originalLocation(taken.first());
         const qsizetype slash = first.lastIndexOf('/');
-        const QByteArray folder = slash <= 0 ? QByteArray("/") : first.left(slash);
-        const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(taken.first());
+        const QByteArray folder = folderOfPath(first);
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
         const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
         const QString example = displayName(nameFromBytes(Restoration::keepBothName(
