@@ -19,6 +19,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
@@ -177,8 +178,9 @@ int main(int argc, char **argv)
     auto *documentation = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("DocumentationWindow"), &owner));
     QWidget *help = contentView(documentation);
     stack->addWidget(help);
-    // The settings page as the application shows it, with a visibility manager.
-    auto *settings = new SettingsPage(new VisibilityManager(&app));
+    // The settings page as the application shows it, with a visibility and a login item manager.
+    auto *settings = new SettingsPage(new VisibilityManager(&app), nullptr, SettingsPage::Build::Now,
+                                      new LoginItemManager(&app));
     delete stack->widget(0);
     stack->insertWidget(0, settings);
     window->move(40, 40);

@@ -14,9 +14,12 @@
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/core/nonmodalalert.h>
 #include <lumakit/core/widgetalerts.h>
+#include <lumakit/services/appmovedhandler.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
+#include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
@@ -43,6 +46,13 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // The framework's and the engine's alerts are shown as windows.
     installWidgetAlertSink();
+    // End-to-end tests of the real program answer its alerts ahead: button titles
+    // separated by "|", an empty one pressing the default button.
+    if (const QString answers = qEnvironmentVariable("ASHVAULT_TEST_ALERT_ANSWERS"); !answers.isEmpty()) {
+        static AlertAnswersForTesting scripted;
+        for (const QString &button : answers.split(QLatin1Char('|')))
+            scripted.enqueue(AlertAnswersForTesting::Answer(button));
+    }
     if (!lw)
         new Lumakit;
 }
@@ -69,13 +79,16 @@ void AppDelegate::applicationDidFinishLaunching()
                                             1.0f);
                                     });
 
-    // Launch at login and the relocation watch arrive with their managers.
-    loginItemManager = nullptr;
+    loginItemManager = new LoginItemManager(this);
+    loginItemManager->updateLaunchHelperPath();
 
     checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
                                      QStringLiteral("[NSException"), QStringLiteral("uncaught exception")},
                                     defaultString(QString::fromLatin1(kCrashReportAddressKey)));
     increaseUsages(true, true);
+    KTAppMovedHandler::startMoveObservation();
+    // Before the engine arms its daily timer, which follows the machine's sleep.
+    startSleepWakeNotifications();
 
     trashMachine = new Ashvault(this);
     trayPresenter = new TrayPresenter(trashMachine, this);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,7 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
+    QCheckBox *loginCheck = nullptr;   // backups are only made while the application runs
     QLineEdit *searchField = nullptr; // Ctrl+F anywhere on the page
     QTableView *table = nullptr;
     QLabel *emptyLabel = nullptr; // over the table while it has no rows
