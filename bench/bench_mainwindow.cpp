@@ -1,8 +1,9 @@
 // The main window with 10,000 and with 100,000 backups: the longest time the event
-// loop is blocked while the window opens, its rows fill in with sizes and the list is
-// scrolled, beside what it costs to list the backup folder and to measure every
-// backup. Goals: the longest stall while opening at most 50 ms with 10,000 backups
-// and 100 ms with 100,000.
+// loop is blocked while the window opens, its rows fill in with sizes, the list is
+// scrolled, sorted by each column and searched as the user types, beside what it costs
+// to list the backup folder and to measure every backup. Goals: the longest stall while
+// opening, sorting or searching at most 50 ms with 10,000 backups, and while opening
+// 100 ms with 100,000.
 #include "testsupport.h"
 
 #include <ashvault/app/mainwindowcontroller.h>
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -131,12 +133,21 @@ void makeBackups(const QByteArray &folder, QStringList &names, int from, int to)
         }
         names << name;
     }
-    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
-        backups = names;
-        const QDateTime made = QDateTime::currentDateTimeUtc();
-        for (qsizetype i = dates.size(); i < names.size(); ++i)
-            dates.insert(names.at(i), made);
-    });
+    // Two in three know where they were trashed from, across a few hundred folders.
+    QList<BackupRecords::NewRecord> records;
+    const QDateTime made = QDateTime::currentDateTimeUtc();
+    for (int i = from; i < to; ++i) {
+        BackupRecords::NewRecord record;
+        record.name = names.at(i);
+        record.made = made;
+        if (i % 3 != 0)
+            record.origin = BackupRecords::Origin{
+                "/home/user/Documents/project " + QByteArray::number(i * 7 % 311) + "/item " + QByteArray::number(i) +
+                    ".dat",
+                made.addSecs(-qint64(i) * 7919 % (3600 * 24 * 365))};
+        records << record;
+    }
+    BackupRecords::append(records);
     userDefaults->synchronize();
 }
 
@@ -157,6 +168,11 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
     for (const QString &name : std::as_const(names))
         total += quint64(fileOrDirectorySize(QFile::decodeName(folder + '/' + QFile::encodeName(name))));
     const double measureMs = double(clock.nsecsElapsed()) / 1e6;
+    // What the table reads once per list when a row without an origin is shown.
+    clock.restart();
+    const qsizetype dated = BackupRecords::backupDates().size();
+    std::printf("reading BackupDates (%lld dates): %.1f ms\n", static_cast<long long>(dated),
+                double(clock.nsecsElapsed()) / 1e6);
 
     std::printf("main window with %lld backups (%lld entries listed, %.1f MB in all); goal: opening stalls at most "
                 "%.0f ms\n",
@@ -219,6 +235,43 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         const double scrollMs = double(clock.nsecsElapsed()) / 1e6;
         const double scrollStall = meter.longestMs();
 
+        // Sorting: a click on each column's header, both ways, each in an event of its own;
+        // the first one reads every row.
+        // The meter sees a stall at its next tick: each step is waited for, then a while more.
+        const auto stallOf = [&meter](QObject *context, const std::function<void()> &work, double *cpuMs) {
+            meter.start();
+            bool done = false;
+            QTimer::singleShot(0, context, [&] {
+                work();
+                done = true;
+            });
+            spinUntil([&] { return done; }, 60000);
+            spinUntil([] { return false; }, 30);
+            *cpuMs = std::max(*cpuMs, meter.mostCpuMs());
+            return meter.longestMs();
+        };
+        double firstSortStall = 0;
+        double sortStall = 0;
+        double sortCpu = 0;
+        for (int column = 0; column < 4; ++column)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const double stall =
+                    stallOf(table, [table, column, order] { table->sortByColumn(column, order); }, &sortCpu);
+                if (column == 0 && order == Qt::AscendingOrder)
+                    firstSortStall = stall;
+                sortStall = std::max(sortStall, stall);
+            }
+        // Searching: "item 42" typed a key at a time, then cleared, each change in an event
+        // of its own, as keys arrive.
+        auto *search = window->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        double searchStall = 0;
+        double searchCpu = 0;
+        const QString typed = QStringLiteral("item 42");
+        for (qsizetype length = 1; length <= typed.size() + 1; ++length) {
+            const QString text = length > typed.size() ? QString() : typed.left(length);
+            searchStall = std::max(searchStall, stallOf(search, [search, text] { search->setText(text); }, &searchCpu));
+        }
+
         std::printf("%s (filled in %.0f ms, scrolled in %.0f ms): %s\n", round, fillMs, scrollMs,
                     qPrintable(window->findChild<QLabel *>(QStringLiteral("totalsLabel"))->text()));
         report("  longest stall while opening", openStall, "listing the backup folder", listMs);
@@ -228,6 +281,15 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         report("  longest stall while sizes fill in", fillStall, "listing the backup folder", listMs);
         report("  longest stall while scrolling", scrollStall, "listing the backup folder", listMs);
         report("  time until every size is shown", fillMs, "measuring every backup in a row", measureMs);
+        report("  longest stall of the first sort", firstSortStall, "listing the backup folder", listMs);
+        report("  longest stall while sorting by each column", sortStall, "listing the backup folder", listMs);
+        report("  longest stall while searching as typed", searchStall, "listing the backup folder", listMs);
+        std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while sorting", sortCpu);
+        std::printf("  %-50s %9.1f ms\n", "most processor time in one stall while searching", searchCpu);
+        const double worst = std::max(sortStall, searchStall);
+        if (names.size() <= 10000)
+            std::printf("  %-50s %9.1f ms   goal 50 ms: %s\n", "longest stall while sorting or searching", worst,
+                        worst <= 50 ? "met" : "MISSED");
         delete window;
     }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes pictures of the main window's pages, the restore panel, the questions asked
-# before backups are deleted, the alerts of a refused switch-on and of quitting, and the
-# about window on a virtual X display, with a few backups in a temporary home, to check
-# their layout.
+# Takes pictures of the main window's pages, the backups table with its context menu,
+# sorted and searched, the restore panel, the questions asked when a restore finds
+# something in the way and before backups are deleted, the alerts of a refused switch-on
+# and of quitting, and the about window on a virtual X display, with a few backups in a
+# temporary home, to check their layout.
 #   scripts/screenshots-windows.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/windows)
 # Uses the build folder $ASHVAULT_BUILD_DIR (default build/), building the gallery first.
 # Needs Xvfb.

@@ -1,11 +1,14 @@
-// The backups page driven as a user would: the list and its totals, restore through
-// the folder panel and the alerts, delete, and the status area with its switch.
+// The backups page driven as a user would: the table with its sort, search and totals,
+// restore in place and through the folder panel with their questions, put back, open,
+// delete, and the status area with its switch.
 #include "testmain.h"
 #include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/backupspage.h>
+#include <ashvault/app/backupstablemodel.h>
+#include <ashvault/engine/restoration.h>
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/switchbutton.h>
@@ -22,8 +25,11 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -107,12 +113,54 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
     }
 
+    // Each backup's line, in the records' order.
     QStringList rowTexts() const
     {
         QStringList texts;
-        for (int row = 0; row < m_controller->model()->rowCount(); ++row)
-            texts << m_controller->model()->index(row, 0).data().toString();
+        for (int row = 0; row < m_controller->numberOfRowsInTableView(); ++row)
+            texts << m_controller->objectValueForRow(row);
         return texts;
+    }
+
+    // The records as the view shows them, top to bottom.
+    QStringList shownRecords() const
+    {
+        QStringList names;
+        for (int row = 0; row < m_controller->model()->rowCount(); ++row)
+            names << m_controller->model()->recordAt(row);
+        return names;
+    }
+
+    QAction *tableAction(const QString &name) const
+    {
+        for (QAction *action : m_controller->tableActions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    static QByteArray home() { return QFile::encodeName(QDir::homePath()); }
+
+    // Where the fixture's items were trashed from (the folder one has none), with
+    // deletion dates and backup dates that sort differently from the records' order.
+    void giveOrigins()
+    {
+        const auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
+        BackupRecords::setOrigin(record(kReport), {home() + "/Documents/Report.pdf", utc("2021-05-01T10:00:00Z")});
+        BackupRecords::setOrigin(record(kFolder), {home() + "/Pictures/Photos", utc("2021-01-01T10:00:00Z")});
+        BackupRecords::setOrigin(record(kGone), {home() + "/Desktop/Gone.txt", utc("2020-06-01T10:00:00Z")});
+        BackupRecords::update([&](QStringList &, QVariantMap &dates) {
+            dates.insert(record(kLatin1), utc("2022-01-01T10:00:00Z"));
+        });
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+    }
+
+    void showBackupsPage()
+    {
+        m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     void selectRows(const QList<int> &rows)
@@ -246,6 +294,292 @@ private Q_SLOTS:
                                   QStringLiteral("Status: 4 backups for a total size of 1.50 MB"), 10000);
     }
 
+    void columnsShowTheOriginalItem()
+    {
+        giveOrigins();
+        BackupsTableModel *model = m_controller->model();
+        const auto cell = [model](int row, int column, int role = Qt::DisplayRole) {
+            return model->index(row, column).data(role);
+        };
+        // The records' order (oldest first) until a column is sorted.
+        QCOMPARE(shownRecords(), (QStringList{record(kReport), record(kFolder), record(kLatin1), record(kGone)}));
+        QCOMPARE(cell(0, BackupsTableModel::NameColumn).toString(), QStringLiteral("Report.pdf"));
+        QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QDir::homePath() + "/Documents");
+        QCOMPARE(cell(0, BackupsTableModel::SizeColumn).toString(), QStringLiteral("1.00 MB"));
+        QCOMPARE(cell(0, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString(),
+                 QStringLiteral("2021-03-07_09.05.02__Report.pdf [1.00 MB]"));
+        // A name that is not UTF-8 is shown as the bytes allow; no origin: no location,
+        // and the backup's date stands in for the deletion date, shown as such.
+        QCOMPARE(cell(2, BackupsTableModel::NameColumn).toString(), displayName(nameFromBytes("caf\xE9.txt")));
+        QCOMPARE(cell(2, BackupsTableModel::LocationColumn).toString(), QString());
+        QVERIFY(cell(2, BackupsTableModel::DeletedColumn, Qt::ToolTipRole).toString().startsWith("Backed up "));
+        // The backup dates come from the background.
+        QTRY_VERIFY(!cell(2, BackupsTableModel::DeletedColumn).toString().isEmpty());
+        QVERIFY(cell(0, BackupsTableModel::DeletedColumn, Qt::ToolTipRole).toString().startsWith("Deleted "));
+        // A backup whose item is gone stays listed and says so.
+        QCOMPARE(cell(3, BackupsTableModel::SizeColumn).toString(), QStringLiteral("DEFUNCT BACKUP"));
+        QVERIFY(cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
+    }
+
+    void sortAndSearch_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<QByteArray>>("expected");
+
+        const auto up = Qt::AscendingOrder;
+        const auto down = Qt::DescendingOrder;
+        QTest::newRow("name") << int(BackupsTableModel::NameColumn) << up << ""
+                              << QList<QByteArray>{kLatin1, kGone, kFolder, kReport};
+        QTest::newRow("name, descending") << int(BackupsTableModel::NameColumn) << down << ""
+                                          << QList<QByteArray>{kReport, kFolder, kGone, kLatin1};
+        QTest::newRow("location (unknown first)") << int(BackupsTableModel::LocationColumn) << up << ""
+                                                  << QList<QByteArray>{kLatin1, kGone, kReport, kFolder};
+        QTest::newRow("deleted (else backed up)") << int(BackupsTableModel::DeletedColumn) << up << ""
+                                                  << QList<QByteArray>{kGone, kFolder, kReport, kLatin1};
+        QTest::newRow("size (missing first)") << int(BackupsTableModel::SizeColumn) << up << ""
+                                              << QList<QByteArray>{kGone, kLatin1, kReport, kFolder};
+        QTest::newRow("size, descending") << int(BackupsTableModel::SizeColumn) << down << ""
+                                          << QList<QByteArray>{kFolder, kReport, kLatin1, kGone};
+        QTest::newRow("search by location") << -1 << up << "docu" << QList<QByteArray>{kReport};
+        QTest::newRow("search by name, any case") << -1 << up << "PHOTO" << QList<QByteArray>{kFolder};
+        QTest::newRow("search and sort") << int(BackupsTableModel::NameColumn) << down << "desk"
+                                         << QList<QByteArray>{kGone};
+        QTest::newRow("search matching both") << int(BackupsTableModel::DeletedColumn) << down << "o"
+                                              << QList<QByteArray>{kReport, kFolder, kGone};
+        QTest::newRow("no match") << -1 << up << "zzz" << QList<QByteArray>{};
+    }
+
+    void sortAndSearch()
+    {
+        QFETCH(int, column);
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(QString, typed);
+        QFETCH(QList<QByteArray>, expected);
+        giveOrigins();
+        showBackupsPage();
+        // Selected before: it stays selected wherever the sort puts it, while it is shown.
+        selectRows({0});
+        QTableView *table = m_page->table;
+        table->sortByColumn(column, order); // as a click on the header
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(m_page->searchField->hasFocus());
+        QTest::keyClicks(m_page->searchField, typed);
+
+        QStringList records;
+        for (const QByteArray &name : expected)
+            records << record(name);
+        QCOMPARE(shownRecords(), records);
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        if (records.contains(record(kReport))) {
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(m_controller->model()->recordAt(selected.first().row()), record(kReport));
+            QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("1 backup selected, 1.00 MB"));
+        } else {
+            QVERIFY(selected.isEmpty());
+        }
+        QCOMPARE(!m_page->emptyLabel->isHidden(), records.isEmpty());
+        if (records.isEmpty())
+            QCOMPARE(m_page->emptyLabel->text(), QStringLiteral("No backups match “zzz”."));
+        // Cleared, every backup is back, still in the chosen order.
+        m_page->searchField->clear();
+        QCOMPARE(m_controller->model()->rowCount(), 4);
+        // The list follows new records with the sort and the search kept.
+        m_page->searchField->setText(typed);
+        addBackup("2021-03-11_08.00.00__Photos of the desk.txt", 10);
+        notificationCenter->post(kBackupsChangedKey);
+        QCOMPARE(shownRecords().contains("2021-03-11_08.00.00__Photos of the desk.txt"),
+                 QString("Photos of the desk.txt").contains(typed, Qt::CaseInsensitive));
+    }
+
+    void selectionLineAndEmptyTable()
+    {
+        selectRows({0, 1});
+        QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("2 backups selected, 2.50 MB"));
+        m_page->table->clearSelection();
+        QCOMPARE(m_page->selectionLabel->text(), QString());
+        QVERIFY(m_page->emptyLabel->isHidden());
+        BackupRecords::remove(BackupRecords::backups());
+        notificationCenter->post(kBackupsChangedKey);
+        QVERIFY(!m_page->emptyLabel->isHidden());
+        QVERIFY(m_page->emptyLabel->text().startsWith("No backups yet."));
+    }
+
+    void keysOfTheTable()
+    {
+        giveOrigins();
+        showBackupsPage();
+        const auto cleanUp = qScopeGuard([] { removeItem(home() + "/Documents"); });
+        QTableView *table = m_page->table;
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        // Return restores the selection in place.
+        selectRows({0});
+        AlertAnswersForTesting answers;
+        QTest::keyClick(table, Qt::Key_Return);
+        waitForRestore();
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/Report.pdf").size(), kMiB);
+        QCOMPARE(answers.asked().size(), 0);
+        // Tab leaves the table for the next control; Ctrl+F goes to the search field.
+        QTest::keyClick(table, Qt::Key_Tab);
+        QTRY_VERIFY(!table->hasFocus());
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(m_page->searchField->hasFocus());
+        // Return there goes on to the rows found, the first selected.
+        table->clearSelection();
+        QTest::keyClicks(m_page->searchField, "photo");
+        QTest::keyClick(m_page->searchField, Qt::Key_Return);
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(m_controller->model()->recordAt(table->selectionModel()->selectedRows().value(0).row()),
+                 record(kFolder));
+        // The context menu holds every action of the selection.
+        QStringList titles;
+        for (QAction *action : table->actions())
+            if (!action->isSeparator())
+                titles << action->text();
+        QCOMPARE(titles, (QStringList{"Restore", "Restore To…", "Put Back into Trash", "Open", "Show in Folder",
+                                      "Delete"}));
+        QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    }
+
+    void restoreInPlaceAsksOnceWhenTaken_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("restoredAs"); // relative to the home; empty: nothing restored
+
+        QTest::newRow("keep both") << "Keep Both" << QByteArray("/Documents/Report (restored).pdf");
+        QTest::newRow("choose folder") << "Choose Folder…" << QByteArray("/chosen/Report.pdf");
+        QTest::newRow("cancel") << "Cancel" << QByteArray();
+    }
+
+    void restoreInPlaceAsksOnceWhenTaken()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, restoredAs);
+        ModalWatchdog watchdog;
+        giveOrigins();
+        // The report's place is taken; the photos' folder is gone altogether.
+        QVERIFY(QDir().mkpath(QDir::homePath() + "/Documents") && QDir().mkpath(QDir::homePath() + "/chosen"));
+        EngineFixture::writeFile(home() + "/Documents/Report.pdf", "the user's newer file");
+        const auto cleanUp = qScopeGuard([] {
+            for (const char *folder : {"/Documents", "/Pictures", "/chosen"})
+                removeItem(home() + folder);
+        });
+        selectRows({0, 1});
+        AlertAnswersForTesting answers({answer});
+        auto panel = answerPanel(QDir::homePath() + "/chosen", {"Restore"});
+        m_page->restoreButton->click();
+        waitForRestore();
+        QCOMPARE(answers.asked().size(), 1); // once for the batch, not per item
+        const AlertAnswersForTesting::Question question = answers.asked().first();
+        QCOMPARE(question.buttons, (QStringList{"Keep Both", "Choose Folder…", "Cancel"}));
+        QVERIFY2(question.title.contains("“Report.pdf”") && question.message.contains("“Report (restored).pdf”"),
+                 qPrintable(answers.askedTexts().join('\n')));
+        QCOMPARE(panel->pending(), answer == "Choose Folder…" ? 0 : 1);
+        // What was there is never touched.
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/Report.pdf"), QByteArray("the user's newer file"));
+        if (restoredAs.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(QDir::homePath() + "/Pictures"));
+            return;
+        }
+        QCOMPARE(QFileInfo(QFile::decodeName(home() + restoredAs)).size(), kMiB);
+        // The other one went to where it was, its folder made again.
+        QCOMPARE(QFileInfo(QDir::homePath() + "/Pictures/Photos/b.jpg").size(), kMiB / 2);
+    }
+
+    void restoreWithoutOriginOffersAFolder_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("reportRestored");
+        QTest::addColumn<bool>("latin1Restored");
+
+        QTest::newRow("alone, restore to") << QList<int>{2} << "Restore To…" << QStringList{"Restore To…", "Cancel"}
+                                           << false << true;
+        QTest::newRow("alone, cancel") << QList<int>{2} << "Cancel" << QStringList{"Restore To…", "Cancel"} << false
+                                       << false;
+        QTest::newRow("with others, skip") << QList<int>{0, 2} << "Skip" << QStringList{"Restore To…", "Skip"} << true
+                                           << false;
+    }
+
+    void restoreWithoutOriginOffersAFolder()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, reportRestored);
+        QFETCH(bool, latin1Restored);
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        giveOrigins();
+        const auto cleanUp = qScopeGuard([] { removeItem(home() + "/Documents"); });
+        selectRows(rows);
+        AlertAnswersForTesting answers({answer});
+        auto panel = answerPanel(target.path(), {"Restore"});
+        m_page->restoreButton->click();
+        waitForRestore();
+        QCOMPARE(answers.asked().size(), 1);
+        QCOMPARE(answers.asked().first().buttons, buttons);
+        QVERIFY(answers.asked().first().title.contains("is not known"));
+        QCOMPARE(QFileInfo::exists(QDir::homePath() + "/Documents/Report.pdf"), reportRestored);
+        QCOMPARE(statItem(target.bytes() + "/caf\xE9.txt").has_value(), latin1Restored);
+    }
+
+    void putBackIntoTheTrash()
+    {
+        giveOrigins();
+        selectRows({0, 3}); // the report and the one whose item is gone
+        AlertAnswersForTesting answers({"OK"});
+        tableAction("putBackAction")->trigger();
+        waitForRestore();
+        // The report is in the Trash with its original info; the failure is told once.
+        QCOMPARE(EngineFixture::readFile(EngineFixture::trash() + "/Report.pdf").size(), kMiB);
+        const QByteArray info = EngineFixture::readFile(EngineFixture::trashInfo() + "/Report.pdf.trashinfo");
+        QVERIFY2(info.contains("Path=" + (home() + "/Documents/Report.pdf").toPercentEncoding("/")), info.constData());
+        const QDateTime deleted = QDateTime::fromString("2021-05-01T10:00:00Z", Qt::ISODate).toLocalTime();
+        QVERIFY(info.contains("DeletionDate=" + deleted.toString("yyyy-MM-ddTHH:mm:ss").toLatin1()));
+        QCOMPARE(answers.asked().size(), 1);
+        QVERIFY2(answers.asked().first().text.startsWith("2021-03-10_12.00.00__Gone.txt: "),
+                 qPrintable(answers.askedTexts().join('\n')));
+        QCOMPARE(BackupRecords::backups().size(), 4);
+    }
+
+    void openingGivesAReadOnlyCopy()
+    {
+        ModalWatchdog watchdog;
+        QList<QUrl> opened;
+        workspace->setOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        showBackupsPage();
+        // A double click opens its row (the view's signal of one).
+        Q_EMIT m_page->table->doubleClicked(m_controller->model()->index(2, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        // Named as shown, so the path survives the way through text to the application.
+        const QByteArray path = QFile::encodeName(opened.first().toLocalFile());
+        QVERIFY2(path.startsWith(QFile::encodeName(MainWindowController::openedCopiesFolder())), path.constData());
+        QVERIFY(path.endsWith("/caf\xEF\xBF\xBD.txt"));
+        QCOMPARE(EngineFixture::readFile(path), QByteArray("latin-1 name"));
+        QCOMPARE(QFileInfo(QFile::decodeName(path)).permissions() &
+                     (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(statItem(QFile::encodeName(MainWindowController::openedCopiesFolder()))->permissions, 0700u);
+        // The backup itself is as it was.
+        QVERIFY(statItem(EngineFixture::backups() + '/' + kLatin1)->permissions & S_IWUSR);
+
+        // Open from the menu: every selected row; one that cannot be copied is told.
+        AlertAnswersForTesting answers({"OK"});
+        selectRows({1, 3});
+        tableAction("openAction")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked().size(), 1, 10000);
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.last().toLocalFile().endsWith("/Photos"));
+        QVERIFY(answers.asked().first().text.startsWith("2021-03-10_12.00.00__Gone.txt: "));
+    }
+
     void restoreIntoChosenFolderNeverOverwrites()
     {
         ModalWatchdog watchdog;
@@ -255,7 +589,7 @@ private Q_SLOTS:
         // Report.pdf and the file whose name is not UTF-8, restored byte-exactly.
         selectRows({0, 2});
         auto answerer = answerPanel(target.path(), {"Restore"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 1); // the panel, no alert
@@ -268,7 +602,7 @@ private Q_SLOTS:
         // Again into the same folder: one alert per row, nothing replaced.
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
         answerer = answerPanel(target.path(), {"Restore", "OK", "OK"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         const QString message = QStringLiteral(
@@ -287,7 +621,7 @@ private Q_SLOTS:
         RestoreFolder target;
         selectRows({1, 3}); // the folder, then the defunct one
         auto answerer = answerPanel(target.path(), {"Restore", "D'Oh"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 2);
@@ -306,7 +640,7 @@ private Q_SLOTS:
         m_controller->refreshBackupDisplay();
         selectRows({4});
         auto answerer = answerPanel(target.path(), {"Restore"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->seen().size(), 1);
         QCOMPARE(QFileInfo(target.path() + "/2021-03-11_08.00.00__").size(), 10);
@@ -318,7 +652,7 @@ private Q_SLOTS:
         RestoreFolder target;
         selectRows({0});
         auto answerer = answerPanel(target.path(), {"Cancel"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 1);
         QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -328,6 +662,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::newRow("restore") << "restoreButton";
+        QTest::newRow("restore to") << "restoreToButton";
         QTest::newRow("delete") << "deleteButton";
     }
 
@@ -342,6 +677,8 @@ private Q_SLOTS:
         const int beeps = systemBeepCount();
         if (button == "restoreButton")
             m_controller->restoreBackups();
+        else if (button == "restoreToButton")
+            m_controller->restoreBackupsTo();
         else
             m_controller->deleteBackups();
         QCOMPARE(systemBeepCount(), beeps + 1);
@@ -439,7 +776,7 @@ private Q_SLOTS:
         });
         selectRows({0, 1});
         auto answerer = answerPanel(target.path(), {"Restore"});
-        m_page->restoreButton->click();
+        m_page->restoreToButton->click();
         QVERIFY(m_controller->isRestoring());
         QTRY_VERIFY_WITH_TIMEOUT(copying.load(), 10000);
         if (progressShown)

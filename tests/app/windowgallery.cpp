@@ -1,6 +1,8 @@
-// Shows the main window's pages, the restore panel, the questions asked before backups
-// are deleted, the alerts of a refused switch-on and of quitting, the about window, the
-// rating window's pages and the crash and update questions, with a few backups in a temporary home, and saves a picture of each:
+// Shows the main window's pages, the backups table's context menu, the restore panel,
+// the questions asked before backups are restored over something or deleted, the alerts
+// of a refused switch-on and of quitting, the about window, the rating window's pages and
+// the crash and update questions, with a few backups in a temporary home, and saves a
+// picture of each:
 //     app_window_gallery OUTPUT_FOLDER
 // Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
 // taken from the screen with ImageMagick's `import`, as a user would see it.
@@ -34,6 +36,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -159,6 +163,21 @@ int main(int argc, char **argv)
     makeBackup(QStringLiteral("2024-05-07_08.02.59__old-draft.odt"), -1); // removed from outside
     makeBackup(QStringLiteral("2024-05-08_11.20.31__budget 2024.ods"), 734'003);
     makeBackup(QStringLiteral("2024-05-09_16.05.00__presentation-final-FINAL-v3-really.odp"), 12'582'912);
+    // Where most of them were trashed from; the report's place is taken again since.
+    const QByteArray documents = QFile::encodeName(StandardFolders::documents());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<std::pair<const char *, QByteArray>> origins{
+        {"2024-05-02_14.31.07__Quarterly Report.pdf", documents + "/Work/Quarterly Report.pdf"},
+        {"2024-05-03_09.12.44__Holiday photos", QFile::encodeName(QDir::homePath()) + "/Pictures/Holiday photos"},
+        {"2024-05-06_17.45.10__notes.txt", QFile::encodeName(QDir::homePath()) + "/Desktop/notes.txt"},
+        {"2024-05-08_11.20.31__budget 2024.ods", documents + "/Finance/budget 2024.ods"},
+    };
+    for (qsizetype i = 0; i < origins.size(); ++i)
+        BackupRecords::setOrigin(QString::fromUtf8(origins.at(i).first),
+                                 {origins.at(i).second, now.addSecs(-3600 * (30 - 7 * i))});
+    QDir().mkpath(QFile::decodeName(documents + "/Work"));
+    if (QFile taken(QFile::decodeName(documents + "/Work/Quarterly Report.pdf")); !taken.open(QIODevice::WriteOnly))
+        ++g_failures;
     setDefaultInt(kBackupStatusKey, 1);
 
     QObject owner;
@@ -218,8 +237,30 @@ int main(int argc, char **argv)
     }
     controller->refreshStatusDisplay();
 
-    // The question before the selected backups are deleted (Cancel is the default).
     auto *table = window->findChild<QTableView *>();
+    auto *page = window->findChild<BackupsPage *>();
+    // The context menu of a selected row, shown over the window.
+    {
+        table->selectRow(0);
+        QMenu menu(table);
+        menu.addActions(table->actions());
+        menu.popup(table->viewport()->mapToGlobal(table->visualRect(table->model()->index(0, 1)).center()));
+        capture(window, QStringLiteral("page-backups-menu"));
+        menu.close();
+    }
+    // Restoring in place over an item of the same name asks once (Keep Both is the default).
+    captureQuestion(QStringLiteral("question-keep-both"), QStringLiteral("Cancel"),
+                    [&] { page->restoreButton->click(); });
+    // Sorted by deletion date, newest first, and searched.
+    table->sortByColumn(2, Qt::DescendingOrder);
+    page->searchField->setText(QStringLiteral("o"));
+    capture(window, QStringLiteral("page-backups-sorted-searched"));
+    page->searchField->setText(QStringLiteral("no such backup"));
+    capture(window, QStringLiteral("page-backups-no-match"));
+    page->searchField->clear();
+    table->sortByColumn(-1, Qt::AscendingOrder);
+
+    // The question before the selected backups are deleted (Cancel is the default).
     table->selectRow(0);
     table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -248,7 +289,7 @@ int main(int argc, char **argv)
     window->findChild<QTableView *>()->selectRow(0);
     ModalAnswerer answerer({QStringLiteral("Cancel")});
     answerer.beforeAnswer = [](QWidget *panel) { capture(panel, QStringLiteral("restore-panel")); };
-    window->findChild<BackupsPage *>()->restoreButton->click();
+    window->findChild<BackupsPage *>()->restoreToButton->click();
 
     // A limit below the backup folder's size asks first.
     showPage(0, stack->widget(0));

@@ -1,5 +1,7 @@
 #pragma once
 
+// A virtual X display of the test's own for the real binary's windows (never :0).
+
 #include "testsupport.h"
 
 #include <QFile>

@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,23 +57,62 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
 
     // The backups.
     auto *listBox = new QGroupBox(tr("Backups"), this);
+    searchField = new QLineEdit(listBox);
+    searchField->setObjectName(QStringLiteral("searchField"));
+    searchField->setPlaceholderText(tr("Search by name or original location"));
+    searchField->setClearButtonEnabled(true);
+    searchField->setAccessibleName(tr("Search backups"));
+    auto *findAction = new QAction(tr("Find"), this);
+    findAction->setObjectName(QStringLiteral("findAction"));
+    findAction->setShortcut(QKeySequence::Find);
+    findAction->setShortcutContext(Qt::WindowShortcut); // while the page is shown
+    connect(findAction, &QAction::triggered, searchField, [field = searchField] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
+    addAction(findAction);
+    searchField->setToolTip(tr("Show only the backups whose name or original location contains this text (%1)")
+                                .arg(findAction->shortcut().toString(QKeySequence::NativeText)));
+
     table = new QTableView(listBox);
     table->setObjectName(QStringLiteral("backupsTable"));
+    emptyLabel = new QLabel(table->viewport());
+    emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setWordWrap(true);
+    emptyLabel->setForegroundRole(QPalette::PlaceholderText);
+    emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyLayout = new QVBoxLayout(table->viewport());
+    emptyLayout->setContentsMargins(24, 24, 24, 24);
+    emptyLayout->addWidget(emptyLabel);
+    emptyLabel->hide();
     totalsLabel = new QLabel(listBox);
     totalsLabel->setObjectName(QStringLiteral("totalsLabel"));
     totalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    restoreButton = new QPushButton(tr("Restore To…"), listBox);
+    selectionLabel = new QLabel(listBox);
+    selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
+    selectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    restoreButton = new QPushButton(tr("Restore"), listBox);
     restoreButton->setObjectName(QStringLiteral("restoreButton"));
-    restoreButton->setToolTip(tr("Copy the selected backups into a folder of your choice"));
+    restoreButton->setToolTip(tr("Put the selected backups back where they were before they were trashed"));
+    restoreToButton = new QPushButton(tr("Restore To…"), listBox);
+    restoreToButton->setObjectName(QStringLiteral("restoreToButton"));
+    restoreToButton->setToolTip(tr("Copy the selected backups into a folder of your choice"));
     deleteButton = new QPushButton(tr("Delete"), listBox);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setToolTip(tr("Delete the selected backups"));
 
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(totalsLabel);
+    lines->addWidget(selectionLabel);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(totalsLabel, 1);
+    buttons->addLayout(lines, 1);
     buttons->addWidget(restoreButton);
+    buttons->addWidget(restoreToButton);
     buttons->addWidget(deleteButton);
     auto *listLayout = new QVBoxLayout(listBox);
+    listLayout->addWidget(searchField);
     listLayout->addWidget(table, 1);
     listLayout->addLayout(buttons);
 

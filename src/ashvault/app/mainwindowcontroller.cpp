@@ -1,6 +1,7 @@
 #include "mainwindowcontroller.h"
 
 #include "backupsizecache.h"
+#include "backupstablemodel.h"
 #include "folderpanel.h"
 #include "traypresenter.h"
 
@@ -20,13 +21,19 @@
 #include <lumakit/foundation/makestring.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
+#include <platform/workspace.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QDir>
+#include <QDirIterator>
 #include <QItemSelection>
+#include <QLocale>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -40,6 +47,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+
+#include <ftw.h>
+#include <sys/stat.h>
 
 namespace {
 // A restore that takes longer than this shows its progress panel.
@@ -73,48 +83,42 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
-} // namespace
 
-// ---- BackupsTableModel
-
-BackupsTableModel::BackupsTableModel(MainWindowController *controller)
-    : QAbstractTableModel(controller), m_controller(controller)
+QString megabytes(quint64 bytes)
 {
+    return makeString(QStringLiteral("%.2f MB"), double(bytes) / double(kBytesPerMebibyte));
 }
 
-int BackupsTableModel::rowCount(const QModelIndex &parent) const
+// Opening more than this many backups at once is asked first.
+constexpr qsizetype kOpenWithoutAsking = 10;
+// Read-only copies made for opening are removed after this long.
+constexpr qint64 kOpenedCopyLifetimeSeconds = 24 * 3600;
+
+// Takes the write permission away from everything in a tree, links left alone.
+void makeReadOnly(const QByteArray &path)
 {
-    return parent.isValid() ? 0 : m_controller->numberOfRowsInTableView();
+    ::nftw(
+        path.constData(),
+        [](const char *entry, const struct stat *st, int type, struct FTW *) {
+            if (type != FTW_SL && type != FTW_SLN)
+                ::chmod(entry, st->st_mode & 07555);
+            return 0;
+        },
+        32, FTW_PHYS | FTW_DEPTH);
 }
 
-int BackupsTableModel::columnCount(const QModelIndex &parent) const
+// Removes read-only copies from earlier openings once the applications had their time.
+void removeOldOpenedCopies(const QString &base)
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return m_controller->objectValueForRow(index.row());
-    case Qt::ForegroundRole:
-        if (!m_controller->isRowMeasured(index.row()))
-            return QApplication::palette().color(QPalette::PlaceholderText);
-        return {};
-    default:
-        return {};
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-kOpenedCopyLifetimeSeconds);
+    QDirIterator entries(base, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        entries.next();
+        if (entries.fileInfo().lastModified() < limit)
+            removeItem(QFile::encodeName(entries.filePath()));
     }
 }
-
-QVariant BackupsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0)
-        return tr("Backup (oldest first)");
-    return {};
-}
+} // namespace
 
 // ---- MainWindowController
 
@@ -122,7 +126,7 @@ QVariant BackupsTableModel::headerData(int section, Qt::Orientation orientation,
 struct MainWindowController::Copy
 {
     std::atomic<bool> cancel{false};
-    CopyResult result;
+    Restoration::Outcome result;
     std::mutex lock;
     std::condition_variable finished;
     bool done = false; // guarded by lock
@@ -139,10 +143,12 @@ QString StatusDisplay::reason() const
 }
 
 MainWindowController::MainWindowController(QObject *parent)
-    : QObject(parent), m_model(new BackupsTableModel(this)),
-      m_sizes(new BackupSizeCache(QFile::encodeName(lw->suppURL().toLocalFile()), this)),
+    : QObject(parent), m_sizes(new BackupSizeCache(QFile::encodeName(lw->suppURL().toLocalFile()), this)),
       m_folder(QFile::encodeName(lw->suppURL().toLocalFile()))
 {
+    m_model = new BackupsTableModel(m_sizes, this);
+    m_model->onUnmeasuredRow = [this](int row) { m_sizes->prioritize(row); };
+    m_model->rowSummary = [this](int row) { return objectValueForRow(row); };
     connect(m_sizes, &BackupSizeCache::sizesChanged, this, &MainWindowController::sizesChanged);
     connect(m_sizes, &BackupSizeCache::totalReady, this, &MainWindowController::totalReady);
     // After the event loop has ended nothing may start again; what runs is cancelled.
@@ -170,10 +176,20 @@ QString MainWindowController::deleteWithoutAskingKey()
     return QStringLiteral("DeleteBackupsWithoutAsking");
 }
 
+QString MainWindowController::openedCopiesFolder()
+{
+    return StandardFolders::cacheHome() + QStringLiteral("/ashvault/opened");
+}
+
 void MainWindowController::setCopyHookForTesting(CopyHook hook)
 {
     QMutexLocker lock(&g_copyHookLock);
     g_copyHook = std::move(hook);
+}
+
+QWidget *MainWindowController::window() const
+{
+    return backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
 }
 
 void MainWindowController::awakeFromNib()
@@ -188,25 +204,85 @@ void MainWindowController::awakeFromNib()
         table->setTabKeyNavigation(false);
         table->setWordWrap(false);
         table->setTextElideMode(Qt::ElideMiddle);
-        // Fixed row heights and a stretched column: the view never asks every row for
-        // its size, which with thousands of backups would cost as much as a full paint.
+        // Fixed row heights and column widths: the view never asks every row for its
+        // size, which with thousands of backups would cost as much as a full paint.
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
         table->verticalHeader()->hide();
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QHeaderView *header = table->horizontalHeader();
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setSectionResizeMode(BackupsTableModel::LocationColumn, QHeaderView::Stretch);
+        // Widths from the longest texts the columns show, never from their rows.
+        const QFontMetrics metrics = table->fontMetrics();
+        const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+        const int widestDate = metrics.horizontalAdvance(
+            QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
+        int widestSize = 0;
+        for (const QString &text : BackupsTableModel::sizeTextSamples())
+            widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
+        header->resizeSection(BackupsTableModel::NameColumn, 16 * metrics.horizontalAdvance(QLatin1Char('M')));
+        header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
+        header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+        // Unsorted (the records' order, oldest first) until a header is clicked; a third
+        // click goes back to it.
+        header->setSortIndicatorClearable(true);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        table->setSortingEnabled(true);
         table->setAlternatingRowColors(true);
         table->setShowGrid(false);
 
-        auto *deleteAction = new QAction(tr("Delete"), table);
-        deleteAction->setShortcut(QKeySequence::Delete);
-        deleteAction->setShortcutContext(Qt::WidgetShortcut);
-        connect(deleteAction, &QAction::triggered, this, [this] { deleteBackups(); });
-        table->addAction(deleteAction);
+        // The context menu, and the keys of its actions while the table has the focus.
+        const auto addAction = [&](const char *id, const QString &title, void (MainWindowController::*run)(QObject *),
+                                   const QList<QKeySequence> &keys = {}) {
+            auto *action = new QAction(title, table);
+            action->setObjectName(QString::fromLatin1(id));
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::WidgetShortcut);
+            connect(action, &QAction::triggered, this, [this, run] { (this->*run)(nullptr); });
+            table->addAction(action);
+            m_actions << action;
+        };
+        const auto addSeparator = [table] {
+            auto *separator = new QAction(table);
+            separator->setSeparator(true);
+            table->addAction(separator);
+        };
+        addAction("restoreAction", tr("Restore"), &MainWindowController::restoreBackups,
+                  {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        addAction("restoreToAction", tr("Restore To…"), &MainWindowController::restoreBackupsTo);
+        addAction("putBackAction", tr("Put Back into Trash"), &MainWindowController::putBackBackups);
+        addSeparator();
+        addAction("openAction", tr("Open"), &MainWindowController::openBackups);
+        addAction("showInFolderAction", tr("Show in Folder"), &MainWindowController::showBackupsInFolder);
+        addSeparator();
+        addAction("deleteAction", tr("Delete"), &MainWindowController::deleteBackups, {QKeySequence::Delete});
+        table->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+            const QString name = m_model->recordAt(index.row());
+            if (!name.isEmpty())
+                open({name});
+        });
+
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &MainWindowController::updateSelectionButtons);
-        connect(m_model, &QAbstractItemModel::modelReset, this,
-                &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
+    }
+    if (searchField) {
+        connect(searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+            resetKeepingSelection([this, text] { m_model->setFilterText(text); });
+        });
+        // Return in the search field goes on to what it found.
+        connect(searchField, &QLineEdit::returnPressed, this, [this] {
+            QTableView *table = backupFolderContentsTable;
+            if (!table || m_model->rowCount() == 0)
+                return;
+            if (!table->selectionModel()->hasSelection())
+                table->selectRow(0);
+            table->setFocus(Qt::OtherFocusReason);
+        });
     }
     if (statusButton)
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
@@ -225,6 +301,7 @@ void MainWindowController::awakeFromNib()
     refreshStatusDisplay();
     refreshBackupDisplay();
     updateSelectionButtons();
+    updateEmptyState();
 
     m_observerTokens << notificationCenter->addObserver(
         kBackupsChangedKey, [this](const auto &) { onMainThread(this, [this] { refreshBackupDisplay(); }); });
@@ -248,31 +325,38 @@ void MainWindowController::refreshBackupDisplay(QObject *)
 
 void MainWindowController::setNames(const QStringList &names)
 {
+    resetKeepingSelection([this, &names] {
+        m_names = names;
+        m_model->setRecords(names);
+    });
+}
+
+void MainWindowController::resetKeepingSelection(const std::function<void()> &reset)
+{
     QTableView *table = backupFolderContentsTable;
     const QStringList selected = selectedNames();
     const int scrolled = table ? table->verticalScrollBar()->value() : 0;
 
-    m_model->beginReset();
-    m_names = names;
-    m_model->endReset();
+    reset();
 
     if (!table)
         return;
     // The list stays where the user scrolled it, and what was selected stays selected
-    // where it is still listed.
+    // where it is still shown.
     const auto keepScrolled =
         qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
     if (selected.isEmpty())
         return;
     const QSet<QString> wanted(selected.cbegin(), selected.cend());
     QItemSelection selection;
-    qsizetype runStart = -1;
-    for (qsizetype row = 0; row <= m_names.size(); ++row) {
-        const bool in = row < m_names.size() && wanted.contains(m_names.at(row));
+    const int rows = m_model->rowCount();
+    int runStart = -1;
+    for (int row = 0; row <= rows; ++row) {
+        const bool in = row < rows && wanted.contains(m_model->recordAt(row));
         if (in && runStart < 0)
             runStart = row;
         if (!in && runStart >= 0) {
-            selection.select(m_model->index(int(runStart), 0), m_model->index(int(row - 1), 0));
+            selection.select(m_model->index(runStart, 0), m_model->index(row - 1, 0));
             runStart = -1;
         }
     }
@@ -311,7 +395,8 @@ bool MainWindowController::isMeasuring() const
 void MainWindowController::sizesChanged(int first, int last)
 {
     if (last >= 0 && first <= last && last < m_names.size())
-        m_model->rowsChanged(first, last);
+        m_model->sizesChanged(first, last);
+    updateSelectionLine();
 }
 
 void MainWindowController::totalReady(qsizetype count, quint64 bytes)
@@ -332,8 +417,8 @@ QStringList MainWindowController::selectedNames() const
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     for (const int row : std::as_const(rows))
-        if (row < m_names.size())
-            names << m_names.at(row);
+        if (const QString name = m_model->recordAt(row); !name.isEmpty())
+            names << name;
     return names;
 }
 
@@ -341,14 +426,154 @@ void MainWindowController::updateSelectionButtons()
 {
     const bool any = backupFolderContentsTable && backupFolderContentsTable->selectionModel() &&
                      backupFolderContentsTable->selectionModel()->hasSelection();
-    for (QAbstractButton *button : {restoreButton.data(), deleteButton.data()})
+    for (QAbstractButton *button : {restoreButton.data(), restoreToButton.data(), deleteButton.data()})
         if (button)
             button->setEnabled(any);
+    for (QAction *action : std::as_const(m_actions))
+        action->setEnabled(any);
+    updateSelectionLine();
+}
+
+void MainWindowController::updateSelectionLine()
+{
+    if (!selectionLabel)
+        return;
+    if (!backupFolderContentsTable || !backupFolderContentsTable->selectionModel() ||
+        !backupFolderContentsTable->selectionModel()->hasSelection()) {
+        selectionLabel->clear();
+        return;
+    }
+    const QModelIndexList rows = backupFolderContentsTable->selectionModel()->selectedRows();
+    quint64 bytes = 0;
+    bool measuring = false;
+    for (const QModelIndex &index : rows) {
+        const std::optional<BackupSize> size = m_sizes->size(m_model->recordIndex(index.row()));
+        if (!size)
+            measuring = true;
+        else if (size->exists)
+            bytes += size->bytes;
+    }
+    QString text = rows.size() == 1 ? tr("1 backup selected, %1").arg(megabytes(bytes))
+                                    : tr("%1 backups selected, %2").arg(rows.size()).arg(megabytes(bytes));
+    if (measuring)
+        text += tr(" (still measuring)");
+    selectionLabel->setText(text);
+}
+
+void MainWindowController::updateEmptyState()
+{
+    if (!emptyLabel)
+        return;
+    if (m_model->rowCount() > 0) {
+        emptyLabel->hide();
+        return;
+    }
+    emptyLabel->setText(
+        m_names.isEmpty()
+            ? tr("No backups yet.\nWhile automatic backup is on, every item that reaches the Trash is kept "
+                 "here, also after the Trash is emptied.")
+            : tr("No backups match “%1”.").arg(m_model->filterText()));
+    emptyLabel->show();
 }
 
 // ---- Restore
 
 void MainWindowController::restoreBackups(QObject *)
+{
+    const QStringList names = selectedNames();
+    if (names.isEmpty() || isRestoring()) {
+        systemBeep();
+        return;
+    }
+    // What stands in the way is looked at now for the question; the copies never
+    // replace what appears later either.
+    QStringList unknown;
+    QStringList taken;
+    for (const QString &name : names) {
+        const std::optional<QByteArray> location = Restoration::originalLocation(name);
+        if (!location)
+            unknown << name;
+        else if (statItem(*location))
+            taken << name;
+    }
+    const QPointer<MainWindowController> self(this);
+    bool keepBoth = false;
+    QSet<QString> toFolder;
+    if (!taken.isEmpty()) {
+        const QByteArray first = *Restoration::originalLocation(taken.first());
+        const qsizetype slash = first.lastIndexOf('/');
+        const QByteArray folder = folderOfPath(first);
+        const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
+        const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
+        const QString example = displayName(nameFromBytes(Restoration::keepBothName(
+            folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory)));
+        const QString title =
+            taken.size() == 1
+                ? tr("An item named “%1” already exists in “%2”.")
+                      .arg(displayName(nameFromBytes(first.mid(slash + 1))), displayPath(folder))
+                : tr("%1 of the selected backups have an item of the same name where they were.").arg(taken.size());
+        const QString message =
+            taken.size() == 1
+                ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it under a new name "
+                     "such as “%1”; Choose Folder… restores it into a folder of your choice.")
+                      .arg(example)
+                : tr("Ashvault never replaces an item. Keep Both restores those backups beside them under new "
+                     "names such as “%1”; Choose Folder… restores them into a folder of your choice. The others "
+                     "go back where they were.")
+                      .arg(example);
+        const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
+        if (!self || m_quitting)
+            return;
+        if (answer == AlertFirstButton)
+            keepBoth = true;
+        else if (answer == AlertSecondButton)
+            toFolder.unite(QSet<QString>(taken.cbegin(), taken.cend()));
+        else
+            return;
+    }
+    if (!unknown.isEmpty()) {
+        const bool others = unknown.size() < names.size();
+        const QString title =
+            unknown.size() == 1
+                ? tr("Where “%1” was before it was trashed is not known.")
+                      .arg(displayName(nameFromBytes(Restoration::restoredName(unknown.first()))))
+                : tr("Where %1 of the selected backups were before they were trashed is not known.")
+                      .arg(unknown.size());
+        const QString message = unknown.size() == 1
+                                    ? tr("The Trash did not say where it came from. You can restore it into a "
+                                         "folder of your choice.")
+                                    : tr("The Trash did not say where they came from. You can restore them into a "
+                                         "folder of your choice.");
+        const int answer = alert(title, message, tr("Restore To…"), others ? tr("Skip") : tr("Cancel"));
+        if (!self || m_quitting)
+            return;
+        if (answer == AlertFirstButton)
+            toFolder.unite(QSet<QString>(unknown.cbegin(), unknown.cend()));
+        else if (!others)
+            return;
+    }
+    QByteArray folder;
+    if (!toFolder.isEmpty()) {
+        const QString chosen =
+            FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window());
+        if (!self || m_quitting)
+            return;
+        if (chosen.isNull())
+            return;
+        folder = QFile::encodeName(chosen);
+    }
+    QList<Job> jobs;
+    const QSet<QString> skipped(unknown.cbegin(), unknown.cend());
+    for (const QString &name : names) {
+        if (toFolder.contains(name))
+            jobs << Job{name, Job::Kind::IntoFolder, folder, false};
+        else if (!skipped.contains(name))
+            jobs << Job{name, Job::Kind::InPlace, {}, keepBoth};
+    }
+    startJobs(jobs);
+}
+
+void MainWindowController::restoreBackupsTo(QObject *)
 {
     // The backups the user selected, by name: a list that changes while the panel is
     // open cannot turn the selection into other backups.
@@ -357,123 +582,157 @@ void MainWindowController::restoreBackups(QObject *)
         systemBeep();
         return;
     }
-    QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
     const QPointer<MainWindowController> self(this);
     const QString chosen =
-        FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window);
+        FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window());
     if (!self || chosen.isNull() || m_quitting)
         return;
     restore(names, chosen);
 }
 
+void MainWindowController::putBackBackups(QObject *)
+{
+    const QStringList names = selectedNames();
+    if (names.isEmpty() || isRestoring()) {
+        systemBeep();
+        return;
+    }
+    putBack(names);
+}
+
 void MainWindowController::restore(const QStringList &names, const QString &folder)
 {
-    if (isRestoring() || m_quitting)
+    QList<Job> jobs;
+    for (const QString &name : names)
+        jobs << Job{name, Job::Kind::IntoFolder, QFile::encodeName(folder), false};
+    startJobs(jobs);
+}
+
+void MainWindowController::restoreInPlace(const QStringList &names, bool keepBoth)
+{
+    QList<Job> jobs;
+    for (const QString &name : names)
+        jobs << Job{name, Job::Kind::InPlace, {}, keepBoth};
+    startJobs(jobs);
+}
+
+void MainWindowController::putBack(const QStringList &names)
+{
+    QList<Job> jobs;
+    for (const QString &name : names)
+        jobs << Job{name, Job::Kind::PutBack, {}, false};
+    startJobs(jobs);
+}
+
+void MainWindowController::startJobs(const QList<Job> &jobs)
+{
+    if (isRestoring() || m_quitting || jobs.isEmpty())
         return;
-    m_restoreQueue = names;
-    m_restoreFolder = QFile::encodeName(folder);
+    m_restoreQueue = jobs;
+    m_putBackFailures.clear();
     restoreNext();
 }
 
 void MainWindowController::restoreNext()
 {
-    const QPointer<MainWindowController> self(this);
-    while (!m_restoreQueue.isEmpty() && !m_quitting) {
-        const QString name = m_restoreQueue.takeFirst();
-        const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, name);
-        if (!source) {
-            alert_apptitled(
-                makeString(kRestoreFailedMessage, tr("the backup's record is not a valid file name")),
-                QStringLiteral("D'Oh"));
-            if (!self)
-                return;
-            continue;
-        }
-        const QByteArray itemName = Restoration::restoredName(name);
-        const QByteArray target = joined(m_restoreFolder, itemName);
-        // lstat: a dangling link at the target is something that exists, too.
-        if (statItem(target)) {
-            alert_apptitled(makeString(kExistsMessage, displayPath(target)), QStringLiteral("OK"));
-            if (!self)
-                return;
-            continue;
-        }
-
-        auto copy = std::make_shared<Copy>();
-        m_copy = copy;
-        {
-            QMutexLocker lock(&g_copyHookLock);
-            dispatch_async_back([copy, source = *source, folder = m_restoreFolder, itemName,
-                                 hook = g_copyHook, self, target, name] {
-                CopyOptions options;
-                options.cancel = &copy->cancel;
-                if (hook)
-                    options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
-                        return hook(step, path, copy.cancel);
-                    };
-                CopyResult result = copyItem(source, folder, itemName, options);
-                {
-                    const std::lock_guard lock(copy->lock);
-                    copy->result = std::move(result);
-                    copy->done = true;
-                }
-                copy->finished.notify_all();
-                dispatch_async_main([self, copy, target, name] {
-                    if (self)
-                        self->copyFinished(copy, target, name);
-                });
-            });
-        }
-        if (!m_progress) {
-            QWidget *window = backupFolderContentsTable ? backupFolderContentsTable->window() : nullptr;
-            m_progress = new QProgressDialog(window);
-            m_progress->setWindowTitle(tr("Restoring Backups"));
-            m_progress->setCancelButtonText(tr("Cancel"));
-            m_progress->setRange(0, 0);
-            m_progress->setWindowModality(Qt::WindowModal);
-            m_progress->setAutoClose(false);
-            m_progress->setAutoReset(false);
-            m_progress->reset(); // no showing by itself: the timer below decides
-            m_progress->hide();
-            connect(m_progress, &QProgressDialog::canceled, this, [this] {
-                m_restoreQueue.clear();
-                if (m_copy)
-                    m_copy->cancel = true;
-            });
-        }
-        m_progress->setLabelText(tr("Restoring “%1”…").arg(displayName(name)));
-        QTimer::singleShot(kProgressDelayMilliseconds, this, [this, copy] {
-            if (m_copy == copy && m_progress && !m_quitting)
-                m_progress->show();
-        });
-        return; // copyFinished goes on
+    if (m_restoreQueue.isEmpty() || m_quitting) {
+        endRestore();
+        return;
     }
-    endRestore();
+    const Job job = m_restoreQueue.takeFirst();
+    const QPointer<MainWindowController> self(this);
+    auto copy = std::make_shared<Copy>();
+    m_copy = copy;
+    {
+        QMutexLocker lock(&g_copyHookLock);
+        dispatch_async_back([copy, job, hook = g_copyHook, self] {
+            Restoration::Options options;
+            options.cancel = &copy->cancel;
+            options.conflict = job.keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
+            if (hook)
+                options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
+                    return hook(step, path, copy.cancel);
+                };
+            Restoration::Outcome result;
+            switch (job.kind) {
+            case Job::Kind::IntoFolder:
+                result = Restoration::restore(job.name, joined(job.folder, Restoration::restoredName(job.name)),
+                                              options);
+                break;
+            case Job::Kind::InPlace:
+                result = Restoration::restoreInPlace(job.name, options);
+                break;
+            case Job::Kind::PutBack: {
+                const Restoration::PutBackOutcome put = Restoration::putBack(job.name, &copy->cancel);
+                result.status = put.ok()             ? Restoration::Outcome::Status::Restored
+                                : copy->cancel.load() ? Restoration::Outcome::Status::Cancelled
+                                                      : Restoration::Outcome::Status::Failed;
+                result.target = put.trashName;
+                result.reason = put.reason;
+                break;
+            }
+            }
+            {
+                const std::lock_guard lock(copy->lock);
+                copy->result = std::move(result);
+                copy->done = true;
+            }
+            copy->finished.notify_all();
+            dispatch_async_main([self, copy, job] {
+                if (self)
+                    self->copyFinished(copy, job);
+            });
+        });
+    }
+    if (!m_progress) {
+        m_progress = new QProgressDialog(window());
+        m_progress->setWindowTitle(tr("Restoring Backups"));
+        m_progress->setCancelButtonText(tr("Cancel"));
+        m_progress->setRange(0, 0);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->reset(); // no showing by itself: the timer below decides
+        m_progress->hide();
+        connect(m_progress, &QProgressDialog::canceled, this, [this] {
+            m_restoreQueue.clear();
+            if (m_copy)
+                m_copy->cancel = true;
+        });
+    }
+    const QString shown = displayName(nameFromBytes(Restoration::restoredName(job.name)));
+    m_progress->setLabelText(job.kind == Job::Kind::PutBack ? tr("Putting “%1” back into the Trash…").arg(shown)
+                                                            : tr("Restoring “%1”…").arg(shown));
+    QTimer::singleShot(kProgressDelayMilliseconds, this, [this, copy] {
+        if (m_copy == copy && m_progress && !m_quitting)
+            m_progress->show();
+    });
 }
 
-void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const QByteArray &target,
-                                        const QString &name)
+void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const Job &job)
 {
     if (copy != m_copy)
         return;
     m_copy.reset();
-    const CopyResult &result = copy->result; // written before `done`, read after it
+    const Restoration::Outcome &result = copy->result; // written before `done`, read after it
     const QPointer<MainWindowController> self(this);
-    if (result.ok) {
-        lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), name, displayPath(target));
-    } else if (result.error == ECANCELED) {
+    using Status = Restoration::Outcome::Status;
+    if (result.status == Status::Cancelled) {
         m_restoreQueue.clear();
-        lw_log_level(LogNotice, QStringLiteral("restore of backup %@ cancelled"), name);
-    } else if (!m_quitting) {
-        if (m_progress)
-            m_progress->hide();
-        // EEXIST: made by someone else while the copy ran; it stays as it is.
-        if (result.error == EEXIST)
-            alert_apptitled(makeString(kExistsMessage, displayPath(target)), QStringLiteral("OK"));
-        else
-            alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
-        if (!self)
-            return;
+    } else if (result.status != Status::Restored && !m_quitting) {
+        if (job.kind == Job::Kind::PutBack) {
+            m_putBackFailures << makeString(QStringLiteral("%@: %@"), displayName(job.name), result.reason);
+        } else {
+            if (m_progress)
+                m_progress->hide();
+            // Something there already (also one made while the copy ran): it stays as it is.
+            if (result.status == Status::Exists)
+                alert_apptitled(makeString(kExistsMessage, displayPath(result.target)), QStringLiteral("OK"));
+            else
+                alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
+            if (!self)
+                return;
+        }
     }
     restoreNext();
 }
@@ -484,6 +743,15 @@ void MainWindowController::endRestore()
     if (m_progress)
         m_progress->deleteLater();
     m_progress = nullptr;
+    const QStringList failures = std::exchange(m_putBackFailures, {});
+    if (!failures.isEmpty() && !m_quitting) {
+        const QPointer<MainWindowController> self(this);
+        alert_outputtext(failures.size() == 1 ? tr("A backup could not be put back into the Trash:")
+                                              : tr("%1 backups could not be put back into the Trash:").arg(failures.size()),
+                         {tr("OK")}, failures.join(QLatin1Char('\n')));
+        if (!self)
+            return;
+    }
     Q_EMIT restoreFinished();
 }
 
@@ -498,6 +766,78 @@ bool MainWindowController::stopRestore(std::chrono::milliseconds timeout)
     // on the main thread finds the controller gone or the restore over.
     std::unique_lock lock(copy->lock);
     return copy->finished.wait_for(lock, timeout, [&] { return copy->done; });
+}
+
+// ---- Open
+
+void MainWindowController::openBackups(QObject *)
+{
+    const QStringList names = selectedNames();
+    if (names.isEmpty()) {
+        systemBeep();
+        return;
+    }
+    if (names.size() > kOpenWithoutAsking) {
+        const QPointer<MainWindowController> self(this);
+        const int answer = alert_apptitled(tr("Open %1 backups, each with its application?").arg(names.size()),
+                                           tr("Open"), tr("Cancel"));
+        if (!self || answer != AlertFirstButton)
+            return;
+    }
+    open(names);
+}
+
+void MainWindowController::open(const QStringList &names)
+{
+    // Copies are made in the background; the applications get them on the main thread.
+    dispatch_async_back([self = QPointer(this), folder = m_folder, names, base = openedCopiesFolder()] {
+        // Private to the user, as the backups are.
+        QDir().mkpath(base);
+        ::chmod(QFile::encodeName(base).constData(), 0700);
+        removeOldOpenedCopies(base);
+        QStringList opened;
+        QStringList failures;
+        for (const QString &name : names) {
+            const std::optional<QByteArray> source = BackupRecords::itemPath(folder, name);
+            QTemporaryDir copies(base + QStringLiteral("/XXXXXX"));
+            copies.setAutoRemove(false);
+            QString reason;
+            if (!source) {
+                reason = QStringLiteral("the backup's record is not a valid file name");
+            } else if (!copies.isValid()) {
+                reason = copies.errorString();
+            } else {
+                // The copy is named as the table shows it, so its path survives the way
+                // through text to the application (any byte that is no text shows as U+FFFD).
+                const QByteArray itemName =
+                    displayName(nameFromBytes(Restoration::restoredName(name))).toUtf8();
+                const CopyResult copy = copyItem(*source, QFile::encodeName(copies.path()), itemName);
+                if (copy.ok) {
+                    const QByteArray path = joined(QFile::encodeName(copies.path()), itemName);
+                    makeReadOnly(path);
+                    opened << QFile::decodeName(path);
+                    continue;
+                }
+                reason = copy.reason;
+                removeItem(QFile::encodeName(copies.path()));
+            }
+            failures << makeString(QStringLiteral("%@: %@"), displayName(name), reason);
+        }
+        dispatch_async_main([self, opened, failures] {
+            if (!self || self->m_quitting)
+                return;
+            for (const QString &path : opened)
+                workspace->openFile(path);
+            if (!failures.isEmpty())
+                alert_outputtext(tr("These backups could not be opened:"), {tr("OK")}, failures.join(QLatin1Char('\n')));
+        });
+    });
+}
+
+void MainWindowController::showBackupsInFolder(QObject *)
+{
+    // The backups are the items of one folder: the file manager shows it.
+    workspace->openURL(QUrl::fromLocalFile(QFile::decodeName(m_folder)));
 }
 
 // ---- Delete

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "backupstablemodel.h"
+
 #include <lumakit/foundation/fileoperations.h>
 
-#include <QAbstractTableModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,31 +17,11 @@
 #include <memory>
 
 class BackupSizeCache;
+class QAction;
+
 class MainWindowController;
 class QAbstractButton;
 class QProgressDialog;
-
-// The backups table's model: the controller answers for it. Rows are made when the
-// view asks for them, so a list of any length costs nothing until it is looked at.
-class BackupsTableModel final : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit BackupsTableModel(MainWindowController *controller);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // The model's shape follows the controller's list.
-    void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
-    void rowsChanged(int first, int last) { Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1)); }
-
-private:
-    MainWindowController *m_controller;
-};
 
 // What the status area shows: a sentence, its icon, and whether the button that leads
 // to the Trash's permissions is offered.
@@ -67,11 +49,15 @@ public:
     // Outlets, filled by the "MainWindow" layout before awakeFromNib.
     QPointer<QLabel> backupFolderContentStatusLabel; // the totals line
     QPointer<QTableView> backupFolderContentsTable;
+    QPointer<QLineEdit> searchField;      // filters the table as the user types
+    QPointer<QLabel> emptyLabel;          // over the table while it shows no rows
+    QPointer<QLabel> selectionLabel;      // count and size of the selection
     QPointer<QAbstractButton> statusButton; // checkable; on = automatic backup
     QPointer<QLabel> statusLabel;
     QPointer<QLabel> statusImage;
     QPointer<QAbstractButton> enableFullDiskButton;
     QPointer<QAbstractButton> restoreButton; // enabled while rows are selected
+    QPointer<QAbstractButton> restoreToButton; // the same
     QPointer<QAbstractButton> deleteButton;  // the same
     QPointer<QLabel> failuresLabel;          // the items the engine could not back up
 
@@ -81,8 +67,20 @@ public:
     void refreshBackupDisplay(QObject *sender = nullptr);
     void refreshStatusDisplay(QObject *sender = nullptr);
     void changeStatus(QObject *sender);
-    // Asks for a folder, then restores the selected backups into it (restore()).
+    // Restores the selected backups to where their items were trashed from. Asks once
+    // when anything is in the way (Keep Both / Choose Folder… / Cancel) and once when
+    // some have no known origin (they may go into a chosen folder instead); never replaces.
     void restoreBackups(QObject *sender = nullptr);
+    // Asks for a folder, then restores the selected backups into it (restore()).
+    void restoreBackupsTo(QObject *sender = nullptr);
+    // Copies the selected backups into the home Trash with their original info, so
+    // the desktop's Trash can give them back; failures are reported together.
+    void putBackBackups(QObject *sender = nullptr);
+    // Opens read-only copies of the selected backups with their default applications,
+    // so the backups themselves are never edited.
+    void openBackups(QObject *sender = nullptr);
+    // Opens the backup folder in the file manager.
+    void showBackupsInFolder(QObject *sender = nullptr);
     // Asks once for the whole selection (count and size, Cancel the default) unless
     // the user chose not to be asked again, then deletes through the engine.
     void deleteBackups(QObject *sender = nullptr);
@@ -94,6 +92,11 @@ public:
     // appears when a copy takes a while. Alerts report an item that exists already
     // or a failed copy. restoreFinished() follows the last one.
     void restore(const QStringList &names, const QString &folder);
+    // The same to where each item was trashed from (restoreBackups without questions);
+    // something in the way is kept and the backup restored beside it when `keepBoth`.
+    void restoreInPlace(const QStringList &names, bool keepBoth);
+    // Puts the named backups back into the Trash, the same way.
+    void putBack(const QStringList &names);
     bool isRestoring() const { return bool(m_copy) || !m_restoreQueue.isEmpty(); }
     // Cancels the restore: the copy under way stops, its partial item is removed, and
     // it is waited for at most `timeout`. True when no copy runs any more.
@@ -103,13 +106,20 @@ public:
     using CopyHook = std::function<int(CopyStep, const QByteArray &, const std::atomic<bool> &cancel)>;
     static void setCopyHookForTesting(CopyHook hook);
 
-    // The table's content: one row per backup, oldest first. A row whose size is
-    // still being measured shows the name alone.
+    // The list: one entry per backup, oldest first (the table's rows before a sort or
+    // a filter). An entry's line reads "NAME [1.00 MB]", or "NAME !___ DEFUNCT BACKUP ___!"
+    // when its item is gone; the name alone while its size is still being measured.
     int numberOfRowsInTableView() const { return int(m_names.size()); }
     QString objectValueForRow(int row) const;
     bool isRowMeasured(int row) const;
 
-    QAbstractItemModel *model() const { return m_model; }
+    BackupsTableModel *model() const { return m_model; }
+    // The table's context menu and keys (Return: Restore, Delete: Delete), by object
+    // name: restoreAction, restoreToAction, putBackAction, openAction,
+    // showInFolderAction, deleteAction.
+    QList<QAction *> tableActions() const { return m_actions; }
+    // Where read-only copies for opening are made.
+    static QString openedCopiesFolder();
     // The name of the icon the status display shows ("icon_status_ok", …).
     QString statusImageName() const { return m_statusImageName; }
     // True while sizes or the total are still being measured.
@@ -128,26 +138,42 @@ Q_SIGNALS:
 
 private:
     struct Copy;
+    // One backup to give back: into a folder, in place, or into the Trash.
+    struct Job
+    {
+        enum class Kind { IntoFolder, InPlace, PutBack };
+        QString name;
+        Kind kind = Kind::IntoFolder;
+        QByteArray folder; // IntoFolder
+        bool keepBoth = false;
+    };
     QStringList selectedNames() const;
     void setNames(const QStringList &names);
+    void resetKeepingSelection(const std::function<void()> &reset);
     void sizesChanged(int first, int last);
     void totalReady(qsizetype count, quint64 bytes);
     void updateSelectionButtons();
+    void updateSelectionLine();
+    void updateEmptyState();
     void refreshFailures();
     void confirmDelete(const QStringList &names, quint64 bytes);
+    void open(const QStringList &names);
+    void startJobs(const QList<Job> &jobs);
     void restoreNext();
-    void copyFinished(const std::shared_ptr<Copy> &copy, const QByteArray &target, const QString &name);
+    void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
     void endRestore();
+    QWidget *window() const;
 
-    QStringList m_names; // the list the table shows, as read at the last refresh
+    QStringList m_names; // the records as read at the last refresh, oldest first
+    QList<QAction *> m_actions;
     BackupsTableModel *m_model = nullptr;
     BackupSizeCache *m_sizes = nullptr;
     QByteArray m_folder;
     QString m_statusImageName;
     QList<quint64> m_observerTokens;
 
-    QStringList m_restoreQueue;
-    QByteArray m_restoreFolder;
+    QList<Job> m_restoreQueue;
+    QStringList m_putBackFailures; // of the batch under way, reported at its end
     std::shared_ptr<Copy> m_copy; // the restore copy under way
     QPointer<QProgressDialog> m_progress;
     bool m_quitting = false;

@@ -144,15 +144,21 @@ QObject *loadMainWindow(QObject *owner)
     controller->setObjectName(QStringLiteral("mainWindowController"));
     controller->backupFolderContentStatusLabel = backups->totalsLabel;
     controller->backupFolderContentsTable = backups->table;
+    controller->searchField = backups->searchField;
+    controller->emptyLabel = backups->emptyLabel;
+    controller->selectionLabel = backups->selectionLabel;
     controller->statusButton = backups->statusSwitch;
     controller->statusLabel = backups->statusLabel;
     controller->statusImage = backups->statusImage;
     controller->enableFullDiskButton = backups->fullDiskButton;
     controller->restoreButton = backups->restoreButton;
+    controller->restoreToButton = backups->restoreToButton;
     controller->deleteButton = backups->deleteButton;
     controller->failuresLabel = backups->failuresLabel;
     QObject::connect(backups->restoreButton, &QPushButton::clicked, controller,
                      [controller] { controller->restoreBackups(); });
+    QObject::connect(backups->restoreToButton, &QPushButton::clicked, controller,
+                     [controller] { controller->restoreBackupsTo(); });
     QObject::connect(backups->deleteButton, &QPushButton::clicked, controller,
                      [controller] { controller->deleteBackups(); });
     controller->awakeFromNib();

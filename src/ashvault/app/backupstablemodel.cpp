@@ -1,0 +1,333 @@
+#include "backupstablemodel.h"
+
+#include "backupsizecache.h"
+
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <ashvault/engine/restoration.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/makestring.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QPointer>
+
+#include <algorithm>
+#include <numeric>
+
+QByteArray folderOfPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+namespace {
+QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
+QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
+} // namespace
+
+QStringList BackupsTableModel::sizeTextSamples()
+{
+    return {measuringText(), defunctText(), QStringLiteral("8888.88 MB")};
+}
+
+BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *parent)
+    : QAbstractTableModel(parent), m_sizes(sizes)
+{
+}
+
+int BackupsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int BackupsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
+{
+    Info &row = m_info[size_t(recordIndex)];
+    if (row.filled)
+        return row;
+    const QString &record = m_records.at(recordIndex);
+    row.filled = true;
+    row.incomplete = BackupRecords::isIncomplete(record);
+    row.name = displayName(nameFromBytes(Restoration::restoredName(record)));
+    if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
+        row.location = displayPath(folderOfPath(origin->path));
+        row.deleted = origin->deletionDate;
+        row.deletionKnown = origin->deletionDate.isValid();
+    }
+    if (!row.deletionKnown && m_dates)
+        row.deleted = m_dates->value(record).toDateTime();
+    return row;
+}
+
+void BackupsTableModel::adoptBackupDates(const QVariantMap &dates)
+{
+    m_dates = dates;
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        Info &row = m_info[size_t(i)];
+        if (row.filled && !row.deletionKnown)
+            row.deleted = m_dates->value(m_records.at(i)).toDateTime();
+    }
+}
+
+void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates)
+{
+    if (generation != m_generation || m_dates)
+        return;
+    adoptBackupDates(dates);
+    if (!m_order.empty())
+        Q_EMIT dataChanged(index(0, DeletedColumn), index(int(m_order.size()) - 1, DeletedColumn));
+}
+
+void BackupsTableModel::ensureBackupDates()
+{
+    // Inside a reset or a layout change: the views read everything again afterwards.
+    if (!m_dates)
+        adoptBackupDates(BackupRecords::backupDates());
+}
+
+QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_order.size()))
+        return {};
+    const int recordIndex = m_order[size_t(index.row())];
+    const int column = index.column();
+    if (role == Qt::UserRole)
+        return m_records.at(recordIndex);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(column == SizeColumn ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+    if (column == SizeColumn && (role == Qt::DisplayRole || role == Qt::ForegroundRole)) {
+        const std::optional<BackupSize> size = m_sizes->size(recordIndex);
+        if (!size && onUnmeasuredRow)
+            onUnmeasuredRow(recordIndex);
+        if (role == Qt::ForegroundRole)
+            return size ? QVariant() : QApplication::palette().color(QPalette::PlaceholderText);
+        if (!size)
+            return measuringText();
+        if (!size->exists)
+            return defunctText();
+        return makeString(QStringLiteral("%.2f MB"), double(size->bytes) / double(kBytesPerMebibyte));
+    }
+    const Info &row = info(recordIndex);
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case NameColumn:
+            return row.incomplete ? tr("%1 (incomplete)").arg(row.name) : row.name;
+        case LocationColumn:
+            return row.location;
+        case DeletedColumn:
+            return QLocale().toString(row.deleted.toLocalTime(), QLocale::ShortFormat);
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole: {
+        if (column == DeletedColumn)
+            return row.deletionKnown
+                       ? tr("Deleted %1").arg(QLocale().toString(row.deleted.toLocalTime(), QLocale::LongFormat))
+                       : tr("Backed up %1; when it was deleted is not known")
+                             .arg(QLocale().toString(row.deleted.toLocalTime(), QLocale::LongFormat));
+        if (column == LocationColumn && row.location.isEmpty())
+            return tr("Where it was before it was trashed is not known");
+        return rowSummary ? rowSummary(recordIndex) : row.name;
+    }
+    case Qt::ForegroundRole:
+        if (column == DeletedColumn && !row.deletionKnown)
+            return QApplication::palette().color(QPalette::PlaceholderText);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BackupsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(section == SizeColumn ? Qt::AlignRight | Qt::AlignVCenter
+                                                         : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn:
+        return tr("Name");
+    case LocationColumn:
+        return tr("Original Location");
+    case DeletedColumn:
+        return tr("Deleted");
+    case SizeColumn:
+        return tr("Size");
+    default:
+        return {};
+    }
+}
+
+QString BackupsTableModel::recordAt(int row) const
+{
+    const int position = recordIndex(row);
+    return position < 0 ? QString() : m_records.at(position);
+}
+
+int BackupsTableModel::recordIndex(int row) const
+{
+    return row >= 0 && row < int(m_order.size()) ? m_order[size_t(row)] : -1;
+}
+
+void BackupsTableModel::setRecords(const QStringList &records)
+{
+    beginResetModel();
+    m_records = records;
+    m_info.assign(size_t(records.size()), Info());
+    m_dates.reset();
+    const quint64 generation = ++m_generation;
+    if (!records.isEmpty())
+        dispatch_async_back([self = QPointer(this), generation] {
+            QVariantMap dates = BackupRecords::backupDates();
+            dispatch_async_main([self, generation, dates = std::move(dates)] {
+                if (self)
+                    self->setBackupDates(generation, dates);
+            });
+        });
+    m_keys.clear();
+    rebuildOrder();
+    endResetModel();
+}
+
+void BackupsTableModel::setFilterText(const QString &text)
+{
+    if (text == m_filter)
+        return;
+    beginResetModel();
+    m_filter = text;
+    rebuildOrder();
+    endResetModel();
+}
+
+void BackupsTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= ColumnCount)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> beforeRecords;
+    beforeRecords.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        beforeRecords.push_back(recordIndex(index.row()));
+
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rebuildOrder();
+
+    std::vector<int> rowOf(size_t(m_records.size()), -1);
+    for (size_t row = 0; row < m_order.size(); ++row)
+        rowOf[size_t(m_order[row])] = int(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int position = beforeRecords[size_t(i)];
+        after << (position < 0 ? QModelIndex() : index(rowOf[size_t(position)], before.at(i).column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void BackupsTableModel::sizesChanged(int first, int last)
+{
+    if (m_order.empty())
+        return;
+    // Unsorted and unfiltered, a record's row is its position; otherwise its rows are
+    // anywhere. A row that moves while the user looks at it would be worse than a sort by
+    // size that reflects the sizes known when it was asked for.
+    if (m_sortColumn < 0 && m_filter.isEmpty() && last < int(m_order.size()))
+        Q_EMIT dataChanged(index(first, SizeColumn), index(last, SizeColumn));
+    else
+        Q_EMIT dataChanged(index(0, SizeColumn), index(int(m_order.size()) - 1, SizeColumn));
+}
+
+void BackupsTableModel::makeKeys()
+{
+    if (!m_keys.empty() || m_records.isEmpty())
+        return;
+    m_keys.resize(size_t(m_records.size()));
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        const Info &row = info(int(i));
+        m_keys[size_t(i)] = {row.name.toCaseFolded(), row.location.toCaseFolded()};
+    }
+}
+
+qint64 BackupsTableModel::sizeKey(int recordIndex) const
+{
+    // Not measured yet before missing items, before the smallest.
+    const std::optional<BackupSize> size = m_sizes->size(recordIndex);
+    if (!size)
+        return -2;
+    return size->exists ? qint64(size->bytes) : -1;
+}
+
+void BackupsTableModel::rebuildOrder()
+{
+    m_order.clear();
+    m_order.reserve(size_t(m_records.size()));
+    if (m_filter.isEmpty()) {
+        m_order.resize(size_t(m_records.size()));
+        std::iota(m_order.begin(), m_order.end(), 0);
+    } else {
+        makeKeys();
+        const QString needle = m_filter.toCaseFolded();
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const Keys &keys = m_keys[size_t(i)];
+            if (keys.name.contains(needle) || keys.location.contains(needle))
+                m_order.push_back(int(i));
+        }
+    }
+    if (m_sortColumn < 0)
+        return;
+    makeKeys();
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // Equal keys keep the records' order, whichever way the column goes.
+    const auto ordered = [&](const auto &keyOf) {
+        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            const auto &x = keyOf(a);
+            const auto &y = keyOf(b);
+            if (x < y)
+                return !descending;
+            if (y < x)
+                return descending;
+            return a < b;
+        });
+    };
+    switch (m_sortColumn) {
+    case NameColumn:
+        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
+        break;
+    case LocationColumn:
+        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
+        break;
+    case DeletedColumn: {
+        ensureBackupDates();
+        std::vector<qint64> when(size_t(m_records.size()));
+        for (qsizetype i = 0; i < m_records.size(); ++i)
+            when[size_t(i)] = info(int(i)).deleted.toMSecsSinceEpoch();
+        ordered([&](int i) -> const qint64 & { return when[size_t(i)]; });
+        break;
+    }
+    case SizeColumn: {
+        std::vector<qint64> bytes(size_t(m_records.size()));
+        for (qsizetype i = 0; i < m_records.size(); ++i)
+            bytes[size_t(i)] = sizeKey(int(i));
+        ordered([&](int i) -> const qint64 & { return bytes[size_t(i)]; });
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BackupSizeCache;
+
+// The folder part of an absolute path ("/" for an item of the root).
+QByteArray folderOfPath(const QByteArray &path);
+
+// The backups table: one row per recorded backup, with its item's original name, the
+// folder it was trashed from, when it was deleted (else when it was backed up) and its
+// size. Sorting and the search filter work on an order of the records kept here, so a
+// row of the view is a position in that order; records() stays in the records' own
+// order (oldest first), which is also the order before any column is sorted.
+//
+// What a row shows is read from the records when the row is first looked at; a sort or
+// a filter reads every row once per list and then compares keys made then, so neither
+// repeats that reading per comparison or per keystroke.
+class BackupsTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, LocationColumn, DeletedColumn, SizeColumn, ColumnCount };
+
+    BackupsTableModel(const BackupSizeCache *sizes, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // column -1: the records' own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // A new list (a reset); the sort and the filter stay.
+    void setRecords(const QStringList &records);
+    const QStringList &records() const { return m_records; }
+    // Keeps the rows whose name or original location contains the text (any case).
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filter; }
+    int sortColumn() const { return m_sortColumn; }
+
+    // The record shown in a row of the view; its position in records().
+    QString recordAt(int row) const;
+    int recordIndex(int row) const;
+
+    // The widest texts the size column shows (for its width).
+    static QStringList sizeTextSamples();
+
+    // Rows first to last of records() were measured (BackupSizeCache::sizesChanged).
+    void sizesChanged(int first, int last);
+
+    // Consulted for a row whose size is not known yet, so it is measured first.
+    std::function<void(int recordIndex)> onUnmeasuredRow;
+    // The text of the whole row as one line ("NAME [1.00 MB]"), for its tool tip.
+    std::function<QString(int recordIndex)> rowSummary;
+
+private:
+    struct Info
+    {
+        bool filled = false;
+        bool incomplete = false;
+        QString name;     // the item's name, for people
+        QString location; // the folder it was trashed from; empty when unknown
+        QDateTime deleted;
+        bool deletionKnown = false;
+    };
+    struct Keys
+    {
+        QString name;
+        QString location;
+    };
+    const Info &info(int recordIndex) const;
+    // BackupDates is read in the background for each list (at 100,000 backups it takes
+    // longer than a frame); a sort by date that cannot wait reads it at once.
+    void setBackupDates(quint64 generation, const QVariantMap &dates);
+    void ensureBackupDates();
+    void adoptBackupDates(const QVariantMap &dates);
+    void makeKeys();
+    void rebuildOrder();
+    qint64 sizeKey(int recordIndex) const;
+
+    const BackupSizeCache *m_sizes;
+    QStringList m_records;
+    mutable std::vector<Info> m_info;      // by position in m_records
+    std::optional<QVariantMap> m_dates; // BackupDates, read once per list
+    quint64 m_generation = 0;          // of the list
+    std::vector<Keys> m_keys;              // folded texts; empty until a sort or filter needs them
+    std::vector<int> m_order;              // view row → position in m_records
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_filter;
+};

@@ -1,0 +1,104 @@
+// The real binary's window gives a backup back: an item trashed as a desktop trashes it
+// (info file first) and then emptied from the Trash is restored where it was by the
+// backups table's Restore, and restored beside what has taken its place since (Keep Both).
+#include "apprunner.h"
+#include "testmain.h"
+#include "trashing.h"
+#include "virtualdisplay.h"
+
+#include <ashvault/engine/keys.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace trashing;
+
+namespace {
+// The file's content; empty when it cannot be read. The path is bytes.
+QByteArray contentOf(const QByteArray &path)
+{
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, got);
+    ::close(fd);
+    return content;
+}
+} // namespace
+
+class TestRestore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { resetHome(); }
+
+    void restoreInPlaceFromTheWindowThenKeepBoth()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool"))
+            QSKIP("needs Xvfb and xdotool (Debian packages xvfb, xdotool)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.display());
+        const auto x = [&environment](const QStringList &arguments) {
+            return QString::fromUtf8(runProcess("xdotool", arguments, environment, 20000).out).trimmed();
+        };
+        const auto windows = [&x] { return x({"search", "--onlyvisible", "--class", "Ashvault"}).split('\n', Qt::SkipEmptyParts); };
+
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        // The first start opens the main window.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = windows().value(0)).isEmpty(), 30000);
+
+        // Trashed from a folder of its own, backed up, then the Trash is emptied.
+        const QByteArray folder = staging() + "/Letters";
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        makeFile(folder + "/report \xe9.txt", "as it was");
+        trashItem(folder + "/report \xe9.txt");
+        // Recorded (the store's file follows the records the window lists).
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
+        QVERIFY(backupsComplete());
+        QVERIFY(removeItem(QFile::encodeName(AppRunner::trashFiles()) + "/report \xe9.txt"));
+        QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
+        QVERIFY(removeItem(folder));
+
+        // The backups page, the search narrowed to the item, its row selected, Return.
+        x({"windowfocus", "--sync", window});
+        x({"key", "--window", window, "--delay", "50", "ctrl+2", "ctrl+f"});
+        x({"type", "--window", window, "--delay", "50", "report"});
+        x({"key", "--window", window, "--delay", "50", "Tab", "ctrl+a", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9.txt"), QByteArray("as it was"),
+                                  20000);
+
+        // The place is taken now: Return asks once, and its default answer keeps both.
+        makeFile(folder + "/report \xe9.txt", "the user's new report");
+        x({"key", "--window", window, "Return"});
+        QString question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(question = [&] {
+                 for (const QString &shown : windows())
+                     if (shown != window)
+                         return shown;
+                 return QString();
+             }()).isEmpty(),
+            20000);
+        x({"windowfocus", "--sync", question});
+        x({"key", "--window", question, "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9 (restored).txt"),
+                                  QByteArray("as it was"), 20000);
+        QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
+        QCOMPARE(app.terminate(), 0);
+        // Restoring copies: the backup stays, and nothing was backed up twice.
+        QCOMPARE(entries(AppRunner::backupFolder()).size(), 1);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestRestore)
+#include "tst_restore.moc"
