@@ -7,7 +7,7 @@
 // Every case runs in a child process of its own (a fresh home, a fresh heap), so a
 // case that takes too long is stopped without stopping the others.
 //   ashvault_bench                 all cases
-//   ashvault_bench CASE [ARG]      one case: size, startup N, unchanged, trim, copy,
+//   ashvault_bench CASE [ARG]      one case: size, startup N, disks N, unchanged, trim, copy,
 //                                  clone, store, memory
 #include "testsupport.h"
 
@@ -41,6 +41,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -193,6 +195,63 @@ void benchStartupPass(int count)
         _exit(0); // the pass still runs on the engine: leave without tearing it down
     }
     report(name.constData(), ours, "cp -a of the Trash folder", cp);
+    if (BackupRecords::backups().size() != count)
+        note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
+}
+
+// The start-up pass over two Trashes, the home one and a second disk's (loop-mounted
+// ext4), `count` one-byte files in all, against cp -a of both Trash folders.
+void benchTwoTrashes(int count)
+{
+    if (geteuid() != 0) {
+        note(QStringLiteral("two Trashes skipped: mounting a second disk needs root"));
+        return;
+    }
+    // The disk stays this process's own: other programs of the user must not see it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        note(QStringLiteral("two Trashes skipped: no mount namespace of its own here"));
+        return;
+    }
+    const QString image = QDir::homePath() + "/disk2.img";
+    const QString top = QDir::homePath() + "/disk2";
+    QDir().mkpath(top);
+    QByteArray output;
+    if (runTool("truncate", {"-s", "256M", image}) != 0 || runTool("/sbin/mkfs.ext4", {"-q", "-F", image}, &output) != 0 ||
+        runTool("mount", {"-o", "loop", image, top}, &output) != 0) {
+        note(QStringLiteral("two Trashes skipped: %1").arg(QString::fromLocal8Bit(output).trimmed()));
+        return;
+    }
+    const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });
+    EngineSession session;
+    const QByteArray homeTrash = QFile::encodeName(StandardFolders::trashFilesFolder());
+    const QByteArray diskTrash = QFile::encodeName(top) + "/.Trash-" + QByteArray::number(getuid()) + "/files";
+    QDir().mkpath(QFile::decodeName(diskTrash));
+    for (int i = 0; i < count; ++i)
+        writeBytes((i % 2 ? diskTrash : homeTrash) + "/item " + QByteArray::number(i) + ".txt", "x");
+    QThread::msleep(1200); // older than the pass's settle time
+    sync();
+    const QString scratch = QDir::homePath() + "/cp-anchor";
+    const double cp = seconds([&] {
+        runTool("cp", {"-a", QFile::decodeName(homeTrash), scratch + "-home"});
+        runTool("cp", {"-a", QFile::decodeName(diskTrash), scratch + "-disk"});
+    });
+    sync();
+
+    setDefaultInt(kBackupStatusKey, 1);
+    std::atomic<bool> ended{false};
+    QElapsedTimer timer;
+    timer.start();
+    Ashvault engine(nullptr, false);
+    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+    waitFor(ended, qint64(limitSeconds()) * 1000);
+    const double ours = double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray name = "start-up pass, two Trashes, " + QLocale::c().toString(count).toLatin1() + " files";
+    if (!ended) {
+        std::printf("%-52s > %7d s   (stopped)\n", name.constData(), limitSeconds());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    report(name.constData(), ours, "cp -a of both Trash folders", cp);
     if (BackupRecords::backups().size() != count)
         note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
 }
@@ -704,6 +763,8 @@ int runCase(const QString &name, const QString &argument)
         benchDirectorySize();
     else if (name == u"startup")
         benchStartupPass(argument.toInt());
+    else if (name == u"disks")
+        benchTwoTrashes(argument.toInt());
     else if (name == u"unchanged")
         benchUnchangedPass();
     else if (name == u"trim")
@@ -733,6 +794,7 @@ int main(int argc, char **argv)
         const QList<QStringList> cases = {{"size"},
                                           {"startup", "5000"},
                                           {"startup", "50000"},
+                                          {"disks", "5000"},
                                           {"unchanged"},
                                           {"trim"},
                                           {"remove"},
