@@ -17,7 +17,9 @@ public:
         : m_mountPoint(mountPoint), m_image(mountPoint + ".img")
     {
         // Mounts of this test (and the programs it starts) stay its own: the apps of tests
-        // running beside it would otherwise see the disk, and back up its Trash.
+        // running beside it would otherwise see the disk, and back up its Trash. Only the
+        // calling thread moves, and the threads it starts later: make the first disk before
+        // any other thread that must see it.
         static const bool isolated =
             ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         Q_UNUSED(isolated);
