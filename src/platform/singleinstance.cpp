@@ -240,6 +240,23 @@ SingleInstance::Lock SingleInstance::lock()
     return Lock::Acquired;
 }
 
+SingleInstance::Lock SingleInstance::lockOrFindHolder(std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    for (;;) {
+        const Lock taken = lock();
+        if (taken != Lock::HeldElsewhere)
+            return taken;
+        if (const int fd = connectToHolder(std::chrono::milliseconds(0)); fd >= 0) {
+            ::close(fd);
+            return Lock::HeldElsewhere;
+        }
+        if (deadline.hasExpired())
+            return Lock::HeldElsewhere;
+        QThread::msleep(50);
+    }
+}
+
 bool SingleInstance::listen()
 {
     if (m_lockFd < 0 || m_listenFd >= 0)

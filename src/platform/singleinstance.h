@@ -64,6 +64,10 @@ public:
     ~SingleInstance() override;
 
     Lock lock();
+    // As lock(), but while the lock is held by a process that does not listen (a command
+    // running on its own, or an instance still starting) waits for it to go or to listen,
+    // up to `timeout`. HeldElsewhere: a holder listens (or still did not at the timeout).
+    Lock lockOrFindHolder(std::chrono::milliseconds timeout);
     // The holder only: removes a socket left by an earlier run and listens. Each
     // re-open that a start of the same user hands over is announced once.
     bool listen();

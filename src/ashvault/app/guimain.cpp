@@ -22,12 +22,17 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+constexpr std::chrono::seconds kLockWait{30};
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) int ashvault_application_main(int argc, char **argv)
 {
     // One instance per user and home. A second start hands its re-open
     // to the running one (which brings its window up) and leaves.
     SingleInstance instance(StandardFolders::configHome());
-    const SingleInstance::Lock lock = instance.lock();
+    // A command running on its own holds the lock for a moment: it is waited for.
+    const SingleInstance::Lock lock = instance.lockOrFindHolder(kLockWait);
     if (lock == SingleInstance::Lock::HeldElsewhere) {
         if (!instance.handOver(std::chrono::seconds(5)))
             std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");

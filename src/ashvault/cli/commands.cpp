@@ -31,8 +31,9 @@ namespace {
 
 constexpr std::string_view kCommands[] = {"list", "status", "restore", "put-back"};
 
-// How long a start waits for the running instance to take a command (it may be starting).
-constexpr std::chrono::seconds kInstanceAnswer{10};
+// How long a start waits for the lock or for the running instance to take a command (it
+// may be starting, or another command may hold the lock for a moment).
+constexpr std::chrono::seconds kInstanceAnswer{30};
 
 // Context words travel before the command in a request: the working folder, then the colour flag.
 constexpr qsizetype kRequestContextWords = 2;
@@ -398,7 +399,7 @@ int runCommandLine(const QList<QByteArray> &arguments)
 
     // One writer of the records: the running instance carries the command out.
     SingleInstance instance(StandardFolders::configHome());
-    if (instance.lock() == SingleInstance::Lock::HeldElsewhere) {
+    if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
         QList<QByteArray> request{context.workingFolder, context.colour ? "colour" : "plain"};
         request += arguments;
         const std::optional<int> status = instance.request(

@@ -19,7 +19,8 @@
 int runHeadless(int argc, char **argv)
 {
     SingleInstance instance(StandardFolders::configHome());
-    if (instance.lock() == SingleInstance::Lock::HeldElsewhere) {
+    // A command running on its own holds the lock for a moment: it is waited for.
+    if (instance.lockOrFindHolder(std::chrono::seconds(30)) == SingleInstance::Lock::HeldElsewhere) {
         std::fprintf(stderr, "ashvault: Ashvault is already running for this user.\n");
         return 1;
     }
