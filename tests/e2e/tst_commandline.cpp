@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,6 +208,32 @@ private Q_SLOTS:
         QVERIFY2(result.out.contains(expected), result.out);
         QVERIFY2(result.err.contains("libQt6Core"), result.err.left(2000));
         QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
+    }
+
+    void coloursOnlyOnATerminal_data()
+    {
+        QTest::addColumn<QString>("noColor");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("terminal") << QString() << true;
+        QTest::newRow("terminal, NO_COLOR") << QStringLiteral("1") << false;
+    }
+    void coloursOnlyOnATerminal()
+    {
+        QFETCH(QString, noColor);
+        QFETCH(bool, coloured);
+        const QString script = QStandardPaths::findExecutable("script");
+        if (script.isEmpty())
+            QSKIP("script(1) is not installed (Debian package bsdutils)");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TERM", "xterm");
+        if (!noColor.isEmpty())
+            environment.insert("NO_COLOR", noColor);
+        // script(1) gives the command a terminal of its own.
+        const ProcessResult result =
+            runProcess(script, {"-qec", buildDirectory() + "/bin/ashvault status", "/dev/null"}, environment);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("Automatic backup:"), result.out);
+        QCOMPARE(result.out.contains('\033'), coloured);
     }
 
     void wrongUseSaysWhatIsWrong_data()
