@@ -31,15 +31,6 @@ ProcessResult ashvault(const QStringList &arguments, QProcessEnvironment environ
     return runProcess(buildDirectory() + "/bin/ashvault", arguments, environment);
 }
 
-// Trashes `path` as a desktop does (info file first), with a deletion date of our choosing.
-void trashWithDate(const QByteArray &path, const QByteArray &deletionDate)
-{
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    makeFile(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo",
-             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate=" + deletionDate + "\n");
-    QVERIFY(rename(path.constData(), QFile::encodeName(AppRunner::trashFiles()) + "/" + name) == 0);
-}
-
 void emptyTrash()
 {
     QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash")));
@@ -103,8 +94,8 @@ private Q_SLOTS:
         const QByteArray odd = staging() + "/odd\xff.txt";
         makeFile(report, "the report");
         makeFile(odd, "odd");
-        trashWithDate(report, "2026-01-02T03:04:05");
-        trashWithDate(odd, "2026-02-03T04:05:06");
+        trashItem(report, "2026-01-02T03:04:05");
+        trashItem(odd, "2026-02-03T04:05:06");
         QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupCount() == 2, 20000);
         emptyTrash();
         QVERIFY(removeItem(docs));
@@ -171,7 +162,7 @@ private Q_SLOTS:
         if (instanceRunning) {
             // A pass that sees a newer item has seen the put-back one too.
             makeFile(staging() + "/later.txt", "later");
-            trashWithDate(staging() + "/later.txt", "2026-03-04T05:06:07");
+            trashItem(staging() + "/later.txt", "2026-03-04T05:06:07");
             QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupCount() == 3, 20000);
             QCOMPARE(app.terminate(), 0);
             QCOMPARE(AppRunner::readPrefs().value(kBackupsKey).toList().size(), 3);
