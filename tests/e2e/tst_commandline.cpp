@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("help") << QStringList{"--help"} << QByteArray("restore PATTERN");
         QTest::newRow("version") << QStringList{"--version"} << QByteArray("Ashvault ");
+        QTest::newRow("a command's help") << QStringList{"restore", "--help"} << QByteArray("restore PATTERN");
         QTest::newRow("list") << QStringList{"list"} << QByteArray();
         QTest::newRow("list --json") << QStringList{"list", "--json"} << QByteArray("[");
         QTest::newRow("status") << QStringList{"status"} << QByteArray("Automatic backup: off");

@@ -68,6 +68,15 @@ Invocation readCommandLine(int argc, char **argv)
     // A command takes every argument after it as its own.
     if (argc > 1 && isCommand(argv[1])) {
         Invocation invocation{Invocation::Kind::Command, 0, {}};
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view argument = argv[i];
+            if (argument == "--")
+                break;
+            if (argument == "-h" || argument == "--help") {
+                printUsage(stdout);
+                return leave(0);
+            }
+        }
         for (int i = 1; i < argc; ++i)
             invocation.command.append(QByteArray(argv[i]));
         return invocation;
