@@ -38,7 +38,11 @@ bool startSleepWakeNotifications()
     if (!app)
         return false;
     g_started = true;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    // By its address, as libdbus would find it: asking libdbus for "the system bus"
+    // would make it read and keep every bus address now, the session bus's included.
+    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS",
+                                                 QStringLiteral("unix:path=/var/run/dbus/system_bus_socket"));
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("ashvault-sleepwake"));
     if (!bus.isConnected())
         return false;
     // Owned by the application object, so the signal arrives on the main thread.

@@ -31,6 +31,13 @@ bool Workspace::openFile(const QString &path) { return openURL(QUrl::fromLocalFi
 
 bool Workspace::launchApplication(const QString &path, const QStringList &arguments)
 {
+    Launcher launcher;
+    {
+        QMutexLocker lock(&g_openerMutex);
+        launcher = m_launcher;
+    }
+    if (launcher)
+        return launcher(path, arguments);
     return QProcess::startDetached(path, arguments);
 }
 
@@ -38,4 +45,10 @@ void Workspace::setOpener(Opener opener)
 {
     QMutexLocker lock(&g_openerMutex);
     m_opener = std::move(opener);
+}
+
+void Workspace::setLauncher(Launcher launcher)
+{
+    QMutexLocker lock(&g_openerMutex);
+    m_launcher = std::move(launcher);
 }

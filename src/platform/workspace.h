@@ -13,6 +13,7 @@ class Workspace final
 {
 public:
     using Opener = std::function<bool(const QUrl &url)>;
+    using Launcher = std::function<bool(const QString &path, const QStringList &arguments)>;
 
     static Workspace *sharedWorkspace();
 
@@ -23,7 +24,10 @@ public:
 
     // Replaces the opener (an empty function restores the desktop's).
     void setOpener(Opener opener);
+    // Replaces the program starter likewise (an empty function restores the real one).
+    void setLauncher(Launcher launcher);
 
 private:
     Opener m_opener;
+    Launcher m_launcher;
 };

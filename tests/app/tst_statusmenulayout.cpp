@@ -9,6 +9,7 @@
 #include <ashvault/app/documentationpage.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
+#include <lumakit/core/alert.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <lumakit/core/namedimage.h>
@@ -118,6 +119,16 @@ private Q_SLOTS:
         auto *tabs = m_delegate->documentationView->findChild<QTabWidget *>();
         QVERIFY(tabs);
         QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    void updateCheckIsAskedFromTheMenu()
+    {
+        // No feed address in this build: the check says it failed.
+        AlertAnswersForTesting answers({"OK"});
+        itemTitled(m_delegate->statusItemMenu, QStringLiteral("Check for Updates…"))->trigger();
+        QCOMPARE(answers.asked().value(0).title, QStringLiteral("Update Check Failed"));
+        // Nor a support address: no item that could do nothing.
+        QVERIFY(!itemTitled(m_delegate->statusItemMenu, QStringLiteral("Send Support Request…")));
     }
 
     void quitAsksFirst()

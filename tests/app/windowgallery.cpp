@@ -1,6 +1,6 @@
 // Shows the main window's pages, the restore panel, the questions asked before backups
-// are deleted, the alerts of a refused switch-on and of quitting, and the about window
-// with a few backups in a temporary home, and saves a picture of each:
+// are deleted, the alerts of a refused switch-on and of quitting, the about window, the
+// rating window's pages and the crash and update questions, with a few backups in a temporary home, and saves a picture of each:
 //     app_window_gallery OUTPUT_FOLDER
 // Run it on an X display (scripts/screenshots-windows.sh uses Xvfb): each picture is
 // taken from the screen with ImageMagick's `import`, as a user would see it.
@@ -17,14 +17,22 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/diagnostics/crashreporter.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/ratingwindow.h>
+#include <lumakit/services/updatecheck.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QProcess>
@@ -160,8 +168,9 @@ int main(int argc, char **argv)
     auto *documentation = qobject_cast<QMainWindow *>(loadInterfaceFile(QStringLiteral("DocumentationWindow"), &owner));
     QWidget *help = contentView(documentation);
     stack->addWidget(help);
-    // The settings page as the application shows it, with a visibility manager.
-    auto *settings = new SettingsPage(new VisibilityManager(&app));
+    // The settings page as the application shows it, with a visibility and a login item manager.
+    auto *settings = new SettingsPage(new VisibilityManager(&app), nullptr, SettingsPage::Build::Now,
+                                      new LoginItemManager(&app));
     delete stack->widget(0);
     stack->insertWidget(0, settings);
     window->move(40, 40);
@@ -262,6 +271,39 @@ int main(int argc, char **argv)
     about->move(60, 60);
     about->show();
     capture(about, QStringLiteral("promotion-window"));
+
+    // The rating window's three pages, and the questions of the crash check and the
+    // update check.
+    {
+        InfoValuesForTesting info;
+        info.set(kAlternativetoProductPageKey, QStringLiteral("https://alt.example/a"));
+        auto *rating = new KTRatingWindowController;
+        rating->introTextField->setText(
+            QStringLiteral("You've now used Ashvault to successfully perform 20 operations on your data."));
+        rating->move(60, 60);
+        rating->show();
+        capture(rating, QStringLiteral("rating-first"));
+        rating->happyClicked();
+        capture(rating, QStringLiteral("rating-happy"));
+        rating->problemsClicked();
+        capture(rating, QStringLiteral("rating-unhappy"));
+        rating->close();
+
+        QDir().mkpath(CrashLogWriter::userCrashFolder());
+        QFile report(CrashLogWriter::userCrashFolder() + QStringLiteral("/Ashvault_gallery.crash"));
+        if (report.open(QIODevice::WriteOnly))
+            report.write("Crashed Thread: 1\n");
+        report.close();
+        captureQuestion(QStringLiteral("alert-crash-report"), QStringLiteral("Cancel"),
+                        [] { CheckAndReportCrashes(QString(), std::nullopt, std::nullopt); });
+        QFile feed(QDir(g_folder).filePath(QStringLiteral("feed.xml")));
+        if (feed.open(QIODevice::WriteOnly))
+            feed.write("<enclosure sparkle:version=\"999\" sparkle:shortVersionString=\"9.9\"/>");
+        feed.close();
+        info.set(kFeedURLKey, QUrl::fromLocalFile(feed.fileName()).toString());
+        captureQuestion(QStringLiteral("alert-update-available"), QStringLiteral("Cancel"), [] { checkForUpdates(); });
+        feed.remove();
+    }
 
     delete about;
     delete documentation;

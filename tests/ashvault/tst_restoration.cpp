@@ -88,6 +88,22 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::readFile(home() + "/Documents/report.txt"), QByteArray("newer work"));
     }
 
+    void anItemOfADiskThatIsNotMountedIsNotRestoredInPlace()
+    {
+        // Nothing may be made where the disk would be mounted.
+        const QByteArray disk = home() + "/usb-stick";
+        BackupRecords::NewRecord record;
+        record.name = QStringLiteral("2026-11-30_17.45.12__photo.jpg");
+        record.origin = BackupRecords::Origin{disk + "/photos/photo.jpg", kDeleted, disk};
+        EngineFixture::writeFile(EngineFixture::backups() + "/2026-11-30_17.45.12__photo.jpg", "jpg");
+        BackupRecords::append(QList<BackupRecords::NewRecord>{record});
+        QCOMPARE(BackupRecords::origin(record.name)->disk, disk);
+        const Restoration::Outcome outcome = Restoration::restoreInPlace(record.name);
+        QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
+        QVERIFY2(outcome.reason.contains("not mounted"), qPrintable(outcome.reason));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(disk)));
+    }
+
     void keepBothNames_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -151,10 +167,11 @@ private Q_SLOTS:
         pass();
         const QStringList afterPass = BackupRecords::backups();
         QCOMPARE(afterPass.size(), 2); // the backup and the other item, not the put-back one
-        QVERIFY(BackupRecords::putBackSource(nameFromBytes(put.trashName)));
+        const QString mark = nameFromBytes(EngineFixture::trash() + '/' + put.trashName);
+        QVERIFY(BackupRecords::putBackSource(mark));
         QVERIFY(unlink(EngineFixture::trash() + '/' + put.trashName) == 0);
         pass();
-        QVERIFY(!BackupRecords::putBackSource(nameFromBytes(put.trashName)));
+        QVERIFY(!BackupRecords::putBackSource(mark));
         QCOMPARE(BackupRecords::backups(), afterPass);
     }
 };

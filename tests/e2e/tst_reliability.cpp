@@ -1,9 +1,10 @@
 // The real binary in ordinary and not so ordinary homes: a linked backup folder, a
 // folder others could read, a crash's leftovers, a full disk, an unreadable entry.
 #include "apprunner.h"
-#include "trashing.h"
 #include "logring.h"
+#include "loopdisk.h"
 #include "testmain.h"
+#include "trashing.h"
 
 #include <ashvault/engine/keys.h>
 
@@ -98,12 +99,17 @@ private Q_SLOTS:
 
         const QVariantMap prefs = AppRunner::readPrefs();
         QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__orphan.txt"});
-        QVERIFY(prefs.value(kBackupDatesKey).toMap().value("2024-05-01_10.00.00__orphan.txt").toDateTime().isValid());
+        QVERIFY(prefs.value(kBackupDatesKey)
+                    .toMap()
+                    .value("2024-05-01_10.00.00__orphan.txt")
+                    .toDateTime()
+                    .isValid());
         QVERIFY(prefs.value(kBackupsBeingDeletedKey).toList().isEmpty());
         QList<QByteArray> left = entries(QFile::decodeName(folder));
         std::sort(left.begin(), left.end());
         QCOMPARE(left, (QList<QByteArray>{"2024-05-01_10.00.00__orphan.txt", "my notes.txt"}));
-        QVERIFY(logged(prefs, 5).contains("recording a backup found without a record: 2024-05-01_10.00.00__orphan.txt"));
+        QVERIFY(logged(prefs, 5).contains(
+            "recording a backup found without a record: 2024-05-01_10.00.00__orphan.txt"));
         struct stat st;
         QVERIFY(stat(folder.constData(), &st) == 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
@@ -128,15 +134,11 @@ private Q_SLOTS:
     void aFullDiskIsRetriedOnceThereIsRoomAgain()
     {
         // A small file system of its own for the backups.
-        const QString image = qEnvironmentVariable("HOME") + "/backups.img";
         const QByteArray folder = backupFolder();
         QVERIFY(mkdir(folder.constData(), 0700) == 0);
-        if (!run("truncate", {"-s", "8M", image}) || !run("/sbin/mkfs.ext4", {"-q", "-F", image}))
-            QSKIP("cannot make an ext4 image here (mkfs.ext4 missing)");
-        if (!run("mount", {"-o", "loop", image, QFile::decodeName(folder)}))
-            QSKIP("mounting a loop image is not permitted here");
-        const auto unmount = qScopeGuard([&] { run("umount", {"-l", QFile::decodeName(folder)}); });
-        QVERIFY(removeItem(folder + "/lost+found"));
+        LoopDisk disk(QFile::decodeName(folder), 8);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
         // Full: a filler takes every block.
         run("dd", {"if=/dev/zero", "of=" + QFile::decodeName(folder) + "/filler", "bs=64k", "status=none"});
 
@@ -147,7 +149,8 @@ private Q_SLOTS:
         makeFile(stage + "/big.bin", QByteArray(512 * 1024, 'b'));
         trashItem(stage + "/big.bin");
         // It fails and says so; nothing half-made stays.
-        QTRY_VERIFY_WITH_TIMEOUT(logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
         // Retried every second meanwhile: an attempt under way has its partial copy for a
         // moment, a failed one leaves none.
         QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"}, 10000);
@@ -179,7 +182,8 @@ private Q_SLOTS:
         const QByteArray root = QFile::encodeName(home.path());
         const QByteArray data = root + "/.local/share";
         const QByteArray trash = data + "/Trash/files";
-        QVERIFY(QDir().mkpath(QFile::decodeName(trash)) && QDir().mkpath(QFile::decodeName(data) + "/Trash/info") &&
+        QVERIFY(QDir().mkpath(QFile::decodeName(trash)) &&
+                QDir().mkpath(QFile::decodeName(data) + "/Trash/info") &&
                 QDir().mkpath(home.path() + "/.config") && QDir().mkpath(home.path() + "/runtime"));
         QVERIFY(mkdir(trash + "/Project", 0755) == 0);
         makeFile(trash + "/Project/readable.txt", "fine");
@@ -206,7 +210,8 @@ private Q_SLOTS:
                               "--clear-groups", buildDirectory() + "/bin/ashvault"});
         QVERIFY(app.waitForStarted(10000));
         const QString backups = QFile::decodeName(data) + "/Ashvault";
-        QTRY_VERIFY_WITH_TIMEOUT(entries(backups).size() == 1 && !entries(backups).first().startsWith('.'), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(entries(backups).size() == 1 && !entries(backups).first().startsWith('.'),
+                                 20000);
         if (app.state() == QProcess::NotRunning)
             QSKIP("the build folder is not reachable for an unprivileged user here");
         const QByteArray backup = QFile::encodeName(backups) + "/" + entries(backups).first();
@@ -218,7 +223,8 @@ private Q_SLOTS:
         const QVariantMap written = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap();
         const QString name = written.value(kBackupsKey).toList().value(0).toString();
         QVERIFY(name.endsWith("__Project"));
-        QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(), 1);
+        QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(),
+                 1);
         QVERIFY2(logged(written, 4).contains("secret.txt; the backup of Project is incomplete"),
                  qPrintable(logged(written, 4)));
     }

@@ -128,6 +128,20 @@ private Q_SLOTS:
         QCOMPARE(pressedByReturn, QStringLiteral("Quit"));
     }
 
+    void escapePressesCancelWhereverItStands()
+    {
+        // Of "Send", "Never" and "Cancel", Escape must not pick the lasting "Never".
+        ModalAnswerer answerer({QStringLiteral("Cancel")});
+        QString escape;
+        answerer.beforeAnswer = [&](QWidget *dialog) {
+            if (QAbstractButton *button = qobject_cast<QMessageBox *>(dialog)->escapeButton())
+                escape = button->text();
+        };
+        alert(QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Send"), QStringLiteral("Never"),
+              QStringLiteral("Cancel"));
+        QCOMPARE(escape, QStringLiteral("Cancel"));
+    }
+
     void destructiveQuestionDefaultsToCancel_data()
     {
         QTest::addColumn<int>("key"); // pressed in the alert; 0: the close button of the window

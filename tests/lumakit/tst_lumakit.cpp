@@ -230,7 +230,9 @@ private Q_SLOTS:
         run.run({"throw"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.alerts().size(), 1);
-        QVERIFY2(run.alerts().first().startsWith("Startup|std::runtime_error|"), qPrintable(run.alerts().first()));
+        // The fatal problem report: its title leads the message, offering the mail to support.
+        QVERIFY2(run.alerts().first().startsWith("Startup|Fatal Error|std::runtime_error\\n\\n You can contact our support"),
+                 qPrintable(run.alerts().first()));
 
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         const QVariantList entries = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap()

@@ -9,25 +9,27 @@
 #include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/core/nonmodalalert.h>
 #include <lumakit/core/widgetalerts.h>
+#include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/diagnostics/networkserverlogging.h>
+#include <lumakit/services/appmovedhandler.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
+#include <platform/bundle.h>
 #include <platform/notificationcenter.h>
+#include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QGuiApplication>
 
 #include <cstdio>
-
-namespace {
-// Where crash reports would be mailed; empty until the maker configures one.
-constexpr auto kCrashReportAddressKey = "CrashReportAddress";
-} // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent)
 {
@@ -43,8 +45,17 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // The framework's and the engine's alerts are shown as windows.
     installWidgetAlertSink();
+    // End-to-end tests of the real program answer its alerts ahead: button titles
+    // separated by "|", an empty one pressing the default button.
+    if (const QString answers = qEnvironmentVariable("ASHVAULT_TEST_ALERT_ANSWERS"); !answers.isEmpty()) {
+        static AlertAnswersForTesting scripted;
+        for (const QString &button : answers.split(QLatin1Char('|')))
+            scripted.enqueue(AlertAnswersForTesting::Answer(button));
+    }
     if (!lw)
         new Lumakit;
+    CrashLogWriter::install();
+    installServerLoggingTransport();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -69,13 +80,21 @@ void AppDelegate::applicationDidFinishLaunching()
                                             1.0f);
                                     });
 
-    // Launch at login and the relocation watch arrive with their managers.
-    loginItemManager = nullptr;
+    loginItemManager = new LoginItemManager(this);
+    loginItemManager->updateLaunchHelperPath();
 
+    // Reports of crashes that went through this program's own code: its frames name the
+    // executable ("ashvault(" in the backtrace) or the tray application's library (a
+    // background thread's frames), besides the exceptions and delegate.
     checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
-                                     QStringLiteral("[NSException"), QStringLiteral("uncaught exception")},
-                                    defaultString(QString::fromLatin1(kCrashReportAddressKey)));
+                                     QStringLiteral("[NSException"), QStringLiteral("uncaught exception"),
+                                     Bundle::name() + QLatin1Char('('),
+                                     QStringLiteral("/lib") + Bundle::name() + QStringLiteral("_application.so")},
+                                    infoString(kCrashReportEmailKey));
     increaseUsages(true, true);
+    KTAppMovedHandler::startMoveObservation();
+    // Before the engine arms its daily timer, which follows the machine's sleep.
+    startSleepWakeNotifications();
 
     trashMachine = new Ashvault(this);
     trayPresenter = new TrayPresenter(trashMachine, this);

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 class Ashvault;
+class LoginItemManager;
 class MainWindowController;
 class TrayPresenter;
 class VisibilityManager;
@@ -64,7 +65,7 @@ public:
     QString build;
     QPointer<MainWindowController> mainWindowController;
     VisibilityManager *visibilityManager = nullptr;
-    QObject *loginItemManager = nullptr;
+    LoginItemManager *loginItemManager = nullptr;
     Ashvault *trashMachine = nullptr;
     TrayPresenter *trayPresenter = nullptr; // the engine's face in the tray
     QPointer<QAction> statusMenuItem;

@@ -2,6 +2,7 @@
 
 #include "switchbutton.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,6 +39,9 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     failuresLabel->setTextFormat(Qt::RichText);
     failuresLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     failuresLabel->hide();
+    loginCheck = new QCheckBox(tr("Start Ashvault at login, so that it keeps backing up the Trash"), statusBox);
+    loginCheck->setObjectName(QStringLiteral("backupsLoginCheck"));
+    loginCheck->setToolTip(tr("Ashvault only makes backups while it is running"));
 
     auto *statusLayout = new QGridLayout(statusBox);
     statusLayout->setHorizontalSpacing(12);
@@ -46,6 +50,7 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     statusLayout->addWidget(statusSwitch, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     statusLayout->addWidget(fullDiskButton, 1, 1, 1, 2, Qt::AlignLeft);
     statusLayout->addWidget(failuresLabel, 2, 1, 1, 2);
+    statusLayout->addWidget(loginCheck, 3, 1, 1, 2);
     statusLayout->setColumnStretch(1, 1);
 
     // The backups.

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -20,6 +21,7 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
+    QCheckBox *loginCheck = nullptr;   // backups are only made while the application runs
     QTableView *table = nullptr;
     QLabel *totalsLabel = nullptr;
     QPushButton *restoreButton = nullptr;

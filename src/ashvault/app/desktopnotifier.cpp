@@ -29,8 +29,7 @@ QString failureKey(const BackupFailure &failure)
 }
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QObject *parent)
-    : QObject(parent), m_wasOn(Settings::backupStatus.isOn())
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent), m_wasOn(Settings::backupStatus.isOn())
 {
     for (const BackupFailure &failure : BackupFailures::current())
         m_announcedFailures.insert(failureKey(failure));
@@ -53,6 +52,10 @@ DesktopNotifier::DesktopNotifier(QObject *parent)
     m_observerTokens << notificationCenter->addObserver(
         kBackupsTrimmedKey, onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) {
             self->backupsTrimmed(userInfo);
+        }));
+    m_observerTokens << notificationCenter->addObserver(
+        kTrashDiskOfferedKey, onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) {
+            self->trashDiskOffered(userInfo);
         }));
 }
 
@@ -118,4 +121,14 @@ void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
                    "limit, %1 in all.")
                     .arg(size);
     DesktopNotifications::show(summary, body);
+}
+
+void DesktopNotifier::trashDiskOffered(const QVariantMap &userInfo)
+{
+    if (!notificationsWanted())
+        return;
+    const QString disk = userInfo.value(QStringLiteral("MountPoint")).toString();
+    DesktopNotifications::show(tr("The Trash of %1 is not backed up").arg(disk),
+                               tr("Items deleted on this removable disk are not protected. To back them up, "
+                                  "switch the disk on under Other Disks in Ashvault's settings."));
 }

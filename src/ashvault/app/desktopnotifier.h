@@ -20,6 +20,7 @@ public:
 private:
     void statusChanged();
     void backupsTrimmed(const QVariantMap &userInfo);
+    void trashDiskOffered(const QVariantMap &userInfo);
 
     QSet<QString> m_announcedFailures; // item name and reason of each failure already told
     bool m_wasOn = false;

@@ -28,7 +28,8 @@ QString overviewPage(const QString &folder)
                "<h3>Turning it on</h3>"
                "<p>A fresh installation starts with automatic backup switched off. Open the <b>Backups</b> page and "
                "flip the switch. Ashvault only makes backups while it is running, so keep it running in the "
-               "background.</p>")
+               "background: <b>Start Ashvault at login</b>, on the same page and in the settings, starts it "
+               "whenever you log in.</p>")
         .arg(folder.toHtmlEscaped());
 }
 

@@ -1,5 +1,8 @@
 #include "settingspage.h"
 
+#include "logincheck.h"
+#include "otherdisksbox.h"
+
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -10,6 +13,7 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/filesystem.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 
@@ -119,8 +123,9 @@ QString normalizedTypeList(const QString &typed)
     return words.join(QLatin1Char(' '));
 }
 
-SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent, Build build)
-    : QWidget(parent), m_visibilityManager(visibilityManager)
+SettingsPage::SettingsPage(VisibilityManager *visibilityManager, QWidget *parent, Build build,
+                           LoginItemManager *loginItemManager)
+    : QWidget(parent), m_visibilityManager(visibilityManager), m_loginItemManager(loginItemManager)
 {
     setObjectName(QStringLiteral("settingsPage"));
     if (build == Build::Now)
@@ -203,8 +208,7 @@ void SettingsPage::build()
     // Start-up.
     auto *startBox = new QGroupBox(tr("Start-up"), content);
     loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at login"));
-    loginCheck->setChecked(false);
-    loginCheck->setEnabled(false);
+    bindLoginCheck(loginCheck, m_loginItemManager);
     auto *startLayout = new QVBoxLayout(startBox);
     startLayout->addWidget(loginCheck);
     startLayout->addWidget(makeNote(startBox, tr("Ashvault only makes backups while it is running.")));
@@ -221,6 +225,7 @@ void SettingsPage::build()
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(filterBox);
     contentLayout->addWidget(keepBox);
+    contentLayout->addWidget(new OtherDisksBox(content));
     contentLayout->addWidget(appearanceBox);
     contentLayout->addWidget(startBox);
     contentLayout->addStretch(1);

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class LoginItemManager;
 class VisibilityManager;
 struct CountSetting;
 struct FlagSetting;
@@ -31,8 +32,10 @@ public:
     // the controls below are null).
     enum class Build { Now, WhenShown };
 
-    // Without a visibility manager the visibility controls are disabled.
-    explicit SettingsPage(VisibilityManager *visibilityManager, QWidget *parent = nullptr, Build build = Build::Now);
+    // Without a visibility manager the visibility controls are disabled, without a
+    // login item manager the login check box.
+    explicit SettingsPage(VisibilityManager *visibilityManager, QWidget *parent = nullptr, Build build = Build::Now,
+                          LoginItemManager *loginItemManager = nullptr);
     ~SettingsPage() override;
 
     // Shows the stored values again (the page reads them when it is made).
@@ -81,6 +84,7 @@ private:
     quint64 m_limitQuestion = 0;
     quint64 m_expiryQuestion = 0;
     QPointer<VisibilityManager> m_visibilityManager;
+    QPointer<LoginItemManager> m_loginItemManager;
     quint64 m_visibilityObserver = 0;
     bool m_built = false;
 };

@@ -6,6 +6,7 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
 #include <lumakit/services/interfacefiles.h>
 
@@ -68,6 +69,16 @@ QObject *loadStatusMenu(QObject *ownerObject)
         command(item, &AppDelegate::openDocumentationWindow);
     }
     menu->addMenu(help);
+    // Asking the maker: whether a newer build exists, and for help where an address is set.
+    QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
+    updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
+    command(updates, &AppDelegate::checkForUpdatesAction);
+    if (!infoString(kFeedbackEmailKey).isEmpty() || !infoString(kBuiltInFeedbackEmailKey).isEmpty()) {
+        QAction *support = menu->addAction(QStringLiteral("Send Support Request…"));
+        support->setObjectName(QStringLiteral("supportRequestMenuItem"));
+        support->setProperty("tag", 1); // the support-request destination
+        command(support, &AppDelegate::openURL);
+    }
     menu->addSeparator();
 
     QAction *quit = menu->addAction(QStringLiteral("Quit Ashvault"));

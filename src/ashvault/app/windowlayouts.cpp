@@ -3,6 +3,7 @@
 #include "appdelegate.h"
 #include "backupspage.h"
 #include "documentationpage.h"
+#include "logincheck.h"
 #include "mainwindowcontroller.h"
 #include "promotionwindow.h"
 #include "settingspage.h"
@@ -10,6 +11,7 @@
 
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/services/loginitemmanager.h>
 #include <lumakit/core/namedimage.h>
 
 #include <QAction>
@@ -129,9 +131,12 @@ QObject *loadMainWindow(QObject *owner)
     auto *stack = new QStackedWidget(window);
     stack->setObjectName(QStringLiteral("pages"));
     window->setCentralWidget(stack);
+    // The manager keeps no state: a window without a delegate (pictures, benchmarks) has its own.
+    LoginItemManager *loginItems = delegate ? delegate->loginItemManager : new LoginItemManager(window);
     auto *settings = new SettingsPage(delegate ? delegate->visibilityManager : nullptr, stack,
-                                      SettingsPage::Build::WhenShown);
+                                      SettingsPage::Build::WhenShown, loginItems);
     auto *backups = new BackupsPage(stack);
+    bindLoginCheck(backups->loginCheck, loginItems);
     stack->addWidget(settings);
     stack->addWidget(backups);
 

@@ -3,17 +3,21 @@
 #include "backuprecords.h"
 #include "keys.h"
 #include "settings.h"
+#include "trashdisks.h"
 
 #include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
+#include <lumakit/diagnostics/serverlogging.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/foundation/makestring.h>
+#include <lumakit/services/correcttimer.h>
 #include <platform/directoryobserver.h>
+#include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/trash.h>
@@ -23,6 +27,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
@@ -46,11 +52,6 @@ constexpr qsizetype kMaximumNameBytes = 255;
 constexpr qsizetype kBatchItems = 2000;
 constexpr qint64 kBatchMilliseconds = 500;
 constexpr qsizetype kTrimBatch = 64;
-
-QByteArray trashFilesPath()
-{
-    return QFile::encodeName(StandardFolders::trashFilesFolder());
-}
 
 // The file system's clock at full precision: a time cut to milliseconds lies up to a
 // millisecond behind a change just made, which then looked as if it lay ahead.
@@ -152,9 +153,10 @@ constexpr qint64 kLateInfoNs = 600'000'000'000;
 
 // Where the Trash says the item `name` came from. nullopt, with *settled false, while
 // it has no info file (yet); a present but unusable one is logged once and settles it.
-std::optional<BackupRecords::Origin> trashOrigin(const QByteArray &trashRoot, const QByteArray &name,
-                                                 bool *settled)
+std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trashSource,
+                                                 const QByteArray &name, bool *settled)
 {
+    const QByteArray &trashRoot = trashSource.root;
     struct stat st = {};
     const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
     if (lstat(infoPath.constData(), &st) != 0 && errno == ENOENT) {
@@ -162,10 +164,10 @@ std::optional<BackupRecords::Origin> trashOrigin(const QByteArray &trashRoot, co
         return std::nullopt;
     }
     *settled = true;
-    const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name);
+    const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name, trashSource.topDir);
     if (!info)
         return std::nullopt;
-    return BackupRecords::Origin{info->originalPath, info->deletionDate};
+    return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
 }
 
 QString errorText(int error)
@@ -195,9 +197,22 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     refreshStatus();
 
-    if (observeTrash)
+    if (observeTrash) {
         m_observation = startObserving(
             StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
+        // Other disks: mounted, unmounted, a first deletion there, the user's choice.
+        m_topWatcher = new QFileSystemWatcher(this);
+        const auto disksChanged = [this] {
+            refreshDiskObservations();
+            trashDidChange();
+        };
+        connect(m_topWatcher, &QFileSystemWatcher::directoryChanged, this, disksChanged);
+        m_mountWatcher = new MountWatcher(this);
+        connect(m_mountWatcher, &MountWatcher::changed, this, disksChanged);
+        m_disksToken = notificationCenter->addObserver(kTrashDisksChangedKey,
+                                                       [disksChanged](const auto &) { disksChanged(); });
+        refreshDiskObservations();
+    }
 
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
@@ -205,19 +220,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
 
     backupTrash();
 
-    m_trimTimer = new QTimer(this);
-    m_trimTimer->setInterval(std::chrono::seconds(kSecondsPerDay));
-    // Trimming walks the backup folder: it runs in the background, never freezing the window.
-    connect(m_trimTimer, &QTimer::timeout, this, [this] {
-        ++m_backgroundTasks;
-        dispatch_async_back([this] {
-            if (!m_stopping.load())
-                trimBackups();
-            --m_backgroundTasks;
-        });
-        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
-    });
-    m_trimTimer->start();
+    armDailyTimer();
 
     sendPing(QStringLiteral("ping"), QStringLiteral("ping-start"));
 }
@@ -231,6 +234,10 @@ Ashvault::~Ashvault()
         QThread::msleep(2);
     if (m_observation)
         stopObserving(QString(), m_observation);
+    for (const auto &observation : std::as_const(m_diskObservations))
+        stopObserving(QString(), observation);
+    if (m_disksToken != 0)
+        notificationCenter->removeObserver(m_disksToken);
 }
 
 void Ashvault::ensureStartupMaintenance()
@@ -276,6 +283,34 @@ void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
     std::stable_sort(adopted.begin(), adopted.end(),
                      [](const auto &a, const auto &b) { return a.made < b.made; });
     BackupRecords::append(adopted);
+}
+
+void Ashvault::refreshDiskObservations()
+{
+    const QList<TrashDisks::Disk> disks = TrashDisks::find(MountTable::read(), true);
+    QStringList tops;
+    QSet<QByteArray> covered;
+    for (const TrashDisks::Disk &disk : disks) {
+        tops << QFile::decodeName(disk.mount.mountPoint);
+        if (const QString shared = QFile::decodeName(disk.mount.mountPoint + "/.Trash");
+            QFileInfo(shared).isDir())
+            tops << shared;
+        if (!disk.covered)
+            continue;
+        for (const QByteArray &trashFolder : disk.trashes) {
+            covered.insert(trashFolder);
+            if (!m_diskObservations.contains(trashFolder))
+                m_diskObservations.insert(trashFolder,
+                                          startObserving(
+                                              QFile::decodeName(trashFolder + "/files"),
+                                              [this](const QVariantList &) { trashDidChange(); }, false));
+        }
+    }
+    m_diskObservations.removeIf([&](const auto &entry) { return !covered.contains(entry.key()); });
+    if (const QStringList watched = m_topWatcher->directories(); !watched.isEmpty())
+        m_topWatcher->removePaths(watched);
+    if (!tops.isEmpty())
+        m_topWatcher->addPaths(tops);
 }
 
 void Ashvault::trashDidChange()
@@ -349,25 +384,44 @@ void Ashvault::runPassBody()
         m_passStartHook();
     ensureStartupMaintenance();
 
-    const QByteArray trash = trashFilesPath();
-    const QByteArray trashRoot = QFile::encodeName(StandardFolders::trashFolder());
     const QByteArray folder = BackupRecords::folderPath();
     const QDateTime listedAt = QDateTime::currentDateTimeUtc();
-    const QList<QByteArray> names = folderEntryNames(trash).value_or(QList<QByteArray>());
     const FilterSettings filter = FilterSettings::current();
+
+    // The home Trash and those of the covered disks. A removable disk's Trash with items
+    // the user has not chosen to protect is offered once.
+    QList<TrashDisks::Source> sources{{QFile::encodeName(StandardFolders::trashFolder()), {}}};
+    for (const TrashDisks::Disk &disk : TrashDisks::find(MountTable::read())) {
+        for (const QByteArray &trashFolder : disk.trashes) {
+            if (disk.covered) {
+                sources << TrashDisks::Source{trashFolder, disk.mount.mountPoint};
+            } else if (disk.removable && !disk.chosen && !TrashDisks::wasOffered(disk.mount.mountPoint) &&
+                       !folderEntryNames(trashFolder + "/files").value_or(QList<QByteArray>()).isEmpty()) {
+                TrashDisks::setOffered(disk.mount.mountPoint);
+                dispatch_async_main([mountPoint = QFile::decodeName(disk.mount.mountPoint)] {
+                    notificationCenter->post(kTrashDiskOfferedKey, nullptr,
+                                             QVariantMap{{QStringLiteral("MountPoint"), mountPoint}});
+                });
+            }
+        }
+    }
 
     // The items trashed last are copied last, so trimming, which removes the oldest
     // backups first, keeps the newest items.
     struct Candidate
     {
+        qsizetype source;
         QByteArray name;
         ItemStat stat;
     };
     QList<Candidate> items;
-    items.reserve(names.size());
-    for (const QByteArray &name : names)
-        if (const std::optional<ItemStat> itemStat = statItem(trash + '/' + name))
-            items << Candidate{name, *itemStat};
+    for (qsizetype source = 0; source < sources.size(); ++source) {
+        const QByteArray files = sources.at(source).files();
+        // A disk unmounted since the look has no listing: its part of the pass is empty.
+        for (const QByteArray &name : folderEntryNames(files).value_or(QList<QByteArray>()))
+            if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
+                items << Candidate{source, name, *itemStat};
+    }
     std::stable_sort(items.begin(), items.end(), [](const Candidate &a, const Candidate &b) {
         return a.stat.changeTimeNs < b.stat.changeTimeNs;
     });
@@ -397,10 +451,11 @@ void Ashvault::runPassBody()
         if (m_stopping.load())
             break;
         const QByteArray &name = candidate.name;
-        present.insert(name);
-        const QByteArray source = trash + '/' + name;
+        const TrashDisks::Source &trashSource = sources.at(candidate.source);
+        const QByteArray source = trashSource.files() + '/' + name;
+        present.insert(source);
         const QString itemName = nameFromBytes(name);
-        if (BackupRecords::putBackSource(itemName)) {
+        if (BackupRecords::putBackSource(nameFromBytes(source))) {
             lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
                          itemName);
             continue;
@@ -410,7 +465,7 @@ void Ashvault::runPassBody()
         std::optional<TreeSummary> summary;
         BackupRecords::Identity identity;
         QByteArray datePart;
-        const auto seen = m_seen.constFind(name);
+        const auto seen = m_seen.constFind(source);
         if (seen != m_seen.cend() && seen->inode == candidate.stat.inode &&
             seen->changeNs == candidate.stat.changeTimeNs &&
             seen->modificationNs == candidate.stat.modificationTimeNs) {
@@ -427,7 +482,7 @@ void Ashvault::runPassBody()
                 backupDatePart(QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000))
                     .toLatin1();
         }
-        SeenItem &seenItem = m_seen[name];
+        SeenItem &seenItem = m_seen[source];
         if (seenItem.inode != candidate.stat.inode || seenItem.firstSeenNs == 0)
             seenItem = {candidate.stat.inode, 0, 0, {}, {}, nowNs(), false};
         seenItem.changeNs = candidate.stat.changeTimeNs;
@@ -463,7 +518,7 @@ void Ashvault::runPassBody()
                 const QString recordName = nameFromBytes(backupName);
                 if (BackupRecords::origin(recordName))
                     seenItem.originSettled = true;
-                else if (const auto origin = trashOrigin(trashRoot, name, &seenItem.originSettled))
+                else if (const auto origin = trashOrigin(trashSource, name, &seenItem.originSettled))
                     BackupRecords::setOrigin(recordName, *origin);
                 else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
                     seenItem.originSettled = true;
@@ -505,8 +560,8 @@ void Ashvault::runPassBody()
         const qint64 now = nowNs();
         bool asItStands = false;
         if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
-            const qint64 since = m_unsettledSince.value(name, now);
-            m_unsettledSince.insert(name, since);
+            const qint64 since = m_unsettledSince.value(source, now);
+            m_unsettledSince.insert(source, since);
             if (now - since < settleLimitNs) {
                 lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"),
                              itemName);
@@ -516,8 +571,8 @@ void Ashvault::runPassBody()
             asItStands = true;
             lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
                          itemName);
-        } else if (m_unsettledSince.remove(name) == 0 && summary->latestChangeNs > now) {
-            m_unsettledSince.insert(name, now); // noted, so the line below is written once
+        } else if (m_unsettledSince.remove(source) == 0 && summary->latestChangeNs > now) {
+            m_unsettledSince.insert(source, now); // noted, so the line below is written once
             lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
                          itemName);
         }
@@ -589,7 +644,7 @@ void Ashvault::runPassBody()
         pending.record.incomplete = !result.unreadable.isEmpty();
         if (backupName != datePart + "__" + name)
             pending.record.originalName = itemName;
-        pending.record.origin = trashOrigin(trashRoot, name, &seenItem.originSettled);
+        pending.record.origin = trashOrigin(trashSource, name, &seenItem.originSettled);
         batch << pending;
         reserved.insert(backupName);
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
@@ -604,9 +659,12 @@ void Ashvault::runPassBody()
     m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
     if (!m_stopping.load()) {
         QSet<QString> presentNames;
-        for (const QByteArray &name : std::as_const(present))
-            presentNames.insert(nameFromBytes(name));
-        BackupRecords::forgetPutBack(presentNames, listedAt);
+        QSet<QString> presentPaths;
+        for (const QByteArray &path : std::as_const(present)) {
+            presentNames.insert(nameFromBytes(path.mid(path.lastIndexOf('/') + 1)));
+            presentPaths.insert(nameFromBytes(path));
+        }
+        BackupRecords::forgetPutBack(presentPaths, listedAt);
         QMutexLocker lock(&m_trimmedLock);
         m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
             return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
@@ -867,6 +925,25 @@ void Ashvault::trimBackups()
     }
 }
 
+void Ashvault::armDailyTimer()
+{
+    // Trimming walks the backup folder: it runs in the background, never freezing the window.
+    // A day that ended while the machine slept is made up for once, on waking.
+    const auto daily = [this] {
+        ++m_backgroundTasks;
+        dispatch_async_back([this] {
+            if (!m_stopping.load())
+                trimBackups();
+            --m_backgroundTasks;
+        });
+        sendPing(QStringLiteral("ping"), QStringLiteral("ping-daily"));
+        armDailyTimer();
+    };
+    if (m_trimTimer)
+        m_trimTimer->deleteLater();
+    m_trimTimer = new KTCorrectTimer(KTCorrectTimer::now().addSecs(kSecondsPerDay), daily, daily, this);
+}
+
 void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &removed)
 {
     if (removed.count == 0)
@@ -880,6 +957,4 @@ void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &remove
 }
 
 // Usage pings go to the report server when one is configured.
-void Ashvault::sendPing(const QString &, const QString &)
-{
-}
+void Ashvault::sendPing(const QString &value, const QString &kind) { KTServerLogging::log(value, kind); }

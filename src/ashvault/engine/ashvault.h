@@ -16,15 +16,19 @@
 #include <QMutex>
 
 #include <atomic>
-#include <mutex>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class DirectoryObservation;
+class KTCorrectTimer;
 
 // The backup engine: watches the Trash and copies every new item into the backup
 // folder, one pass at a time. Lives on the main thread for the life of the process.
+class MountWatcher;
+class QFileSystemWatcher;
+
 class Ashvault final : public QObject
 {
     Q_OBJECT
@@ -103,7 +107,7 @@ public:
     static QString backupDatePart(const QDateTime &modified);
     static inline const QString kUnknownDatePart = QStringLiteral("0000-00-00_00.00.00");
 
-    QTimer *trimTimer() const { return m_trimTimer; }
+    KTCorrectTimer *trimTimer() const { return m_trimTimer; }
 
 Q_SIGNALS:
     // A pass is starting (main thread).
@@ -124,10 +128,11 @@ public:
     {
         m_passStepHook = std::move(hook);
     }
-    double settleSeconds = 1.0;     // an item changed more recently than this is taken by a later pass
-    double settleLimitSeconds = 30; // ...unless it has kept changing this long: then it is copied as it stands
-    int retryFirstSeconds = 30;     // failed items are retried after this, doubling...
-    int retryLastSeconds = 600;     // ...up to this
+    double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
+    double settleLimitSeconds =
+        30;                     // ...unless it has kept changing this long: then it is copied as it stands
+    int retryFirstSeconds = 30; // failed items are retried after this, doubling...
+    int retryLastSeconds = 600; // ...up to this
 
 private:
     // A finished copy waiting under its temporary name for the batch's flush.
@@ -152,6 +157,8 @@ private:
         bool originSettled = false; // its backup has the Trash's info, or never will
     };
     void runPassBody();
+    // Arms the daily run (trimming and expiry, then the ping) a day from now.
+    void armDailyTimer();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
     void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
@@ -174,15 +181,22 @@ private:
     std::function<void(PassStep, const QByteArray &)> m_passStepHook;
 
     // Pass state, touched only by the pass body (one at a time).
-    QHash<QByteArray, SeenItem> m_seen;                   // Trash item → what it was last time
-    QHash<QByteArray, qint64> m_unsettledSince;           // Trash item → when first seen changing
+    QHash<QByteArray, SeenItem> m_seen;         // Trash item → what it was last time
+    QHash<QByteArray, qint64> m_unsettledSince; // Trash item → when first seen changing
     QList<BackupFailure> m_incompleteFailures;
     // Items whose backup trimming removed while they were still in the Trash: identity text
     // with the item's name → whether the pass has said so. Trimming may run beside a pass
     // (the daily run).
     QMutex m_trimmedLock;
     QHash<QString, bool> m_trimmedWhileInTrash;
-    QTimer *m_trimTimer = nullptr;
+    KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
     std::shared_ptr<DirectoryObservation> m_observation;
+    // Other disks' Trashes: the observations of the covered ones, by trash folder, and
+    // their disks' top folders, where a first deletion makes a Trash.
+    void refreshDiskObservations();
+    QHash<QByteArray, std::shared_ptr<DirectoryObservation>> m_diskObservations;
+    QFileSystemWatcher *m_topWatcher = nullptr;
+    MountWatcher *m_mountWatcher = nullptr;
+    quint64 m_disksToken = 0;
     std::function<void()> m_passStartHook;
 };

@@ -31,6 +31,7 @@ const QString kIncompleteField = QStringLiteral("Incomplete");
 const QString kOriginalNameField = QStringLiteral("OriginalName");
 const QString kOriginalPathField = QStringLiteral("OriginalPath");
 const QString kDeletionDateField = QStringLiteral("DeletionDate");
+const QString kOriginalDiskField = QStringLiteral("OriginalDisk");
 
 // What the backup pass records of a backup, kept compactly: its identity, and its
 // origin in the info file's encoding when the Trash gave one.
@@ -39,21 +40,39 @@ struct Compact
     Identity identity;
     QByteArray encodedPath; // empty: no origin
     QDateTime deletionDate;
+    QByteArray encodedDisk; // empty: the home Trash
 };
 
-std::optional<Origin> originOf(const QByteArray &encodedPath, const QDateTime &deletionDate)
+// A valid absolute path from its encoded form.
+std::optional<QByteArray> decodedPath(const QByteArray &encoded)
 {
-    if (encodedPath.isEmpty() || !deletionDate.isValid())
-        return std::nullopt;
     // The encoding is ASCII; text beyond it was not written by this store.
-    if (std::any_of(encodedPath.cbegin(), encodedPath.cend(),
-                    [](char c) { return uchar(c) >= 0x80 || c == '?'; }))
+    if (encoded.isEmpty() ||
+        std::any_of(encoded.cbegin(), encoded.cend(), [](char c) { return uchar(c) >= 0x80 || c == '?'; }))
         return std::nullopt;
-    const std::optional<QByteArray> decoded = Trash::decodePath(encodedPath);
+    const std::optional<QByteArray> decoded = Trash::decodePath(encoded);
     QString problem;
     if (!decoded || !decoded->startsWith('/') || Trash::checkedPath(*decoded, {}, &problem) != decoded)
         return std::nullopt;
-    return Origin{*decoded, deletionDate};
+    return decoded;
+}
+
+std::optional<Origin> originOf(const QByteArray &encodedPath, const QDateTime &deletionDate,
+                               const QByteArray &encodedDisk)
+{
+    const std::optional<QByteArray> path = decodedPath(encodedPath);
+    if (!path || !deletionDate.isValid())
+        return std::nullopt;
+    Origin origin{*path, deletionDate};
+    if (!encodedDisk.isEmpty()) {
+        // The disk holds the path, or the disk is no disk of it.
+        const std::optional<QByteArray> disk =
+            encodedDisk == "/" ? QByteArray("/") : decodedPath(encodedDisk);
+        if (!disk || !(*disk == "/" || path->startsWith(*disk + '/')))
+            return std::nullopt;
+        origin.disk = *disk;
+    }
+    return origin;
 }
 
 // The compact form of a "BackupInfo" entry, when it has one: an identity that reads
@@ -66,15 +85,27 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
         return std::nullopt;
     const QVariant path = entry.value(kOriginalPathField);
     const QVariant date = entry.value(kDeletionDateField);
+    const QVariant disk = entry.value(kOriginalDiskField);
     if (entry.size() == 1)
-        return Compact{*identity, {}, {}};
-    if (entry.size() != 3 || path.typeId() != QMetaType::QString || date.typeId() != QMetaType::QDateTime)
+        return Compact{*identity, {}, {}, {}};
+    if (entry.size() != (disk.isValid() ? 4 : 3) || path.typeId() != QMetaType::QString ||
+        date.typeId() != QMetaType::QDateTime || (disk.isValid() && disk.typeId() != QMetaType::QString))
         return std::nullopt;
     const QByteArray encoded = path.toString().toLatin1();
-    const std::optional<Origin> origin = originOf(encoded, date.toDateTime());
-    if (!origin || Trash::encodePath(origin->path) != encoded)
+    const QByteArray encodedDisk = disk.toString().toLatin1();
+    const std::optional<Origin> origin = originOf(encoded, date.toDateTime(), encodedDisk);
+    if (!origin || Trash::encodePath(origin->path) != encoded ||
+        Trash::encodePath(origin->disk) != encodedDisk)
         return std::nullopt;
-    return Compact{*identity, encoded, date.toDateTime()};
+    return Compact{*identity, encoded, date.toDateTime(), encodedDisk};
+}
+
+void insertOrigin(QVariantMap &entry, const Origin &origin)
+{
+    entry.insert(kOriginalPathField, QString::fromLatin1(Trash::encodePath(origin.path)));
+    entry.insert(kDeletionDateField, origin.deletionDate);
+    if (!origin.disk.isEmpty())
+        entry.insert(kOriginalDiskField, QString::fromLatin1(Trash::encodePath(origin.disk)));
 }
 
 QVariantMap entryOf(const Compact &compact)
@@ -84,6 +115,8 @@ QVariantMap entryOf(const Compact &compact)
         entry.insert(kOriginalPathField, QString::fromLatin1(compact.encodedPath));
         entry.insert(kDeletionDateField, compact.deletionDate);
     }
+    if (!compact.encodedDisk.isEmpty())
+        entry.insert(kOriginalDiskField, QString::fromLatin1(compact.encodedDisk));
     return entry;
 }
 
@@ -553,9 +586,11 @@ std::optional<Origin> origin(const QString &name)
     const QVariantMap entry = infoOf(x, name);
     const QVariant path = entry.value(kOriginalPathField);
     const QVariant date = entry.value(kDeletionDateField);
-    if (path.typeId() != QMetaType::QString || date.typeId() != QMetaType::QDateTime)
+    const QVariant disk = entry.value(kOriginalDiskField);
+    if (path.typeId() != QMetaType::QString || date.typeId() != QMetaType::QDateTime ||
+        (disk.isValid() && disk.typeId() != QMetaType::QString))
         return std::nullopt;
-    return originOf(path.toString().toLatin1(), date.toDateTime());
+    return originOf(path.toString().toLatin1(), date.toDateTime(), disk.toString().toLatin1());
 }
 
 void setOrigin(const QString &name, const Origin &origin)
@@ -568,8 +603,7 @@ void setOrigin(const QString &name, const Origin &origin)
         if (position < 0)
             return;
         QVariantMap entry = infoOf(x, name);
-        entry.insert(kOriginalPathField, QString::fromLatin1(Trash::encodePath(origin.path)));
-        entry.insert(kDeletionDateField, origin.deletionDate);
+        insertOrigin(entry, origin);
         x.infoStored = true;
         setInfo(x, name, position, entry);
         persist(x);
@@ -676,10 +710,8 @@ void append(const QList<NewRecord> &records)
             addRecord(x, record.name, record.made);
             QVariantMap info{{kIdentityField, record.identity.toText()}};
             x.infoStored = true;
-            if (record.origin) {
-                info.insert(kOriginalPathField, QString::fromLatin1(Trash::encodePath(record.origin->path)));
-                info.insert(kDeletionDateField, record.origin->deletionDate);
-            }
+            if (record.origin)
+                insertOrigin(info, *record.origin);
             if (!record.originalName.isEmpty())
                 info.insert(kOriginalNameField, record.originalName);
             if (record.incomplete)

@@ -15,10 +15,11 @@
 // made), with what is known of each backup beside them in "BackupInfo" (name → its
 // item's identity, an incomplete mark, the item's own name where the backup name had
 // to differ, and where the item was and when it was trashed as the Trash's info file
-// said: "OriginalPath", percent-encoded as in that file, and "DeletionDate"). One in-memory index answers
-// every question; changes are written to the store at once, except the backup pass's appends, which it writes
-// once per batch. Every change is announced with "BackupsChanged", coalesced. One writer at a time, from any
-// thread.
+// said: "OriginalPath", percent-encoded as in that file, and "DeletionDate"; for an
+// item of another disk's Trash also "OriginalDisk", that disk's top folder, encoded so). One in-memory index
+// answers every question; changes are written to the store at once, except the backup pass's appends, which
+// it writes once per batch. Every change is announced with "BackupsChanged", coalesced. One writer at a time,
+// from any thread.
 namespace BackupRecords {
 
 // What tells one Trash item (and one state of it) from another with the same name and
@@ -43,6 +44,8 @@ struct Origin
 {
     QByteArray path;
     QDateTime deletionDate;
+    // The top folder of the disk whose own Trash held the item; empty for the home Trash.
+    QByteArray disk = {};
     bool operator==(const Origin &other) const = default;
 };
 
@@ -104,14 +107,14 @@ void finishInterruptedRemovals(const QByteArray &folder);
 // afterwards with how many of the named items were already missing.
 void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
 
-// Items put back into the home Trash from their backups, by their Trash name (record
-// text): the backup pass leaves such an item alone while it stays there. A mark is made
+// Items put back into a Trash from their backups, by their path there (as record
+// text): the backup pass leaves such an item alone while it stays. A mark is made
 // before the item appears and goes once the item has left the Trash.
-void markPutBack(const QString &trashName, const QString &record);
-void unmarkPutBack(const QString &trashName);
-// The backup the item of this Trash name was put back from, if it was.
-std::optional<QString> putBackSource(const QString &trashName);
-// Drops the marks of items not in `present`, a listing of the Trash taken at `listedAt`
+void markPutBack(const QString &trashPath, const QString &record);
+void unmarkPutBack(const QString &trashPath);
+// The backup the item at this Trash path was put back from, if it was.
+std::optional<QString> putBackSource(const QString &trashPath);
+// Drops the marks of items not in `present`, the Trash paths listed at `listedAt`
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);
 

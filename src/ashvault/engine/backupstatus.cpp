@@ -14,14 +14,13 @@
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/foundation/toolrunner.h>
+#include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 
 #include <QFile>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 
 bool Ashvault::isPersistentLocalFileSystem(const QString &type)
 {
@@ -39,39 +38,16 @@ QString backupVolumePath()
     return QFile::exists(folder) ? folder : StandardFolders::dataHome();
 }
 
-// The type of the file system holding `path`, from the process's mount table: the
-// mount whose device is the path's. The window asks on every opening, and starting a
-// tool for it stalled the opening for tens of milliseconds on a busy machine. nullopt
-// when no mount has that device (a nested btrfs subvolume has a device of its own).
-std::optional<QString> fileSystemTypeFromMountTable(const QString &path)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray device = QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
-    std::optional<QString> type;
-    // "36 35 98:0 /root /mount options [tags] - type source options": the last
-    // mount of the device is the one on top.
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != device)
-            continue;
-        const qsizetype separator = fields.indexOf("-", 6);
-        if (separator > 0 && separator + 1 < fields.size())
-            type = QString::fromUtf8(fields.at(separator + 1));
-    }
-    return type;
-}
 } // namespace
 
 bool Ashvault::haveAPFS()
 {
     // The volume that holds the Trash and the backup folder.
-    if (const std::optional<QString> type = fileSystemTypeFromMountTable(backupVolumePath()))
-        return isPersistentLocalFileSystem(*type);
+    // From the mount table: the window asks on every opening, and starting a tool for
+    // it stalled the opening for tens of milliseconds on a busy machine. No mount has the
+    // path's device for a nested btrfs subvolume: then the tool decides.
+    if (const auto mount = MountTable::mountOf(QFile::encodeName(backupVolumePath()), MountTable::read()))
+        return isPersistentLocalFileSystem(mount->type);
     qint64 status = -1;
     const std::optional<QString> output = runAsTaskWithTerminationStatus(
         {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"),

@@ -21,6 +21,9 @@ inline const QString kBackupDatesKey = QStringLiteral("BackupDates"); // backup 
 inline const QString kBackupInfoKey = QStringLiteral("BackupInfo");
 // Names whose removal has begun: out of the records, items not yet gone.
 inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDeleted");
+// Other disks' Trashes: mount point → 1 (covered) or 0; and the removable disks offered.
+inline const QString kTrashDisksKey = QStringLiteral("TrashDisks");
+inline const QString kTrashDisksOfferedKey = QStringLiteral("TrashDisksOffered");
 // Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
 inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
 // Seconds before the first retry of items that could not be backed up; not registered
@@ -37,6 +40,11 @@ inline const QString kTraylessCloseExplainedKey = QStringLiteral("TraylessCloseE
 // Notifications on the default centre, posted on the main thread.
 inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");
 inline const QString kBackupStatusChangedKey = QStringLiteral("BackupStatusChanged");
+// The user covered or uncovered a disk's Trash.
+inline const QString kTrashDisksChangedKey = QStringLiteral("TrashDisksChanged");
+// A removable disk's Trash holds items the user has not chosen to protect; userInfo
+// {"MountPoint": path}. Posted once per disk.
+inline const QString kTrashDiskOfferedKey = QStringLiteral("TrashDiskOffered");
 // Backups deleted by trimming (userInfo "Reason": "size" for the folder's limit, "age" for
 // expiry; "Count": how many; "Bytes": how much they took), once per trimming run.
 inline const QString kBackupsTrimmedKey = QStringLiteral("BackupsTrimmed");

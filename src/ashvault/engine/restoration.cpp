@@ -11,10 +11,13 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <platform/mounttable.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Restoration {
 namespace {
@@ -52,6 +55,19 @@ int makeFolders(const QByteArray &path)
     if (::stat(path.constData(), &st) != 0)
         return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The put-back mark of an item: its path in the Trash, as record text.
+QString markOf(const QByteArray &folder, const QByteArray &name)
+{
+    return nameFromBytes(joined(folder, name));
+}
+
+bool isMounted(const QByteArray &mountPoint)
+{
+    const QList<MountTable::Mount> mounts = MountTable::read();
+    return std::any_of(mounts.cbegin(), mounts.cend(),
+                       [&](const auto &mount) { return mount.mountPoint == mountPoint; });
 }
 
 bool exists(const QByteArray &path)
@@ -159,15 +175,22 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
 
 Outcome restoreInPlace(const QString &record, const Options &options)
 {
-    const std::optional<QByteArray> location = originalLocation(record);
-    if (!location) {
-        Outcome outcome;
+    const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record);
+    Outcome outcome;
+    if (!origin) {
         outcome.reason = QStringLiteral("where it was is not known");
+        return outcome;
+    }
+    // Folders are never made where a disk that is not there would be mounted.
+    if (!origin->disk.isEmpty() && !isMounted(origin->disk)) {
+        outcome.target = origin->path;
+        outcome.reason =
+            QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin->disk));
         return outcome;
     }
     Options inPlace = options;
     inPlace.makeParents = true;
-    return restore(record, *location, inPlace);
+    return restore(record, origin->path, inPlace);
 }
 
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
@@ -188,22 +211,35 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
         if (!origin.deletionDate.isValid())
             origin.deletionDate = QDateTime::currentDateTime();
     }
-    if (!StandardFolders::ensureTrashFolders()) {
-        outcome.reason = QStringLiteral("the Trash cannot be made");
-        return outcome;
+    // Back into the Trash it came from: that of its disk while the disk is there.
+    QByteArray trash;
+    QByteArray topDir;
+    QString problem;
+    if (!origin.disk.isEmpty() && isMounted(origin.disk)) {
+        if (const std::optional<QByteArray> own =
+                Trash::trashFolderForWriting(origin.disk, getuid(), &problem)) {
+            trash = *own;
+            topDir = origin.disk;
+        }
     }
-    const QByteArray trash = QFile::encodeName(StandardFolders::trashFolder());
+    if (trash.isEmpty()) {
+        if (!StandardFolders::ensureTrashFolders()) {
+            outcome.reason = QStringLiteral("the Trash cannot be made");
+            return outcome;
+        }
+        trash = QFile::encodeName(StandardFolders::trashFolder());
+    }
     const Trash::PutResult result = Trash::putIntoTrash(
         trash, origin.path, origin.deletionDate, [&](const QByteArray &target, QString *error) {
             const auto [folder, name] = split(target);
             // Marked before it appears, so no pass sees it unmarked.
-            BackupRecords::markPutBack(nameFromBytes(name), record);
+            BackupRecords::markPutBack(markOf(folder, name), record);
             CopyOptions options;
             options.cancel = cancel;
             options.synchronous = true;
             const CopyResult copy = copyItem(*source, folder, name, options);
             if (!copy.ok) {
-                BackupRecords::unmarkPutBack(nameFromBytes(name));
+                BackupRecords::unmarkPutBack(markOf(folder, name));
                 *error = copy.reason;
             }
             return copy.ok;

@@ -4,6 +4,9 @@
 #include "dispatchhelpers.h"
 #include "log.h"
 #include "lumakit.h"
+#include "supportmail.h"
+
+#include <lumakit/foundation/urls.h>
 
 #include <platform/bundle.h>
 #include <platform/dispatch.h>
@@ -247,6 +250,8 @@ public:
         m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.at(defaultIndex)));
         if (m_buttons.size() == 1 || defaultIndex > 0)
             m_box.setEscapeButton(m_buttons.at(defaultIndex));
+        else if (QAbstractButton *cancel = buttonTitled(localized(QStringLiteral("Cancel"))))
+            m_box.setEscapeButton(cancel); // Escape means Cancel, wherever that button stands
         placeAccessory();
         if (m_focus)
             m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
@@ -265,6 +270,14 @@ public:
     }
 
 private:
+    QAbstractButton *buttonTitled(const QString &title) const
+    {
+        for (QAbstractButton *button : m_buttons)
+            if (button->text() == title)
+                return button;
+        return nullptr;
+    }
+
     // As the user would have answered, on the alert as it would have been shown.
     int answerAsScripted(const AlertAnswersForTesting::Answer &answer, qsizetype defaultIndex)
     {
@@ -634,24 +647,45 @@ int alert_selection_matrix(const QString &prompt, const QStringList &choices, co
     });
 }
 
-void alert_feedback_fatal(const QString &title, const QString &details)
+void alert_feedback(const QString &title, const QString &details, bool fatal)
 {
-    lw_log_level(LogCritical, QStringLiteral("Fatal: %@ - %@"), strippedOfNewlines(title), strippedOfNewlines(details));
+    lw_log_level(LogError, QStringLiteral("alert_feedback %@ %@"), title, details);
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         auto show = [&] {
-            alert(title, makeString(QStringLiteral("%@ must quit because of an internal error.\n\n%@"),
-                                    applicationTitle(), details.left(2000)),
-                  QStringLiteral("Quit"));
+            // The mail carries the settings as they are now.
+            UserDefaults::standardUserDefaults()->synchronize();
+            const QUrl link = problemReportLink(title, details, fatal);
+            const QString shown = details.size() > 400
+                                      ? makeString(QStringLiteral("%@  \u2026\n(Remaining message omitted)"), details.left(400))
+                                      : details;
+            const QString message = makeString(QStringLiteral("%@\n\n You can contact our support with detailed information "
+                                                              "so that we can fix this problem.\n\nInformation: %@"),
+                                               title, shown);
+            const int answer = alert(localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error")), message,
+                                     localized(QStringLiteral("Send to support")),
+                                     localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue")));
+            if (answer == AlertFirstButton)
+                open(link);
         };
         if (dispatch::isMainThread())
             show();
         else
             dispatch_sync_main(show);
     }
+    if (!fatal)
+        return;
     UserDefaults::standardUserDefaults()->synchronize();
     // Other threads may still run: leave without running static destructors.
     _exit(1);
 }
+
+void alert_feedback_fatal(const QString &title, const QString &details)
+{
+    alert_feedback(title, details, true);
+    _exit(1); // not reached
+}
+
+void alert_feedback_nonfatal(const QString &title, const QString &details) { alert_feedback(title, details, false); }
 
 AlertAnswersForTesting::AlertAnswersForTesting(const QList<Answer> &answers)
 {

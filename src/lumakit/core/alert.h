@@ -122,9 +122,14 @@ inline QString LocalizationNotNeeded(const QString &text) { return text; }
 // The text with every line break removed, as alert log lines show texts.
 QString strippedOfNewlines(const QString &text);
 
-// The fatal problem alert: shown on the main thread, then the process ends with
-// status 1 after the settings are written. Does not return.
+// The problem-report alert, from any thread (shown on the main thread while the caller
+// waits): the error, "Send to support", which opens a mail with the details, the
+// system's details and the settings, and "Quit" (fatal) or "Continue". Details longer
+// than 400 characters are shortened in the alert, never in the mail. The fatal form
+// then ends the process with status 1, whatever the answer, and does not return.
+void alert_feedback(const QString &title, const QString &details, bool fatal);
 [[noreturn]] void alert_feedback_fatal(const QString &title, const QString &details);
+void alert_feedback_nonfatal(const QString &title, const QString &details);
 
 // The desktop's beep. The count of beeps so far lets tests hear them.
 void systemBeep();

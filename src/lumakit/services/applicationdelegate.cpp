@@ -1,6 +1,11 @@
 #include "applicationdelegate.h"
 
 #include "interfacefiles.h"
+#include "ratingwindow.h"
+#include "updatecheck.h"
+
+#include <lumakit/core/supportmail.h>
+#include <lumakit/diagnostics/crashreporter.h>
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>
@@ -10,20 +15,35 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 
 namespace {
 constexpr qint64 kAskAgainAfterSeconds = 8467200; // 98 days
 }
 
-KTApplicationDelegate::KTApplicationDelegate(QObject *parent) : QObject(parent) {}
-KTApplicationDelegate::~KTApplicationDelegate() = default;
+KTApplicationDelegate::KTApplicationDelegate(QObject *parent) : QObject(parent)
+{
+    setSupportDelegate(this);
+    // Alt held while asking for support sends the settings along.
+    setPreferencesKeyProbe([] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); });
+}
 
-// Crash reports are looked for once a crash-log reader exists; until then there is nothing to offer.
-void KTApplicationDelegate::checkAndReportCrashesContaining(const QStringList &, const QStringList &, const QString &) {}
+KTApplicationDelegate::~KTApplicationDelegate()
+{
+    if (m_ratingWindowController)
+        m_ratingWindowController->closeBlock = nullptr;
+}
+
+void KTApplicationDelegate::checkAndReportCrashesContaining(const QStringList &required, const QStringList &blacklisted,
+                                                            const QString &destination)
+{
+    CheckAndReportCrashes(destination, required, blacklisted);
+}
 
 void KTApplicationDelegate::checkAndReportCrashesContaining(const QStringList &required, const QString &destination)
 {
-    checkAndReportCrashesContaining(required, {}, destination);
+    CheckAndReportCrashes(destination, required, std::nullopt);
 }
 
 void KTApplicationDelegate::increaseUsagesBy(qint32 usages, qint32 ratingMinimum, qint32 feedbackThreshold,
@@ -70,11 +90,25 @@ void KTApplicationDelegate::setMinimumUsagesForRating(qint64 value)
     Q_EMIT isRateableChanged();
 }
 
-// There is no rating window in this build: the request is logged and counts as not shown.
 bool KTApplicationDelegate::showRatingWindow(const QString &text)
 {
-    lw_log_level(LogInfo, QStringLiteral("rating request not shown, there is no rating window: %@"), text);
-    return false;
+    // Without a display there is no window for the user to see.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        lw_log_level(LogInfo, QStringLiteral("rating request not shown without a display: %@"), text);
+        return false;
+    }
+    if (!m_ratingWindowController) {
+        m_ratingWindowController = new KTRatingWindowController;
+        m_ratingWindowController->closeBlock = [self = QPointer(this)] {
+            if (self)
+                self->m_ratingWindowController = nullptr;
+        };
+    }
+    m_ratingWindowController->show();
+    m_ratingWindowController->raise();
+    m_ratingWindowController->activateWindow();
+    m_ratingWindowController->introTextField->setText(text);
+    return true;
 }
 
 void KTApplicationDelegate::loadWindowLayout(const QString &name) { loadInterfaceFile(name, this); }
@@ -92,14 +126,12 @@ void KTApplicationDelegate::showWindow(QWidget *window, const QString &name)
     window->activateWindow();
 }
 
-// Web destinations are numbered by the support code; with no addresses configured there is nothing to open.
 void KTApplicationDelegate::openURL(QObject *sender)
 {
     const int tag = sender ? sender->property("tag").toInt() : 0;
-    lw_log_level(LogInfo, QStringLiteral("no web destination configured for %i"), tag & 0xff);
+    ::openURL(quint8(tag & 0xff));
 }
 
 void KTApplicationDelegate::terminate(QObject *) { QCoreApplication::quit(); }
 
-// There is no update feed configured; the check has nothing to ask.
-void KTApplicationDelegate::checkForUpdatesAction(QObject *) {}
+void KTApplicationDelegate::checkForUpdatesAction(QObject *) { checkForUpdates(); }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "ratingwindow.h"
+
 // The framework's base for an application delegate: usage counting and the rating
 // request, windows opened from layouts on demand, web destinations from menu items,
 // terminate and the update check. The application's delegate derives from it.
@@ -42,6 +44,9 @@ public:
     virtual void terminate(QObject *sender);
     void checkForUpdatesAction(QObject *sender);
 
+    // The rating window while it is open.
+    KTRatingWindowController *ratingWindowController() const { return m_ratingWindowController; }
+
     // The rating request's text as last shown.
     QString lastRatingRequestText() const { return m_lastRatingRequestText; }
 
@@ -57,4 +62,5 @@ protected:
 private:
     qint64 m_minimumUsagesForRating = 0;
     QString m_lastRatingRequestText;
+    QPointer<KTRatingWindowController> m_ratingWindowController;
 };

@@ -1,0 +1,10 @@
+#pragma once
+
+class LoginItemManager;
+class QCheckBox;
+
+// Shows whether the application starts at login in the check box, read afresh whenever
+// its window is shown or activated (the entry may change outside), and writes the
+// user's clicks through the manager. Every box bound to one manager agrees with it.
+// Without a manager the box is disabled.
+void bindLoginCheck(QCheckBox *check, LoginItemManager *manager);

@@ -1,0 +1,265 @@
+#include "supportmail.h"
+
+#include "defaults.h"
+#include "infovalues.h"
+#include "log.h"
+#include "lumakit.h"
+
+#include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/foundation/filecontents.h>
+#include <lumakit/foundation/hashing.h>
+#include <lumakit/foundation/hostinformation.h>
+#include <lumakit/foundation/textcodec.h>
+#include <lumakit/foundation/urls.h>
+#include <platform/bundle.h>
+#include <platform/processinfo.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+namespace {
+QMutex g_lock;
+QPointer<QObject> g_delegate;
+std::function<bool()> g_preferencesKeyProbe;
+
+constexpr qsizetype kCrashPartBudget = 99999;
+
+// The delegate's hook of that name, when it has one.
+std::optional<QString> hook(const char *name)
+{
+    QPointer<QObject> delegate;
+    {
+        QMutexLocker locker(&g_lock);
+        delegate = g_delegate;
+    }
+    if (!delegate)
+        return std::nullopt;
+    const QByteArray signature = QByteArray(name) + "()";
+    if (delegate->metaObject()->indexOfMethod(signature.constData()) < 0)
+        return std::nullopt;
+    QString answer;
+    if (!QMetaObject::invokeMethod(delegate.data(), name, Qt::DirectConnection, Q_RETURN_ARG(QString, answer)))
+        return std::nullopt;
+    return answer;
+}
+
+// Case and accents aside, as names are compared for the crash folders.
+QString folded(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+QString beforeSystemLibrary(const QString &text) { return text.section(QStringLiteral("/System/Library/"), 0, 0); }
+
+std::optional<QString> crashLogText(const QString &path)
+{
+    const std::optional<QByteArray> bytes = contents(path);
+    const std::optional<QString> text = bytes ? string(*bytes) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return text->contains(QStringLiteral("/System/Library/")) ? beforeSystemLibrary(*text) : *text;
+}
+
+QString software() { return ProcessInfo::processInfo()->operatingSystemVersionString(); }
+
+QString identification() { return makeString(QStringLiteral("%@ %@"), appChecksumIncludingFrameworksSHA(), QStringLiteral("N/A")); }
+
+QString preferencesBase64()
+{
+    return base64String(contents(lw->prefsPath()).value_or(QByteArray()));
+}
+
+void openLink(const QString &link)
+{
+    if (!link.isEmpty())
+        open(QUrl(escaped(link)));
+}
+
+QString fieldEncoded(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArrayLiteral("!$'()*,-./:;@_~")));
+}
+
+QString feedbackAddress()
+{
+    const QString configured = infoString(kFeedbackEmailKey);
+    return configured.isEmpty() ? infoString(kBuiltInFeedbackEmailKey) : configured;
+}
+} // namespace
+
+QString appChecksumSHA() { return fileChecksumSHA(Bundle::mainBundle().executablePath()); }
+
+QString appChecksumIncludingFrameworksSHA()
+{
+    QString checksum = appChecksumSHA().left(10);
+    const QFileInfoList frameworks =
+        QDir(Bundle::mainBundle().privateFrameworksPath()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &framework : frameworks)
+        checksum += QLatin1Char(' ') + fileChecksumSHA(framework.filePath()).left(10);
+    return checksum;
+}
+
+QStringList appCrashLogFilenames()
+{
+    const QString name = folded(lw->appName());
+    QStringList paths;
+    for (const QString &folder : {CrashLogWriter::userCrashFolder(), CrashLogWriter::systemCrashFolder()}) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString &entry : names)
+            if (folded(entry).startsWith(name) && entry.endsWith(QLatin1String(".crash")))
+                paths << folder + QLatin1Char('/') + entry;
+    }
+    return paths;
+}
+
+QStringList appCrashLogs()
+{
+    QStringList logs;
+    for (const QString &path : appCrashLogFilenames())
+        if (const std::optional<QString> text = crashLogText(path))
+            logs << *text;
+    return logs;
+}
+
+QString supportMailAppName() { return hook("customSupportRequestAppName").value_or(lw->appName()); }
+
+void sendSupportRequestMail(const QString &givenText)
+{
+    bool withPreferences = false;
+    {
+        QMutexLocker locker(&g_lock);
+        withPreferences = g_preferencesKeyProbe && g_preferencesKeyProbe();
+    }
+    QString preferences;
+    if (withPreferences)
+        preferences = hook("customSupportRequestPreferences")
+                          .value_or(makeString(QStringLiteral("Preferences (BASE64): %@"), preferencesBase64()));
+
+    QString crashPart;
+    const QStringList crashLogs = appCrashLogFilenames();
+    if (!crashLogs.isEmpty()) {
+        QString collected;
+        for (const QString &path : crashLogs) {
+            const QString mark = makeString(QStringLiteral("DSC_%@"), path);
+            if (!path.endsWith(QLatin1String("crash")) || defaultInt(mark) != 0)
+                continue;
+            const std::optional<QString> text = crashLogText(path);
+            // One that does not fit waits for a later request.
+            if (!text || collected.size() + text->size() > kCrashPartBudget)
+                continue;
+            collected += *text;
+            setDefaultInt(mark, 1);
+        }
+        crashPart = makeString(QStringLiteral("Crash Reports: \n\n%@"), orEmpty(collected));
+    }
+
+    QString text = givenText;
+    if (text.isEmpty())
+        if (const std::optional<QString> custom = hook("customSupportRequestText"))
+            text = *custom;
+    if (text.isNull())
+        text = QStringLiteral("<Insert Support Request Here>");
+    // No processor translation layer here: the architecture is the machine's own.
+    const QString architecture = QSysInfo::currentCpuArchitecture();
+    const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Support Request"), supportMailAppName(),
+                                       lw->appVersionString(), lw->appBuildNumber());
+    const QString body = makeString(QStringLiteral("%@\n\n\n\nP.S: Hardware: %@ [%@] Software: %@ Admin: %i UDID: %@\n%@\n%@"),
+                                    text, orEmpty(KTHostInformation::machineType()), architecture, software(),
+                                    KTHostInformation::isUserAdmin() ? 1 : 0, identification(), orEmpty(preferences),
+                                    orEmpty(crashPart));
+    const QString recipient = feedbackAddress();
+    if (recipient.isEmpty()) {
+        lw_log_level(LogWarning, QStringLiteral("Warning: no support address is configured"));
+        return;
+    }
+    open(mailLink(recipient, subject, body));
+}
+
+QUrl mailLink(const QString &recipient, const QString &subject, const QString &body)
+{
+    return QUrl(QStringLiteral("mailto:") + escaped(recipient) + QStringLiteral("?subject=") + fieldEncoded(subject)
+                    + QStringLiteral("&body=") + fieldEncoded(body),
+                QUrl::StrictMode);
+}
+
+QUrl problemReportLink(const QString &title, const QString &details, bool fatal)
+{
+    const QString recipient = infoString(kBuiltInFeedbackEmailKey);
+    if (recipient.isEmpty())
+        return {};
+    QString preferences = orEmpty(preferencesBase64());
+    if (!appCrashLogFilenames().isEmpty())
+        preferences += QStringLiteral("\n\n") + appCrashLogs().join(QLatin1Char('\n'));
+    const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Problem Report"), supportMailAppName(),
+                                       lw->appVersionString(), lw->appBuildNumber());
+    const QString body = makeString(
+        QStringLiteral("Hello\nA %@ error in %@ occurred (%@).\n\nBye\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ "
+                       "Software: %@ UDID: %@ Admin: %i\n\nPreferences: %@\n"),
+        fatal ? QStringLiteral("fatal") : QStringLiteral(""), lw->appName(), orEmpty(title), orEmpty(details),
+        orEmpty(KTHostInformation::machineType()), software(), identification(), KTHostInformation::isUserAdmin() ? 1 : 0,
+        preferences);
+    return mailLink(recipient, subject, body);
+}
+
+void openURL(quint8 destination)
+{
+    QString link;
+    switch (destination) {
+    case 1:
+        sendSupportRequestMail(QString());
+        return;
+    case 2:
+        if (const QString address = infoString(kFeedbackEmailKey); !address.isEmpty())
+            open(mailLink(address, makeString(QStringLiteral("%@ Beta Versions"), lw->appName()),
+                          makeString(QStringLiteral("Hello\nI would like to test upcoming beta versions of %@.\nBye\n"),
+                                     lw->appName())));
+        return;
+    case 3:
+        link = infoString(kVendorProductPageKey);
+        if (link.isEmpty() && !infoString(kVendorWebSiteBaseKey).isEmpty()) {
+            QString page = lw->appName().toLower();
+            page = page.section(QRegularExpression(QStringLiteral("\\s")), 0, 0).section(QLatin1Char('-'), 0, 0);
+            link = makeString(QStringLiteral("%@%@/"), infoString(kVendorWebSiteBaseKey), page);
+        }
+        break;
+    case 4:
+        link = infoString(kStoreProductPageKey);
+        break;
+    case 5:
+        if (const QString store = infoString(kStoreProductPageKey); !store.isEmpty())
+            link = QString(store).replace(QLatin1String("https"), QLatin1String("macappstore")) + QStringLiteral("&at=")
+                   + infoString(kStoreAffiliateTokenKey);
+        else
+            link = infoString(kAlternativetoProductPageKey);
+        break;
+    case 6:
+        link = infoString(kPatchwellnetProductPageKey);
+        if (link.isEmpty())
+            link = infoString(kFilehorseProductPageKey);
+        break;
+    default:
+        break;
+    }
+    openLink(link);
+}
+
+void setSupportDelegate(QObject *delegate)
+{
+    QMutexLocker locker(&g_lock);
+    g_delegate = delegate;
+}
+
+void setPreferencesKeyProbe(std::function<bool()> probe)
+{
+    QMutexLocker locker(&g_lock);
+    g_preferencesKeyProbe = std::move(probe);
+}

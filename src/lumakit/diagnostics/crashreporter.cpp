@@ -1,0 +1,126 @@
+#include "crashreporter.h"
+
+#include "crashlogwriter.h"
+
+#include <lumakit/core/alert.h>
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/core/supportmail.h>
+#include <lumakit/core/utilities.h>
+#include <lumakit/foundation/dates.h>
+#include <lumakit/foundation/filecontents.h>
+#include <lumakit/foundation/textcodec.h>
+#include <platform/propertylist.h>
+#include <platform/workspace.h>
+#include <platform/userdefaults.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPalette>
+
+namespace {
+const QString kNeverCheckKey = QStringLiteral("Lumakit_nevercheckcrashes");
+const QString kLastCrashDateKey = QStringLiteral("Lumakit_lastcrashdate");
+const QString kSeparator = QStringLiteral("**********");
+constexpr qint64 kQuietSeconds = 259200; // 3 days
+
+bool darkMode()
+{
+    return qApp && QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+} // namespace
+
+std::optional<CrashReports::Candidate> CrashReports::newestReport(const QStringList &folders, const QString &appName)
+{
+    QDateTime limit = dateWithString(QStringLiteral("2007 01 01"), QStringLiteral("yyyy dd MM"));
+    std::optional<Candidate> newest;
+    for (const QString &folder : folders) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QFileInfo &entry : entries) {
+            if (!entry.fileName().startsWith(appName))
+                continue;
+            const QDateTime modified = entry.lastModified().toUTC();
+            if (modified > limit) {
+                limit = modified;
+                newest = Candidate{entry.filePath(), modified};
+            }
+        }
+    }
+    return newest;
+}
+
+std::optional<QString> CrashReports::reportText(const QString &log, const std::optional<QStringList> &required,
+                                                const std::optional<QStringList> &excluded)
+{
+    QString text = log.section(kSeparator, -1);
+    // The mail link's encoding leaves these two alone, where they would cut the link.
+    text.replace(QLatin1Char('&'), QStringLiteral("ß")).replace(QLatin1Char('?'), QStringLiteral("¿"));
+    const auto containsAny = [&text](const QStringList &strings) {
+        return std::any_of(strings.begin(), strings.end(), [&text](const QString &s) { return text.contains(s); });
+    };
+    if (excluded && containsAny(*excluded))
+        return std::nullopt;
+    if (text.contains(QLatin1String("gpusGenerateCrashLog")) || !text.contains(QLatin1String("Crashed Thread")))
+        return std::nullopt;
+    const QStringList spurious{QStringLiteral("KERN_MEMORY_ERROR"), QStringLiteral("EXC_CORPSE_NOTIFY"),
+                               QStringLiteral("Bus error: 10"), QStringLiteral("Namespace SIGNAL, Code 0xa"),
+                               QStringLiteral("exc handler")};
+    if (std::all_of(spurious.begin(), spurious.end(), [&text](const QString &s) { return text.contains(s); }))
+        return std::nullopt;
+    if (required && !containsAny(*required))
+        return std::nullopt;
+    return text;
+}
+
+void CheckAndReportCrashes(const QString &destination, const std::optional<QStringList> &required,
+                           const std::optional<QStringList> &excluded)
+{
+    if (defaultInt(kNeverCheckKey) != 0)
+        return;
+    const QString appName = lw->appName();
+    const std::optional<CrashReports::Candidate> candidate = CrashReports::newestReport(
+        {CrashLogWriter::userCrashFolder(), CrashLogWriter::systemCrashFolder()}, appName);
+    if (!candidate)
+        return;
+    const QDateTime lastCheck = defaultObject(kLastCrashDateKey).toDateTime();
+    if (lastCheck.isValid() && candidate->modified <= lastCheck)
+        return;
+    const std::optional<QByteArray> bytes = contents(candidate->path);
+    const std::optional<QString> log = bytes ? stringUTF8(*bytes) : std::nullopt;
+    if (!log)
+        return;
+    const std::optional<QString> report = CrashReports::reportText(*log, required, excluded);
+    if (!report)
+        return;
+
+    const int answer = alert(appName + QStringLiteral(" Crash Report"),
+                             makeLocalizedString(QStringLiteral(
+                                 "It seems like %@ has crashed recently. Please consider sending the crash-log to "
+                                 "help fix this problem. Also, make sure you are using the latest version by using "
+                                 "the built-in update mechanism since most reported crashes are already fixed in "
+                                 "the latest version."), appName),
+                             localized(QStringLiteral("Send")), localized(QStringLiteral("Never")),
+                             localized(QStringLiteral("Cancel")));
+    setDefaultObject(kLastCrashDateKey, QDateTime::currentDateTimeUtc().addSecs(kQuietSeconds));
+    if (answer == AlertSecondButton)
+        setDefaultInt(kNeverCheckKey, 1);
+    if (answer == AlertFirstButton) {
+        const QString mailName = supportMailAppName();
+        const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Crash Report"), mailName, lw->appVersionString(),
+                                           lw->appBuildNumber());
+        const QString preferences = QString::fromUtf8(
+            propertyListXMLData(UserDefaults::standardUserDefaults()->persistentDomain()));
+        // Input managers have no counterpart here: the list stays empty.
+        const QString body = makeString(
+            QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--\n\n\nInput Managers: %@\n\nCrash Log (%i):\n\n"
+                           "**********\n%@\nUser Defaults:\n\n**********\n%@\n\nDarkmode: %i"),
+            mailName, localized(QStringLiteral("Please fill in additional details here")), QStringLiteral(""),
+            lw->appBuildNumber(), *report, preferences, darkMode() ? 1 : 0);
+        const QUrl link = mailLink(destination, subject, body);
+        if (destination.isEmpty() || !Workspace::sharedWorkspace()->openURL(link))
+            lw_log_level(LogError, QStringLiteral("Warning: %@ was unable to open the URL."), appName);
+    }
+    userDefaults->synchronize();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Lets server logging post its reports over HTTP. A program that links the network
+// layer installs it at start; without it, events are dropped.
+void installServerLoggingTransport();

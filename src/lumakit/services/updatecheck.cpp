@@ -1,0 +1,77 @@
+#include "updatecheck.h"
+
+#include <lumakit/core/alert.h>
+#include <lumakit/core/infovalues.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/http.h>
+#include <lumakit/foundation/makestring.h>
+#include <lumakit/foundation/textcodec.h>
+#include <lumakit/foundation/urls.h>
+
+#include <limits>
+
+std::optional<QString> UpdateCheck::attribute(const QString &feed, const QString &name)
+{
+    const QString marker = name + QStringLiteral("=\"");
+    const qsizetype start = feed.indexOf(marker);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype valueStart = start + marker.size();
+    const qsizetype end = feed.indexOf(QLatin1Char('"'), valueStart);
+    if (end < 0)
+        return std::nullopt;
+    return feed.mid(valueStart, end - valueStart);
+}
+
+namespace {
+qint32 buildNumber(const QString &digits)
+{
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<qint32>::max())
+            return std::numeric_limits<qint32>::max();
+    }
+    return qint32(value);
+}
+} // namespace
+
+UpdateCheck::Outcome UpdateCheck::compare(const std::optional<QString> &feedBuild, qint32 runningBuild)
+{
+    if (!feedBuild)
+        return Outcome::Failed;
+    for (const QChar c : *feedBuild)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return Outcome::Failed;
+    return buildNumber(*feedBuild) > runningBuild ? Outcome::Available : Outcome::UpToDate;
+}
+
+void checkForUpdates()
+{
+    const std::optional<QByteArray> bytes = download(infoString(kFeedURLKey));
+    const std::optional<QString> feed = bytes ? stringUTF8(*bytes) : std::nullopt;
+    const std::optional<QString> build = feed ? UpdateCheck::attribute(*feed, QStringLiteral("sparkle:version")) : std::nullopt;
+    switch (UpdateCheck::compare(build, lw->appBuildNumber())) {
+    case UpdateCheck::Outcome::Failed:
+        alert(QStringLiteral("Update Check Failed"),
+              QStringLiteral("The update-check failed - please check your internet connection and try again."),
+              QStringLiteral("OK"));
+        return;
+    case UpdateCheck::Outcome::UpToDate:
+        alert(QStringLiteral("No Update Available"), QStringLiteral("This app is fully up-to-date."), QStringLiteral("Cool"));
+        return;
+    case UpdateCheck::Outcome::Available:
+        break;
+    }
+    const QString shortVersion =
+        UpdateCheck::attribute(*feed, QStringLiteral("sparkle:shortVersionString")).value_or(QString());
+    const int answer = alert(
+        QStringLiteral("Update Available"),
+        makeString(QStringLiteral("An Update is available! You have version '%@ (%i)' but the newest version is '%@ "
+                                  "(%i)'. Please use our 'Patchwell' to update to the newest version - it can also "
+                                  "update your other apps!"),
+                   lw->appVersionString(), lw->appBuildNumber(), shortVersion, buildNumber(*build)),
+        QStringLiteral("Open Patchwell Homepage"), QStringLiteral("Cancel"));
+    if (answer == AlertFirstButton)
+        open(QUrl(infoString(kPatchwellHomepageKey)));
+}
