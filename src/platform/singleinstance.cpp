@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -21,6 +22,12 @@
 namespace {
 constexpr char kReopen[] = "reopen\n";
 constexpr char kTaken[] = "ok\n";
+// "request LENGTH\n", then LENGTH bytes: each argument followed by a NUL. The answer is a
+// series of frames "TAG LENGTH\n" + bytes: 'o' standard output, 'e' standard error, and
+// last 'x' with the exit status in decimal.
+constexpr char kRequest[] = "request ";
+constexpr qsizetype kMaxRequestBytes = 1 << 20;
+constexpr qsizetype kMaxFrameBytes = 64 << 20;
 // How long one side waits for the other's line once connected.
 constexpr int kReplyMilliseconds = 2000;
 
@@ -91,7 +98,93 @@ bool readLine(int fd, QByteArray &line, int timeoutMs)
     }
     return true;
 }
+// Reads until `buffer` holds `size` bytes; waits up to `timeoutMs` (-1: as long as the
+// other end stays). False on a timeout, an error or the end.
+bool fill(int fd, QByteArray &buffer, qsizetype size, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    while (buffer.size() < size) {
+        pollfd ready{fd, POLLIN, 0};
+        const int waited = poll(&ready, 1, timeoutMs < 0 ? -1 : int(std::max<qint64>(0, deadline.remainingTime())));
+        if (waited < 0 && errno == EINTR)
+            continue;
+        if (waited <= 0)
+            return false;
+        char chunk[65536];
+        const ssize_t got = read(fd, chunk, size_t(std::min<qsizetype>(qsizetype(sizeof chunk), size - buffer.size())));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false;
+        buffer.append(chunk, got);
+    }
+    return true;
+}
+
+// Reads one frame header "TAG LENGTH\n" byte by byte (frames follow each other closely).
+bool readFrameHeader(int fd, char &tag, qsizetype &length)
+{
+    QByteArray header;
+    while (!header.endsWith('\n')) {
+        if (header.size() > 32 || !fill(fd, header, header.size() + 1, -1))
+            return false;
+    }
+    if (header.size() < 4 || header.at(1) != ' ')
+        return false;
+    bool ok = false;
+    length = header.mid(2, header.size() - 3).toLongLong(&ok);
+    tag = header.at(0);
+    return ok && length >= 0 && length <= kMaxFrameBytes;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t done = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        sent += done;
+    }
+    return true;
+}
 } // namespace
+
+InstanceRequest::InstanceRequest(int fd, QList<QByteArray> arguments) : m_fd(fd), m_arguments(std::move(arguments))
+{
+}
+
+InstanceRequest::~InstanceRequest()
+{
+    if (m_fd >= 0) {
+        write(2, "ashvault: the running instance could not carry out the command\n");
+        finish(70);
+    }
+}
+
+bool InstanceRequest::send(char tag, const QByteArray &bytes)
+{
+    const std::lock_guard guard(m_lock);
+    if (m_fd < 0)
+        return false;
+    return sendAll(m_fd, tag + (' ' + QByteArray::number(bytes.size()) + '\n') + bytes);
+}
+
+bool InstanceRequest::write(int stream, const QByteArray &bytes)
+{
+    return send(stream == 2 ? 'e' : 'o', bytes);
+}
+
+void InstanceRequest::finish(int status)
+{
+    send('x', QByteArray::number(status));
+    const std::lock_guard guard(m_lock);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent)
 {
@@ -145,6 +238,23 @@ SingleInstance::Lock SingleInstance::lock()
     }
     m_lockFd = fd;
     return Lock::Acquired;
+}
+
+SingleInstance::Lock SingleInstance::lockOrFindHolder(std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    for (;;) {
+        const Lock taken = lock();
+        if (taken != Lock::HeldElsewhere)
+            return taken;
+        if (const int fd = connectToHolder(std::chrono::milliseconds(0)); fd >= 0) {
+            ::close(fd);
+            return Lock::HeldElsewhere;
+        }
+        if (deadline.hasExpired())
+            return Lock::HeldElsewhere;
+        QThread::msleep(50);
+    }
 }
 
 bool SingleInstance::listen()
@@ -203,6 +313,10 @@ void SingleInstance::readClient(int fd)
     // The other start writes its line right after connecting; it gets a moment, no more.
     QByteArray line;
     const bool complete = readLine(fd, line, kReplyMilliseconds);
+    if (complete && line.startsWith(kRequest)) {
+        readRequest(fd, line);
+        return;
+    }
     if (complete && line == kReopen) {
         [[maybe_unused]] const ssize_t written = write(fd, kTaken, sizeof kTaken - 1);
     }
@@ -211,36 +325,101 @@ void SingleInstance::readClient(int fd)
         Q_EMIT reopenRequested();
 }
 
-bool SingleInstance::handOver(std::chrono::milliseconds timeout)
+void SingleInstance::readRequest(int fd, const QByteArray &received)
+{
+    // What came with the header line is the start of the arguments.
+    const qsizetype end = received.indexOf('\n');
+    bool ok = false;
+    const qsizetype length = received.mid(qsizetype(sizeof kRequest - 1), end - qsizetype(sizeof kRequest - 1)).toLongLong(&ok);
+    QByteArray payload = received.mid(end + 1);
+    if (!ok || length < 0 || length > kMaxRequestBytes || payload.size() > length ||
+        !fill(fd, payload, length, kReplyMilliseconds) || (length > 0 && !payload.endsWith('\0'))) {
+        platformLog(4, QStringLiteral("Warning: refused a malformed command request"));
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> arguments = payload.split('\0');
+    arguments.removeLast(); // after the last NUL
+    // The answer may take a while and is written from any thread: plain blocking writes.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto request = std::make_shared<InstanceRequest>(fd, std::move(arguments));
+    if (isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::requestReceived)))
+        Q_EMIT requestReceived(request);
+}
+
+int SingleInstance::connectToHolder(std::chrono::milliseconds timeout)
 {
     sockaddr_un address;
     if (!fillAddress(m_socketPath, address))
-        return false;
+        return -1;
     QDeadlineTimer deadline(timeout);
     for (;;) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
-            return false;
+            return -1;
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             if (!peerIsThisUser(fd)) {
                 platformLog(
                     3,
                     QStringLiteral("Error: the re-open socket %1 belongs to another user").arg(socketPath()));
                 ::close(fd);
-                return false;
+                return -1;
             }
-            QByteArray reply;
-            const bool taken = write(fd, kReopen, sizeof kReopen - 1) == ssize_t(sizeof kReopen - 1) &&
-                               readLine(fd, reply, kReplyMilliseconds) && reply == kTaken;
-            ::close(fd);
-            return taken;
+            return fd;
         }
         ::close(fd);
         // The holder is still starting: its socket is not there yet.
         if (deadline.hasExpired())
-            return false;
+            return -1;
         QThread::msleep(50);
     }
+}
+
+bool SingleInstance::handOver(std::chrono::milliseconds timeout)
+{
+    const int fd = connectToHolder(timeout);
+    if (fd < 0)
+        return false;
+    QByteArray reply;
+    const bool taken = write(fd, kReopen, sizeof kReopen - 1) == ssize_t(sizeof kReopen - 1) &&
+                       readLine(fd, reply, kReplyMilliseconds) && reply == kTaken;
+    ::close(fd);
+    return taken;
+}
+
+std::optional<int> SingleInstance::request(const QList<QByteArray> &arguments,
+                                           const std::function<void(int, const QByteArray &)> &output,
+                                           std::chrono::milliseconds timeout)
+{
+    QByteArray payload;
+    for (const QByteArray &argument : arguments)
+        payload += argument + '\0';
+    if (payload.size() > kMaxRequestBytes)
+        return std::nullopt;
+    const int fd = connectToHolder(timeout);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<int> status;
+    if (sendAll(fd, kRequest + QByteArray::number(payload.size()) + '\n' + payload)) {
+        char tag = 0;
+        qsizetype length = 0;
+        while (readFrameHeader(fd, tag, length)) {
+            QByteArray bytes;
+            if (!fill(fd, bytes, length, -1))
+                break;
+            if (tag == 'x') {
+                bool ok = false;
+                const int value = bytes.toInt(&ok);
+                if (ok)
+                    status = value;
+                break;
+            }
+            if (output)
+                output(tag == 'e' ? 2 : 1, bytes);
+        }
+    }
+    ::close(fd);
+    return status;
 }
 
 void SingleInstance::close()

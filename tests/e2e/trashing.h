@@ -31,13 +31,15 @@ inline bool backupsComplete()
 
 inline void makeFile(const QByteArray &path, const QByteArray &content) { QVERIFY(writeFile(path, content)); }
 // Moves an item into the home trash the way a desktop does: info file first, then a rename.
-inline void trashItem(const QByteArray &path)
+// The deletion date is now unless given ("2026-01-02T03:04:05", local time).
+inline void trashItem(const QByteArray &path, QByteArray deletionDate = {})
 {
+    if (deletionDate.isEmpty())
+        deletionDate = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const QByteArray trash = QFile::encodeName(AppRunner::trashFiles());
     makeFile(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/" + name + ".trashinfo",
-             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate="
-                 + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+             "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate=" + deletionDate + "\n");
     QVERIFY(rename(path.constData(), (trash + "/" + name).constData()) == 0);
 }
 

@@ -34,7 +34,8 @@ private Q_SLOTS:
         QStringList paths;
         for (const QByteArray &line : listing.out.split('\n'))
             if (!line.trimmed().isEmpty())
-                paths << QString::fromUtf8(line).section(' ', -1);
+                // A link is listed as "PATH -> TARGET".
+                paths << QString::fromUtf8(line).section(QStringLiteral(" -> "), 0, 0).section(' ', -1);
         for (const QString &path : std::as_const(paths))
             QVERIFY2(path.startsWith("./usr/"), qPrintable(path));
         for (const char *expected :
@@ -42,7 +43,9 @@ private Q_SLOTS:
               "./usr/share/applications/io.ashvault.Ashvault.desktop",
               "./usr/share/metainfo/io.ashvault.Ashvault.metainfo.xml", "./usr/share/man/man1/ashvault.1",
               "./usr/share/icons/hicolor/scalable/apps/io.ashvault.Ashvault.svg",
-              "./usr/share/icons/hicolor/48x48/apps/io.ashvault.Ashvault.png"})
+              "./usr/share/icons/hicolor/48x48/apps/io.ashvault.Ashvault.png",
+              "./usr/lib/ashvault/libashvault_application.so", "./usr/lib/ashvault/libashvault_application.so.0.1.0",
+              "./usr/lib/systemd/user/ashvault.service"})
             QVERIFY2(paths.contains(expected), expected);
         // The one program; no test, gallery, helper child or benchmark of the build folder.
         QStringList built;

@@ -84,10 +84,12 @@ void AppDelegate::applicationDidFinishLaunching()
     loginItemManager->updateLaunchHelperPath();
 
     // Reports of crashes that went through this program's own code: its frames name the
-    // executable ("ashvault(" in the backtrace), besides the exceptions and delegate.
+    // executable ("ashvault(" in the backtrace) or the tray application's library (a
+    // background thread's frames), besides the exceptions and delegate.
     checkAndReportCrashesContaining({QStringLiteral("[Value"), QStringLiteral("AppDele"),
                                      QStringLiteral("[NSException"), QStringLiteral("uncaught exception"),
-                                     Bundle::name() + QLatin1Char('(')},
+                                     Bundle::name() + QLatin1Char('('),
+                                     QStringLiteral("/lib") + Bundle::name() + QStringLiteral("_application.so")},
                                     infoString(kCrashReportEmailKey));
     increaseUsages(true, true);
     KTAppMovedHandler::startMoveObservation();

@@ -1,90 +1,48 @@
-#include "appdelegate.h"
-#include "commandline.h"
-#include "desktopnotifier.h"
-#include "statusmenulayout.h"
-#include "traylessfallback.h"
-#include "unixsignals.h"
-#include "windowlayouts.h"
+// The ashvault executable links Qt Core and the engine only: the commands and the
+// headless mode run without loading the GUI libraries, so they work on a machine
+// without a display. The tray application is a module of its own, loaded here.
+#include <ashvault/cli/commandline.h>
+#include <ashvault/cli/commands.h>
+#include <ashvault/cli/headless.h>
+#include <platform/bundle.h>
 
-#include <lumakit/core/application.h>
-#include <lumakit/core/log.h>
-#include <lumakit/core/lumakit.h>
-#include <platform/desktopnotifications.h>
-#include <platform/singleinstance.h>
-#include <platform/standardfolders.h>
+#include <QCoreApplication>
+#include <QFile>
 
-#include <QMainWindow>
-
-#include <chrono>
 #include <cstdio>
-#include <unistd.h>
+#include <dlfcn.h>
+
+namespace {
+int runApplication(int argc, char **argv)
+{
+    const QByteArray path =
+        QFile::encodeName(Bundle::mainBundle().privateFrameworksPath() + QStringLiteral("/" ASHVAULT_GUI_MODULE));
+    void *module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    using Entry = int (*)(int, char **);
+    const auto entry = module ? reinterpret_cast<Entry>(dlsym(module, "ashvault_application_main")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "ashvault: cannot load the application (%s); the commands and --headless still work.\n",
+                     dlerror());
+        return 1;
+    }
+    return entry(argc, argv);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    // --help and --version answer without a display and without touching the instance.
-    if (const std::optional<int> status = handleCommandLine(argc, argv))
-        return *status;
-
-    // Then: one instance per user and home. A second start hands its re-open
-    // to the running one (which brings its window up) and leaves.
-    SingleInstance instance(StandardFolders::configHome());
-    const SingleInstance::Lock lock = instance.lock();
-    if (lock == SingleInstance::Lock::HeldElsewhere) {
-        if (!instance.handOver(std::chrono::seconds(5)))
-            std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");
-        return 0;
+    const Invocation invocation = readCommandLine(argc, argv);
+    switch (invocation.kind) {
+    case Invocation::Kind::Exit:
+        return invocation.status;
+    case Invocation::Kind::Command: {
+        QCoreApplication app(argc, argv);
+        return runCommandLine(invocation.command);
     }
-
-    Application app(argc, argv);
-    Application::setQuitOnLastWindowClosed(false);
-    // Names the launcher (and so the window class and taskbar grouping) on every desktop.
-    Application::setDesktopFileName(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
-    if (lock == SingleInstance::Lock::Acquired)
-        instance.listen();
-
-    // A termination request quits without asking; settings are written below.
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app,
-                     [] { QCoreApplication::quit(); });
-
-    AppDelegate::registerDefaults();
-    registerStatusMenuInterface();
-    registerWindowInterfaces();
-
-    AppDelegate delegate;
-    // Re-opens that arrive while the launch is still under way are answered after it.
-    bool launched = false;
-    bool reopenWaiting = false;
-    const auto reopen = [&delegate] {
-        delegate.applicationShouldHandleReopen(delegate.mainWindow && delegate.mainWindow->isVisible());
-    };
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, [&] {
-        if (launched)
-            reopen();
-        else
-            reopenWaiting = true;
-    });
-
-    delegate.applicationWillFinishLaunching();
-    if (const QString name = lw->appName(); !name.isNull())
-        Application::setApplicationName(name);
-    // Before the engine starts, so what its first checks and pass find is told too.
-    DesktopNotifications::setApplication(Application::applicationName(), QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER),
-                                         QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
-    DesktopNotifier notifier;
-    TraylessFallback traylessFallback(&delegate);
-    Application::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER), QIcon(QStringLiteral(":/icons/AppIcon.svg"))));
-    lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started"), lw->appName(), lw->appVersionString(),
-                 lw->appBuildNumber());
-    delegate.applicationDidFinishLaunching();
-    launched = true;
-    if (reopenWaiting)
-        reopen();
-
-    const int status = Application::exec();
-    instance.close();
-    delegate.applicationWillTerminate();
-    // Background work may still be running: leave without tearing anything down under it.
-    _exit(status);
+    case Invocation::Kind::Headless:
+        return runHeadless(argc, argv);
+    case Invocation::Kind::Application:
+        break;
+    }
+    return runApplication(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "commands.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -29,10 +31,28 @@ void printUsage(std::FILE *out)
 {
     std::fprintf(
         out, "Usage: ashvault [OPTION]\n"
+             "       ashvault COMMAND [ARGUMENT...]\n"
              "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
              "\n"
-             "  -h, --help     show this help and leave\n"
-             "  -v, --version  show the version and leave\n"
+             "  -h, --help       show this help and leave\n"
+             "  -v, --version    show the version and leave\n"
+             "      --headless   run the backups without tray icon or windows (no display needed)\n"
+             "\n"
+             "Commands (no display needed):\n"
+             "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
+             "                                path (the backup's name when it has none)\n"
+             "  restore PATTERN... [--to DIR] [--keep-both]\n"
+             "                                put the matching backups back where they were, or into DIR;\n"
+             "                                nothing is ever replaced: with --keep-both an item in the\n"
+             "                                way stays and the backup comes beside it, \"NAME (restored)\"\n"
+             "  put-back PATTERN...           put the matching backups back into the Trash\n"
+             "  status                        on or off, the checks, the number and size of the backups\n"
+             "\n"
+             "A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with\n"
+             "each backup's original name, its original path and its backup name. With --json,\n"
+             "names and paths that are not UTF-8 also come as base64 bytes (\"originalPathBytes\").\n"
+             "Restore and put-back leave with status 1 when nothing matched or anything was not done.\n"
+             "While Ashvault runs, the commands are carried out by it.\n"
              "\n"
              "Started a second time, Ashvault brings the running instance's window up.\n"
              "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
@@ -42,17 +62,39 @@ void printUsage(std::FILE *out)
 
 } // namespace
 
-std::optional<int> handleCommandLine(int argc, char **argv)
+Invocation readCommandLine(int argc, char **argv)
 {
+    const auto leave = [](int status) { return Invocation{Invocation::Kind::Exit, status, {}}; };
+    // A command takes every argument after it as its own.
+    if (argc > 1 && isCommand(argv[1])) {
+        Invocation invocation{Invocation::Kind::Command, 0, {}};
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view argument = argv[i];
+            if (argument == "--")
+                break;
+            if (argument == "-h" || argument == "--help") {
+                printUsage(stdout);
+                return leave(0);
+            }
+        }
+        for (int i = 1; i < argc; ++i)
+            invocation.command.append(QByteArray(argv[i]));
+        return invocation;
+    }
+    Invocation invocation;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "-h" || argument == "--help") {
             printUsage(stdout);
-            return 0;
+            return leave(0);
         }
         if (argument == "-v" || argument == "--version") {
             std::printf("Ashvault %s (%s)\n", ASHVAULT_VERSION, ASHVAULT_BUILD_NUMBER);
-            return 0;
+            return leave(0);
+        }
+        if (argument == "--headless") {
+            invocation.kind = Invocation::Kind::Headless;
+            continue;
         }
         std::string_view name = argument;
         if (name.starts_with("--"))
@@ -63,7 +105,7 @@ std::optional<int> handleCommandLine(int argc, char **argv)
             std::fprintf(stderr,
                          "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
-            return 2;
+            return leave(2);
         }
         // "-style=fusion" as well as "-style fusion".
         const std::size_t equals = name.find('=');
@@ -78,7 +120,7 @@ std::optional<int> handleCommandLine(int argc, char **argv)
             if (option.takesValue && !hasValue) {
                 if (i + 1 >= argc) {
                     std::fprintf(stderr, "ashvault: option '%s' needs a value\n", argv[i]);
-                    return 2;
+                    return leave(2);
                 }
                 ++i;
             }
@@ -88,8 +130,8 @@ std::optional<int> handleCommandLine(int argc, char **argv)
             std::fprintf(stderr,
                          "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
-            return 2;
+            return leave(2);
         }
     }
-    return std::nullopt;
+    return invocation;
 }

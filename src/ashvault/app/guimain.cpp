@@ -1,0 +1,96 @@
+// The tray application, loaded by the ashvault executable when it is started without a
+// command (see main.cpp): everything that needs a display lives on this side.
+#include "appdelegate.h"
+#include "desktopnotifier.h"
+#include "statusmenulayout.h"
+#include "traylessfallback.h"
+#include "windowlayouts.h"
+
+#include <ashvault/cli/commands.h>
+#include <ashvault/cli/unixsignals.h>
+
+#include <lumakit/core/application.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <platform/desktopnotifications.h>
+#include <platform/singleinstance.h>
+#include <platform/standardfolders.h>
+
+#include <QMainWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr std::chrono::seconds kLockWait{30};
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int ashvault_application_main(int argc, char **argv)
+{
+    // One instance per user and home. A second start hands its re-open
+    // to the running one (which brings its window up) and leaves.
+    SingleInstance instance(StandardFolders::configHome());
+    // A command running on its own holds the lock for a moment: it is waited for.
+    const SingleInstance::Lock lock = instance.lockOrFindHolder(kLockWait);
+    if (lock == SingleInstance::Lock::HeldElsewhere) {
+        if (!instance.handOver(std::chrono::seconds(5)))
+            std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");
+        return 0;
+    }
+
+    Application app(argc, argv);
+    Application::setQuitOnLastWindowClosed(false);
+    // Names the launcher (and so the window class and taskbar grouping) on every desktop.
+    Application::setDesktopFileName(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
+    if (lock == SingleInstance::Lock::Acquired)
+        instance.listen();
+    // Commands of other starts (ashvault restore …) are carried out here, the records' one writer.
+    QObject::connect(&instance, &SingleInstance::requestReceived, &app, &answerRequest);
+
+    // A termination request quits without asking; settings are written below.
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app,
+                     [] { QCoreApplication::quit(); });
+
+    AppDelegate::registerDefaults();
+    registerStatusMenuInterface();
+    registerWindowInterfaces();
+
+    AppDelegate delegate;
+    // Re-opens that arrive while the launch is still under way are answered after it.
+    bool launched = false;
+    bool reopenWaiting = false;
+    const auto reopen = [&delegate] {
+        delegate.applicationShouldHandleReopen(delegate.mainWindow && delegate.mainWindow->isVisible());
+    };
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, [&] {
+        if (launched)
+            reopen();
+        else
+            reopenWaiting = true;
+    });
+
+    delegate.applicationWillFinishLaunching();
+    if (const QString name = lw->appName(); !name.isNull())
+        Application::setApplicationName(name);
+    // Before the engine starts, so what its first checks and pass find is told too.
+    DesktopNotifications::setApplication(Application::applicationName(), QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER),
+                                         QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
+    DesktopNotifier notifier;
+    TraylessFallback traylessFallback(&delegate);
+    Application::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER), QIcon(QStringLiteral(":/icons/AppIcon.svg"))));
+    lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started"), lw->appName(), lw->appVersionString(),
+                 lw->appBuildNumber());
+    delegate.applicationDidFinishLaunching();
+    launched = true;
+    if (reopenWaiting)
+        reopen();
+
+    const int status = Application::exec();
+    instance.close();
+    delegate.applicationWillTerminate();
+    // Background work may still be running: leave without tearing anything down under it.
+    _exit(status);
+}

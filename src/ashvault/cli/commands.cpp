@@ -1,0 +1,440 @@
+#include "commands.h"
+
+#include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <ashvault/engine/restoration.h>
+#include <ashvault/engine/settings.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/filesystem.h>
+#include <platform/singleinstance.h>
+#include <platform/standardfolders.h>
+#include <platform/userdefaults.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringConverter>
+
+#include <chrono>
+#include <cstdio>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kCommands[] = {"list", "status", "restore", "put-back"};
+
+// How long a start waits for the lock or for the running instance to take a command (it
+// may be starting, or another command may hold the lock for a moment).
+constexpr std::chrono::seconds kInstanceAnswer{30};
+
+// Context words travel before the command in a request: the working folder, then the colour flag.
+constexpr qsizetype kRequestContextWords = 2;
+
+QByteArray colour(const CommandContext &context, const char *code, const QByteArray &text)
+{
+    return context.colour ? "\033[" + QByteArray(code) + 'm' + text + "\033[0m" : text;
+}
+
+void fail(const CommandContext &context, const QByteArray &message)
+{
+    context.err(colour(context, "31", "ashvault:") + ' ' + message + '\n');
+}
+
+// Names and paths on one line each: a control byte (a line feed in a name) is shown as
+// \xHH, never passed to the terminal. The exact bytes are in --json's output.
+QByteArray printable(const QByteArray &bytes)
+{
+    QByteArray shown;
+    shown.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            shown += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// Local time with its offset, so a script reads the moment exactly.
+QJsonValue isoDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QJsonValue::Null;
+    const QDateTime local = date.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QByteArray megabytes(quint64 bytes)
+{
+    return QByteArray::number(double(bytes) / double(kBytesPerMebibyte), 'f', 2) + " MB";
+}
+
+struct Backup
+{
+    QString record;
+    QByteArray name; // the name it is restored under
+    std::optional<BackupRecords::Origin> origin;
+    QDateTime made;
+};
+
+QList<Backup> allBackups()
+{
+    const QVariantMap dates = BackupRecords::backupDates();
+    QList<Backup> backups;
+    for (const QString &record : BackupRecords::backups())
+        backups.append({record, Restoration::restoredName(record), BackupRecords::origin(record),
+                        dates.value(record).toDateTime()});
+    return backups;
+}
+
+bool matches(const Backup &backup, const QByteArray &pattern)
+{
+    const auto match = [&pattern](const QByteArray &text) {
+        return !text.isEmpty() && fnmatch(pattern.constData(), text.constData(), 0) == 0;
+    };
+    return match(backup.name) || (backup.origin && match(backup.origin->path)) ||
+           match(bytesFromName(backup.record).value_or(backup.record.toUtf8()));
+}
+
+// The backups any of the patterns matches, in record order (oldest first); says which
+// pattern matched nothing. Empty patterns: all.
+std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const CommandContext &context)
+{
+    const QList<Backup> backups = allBackups();
+    if (patterns.isEmpty())
+        return backups;
+    QList<Backup> chosen;
+    QList<bool> used(patterns.size(), false);
+    for (const Backup &backup : backups) {
+        bool any = false;
+        for (qsizetype i = 0; i < patterns.size(); ++i)
+            if (matches(backup, patterns.at(i)))
+                any = used[i] = true;
+        if (any)
+            chosen.append(backup);
+    }
+    bool allUsed = true;
+    for (qsizetype i = 0; i < patterns.size(); ++i)
+        if (!used.at(i)) {
+            fail(context, "no backup matches '" + printable(patterns.at(i)) + "'");
+            allUsed = false;
+        }
+    if (!allUsed)
+        return std::nullopt;
+    return chosen;
+}
+
+quint64 backupSize(const QByteArray &folder, const QString &record)
+{
+    const std::optional<QByteArray> path = BackupRecords::itemPath(folder, record);
+    return path ? summarizeTree(*path).bytes : 0;
+}
+
+// A JSON text for bytes: the text itself when they are UTF-8; otherwise U+FFFD for what
+// is not, beside "<key>Bytes" holding the exact bytes in base64.
+void putBytes(QJsonObject &object, const QString &key, const QByteArray &bytes)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    object.insert(key, text);
+    if (decoder.hasError())
+        object.insert(key + QStringLiteral("Bytes"), QString::fromLatin1(bytes.toBase64()));
+}
+
+int list(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    bool json = false;
+    QList<QByteArray> patterns;
+    for (const QByteArray &argument : arguments) {
+        if (argument == "--json")
+            json = true;
+        else if (argument.startsWith('-') && argument.size() > 1) {
+            fail(context, "list: unknown option '" + printable(argument) + "'");
+            return 2;
+        } else
+            patterns.append(argument);
+    }
+    const std::optional<QList<Backup>> backups = select(patterns, context);
+    if (!backups)
+        return 1;
+    const QByteArray folder = BackupRecords::folderPath();
+    QJsonArray array;
+    QByteArray lines;
+    for (const Backup &backup : *backups) {
+        const quint64 size = backupSize(folder, backup.record);
+        const QDateTime deleted = backup.origin ? backup.origin->deletionDate : QDateTime();
+        if (json) {
+            QJsonObject object;
+            object.insert(QStringLiteral("backup"), backup.record);
+            putBytes(object, QStringLiteral("originalName"), backup.name);
+            if (backup.origin)
+                putBytes(object, QStringLiteral("originalPath"), backup.origin->path);
+            else
+                object.insert(QStringLiteral("originalPath"), QJsonValue::Null);
+            object.insert(QStringLiteral("deletionDate"), isoDate(deleted));
+            object.insert(QStringLiteral("backupDate"), isoDate(backup.made));
+            object.insert(QStringLiteral("size"), qint64(size));
+            object.insert(QStringLiteral("incomplete"), BackupRecords::isIncomplete(backup.record));
+            array.append(object);
+            continue;
+        }
+        // The deletion date when the Trash told it, else when the backup was made.
+        const QDateTime shownDate = (deleted.isValid() ? deleted : backup.made).toLocalTime();
+        lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
+                                      : QByteArray("(date unknown)      ")) +
+                 "  " + megabytes(size).rightJustified(11) + "  " +
+                 printable(backup.origin ? backup.origin->path : backup.record.toUtf8()) + '\n';
+    }
+    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
+    return 0;
+}
+
+int status(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    if (!arguments.isEmpty()) {
+        fail(context, "status: takes no arguments");
+        return 2;
+    }
+    const auto yesNo = [&context](bool yes) {
+        return yes ? colour(context, "32", "yes") : colour(context, "31", "no");
+    };
+    const bool on = Settings::backupStatus.isOn();
+    const bool volumeGood = Ashvault::haveAPFS();
+    const bool trashReadable = Ashvault::hasFullDiskAccess();
+    const QByteArray folder = BackupRecords::folderPath();
+    const QStringList records = BackupRecords::backups();
+    quint64 bytes = 0;
+    int incomplete = 0;
+    int withOrigin = 0;
+    for (const QString &record : records) {
+        bytes += backupSize(folder, record);
+        incomplete += BackupRecords::isIncomplete(record) ? 1 : 0;
+        withOrigin += BackupRecords::origin(record) ? 1 : 0;
+    }
+    QByteArray text;
+    text += "Automatic backup: " + (on ? colour(context, "32", "on") : colour(context, "33", "off")) + '\n';
+    text += "Backup folder: " + printable(folder) + '\n';
+    text += "  on a persistent local file system: " + yesNo(volumeGood) + '\n';
+    text += "Trash: " + printable(QFile::encodeName(StandardFolders::trashFilesFolder())) + '\n';
+    text += "  can be read: " + yesNo(trashReadable) + '\n';
+    text += "Backups: " + QByteArray::number(records.size()) + ", " + megabytes(bytes) + " in total";
+    if (incomplete > 0)
+        text += ", " + QByteArray::number(incomplete) + " incomplete";
+    text += ", " + QByteArray::number(withOrigin) + " with their original location\n";
+    text += context.instancePid > 0 ? "Ashvault is running (process " + QByteArray::number(context.instancePid) + ")\n"
+                                    : QByteArray("Ashvault is not running\n");
+    if (on && !(volumeGood && trashReadable))
+        text += "A check fails: automatic backup is switched off when Ashvault next looks.\n";
+    context.out(text);
+    return 0;
+}
+
+// Splits "PATTERN... [--to DIR]"; nullopt (after saying why) on a usage error.
+struct Targets
+{
+    QList<QByteArray> patterns;
+    std::optional<QByteArray> folder;
+    bool keepBoth = false;
+};
+std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteArray> &arguments, bool takesFolder,
+                                   const CommandContext &context)
+{
+    Targets targets;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &argument = arguments.at(i);
+        if (takesFolder && (argument == "--to" || argument.startsWith("--to="))) {
+            QByteArray folder = argument.mid(5);
+            if (argument == "--to") {
+                if (i + 1 >= arguments.size()) {
+                    fail(context, command + ": --to needs a folder");
+                    return std::nullopt;
+                }
+                folder = arguments.at(++i);
+            }
+            if (folder.isEmpty()) {
+                fail(context, command + ": --to needs a folder");
+                return std::nullopt;
+            }
+            targets.folder = folder.startsWith('/') ? folder : context.workingFolder + '/' + folder;
+        } else if (takesFolder && argument == "--keep-both") {
+            targets.keepBoth = true;
+        } else if (argument == "--") {
+            targets.patterns += arguments.mid(i + 1);
+            break;
+        } else if (argument.startsWith('-') && argument.size() > 1) {
+            fail(context, command + ": unknown option '" + printable(argument) + "'");
+            return std::nullopt;
+        } else
+            targets.patterns.append(argument);
+    }
+    if (targets.patterns.isEmpty()) {
+        fail(context, command + ": which backups? Give a PATTERN (see ashvault --help)");
+        return std::nullopt;
+    }
+    return targets;
+}
+
+int restore(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    const std::optional<Targets> targets = readTargets("restore", arguments, true, context);
+    if (!targets)
+        return 2;
+    if (targets->folder) {
+        struct stat status = {};
+        if (stat(targets->folder->constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            fail(context, "restore: " + printable(*targets->folder) + " is not a folder");
+            return 1;
+        }
+    }
+    const std::optional<QList<Backup>> backups = select(targets->patterns, context);
+    if (!backups)
+        return 1;
+    Restoration::Options options;
+    if (targets->keepBoth)
+        options.conflict = Restoration::Conflict::KeepBoth;
+    int result = 0;
+    for (const Backup &backup : *backups) {
+        const Restoration::Outcome outcome =
+            targets->folder ? Restoration::restore(backup.record, *targets->folder + '/' + backup.name, options)
+                            : Restoration::restoreInPlace(backup.record, options);
+        const QByteArray shownName = printable(backup.record.toUtf8());
+        switch (outcome.status) {
+        case Restoration::Outcome::Status::Restored:
+            context.out("Restored " + printable(outcome.target) + '\n');
+            break;
+        case Restoration::Outcome::Status::Exists:
+            fail(context, "not restored " + shownName + ": " + printable(outcome.target) +
+                              " already exists (nothing is replaced; --keep-both restores beside it, --to DIR elsewhere)");
+            result = 1;
+            break;
+        case Restoration::Outcome::Status::Failed:
+        case Restoration::Outcome::Status::Cancelled:
+            fail(context, "could not restore " + shownName + ": " + outcome.reason.toUtf8());
+            result = 1;
+            break;
+        }
+    }
+    return result;
+}
+
+int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    const std::optional<Targets> targets = readTargets("put-back", arguments, false, context);
+    if (!targets)
+        return 2;
+    const std::optional<QList<Backup>> backups = select(targets->patterns, context);
+    if (!backups)
+        return 1;
+    int result = 0;
+    for (const Backup &backup : *backups) {
+        const Restoration::PutBackOutcome outcome = Restoration::putBack(backup.record);
+        if (outcome.ok()) {
+            context.out("Put back into the Trash: " +
+                        printable(backup.origin ? backup.origin->path : backup.name) + " (as " +
+                        printable(outcome.trashName) + ")\n");
+        } else {
+            fail(context, "could not put back " + printable(backup.record.toUtf8()) + ": " + outcome.reason.toUtf8());
+            result = 1;
+        }
+    }
+    return result;
+}
+
+// What a command's words are written to in a command-line process.
+void writeTo(std::FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+bool terminalTakesColour()
+{
+    return isatty(STDOUT_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR") &&
+           qgetenv("TERM") != "dumb";
+}
+
+} // namespace
+
+bool isCommand(const QByteArray &word)
+{
+    for (const std::string_view command : kCommands)
+        if (word == QByteArrayView(command.data(), qsizetype(command.size())))
+            return true;
+    return false;
+}
+
+int runCommand(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    if (arguments.isEmpty() || !isCommand(arguments.first())) {
+        fail(context, "unknown command");
+        return 2;
+    }
+    const QByteArray &command = arguments.first();
+    const QList<QByteArray> rest = arguments.mid(1);
+    if (command == "list")
+        return list(rest, context);
+    if (command == "status")
+        return status(rest, context);
+    if (command == "restore")
+        return restore(rest, context);
+    return putBack(rest, context);
+}
+
+int runCommandLine(const QList<QByteArray> &arguments)
+{
+    CommandContext context;
+    context.out = [](const QByteArray &bytes) { writeTo(stdout, bytes); };
+    context.err = [](const QByteArray &bytes) { writeTo(stderr, bytes); };
+    context.colour = terminalTakesColour();
+    context.workingFolder = QFile::encodeName(QDir::currentPath());
+
+    // One writer of the records: the running instance carries the command out.
+    SingleInstance instance(StandardFolders::configHome());
+    if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
+        QList<QByteArray> request{context.workingFolder, context.colour ? "colour" : "plain"};
+        request += arguments;
+        const std::optional<int> status = instance.request(
+            request, [](int stream, const QByteArray &bytes) { writeTo(stream == 2 ? stderr : stdout, bytes); },
+            kInstanceAnswer);
+        if (status)
+            return *status;
+        fail(context, "Ashvault is running but did not carry out the command; try again when it has started");
+        return 1;
+    }
+
+    // None runs: this process holds the lock (released when it leaves) and is the writer.
+    registerEngineDefaults();
+    if (!lw)
+        new Lumakit;
+    const int status = runCommand(arguments, context);
+    userDefaults->synchronize();
+    return status;
+}
+
+void answerRequest(const std::shared_ptr<InstanceRequest> &request)
+{
+    const QList<QByteArray> &words = request->arguments();
+    if (words.size() <= kRequestContextWords) {
+        request->finish(2);
+        return;
+    }
+    dispatch_async_back([request] {
+        const QList<QByteArray> &words = request->arguments();
+        CommandContext context;
+        context.out = [request](const QByteArray &bytes) { request->write(1, bytes); };
+        context.err = [request](const QByteArray &bytes) { request->write(2, bytes); };
+        context.workingFolder = words.at(0);
+        context.colour = words.at(1) == "colour";
+        context.instancePid = QCoreApplication::applicationPid();
+        request->finish(runCommand(words.mid(kRequestContextWords), context));
+    });
+}

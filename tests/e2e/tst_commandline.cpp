@@ -1,0 +1,273 @@
+// The real binary's commands and headless mode: list, restore, put-back and status on
+// backups of items trashed as a desktop trashes them, with the instance running (the
+// command is carried out by it) and without (the command takes the lock itself); no
+// display and no GUI library needed; SIGTERM ends the headless run with its records written.
+#include "apprunner.h"
+#include "trashing.h"
+#include "testmain.h"
+
+#include <ashvault/engine/keys.h>
+
+#include <lumakit/foundation/fileoperations.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace trashing;
+
+namespace {
+ProcessResult ashvault(const QStringList &arguments, QProcessEnvironment environment = {})
+{
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    return runProcess(buildDirectory() + "/bin/ashvault", arguments, environment);
+}
+
+void emptyTrash()
+{
+    QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome() + "/Trash")));
+    QDir().mkpath(AppRunner::trashFiles());
+    QDir().mkpath(AppRunner::dataHome() + "/Trash/info");
+}
+
+// Byte-exact: a name that is not UTF-8 does not survive a trip through QString.
+QByteArray contents(const QByteArray &path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "(missing)";
+    QByteArray bytes(4096, '\0');
+    const ssize_t got = read(fd, bytes.data(), size_t(bytes.size()));
+    close(fd);
+    return bytes.left(std::max<ssize_t>(got, 0));
+}
+
+qsizetype backupCount() { return entries(AppRunner::backupFolder()).size(); }
+
+// The headless instance answers commands once it listens.
+bool instanceAnswers()
+{
+    const ProcessResult status = ashvault({"status"});
+    return status.exitCode == 0 && status.out.contains("Ashvault is running");
+}
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { resetHome(); }
+
+    void trashedItemsAreListedRestoredInPlaceAndPutBack_data()
+    {
+        QTest::addColumn<bool>("instanceRunning");
+        QTest::newRow("through the running instance") << true;
+        QTest::newRow("with none running") << false;
+    }
+    void trashedItemsAreListedRestoredInPlaceAndPutBack()
+    {
+        QFETCH(bool, instanceRunning);
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        // No GUI library in the running headless engine either.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process().processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Core"));
+        QVERIFY(!mapped.contains("libQt6Gui") && !mapped.contains("libQt6Widgets"));
+
+        // An item in a folder that will be gone by the time it is restored, and one whose
+        // name is not UTF-8.
+        const QByteArray docs = staging() + "/docs";
+        QVERIFY(mkdir(docs, 0755) == 0);
+        const QByteArray report = docs + "/report one.txt";
+        const QByteArray odd = staging() + "/odd\xff.txt";
+        makeFile(report, "the report");
+        makeFile(odd, "odd");
+        trashItem(report, "2026-01-02T03:04:05");
+        trashItem(odd, "2026-02-03T04:05:06");
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupCount() == 2, 20000);
+        emptyTrash();
+        QVERIFY(removeItem(docs));
+        if (!instanceRunning) {
+            // Quits on SIGTERM with its records written.
+            QCOMPARE(app.terminate(), 0);
+            QCOMPARE(AppRunner::readPrefs().value(kBackupsKey).toList().size(), 2);
+        }
+
+        const ProcessResult list = ashvault({"list"});
+        QCOMPARE(list.exitCode, 0);
+        const QList<QByteArray> lines = list.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.contains("2026-01-02 03:04:05      0.00 MB  " + report), list.out);
+        // Written to a pipe: no colours.
+        QVERIFY(!list.out.contains('\033'));
+
+        const ProcessResult json = ashvault({"list", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        QJsonParseError error;
+        const QJsonArray array = QJsonDocument::fromJson(json.out, &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(array.size(), 2);
+        for (const QJsonValue &value : array) {
+            const QJsonObject object = value.toObject();
+            const bool isOdd = object.value("originalName").toString() != "report one.txt";
+            const QByteArray path = object.contains("originalPathBytes")
+                                        ? QByteArray::fromBase64(object.value("originalPathBytes").toString().toLatin1())
+                                        : object.value("originalPath").toString().toUtf8();
+            QCOMPARE(path, isOdd ? odd : report);
+            QCOMPARE(object.contains("originalNameBytes"), isOdd);
+            QCOMPARE(QDateTime::fromString(object.value("deletionDate").toString(), Qt::ISODate),
+                     QDateTime::fromString(isOdd ? "2026-02-03T04:05:06" : "2026-01-02T03:04:05", Qt::ISODate));
+            QCOMPARE(object.value("size").toInteger(), isOdd ? 3 : 10);
+        }
+
+        // In place, its folder made again; then never over what is there.
+        ProcessResult restored = ashvault({"restore", "*/docs/*"});
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(contents(report), QByteArray("the report"));
+        makeFile(report + ".new", "edited since");
+        QVERIFY(rename(report + ".new", report) == 0);
+        restored = ashvault({"restore", "report one.txt"});
+        QCOMPARE(restored.exitCode, 1);
+        QVERIFY2(restored.err.contains("already exists"), restored.err);
+        QCOMPARE(contents(report), QByteArray("edited since"));
+        restored = ashvault({"restore", "--keep-both", "report one.txt"});
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(contents(report), QByteArray("edited since"));
+        QCOMPARE(contents(docs + "/report one (restored).txt"), QByteArray("the report"));
+        // Into a folder of one's choosing, byte-exact names.
+        QVERIFY(mkdir(staging() + "/elsewhere", 0755) == 0);
+        restored = ashvault({"restore", "odd*", "--to", QFile::decodeName(staging() + "/elsewhere")});
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(contents(staging() + "/elsewhere/odd\xff.txt"), QByteArray("odd"));
+
+        // Into the Trash again with the original info, and not backed up a second time.
+        const ProcessResult putBack = ashvault({"put-back", "*report*"});
+        QCOMPARE(putBack.exitCode, 0);
+        QCOMPARE(entries(AppRunner::trashFiles()), QList<QByteArray>{"report one.txt"});
+        const QByteArray info = contents(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report one.txt.trashinfo");
+        QVERIFY2(info.contains("\nPath=" + report.toPercentEncoding("/") + "\n"), info);
+        QVERIFY2(info.contains("\nDeletionDate=2026-01-02T03:04:05\n"), info);
+        if (instanceRunning) {
+            // A pass that sees a newer item has seen the put-back one too.
+            makeFile(staging() + "/later.txt", "later");
+            trashItem(staging() + "/later.txt", "2026-03-04T05:06:07");
+            QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupCount() == 3, 20000);
+            QCOMPARE(app.terminate(), 0);
+            QCOMPARE(AppRunner::readPrefs().value(kBackupsKey).toList().size(), 3);
+        }
+
+        const ProcessResult status = ashvault({"status"});
+        QCOMPARE(status.exitCode, 0);
+        QVERIFY2(status.out.contains("Automatic backup: on\n"), status.out);
+        QVERIFY2(status.out.contains(instanceRunning ? "Backups: 3," : "Backups: 2,"), status.out);
+        QVERIFY2(status.out.contains("Ashvault is not running"), status.out);
+    }
+
+    void answersWithoutDisplayOrGuiLibrary_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("help") << QStringList{"--help"} << QByteArray("restore PATTERN");
+        QTest::newRow("version") << QStringList{"--version"} << QByteArray("Ashvault ");
+        QTest::newRow("a command's help") << QStringList{"restore", "--help"} << QByteArray("restore PATTERN");
+        QTest::newRow("list") << QStringList{"list"} << QByteArray();
+        QTest::newRow("list --json") << QStringList{"list", "--json"} << QByteArray("[");
+        QTest::newRow("status") << QStringList{"status"} << QByteArray("Automatic backup: off");
+    }
+    void answersWithoutDisplayOrGuiLibrary()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, expected);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        // The dynamic loader names every library it opens.
+        environment.insert("LD_DEBUG", "files");
+        const ProcessResult result = ashvault(arguments, environment);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(expected), result.out);
+        QVERIFY2(result.err.contains("libQt6Core"), result.err.left(2000));
+        QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
+    }
+
+    void coloursOnlyOnATerminal_data()
+    {
+        QTest::addColumn<QString>("noColor");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("terminal") << QString() << true;
+        QTest::newRow("terminal, NO_COLOR") << QStringLiteral("1") << false;
+    }
+    void coloursOnlyOnATerminal()
+    {
+        QFETCH(QString, noColor);
+        QFETCH(bool, coloured);
+        const QString script = QStandardPaths::findExecutable("script");
+        if (script.isEmpty())
+            QSKIP("script(1) is not installed (Debian package bsdutils)");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TERM", "xterm");
+        if (!noColor.isEmpty())
+            environment.insert("NO_COLOR", noColor);
+        // script(1) gives the command a terminal of its own.
+        const ProcessResult result =
+            runProcess(script, {"-qec", buildDirectory() + "/bin/ashvault status", "/dev/null"}, environment);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("Automatic backup:"), result.out);
+        QCOMPARE(result.out.contains('\033'), coloured);
+    }
+
+    void wrongUseSaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("restore without pattern") << QStringList{"restore"} << 2 << QByteArray("PATTERN");
+        QTest::newRow("restore --to without folder") << QStringList{"restore", "x", "--to"} << 2 << QByteArray("--to");
+        QTest::newRow("restore into no folder")
+            << QStringList{"restore", "*", "--to", "/nonexistent/folder"} << 1 << QByteArray("not a folder");
+        QTest::newRow("nothing matches") << QStringList{"restore", "nothing*"} << 1 << QByteArray("no backup matches 'nothing*'");
+        QTest::newRow("put-back nothing") << QStringList{"put-back", "x"} << 1 << QByteArray("no backup matches 'x'");
+        QTest::newRow("list unknown option") << QStringList{"list", "--all"} << 2 << QByteArray("--all");
+        QTest::newRow("status with arguments") << QStringList{"status", "now"} << 2 << QByteArray("no arguments");
+        QTest::newRow("unknown command") << QStringList{"lsit"} << 2 << QByteArray("unknown command 'lsit'");
+    }
+    void wrongUseSaysWhatIsWrong()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, message);
+        const ProcessResult result = ashvault(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(message), result.err);
+        QVERIFY(result.out.isEmpty());
+    }
+
+    void headlessTakesTheOneInstanceLock()
+    {
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        // A second headless start leaves saying why; a tray start hands its re-open over and leaves.
+        const ProcessResult second = ashvault({"--headless"});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.contains("already running"), second.err);
+        QCOMPARE(ashvault({"-platform", "offscreen"}).exitCode, 0);
+        QCOMPARE(app.process().state(), QProcess::Running);
+        QCOMPARE(app.terminate(), 0);
+    }
+};
+
+ASHVAULT_TEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
