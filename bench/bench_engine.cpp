@@ -38,11 +38,11 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -158,8 +158,34 @@ void benchDirectorySize()
     }
     directorySize(QFile::decodeName(root)); // warm the cache for both
     const double ours = best(3, [&] { directorySize(QFile::decodeName(root)); });
-    const double du = best(3, [&] { runTool("du", {"-s", "--apparent-size", "-B1", QFile::decodeName(root)}); });
+    const double du = best(3, [&] {
+        runTool("du", {"-s", "--apparent-size", "-B1", QFile::decodeName(root)});
+    });
     report("folder size, 100,000 files in 5,000 folders", ours, "du -s --apparent-size -B1", du);
+}
+
+// Starts the engine with backup on and reports its first pass, over `count` items,
+// beside the anchor.
+void timeStartupPass(const QByteArray &name, int count, const char *anchorName, double anchor)
+{
+    setDefaultInt(kBackupStatusKey, 1);
+    std::atomic<bool> ended{false};
+    QElapsedTimer timer;
+    timer.start();
+    Ashvault engine(nullptr, false);
+    // The pass's end, not the first of the announcements its batches make on the way.
+    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+    waitFor(ended, qint64(limitSeconds()) * 1000);
+    const double ours = double(timer.nsecsElapsed()) / 1e9;
+    if (!ended) {
+        std::printf("%-52s > %7d s   (%lld of %d recorded; stopped)\n", name.constData(), limitSeconds(),
+                    qint64(BackupRecords::backups().size()), count);
+        std::fflush(stdout);
+        _exit(0); // the pass still runs on the engine: leave without tearing it down
+    }
+    report(name.constData(), ours, anchorName, anchor);
+    if (BackupRecords::backups().size() != count)
+        note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
 }
 
 // The pass that starts with the engine, over `count` one-byte files, against cp -a of
@@ -177,26 +203,9 @@ void benchStartupPass(int count)
     const double cp = seconds([&] { runTool("cp", {"-a", StandardFolders::trashFilesFolder(), scratch}); });
     sync();
 
-    setDefaultInt(kBackupStatusKey, 1);
-    std::atomic<bool> ended{false};
-    QElapsedTimer timer;
-    timer.start();
-    Ashvault engine(nullptr, false);
-    // The pass's end, not the first of the announcements its batches make on the way.
-    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
-    waitFor(ended, qint64(limitSeconds()) * 1000);
-    const double ours = double(timer.nsecsElapsed()) / 1e9;
-    const QByteArray name =
-        QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files";
-    if (!ended) {
-        std::printf("%-52s > %7d s   (%lld of %d recorded; stopped)\n", name.constData(), limitSeconds(),
-                    qint64(BackupRecords::backups().size()), count);
-        std::fflush(stdout);
-        _exit(0); // the pass still runs on the engine: leave without tearing it down
-    }
-    report(name.constData(), ours, "cp -a of the Trash folder", cp);
-    if (BackupRecords::backups().size() != count)
-        note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
+    timeStartupPass(QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() +
+                        " one-byte files",
+                    count, "cp -a of the Trash folder", cp);
 }
 
 // The start-up pass over two Trashes, the home one and a second disk's (loop-mounted
@@ -216,7 +225,8 @@ void benchTwoTrashes(int count)
     const QString top = QDir::homePath() + "/disk2";
     QDir().mkpath(top);
     QByteArray output;
-    if (runTool("truncate", {"-s", "256M", image}) != 0 || runTool("/sbin/mkfs.ext4", {"-q", "-F", image}, &output) != 0 ||
+    if (runTool("truncate", {"-s", "256M", image}) != 0 ||
+        runTool("/sbin/mkfs.ext4", {"-q", "-F", image}, &output) != 0 ||
         runTool("mount", {"-o", "loop", image, top}, &output) != 0) {
         note(QStringLiteral("two Trashes skipped: %1").arg(QString::fromLocal8Bit(output).trimmed()));
         return;
@@ -224,7 +234,8 @@ void benchTwoTrashes(int count)
     const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });
     EngineSession session;
     const QByteArray homeTrash = QFile::encodeName(StandardFolders::trashFilesFolder());
-    const QByteArray diskTrash = QFile::encodeName(top) + "/.Trash-" + QByteArray::number(getuid()) + "/files";
+    const QByteArray diskTrash =
+        QFile::encodeName(top) + "/.Trash-" + QByteArray::number(getuid()) + "/files";
     QDir().mkpath(QFile::decodeName(diskTrash));
     for (int i = 0; i < count; ++i)
         writeBytes((i % 2 ? diskTrash : homeTrash) + "/item " + QByteArray::number(i) + ".txt", "x");
@@ -237,23 +248,8 @@ void benchTwoTrashes(int count)
     });
     sync();
 
-    setDefaultInt(kBackupStatusKey, 1);
-    std::atomic<bool> ended{false};
-    QElapsedTimer timer;
-    timer.start();
-    Ashvault engine(nullptr, false);
-    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
-    waitFor(ended, qint64(limitSeconds()) * 1000);
-    const double ours = double(timer.nsecsElapsed()) / 1e9;
-    const QByteArray name = "start-up pass, two Trashes, " + QLocale::c().toString(count).toLatin1() + " files";
-    if (!ended) {
-        std::printf("%-52s > %7d s   (stopped)\n", name.constData(), limitSeconds());
-        std::fflush(stdout);
-        _exit(0);
-    }
-    report(name.constData(), ours, "cp -a of both Trash folders", cp);
-    if (BackupRecords::backups().size() != count)
-        note(QStringLiteral("recorded %1 of %2").arg(BackupRecords::backups().size()).arg(count));
+    timeStartupPass("start-up pass, two Trashes, " + QLocale::c().toString(count).toLatin1() + " files",
+                    count, "cp -a of both Trash folders", cp);
 }
 
 void benchUnchangedPass()
@@ -271,7 +267,8 @@ void benchUnchangedPass()
         touch(trash + "/" + name, 10);
         struct timespec times[2] = {{1615107902, 0}, {1615107902, 0}};
         utimensat(AT_FDCWD, (trash + "/" + name).constData(), times, 0);
-        names << Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(1615107902)) + "__" + QString::fromUtf8(name);
+        names << Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(1615107902)) + "__" +
+                     QString::fromUtf8(name);
     }
     BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
         backups = names;
@@ -280,7 +277,8 @@ void benchUnchangedPass()
     });
     auto pass = [&] {
         std::atomic<bool> ended{false};
-        const auto connection = QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+        const auto connection =
+            QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
         engine.backupTrash();
         waitFor(ended, qint64(limitSeconds()) * 1000);
         QObject::disconnect(connection);
@@ -631,8 +629,8 @@ void benchStore()
         BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__new %1").arg(++round), made);
         standard->synchronize();
     });
-    report("store: write of 100,000 records kept by the index", indexed, "plain write+fsync of the same bytes",
-           plain);
+    report("store: write of 100,000 records kept by the index", indexed,
+           "plain write+fsync of the same bytes", plain);
 
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};
@@ -734,9 +732,11 @@ void benchMemory()
     // As the backup pass records them: each with its item's identity beside it.
     QVariantMap info;
     for (int i = 0; i < kRecords; ++i)
-        info.insert(names.at(i).toString(),
-                    QVariantMap{{QStringLiteral("Identity"),
-                                 QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
+        info.insert(
+            names.at(i).toString(),
+            QVariantMap{
+                {QStringLiteral("Identity"),
+                 QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
     QVariantMap withInfo = full;
     withInfo.insert(kBackupInfoKey, info);
     // The median of three starts: where freed memory lands differs from start to start.
@@ -751,9 +751,9 @@ void benchMemory()
     std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
                 "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
                 double(none) / 1024.0, double(many) / double(none));
-    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: the same with each backup's identity",
-                double(manyWithInfo) / 1024.0, "idling with none", double(none) / 1024.0,
-                double(manyWithInfo) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
+                "memory: the same with each backup's identity", double(manyWithInfo) / 1024.0,
+                "idling with none", double(none) / 1024.0, double(manyWithInfo) / double(none));
     std::fflush(stdout);
 }
 

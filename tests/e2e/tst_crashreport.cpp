@@ -12,7 +12,10 @@
 #include <csignal>
 
 namespace {
-QString crashFolder() { return qEnvironmentVariable("XDG_STATE_HOME") + "/DiagnosticReports"; }
+QString crashFolder()
+{
+    return qEnvironmentVariable("XDG_STATE_HOME") + "/DiagnosticReports";
+}
 
 QStringList reports()
 {
@@ -29,7 +32,8 @@ bool offered(const QVariantMap &prefs)
 {
     const QStringList alerts = loggedMessages(3, prefs);
     return std::any_of(alerts.begin(), alerts.end(), [](const QString &line) {
-        return line.contains("Ashvault Crash Report") && line.contains("It seems like Ashvault has crashed recently.");
+        return line.contains("Ashvault Crash Report") &&
+               line.contains("It seems like Ashvault has crashed recently.");
     });
 }
 } // namespace
@@ -56,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QByteArray text = report.readAll();
         QVERIFY2(text.contains("Crashed Thread:") && text.contains("SIGSEGV"), text.constData());
-        QVERIFY2(text.contains("Identifier:            io.ashvault.Ashvault\nVersion:               "), text.constData());
+        QVERIFY2(text.contains("Identifier:            io.ashvault.Ashvault\nVersion:               "),
+                 text.constData());
         // The main thread's backtrace, symbolised: the function it was in when the signal
         // came (the frame after the signal's return trampoline) is named, and so is main.
         const QStringList frames = QString::fromUtf8(text).section("Crashed:\n", 1).split('\n');
@@ -64,16 +69,15 @@ private Q_SLOTS:
         while (trampoline < frames.size() && !frames.at(trampoline).contains("libc.so.6(+0x"))
             ++trampoline;
         QVERIFY2(trampoline < frames.size(), text.constData());
-        QVERIFY2(QRegularExpression(R"(\(\w+\+0x[0-9a-f]+\)\[)").match(frames.value(trampoline + 1)).hasMatch(),
-                 text.constData());
+        QVERIFY2(
+            QRegularExpression(R"(\(\w+\+0x[0-9a-f]+\)\[)").match(frames.value(trampoline + 1)).hasMatch(),
+            text.constData());
         QVERIFY2(text.contains("/bin/ashvault(main+"), text.constData());
 
         // The next start, on a display of its own so the offer is a real window.
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.display());
+        QProcessEnvironment environment = display.environment();
         const auto x = [&environment](const QStringList &arguments) {
             return QString::fromUtf8(runProcess("xdotool", arguments, environment, 20000).out).trimmed();
         };
@@ -83,11 +87,15 @@ private Q_SLOTS:
             app.start();
             QTRY_VERIFY_WITH_TIMEOUT(offered(AppRunner::readPrefs()), 30000);
             QString alert;
-            QTRY_VERIFY_WITH_TIMEOUT(!(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
+                     .isEmpty(),
+                30000);
             // From the default button "Send" the keyboard moves on to "Cancel", then "Never".
             x({"windowactivate", "--sync", alert});
             x({"key", "--window", alert, "Tab", "Tab", "space"});
-            QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1,
+                                      30000);
             QTRY_VERIFY_WITH_TIMEOUT(launched(2), 30000);
             QCOMPARE(app.terminate(), 0);
         }

@@ -170,9 +170,7 @@ private Q_SLOTS:
         QVERIFY(!display.display().isEmpty());
 
         AppRunner app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.display());
+        QProcessEnvironment environment = display.environment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
         app.process().setProcessEnvironment(environment);
         app.start();
@@ -196,9 +194,7 @@ private Q_SLOTS:
             QSKIP("needs Xvfb, xdotool and xprop (Debian packages xvfb, xdotool, x11-utils)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.display());
+        QProcessEnvironment environment = display.environment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
         const auto x = [&environment](const QString &tool, const QStringList &arguments) {
             return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
@@ -235,9 +231,7 @@ private Q_SLOTS:
                   "wmsystemtray)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.display());
+        QProcessEnvironment environment = display.environment();
         // A session bus without a StatusNotifierItem watcher: the tray is the X11 one.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
         const auto x = [&environment](const QString &tool, const QStringList &arguments) {

@@ -8,6 +8,8 @@
 
 #include <ashvault/engine/keys.h>
 
+#include <QElapsedTimer>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,13 +43,13 @@ private Q_SLOTS:
             QSKIP("needs Xvfb and xdotool (Debian packages xvfb, xdotool)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display.display());
+        QProcessEnvironment environment = display.environment();
         const auto x = [&environment](const QStringList &arguments) {
             return QString::fromUtf8(runProcess("xdotool", arguments, environment, 20000).out).trimmed();
         };
-        const auto windows = [&x] { return x({"search", "--onlyvisible", "--class", "Ashvault"}).split('\n', Qt::SkipEmptyParts); };
+        const auto windows = [&x] {
+            return x({"search", "--onlyvisible", "--class", "Ashvault"}).split('\n', Qt::SkipEmptyParts);
+        };
 
         AppRunner::writePrefs({{kBackupStatusKey, 1}});
         AppRunner app;
@@ -66,33 +68,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
         QVERIFY(backupsComplete());
         QVERIFY(removeItem(QFile::encodeName(AppRunner::trashFiles()) + "/report \xe9.txt"));
-        QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
+        QVERIFY(
+            removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
         QVERIFY(removeItem(folder));
 
         // The backups page, the search narrowed to the item, its row selected, Return.
         x({"windowfocus", "--sync", window});
         x({"key", "--window", window, "--delay", "50", "ctrl+2", "ctrl+f"});
         x({"type", "--window", window, "--delay", "50", "report"});
-        x({"key", "--window", window, "--delay", "50", "Tab", "ctrl+a", "Return"});
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9.txt"), QByteArray("as it was"),
-                                  20000);
+        // The window lists the new record when its refresh comes; on a slow machine that
+        // may be after the keys, which then select nothing: they are given again (a Return
+        // while a restore runs is refused, so one restore is all it makes).
+        QElapsedTimer sinceKeys;
+        const auto restoreFromSearch = [&] {
+            x({"key", "--window", window, "--delay", "50", "ctrl+f", "Tab", "ctrl+a", "Return"});
+            sinceKeys.start();
+        };
+        restoreFromSearch();
+        QTRY_VERIFY_WITH_TIMEOUT(contentOf(folder + "/report \xe9.txt") == "as it was" ||
+                                     (sinceKeys.elapsed() > 5000 && (restoreFromSearch(), false)),
+                                 40000);
 
         // The place is taken now: Return asks once, and its default answer keeps both.
         makeFile(folder + "/report \xe9.txt", "the user's new report");
         x({"key", "--window", window, "Return"});
         QString question;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(question = [&] {
-                 for (const QString &shown : windows())
-                     if (shown != window)
-                         return shown;
-                 return QString();
-             }()).isEmpty(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(question =
+                                       [&] {
+                                           for (const QString &shown : windows())
+                                               if (shown != window)
+                                                   return shown;
+                                           return QString();
+                                       }())
+                                      .isEmpty(),
+                                 20000);
         x({"windowfocus", "--sync", question});
         x({"key", "--window", question, "Return"});
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9 (restored).txt"),
-                                  QByteArray("as it was"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9 (restored).txt"), QByteArray("as it was"),
+                                  20000);
         QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
         QCOMPARE(app.terminate(), 0);
         // Restoring copies: the backup stays, and nothing was backed up twice.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -41,6 +42,15 @@ public:
     }
     ~VirtualDisplay() { stop(); }
     QString display() const { return m_display; }
+    // This process's environment with Qt's X11 platform on this display, for the app and
+    // the X tools a test runs against it.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        return environment;
+    }
 
 private:
     bool start(int number)
