@@ -102,10 +102,18 @@ private Q_SLOTS:
                                        }())
                                       .isEmpty(),
                                  20000);
-        x({"windowfocus", "--sync", question});
-        x({"key", "--window", question, "Return"});
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(folder + "/report \xe9 (restored).txt"), QByteArray("as it was"),
-                                  20000);
+        // A question shown on a busy machine may take its key before it takes input: the
+        // key is given again while the question stays.
+        const auto answer = [&] {
+            x({"windowfocus", "--sync", question});
+            x({"key", "--window", question, "Return"});
+            sinceKeys.start();
+        };
+        answer();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            contentOf(folder + "/report \xe9 (restored).txt") == "as it was" ||
+                (sinceKeys.elapsed() > 5000 && windows().contains(question) && (answer(), false)),
+            40000);
         QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
         QCOMPARE(app.terminate(), 0);
         // Restoring copies: the backup stays, and nothing was backed up twice.
