@@ -303,7 +303,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->trimCheck, Qt::LeftButton, {}, QPoint(8, page->trimCheck->height() / 2));
         QVERIFY(!page->trimSpin->isEnabled());
 
-        // Launch at login is there, but not yet available.
+        // Launch at login is there; without a login item manager (this delegate has not
+        // finished launching) it cannot be switched.
         QVERIFY(!page->loginCheck->isEnabled() && !page->loginCheck->isChecked());
         for (const QString &key : {kSkipTypesListKey, kSkipLargeThresholdKey, kTrimBackupsThresholdKey,
                                    kDeleteOldThresholdKey, kTrimBackupsEnabledKey})
