@@ -26,19 +26,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QFile>
-#include <QHeaderView>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QHeaderView>
 #include <QItemSelection>
-#include <QLocale>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -77,11 +77,6 @@ void onMainThread(QObject *context, std::function<void()> work)
         if (guard)
             work();
     });
-}
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
 QString megabytes(quint64 bytes)
@@ -222,7 +217,8 @@ void MainWindowController::awakeFromNib()
         int widestSize = 0;
         for (const QString &text : BackupsTableModel::sizeTextSamples())
             widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
-        header->resizeSection(BackupsTableModel::NameColumn, 16 * metrics.horizontalAdvance(QLatin1Char('M')));
+        header->resizeSection(BackupsTableModel::NameColumn,
+                              16 * metrics.horizontalAdvance(QLatin1Char('M')));
         header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
         header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
@@ -234,7 +230,8 @@ void MainWindowController::awakeFromNib()
         table->setShowGrid(false);
 
         // The context menu, and the keys of its actions while the table has the focus.
-        const auto addAction = [&](const char *id, const QString &title, void (MainWindowController::*run)(QObject *),
+        const auto addAction = [&](const char *id, const QString &title,
+                                   void (MainWindowController::*run)(QObject *),
                                    const QList<QKeySequence> &keys = {}) {
             auto *action = new QAction(title, table);
             action->setObjectName(QString::fromLatin1(id));
@@ -267,7 +264,8 @@ void MainWindowController::awakeFromNib()
 
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &MainWindowController::updateSelectionButtons);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this,
+                &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
     }
     if (searchField) {
@@ -511,16 +509,19 @@ void MainWindowController::restoreBackups(QObject *)
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
                       .arg(displayName(nameFromBytes(first.mid(slash + 1))), displayPath(folder))
-                : tr("%1 of the selected backups have an item of the same name where they were.").arg(taken.size());
+                : tr("%1 of the selected backups have an item of the same name where they were.")
+                      .arg(taken.size());
         const QString message =
-            taken.size() == 1
-                ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it under a new name "
-                     "such as “%1”; Choose Folder… restores it into a folder of your choice.")
-                      .arg(example)
-                : tr("Ashvault never replaces an item. Keep Both restores those backups beside them under new "
-                     "names such as “%1”; Choose Folder… restores them into a folder of your choice. The others "
-                     "go back where they were.")
-                      .arg(example);
+            taken.size() == 1 ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it "
+                                   "under a new name "
+                                   "such as “%1”; Choose Folder… restores it into a folder of your choice.")
+                                    .arg(example)
+                              : tr("Ashvault never replaces an item. Keep Both restores those backups beside "
+                                   "them under new "
+                                   "names such as “%1”; Choose Folder… restores them into a folder of your "
+                                   "choice. The others "
+                                   "go back where they were.")
+                                    .arg(example);
         const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
         if (!self || m_quitting)
             return;
@@ -539,11 +540,12 @@ void MainWindowController::restoreBackups(QObject *)
                       .arg(displayName(nameFromBytes(Restoration::restoredName(unknown.first()))))
                 : tr("Where %1 of the selected backups were before they were trashed is not known.")
                       .arg(unknown.size());
-        const QString message = unknown.size() == 1
-                                    ? tr("The Trash did not say where it came from. You can restore it into a "
-                                         "folder of your choice.")
-                                    : tr("The Trash did not say where they came from. You can restore them into a "
-                                         "folder of your choice.");
+        const QString message =
+            unknown.size() == 1
+                ? tr("The Trash did not say where it came from. You can restore it into a "
+                     "folder of your choice.")
+                : tr("The Trash did not say where they came from. You can restore them into a "
+                     "folder of your choice.");
         const int answer = alert(title, message, tr("Restore To…"), others ? tr("Skip") : tr("Cancel"));
         if (!self || m_quitting)
             return;
@@ -554,8 +556,8 @@ void MainWindowController::restoreBackups(QObject *)
     }
     QByteArray folder;
     if (!toFolder.isEmpty()) {
-        const QString chosen =
-            FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window());
+        const QString chosen = FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"),
+                                                         StandardFolders::home(), window());
         if (!self || m_quitting)
             return;
         if (chosen.isNull())
@@ -656,15 +658,15 @@ void MainWindowController::restoreNext()
             Restoration::Outcome result;
             switch (job.kind) {
             case Job::Kind::IntoFolder:
-                result = Restoration::restore(job.name, joined(job.folder, Restoration::restoredName(job.name)),
-                                              options);
+                result = Restoration::restore(
+                    job.name, joinedPath(job.folder, Restoration::restoredName(job.name)), options);
                 break;
             case Job::Kind::InPlace:
                 result = Restoration::restoreInPlace(job.name, options);
                 break;
             case Job::Kind::PutBack: {
                 const Restoration::PutBackOutcome put = Restoration::putBack(job.name, &copy->cancel);
-                result.status = put.ok()             ? Restoration::Outcome::Status::Restored
+                result.status = put.ok()              ? Restoration::Outcome::Status::Restored
                                 : copy->cancel.load() ? Restoration::Outcome::Status::Cancelled
                                                       : Restoration::Outcome::Status::Failed;
                 result.target = put.trashName;
@@ -701,8 +703,9 @@ void MainWindowController::restoreNext()
         });
     }
     const QString shown = displayName(nameFromBytes(Restoration::restoredName(job.name)));
-    m_progress->setLabelText(job.kind == Job::Kind::PutBack ? tr("Putting “%1” back into the Trash…").arg(shown)
-                                                            : tr("Restoring “%1”…").arg(shown));
+    m_progress->setLabelText(job.kind == Job::Kind::PutBack
+                                 ? tr("Putting “%1” back into the Trash…").arg(shown)
+                                 : tr("Restoring “%1”…").arg(shown));
     QTimer::singleShot(kProgressDelayMilliseconds, this, [this, copy] {
         if (m_copy == copy && m_progress && !m_quitting)
             m_progress->show();
@@ -746,8 +749,9 @@ void MainWindowController::endRestore()
     const QStringList failures = std::exchange(m_putBackFailures, {});
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<MainWindowController> self(this);
-        alert_outputtext(failures.size() == 1 ? tr("A backup could not be put back into the Trash:")
-                                              : tr("%1 backups could not be put back into the Trash:").arg(failures.size()),
+        alert_outputtext(failures.size() == 1
+                             ? tr("A backup could not be put back into the Trash:")
+                             : tr("%1 backups could not be put back into the Trash:").arg(failures.size()),
                          {tr("OK")}, failures.join(QLatin1Char('\n')));
         if (!self)
             return;
@@ -779,8 +783,8 @@ void MainWindowController::openBackups(QObject *)
     }
     if (names.size() > kOpenWithoutAsking) {
         const QPointer<MainWindowController> self(this);
-        const int answer = alert_apptitled(tr("Open %1 backups, each with its application?").arg(names.size()),
-                                           tr("Open"), tr("Cancel"));
+        const int answer = alert_apptitled(
+            tr("Open %1 backups, each with its application?").arg(names.size()), tr("Open"), tr("Cancel"));
         if (!self || answer != AlertFirstButton)
             return;
     }
@@ -813,7 +817,7 @@ void MainWindowController::open(const QStringList &names)
                     displayName(nameFromBytes(Restoration::restoredName(name))).toUtf8();
                 const CopyResult copy = copyItem(*source, QFile::encodeName(copies.path()), itemName);
                 if (copy.ok) {
-                    const QByteArray path = joined(QFile::encodeName(copies.path()), itemName);
+                    const QByteArray path = joinedPath(QFile::encodeName(copies.path()), itemName);
                     makeReadOnly(path);
                     opened << QFile::decodeName(path);
                     continue;
@@ -829,7 +833,8 @@ void MainWindowController::open(const QStringList &names)
             for (const QString &path : opened)
                 workspace->openFile(path);
             if (!failures.isEmpty())
-                alert_outputtext(tr("These backups could not be opened:"), {tr("OK")}, failures.join(QLatin1Char('\n')));
+                alert_outputtext(tr("These backups could not be opened:"), {tr("OK")},
+                                 failures.join(QLatin1Char('\n')));
         });
     });
 }

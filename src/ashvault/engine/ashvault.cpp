@@ -9,8 +9,8 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
-#include <lumakit/diagnostics/serverlogging.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/diagnostics/serverlogging.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
@@ -422,6 +422,9 @@ void Ashvault::runPassBody()
             if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
                 items << Candidate{source, name, *itemStat};
     }
+    // Taken after the listing: an item put back is marked before it appears, so every
+    // such item the listing holds has its mark here.
+    const QSet<QString> putBack = BackupRecords::putBackPaths();
     std::stable_sort(items.begin(), items.end(), [](const Candidate &a, const Candidate &b) {
         return a.stat.changeTimeNs < b.stat.changeTimeNs;
     });
@@ -455,7 +458,7 @@ void Ashvault::runPassBody()
         const QByteArray source = trashSource.files() + '/' + name;
         present.insert(source);
         const QString itemName = nameFromBytes(name);
-        if (BackupRecords::putBackSource(nameFromBytes(source))) {
+        if (!putBack.isEmpty() && putBack.contains(nameFromBytes(source))) {
             lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
                          itemName);
             continue;
@@ -957,4 +960,7 @@ void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &remove
 }
 
 // Usage pings go to the report server when one is configured.
-void Ashvault::sendPing(const QString &value, const QString &kind) { KTServerLogging::log(value, kind); }
+void Ashvault::sendPing(const QString &value, const QString &kind)
+{
+    KTServerLogging::log(value, kind);
+}

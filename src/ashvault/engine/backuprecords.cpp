@@ -652,6 +652,17 @@ std::optional<QString> putBackSource(const QString &trashName)
     return mark.value().toMap().value(kPutBackBackupField).toString();
 }
 
+QSet<QString> putBackPaths()
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    QSet<QString> paths;
+    for (auto it = x.putBack.cbegin(); it != x.putBack.cend(); ++it)
+        paths.insert(it.key());
+    return paths;
+}
+
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt)
 {
     changePutBack([&](QVariantMap &marks) {

@@ -114,6 +114,8 @@ void markPutBack(const QString &trashPath, const QString &record);
 void unmarkPutBack(const QString &trashPath);
 // The backup the item at this Trash path was put back from, if it was.
 std::optional<QString> putBackSource(const QString &trashPath);
+// Every marked Trash path (the pass takes them once, not per item).
+QSet<QString> putBackPaths();
 // Drops the marks of items not in `present`, the Trash paths listed at `listedAt`
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);

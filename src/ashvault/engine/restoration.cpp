@@ -27,11 +27,6 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 // The folder part and the name of an absolute path.
 std::pair<QByteArray, QByteArray> split(const QByteArray &path)
 {
@@ -60,7 +55,7 @@ int makeFolders(const QByteArray &path)
 // The put-back mark of an item: its path in the Trash, as record text.
 QString markOf(const QByteArray &folder, const QByteArray &name)
 {
-    return nameFromBytes(joined(folder, name));
+    return nameFromBytes(joinedPath(folder, name));
 }
 
 bool isMounted(const QByteArray &mountPoint)
@@ -105,7 +100,7 @@ QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool i
         // A name at the length limit gives up the end of its stem, never the mark.
         QByteArray candidate =
             stem.left(qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
-        if (!exists(joined(folder, candidate)))
+        if (!exists(joinedPath(folder, candidate)))
             return candidate;
     }
 }
@@ -143,16 +138,16 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
     // The name is taken by the copy itself (no replacing rename), so an item that appears
     // at the target meanwhile is never overwritten either.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (exists(joined(folder, name))) {
+        if (exists(joinedPath(folder, name))) {
             if (options.conflict == Conflict::Refuse) {
                 outcome.status = Outcome::Status::Exists;
-                outcome.target = joined(folder, name);
+                outcome.target = joinedPath(folder, name);
                 return outcome;
             }
             name = keepBothName(folder, name, sourceStat->type == ItemStat::Type::Directory);
         }
         const CopyResult result = copyItem(*source, folder, name, copyOptions);
-        outcome.target = joined(folder, name);
+        outcome.target = joinedPath(folder, name);
         if (result.ok) {
             outcome.status = Outcome::Status::Restored;
             lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record,
@@ -206,7 +201,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
     if (const std::optional<BackupRecords::Origin> recorded = BackupRecords::origin(record)) {
         origin = *recorded;
     } else {
-        origin.path = joined(QFile::encodeName(StandardFolders::home()), restoredName(record));
+        origin.path = joinedPath(QFile::encodeName(StandardFolders::home()), restoredName(record));
         origin.deletionDate = BackupRecords::backupDates().value(record).toDateTime().toLocalTime();
         if (!origin.deletionDate.isValid())
             origin.deletionDate = QDateTime::currentDateTime();

@@ -176,6 +176,11 @@ QString displayName(const QString &recordText)
     return shown;
 }
 
+QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 QString displayPath(const QByteArray &path)
 {
     const QList<QByteArray> components = path.split('/');

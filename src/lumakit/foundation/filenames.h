@@ -41,5 +41,8 @@ std::optional<QByteArray> recordNameToComponent(const QString &recordText);
 // The record text for people to read: each escape shows as U+FFFD.
 QString displayName(const QString &recordText);
 
+// `name` inside `folder`, byte-exact, with one "/" between them.
+QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
+
 // A byte path for messages and logs: each component as displayName would show it.
 QString displayPath(const QByteArray &path);
