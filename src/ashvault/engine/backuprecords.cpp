@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QSharedDataPointer>
 
 #include <algorithm>
 #include <atomic>
@@ -33,14 +34,21 @@ const QString kOriginalPathField = QStringLiteral("OriginalPath");
 const QString kDeletionDateField = QStringLiteral("DeletionDate");
 const QString kOriginalDiskField = QStringLiteral("OriginalDisk");
 
+// Where an item was, in the info file's encoding; shared, never changed once made.
+struct EncodedOrigin : QSharedData
+{
+    QByteArray path;
+    QDateTime deletionDate;
+    QByteArray disk; // empty: the home Trash
+};
+
 // What the backup pass records of a backup, kept compactly: its identity, and its
-// origin in the info file's encoding when the Trash gave one.
+// origin when the Trash gave one. Kept beside each of up to 100,000s of records, so
+// the origin is one pointer here (null: none).
 struct Compact
 {
     Identity identity;
-    QByteArray encodedPath; // empty: no origin
-    QDateTime deletionDate;
-    QByteArray encodedDisk; // empty: the home Trash
+    QSharedDataPointer<EncodedOrigin> origin;
 };
 
 // A valid absolute path from its encoded form.
@@ -87,7 +95,7 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
     const QVariant date = entry.value(kDeletionDateField);
     const QVariant disk = entry.value(kOriginalDiskField);
     if (entry.size() == 1)
-        return Compact{*identity, {}, {}, {}};
+        return Compact{*identity, {}};
     if (entry.size() != (disk.isValid() ? 4 : 3) || path.typeId() != QMetaType::QString ||
         date.typeId() != QMetaType::QDateTime || (disk.isValid() && disk.typeId() != QMetaType::QString))
         return std::nullopt;
@@ -97,7 +105,11 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
     if (!origin || Trash::encodePath(origin->path) != encoded ||
         Trash::encodePath(origin->disk) != encodedDisk)
         return std::nullopt;
-    return Compact{*identity, encoded, date.toDateTime(), encodedDisk};
+    Compact compact{*identity, QSharedDataPointer<EncodedOrigin>(new EncodedOrigin)};
+    compact.origin->path = encoded;
+    compact.origin->deletionDate = date.toDateTime();
+    compact.origin->disk = encodedDisk;
+    return compact;
 }
 
 void insertOrigin(QVariantMap &entry, const Origin &origin)
@@ -111,12 +123,12 @@ void insertOrigin(QVariantMap &entry, const Origin &origin)
 QVariantMap entryOf(const Compact &compact)
 {
     QVariantMap entry{{kIdentityField, compact.identity.toText()}};
-    if (!compact.encodedPath.isEmpty()) {
-        entry.insert(kOriginalPathField, QString::fromLatin1(compact.encodedPath));
-        entry.insert(kDeletionDateField, compact.deletionDate);
+    if (const EncodedOrigin *origin = compact.origin.constData()) {
+        entry.insert(kOriginalPathField, QString::fromLatin1(origin->path));
+        entry.insert(kDeletionDateField, origin->deletionDate);
+        if (!origin->disk.isEmpty())
+            entry.insert(kOriginalDiskField, QString::fromLatin1(origin->disk));
     }
-    if (!compact.encodedDisk.isEmpty())
-        entry.insert(kOriginalDiskField, QString::fromLatin1(compact.encodedDisk));
     return entry;
 }
 
