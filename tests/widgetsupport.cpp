@@ -24,7 +24,8 @@ ModalAnswerer::ModalAnswerer(QStringList answers, QObject *parent)
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || m_answers.isEmpty())
+    // A progress sheet asks nothing: the questions are the dialogs above it.
+    if (!modal || !modal->isVisible() || m_answers.isEmpty() || modal->objectName() == QLatin1String("ProgressSheet"))
         return;
     auto *box = qobject_cast<QMessageBox *>(modal);
     QString record = modal->windowTitle();

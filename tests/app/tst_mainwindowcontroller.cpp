@@ -22,7 +22,8 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QProgressBar>
 #include <QThread>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,10 @@ public:
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [] {
+            // A progress sheet goes when its work ends, not when asked to close.
             while (QWidget *modal = QApplication::activeModalWidget()) {
+                if (modal->objectName() == QLatin1String("ProgressSheet"))
+                    break;
                 qWarning("closing an unanswered dialog: %s", qPrintable(modal->windowTitle()));
                 modal->close();
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -170,6 +174,11 @@ private:
         for (const int row : rows)
             table->selectionModel()->select(m_controller->model()->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QDialog *progressSheet() const
+    {
+        return m_window ? m_window->findChild<QDialog *>(QStringLiteral("ProgressSheet")) : nullptr;
     }
 
     void waitForRestore() { QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isRestoring(), 10000); }
@@ -615,6 +624,64 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 
+    void aRestoreOfManyBackupsCountsOnAProgressSheetThatCanStopIt()
+    {
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        for (int i = 0; i < 46; ++i)
+            addBackup(QStringLiteral("2021-03-07_09.05.02__Part %1.bin").arg(i, 2, 10, QLatin1Char('0')).toUtf8(), kMiB);
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+        // Each file waits at its data until the test lets the next one go.
+        std::atomic<int> allowed{3};
+        std::atomic<int> started{0};
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+            if (step != CopyStep::WriteData)
+                return 0;
+            const int mine = ++started;
+            for (int i = 0; i < 4000 && mine > allowed.load() && !cancel.load(); ++i)
+                QThread::msleep(5);
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
+        QList<int> parts;
+        for (int row = 0; row < m_controller->model()->rowCount(); ++row)
+            if (m_controller->model()->recordAt(row).contains("__Part "))
+                parts << row;
+        QCOMPARE(parts.size(), 46);
+        selectRows(parts);
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        m_page->restoreToButton->click();
+
+        // Shown at once for a batch this large, counted in items and bytes.
+        QTRY_VERIFY_WITH_TIMEOUT(progressSheet() && progressSheet()->isVisible(), 10000);
+        QDialog *sheet = progressSheet();
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        const QList<QLabel *> labels = sheet->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                            [](QLabel *label) { return label->text() == "Restoring 46 Backups"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *label) {
+                                     return label->text() == QString::fromUtf8("3 of 46 \u2013 3.00 MB of 46.00 MB");
+                                 }),
+                                 10000);
+        QProgressBar *bar = sheet->findChild<QProgressBar *>();
+        QVERIFY(bar->value() > 0 && bar->value() < 20);
+
+        // Cancel stops the batch; what was restored stays whole, nothing half-made stays.
+        QPushButton *cancel = sheet->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+        waitForRestore();
+        QTRY_VERIFY_WITH_TIMEOUT(!progressSheet(), 10000);
+        const QStringList left =
+            QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(left.size() >= 3 && left.size() <= 4, qPrintable(left.join(", ")));
+        for (const QString &name : left) {
+            QVERIFY2(name.startsWith("Part "), qPrintable(name));
+            QCOMPARE(QFileInfo(target.path() + '/' + name).size(), kMiB);
+        }
+    }
+
     void restoreOfDefunctBackupReportsTheCopyError()
     {
         ModalWatchdog watchdog;
@@ -780,9 +847,7 @@ private Q_SLOTS:
         QVERIFY(m_controller->isRestoring());
         QTRY_VERIFY_WITH_TIMEOUT(copying.load(), 10000);
         if (progressShown)
-            QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QProgressDialog *>() &&
-                                         m_window->findChild<QProgressDialog *>()->isVisible(),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(progressSheet() && progressSheet()->isVisible(), 10000);
         // The window goes as the delegate lets it go when it closes.
         delete m_window;
         m_window = nullptr;

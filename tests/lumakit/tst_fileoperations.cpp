@@ -503,8 +503,14 @@ void TestFileOperations::keepsSparseFilesSparse()
     if (original.st_blocks * 512 >= size / 2)
         QSKIP("this file system does not keep holes");
 
-    const CopyResult result = copyItem(source, m_target, "copy");
+    // Progress counts holes as dealt with, so it ends at the file's length.
+    CopyOptions options;
+    QList<quint64> progress;
+    options.progress = [&progress](quint64 bytes) { progress << bytes; };
+    const CopyResult result = copyItem(source, m_target, "copy", options);
     QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+    QCOMPARE(progress.value(progress.size() - 1), quint64(size));
     const QByteArray copy = join(m_target, "copy");
     const struct stat copied = lstatOf(copy);
     QCOMPARE(copied.st_size, off_t(size));

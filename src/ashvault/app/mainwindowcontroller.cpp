@@ -3,6 +3,7 @@
 #include "backupsizecache.h"
 #include "backupstablemodel.h"
 #include "folderpanel.h"
+#include "progresstext.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -19,6 +20,7 @@
 #include <lumakit/core/namedimage.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
+#include <lumakit/foundation/progresssheets.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/workspace.h>
@@ -34,7 +36,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMutex>
-#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
@@ -54,6 +55,9 @@
 namespace {
 // A restore that takes longer than this shows its progress panel.
 constexpr int kProgressDelayMilliseconds = 400;
+// A batch of more than this many backups shows its progress at once.
+constexpr qsizetype kFewItems = 3;
+constexpr int kProgressRefreshMilliseconds = 100;
 // How long a quit or a closing window waits for a cancelled copy to clean up.
 constexpr std::chrono::milliseconds kStopRestoreTimeout{5000};
 
@@ -121,6 +125,7 @@ void removeOldOpenedCopies(const QString &base)
 struct MainWindowController::Copy
 {
     std::atomic<bool> cancel{false};
+    std::atomic<quint64> bytes{0}; // copied so far
     Restoration::Outcome result;
     std::mutex lock;
     std::condition_variable finished;
@@ -632,7 +637,68 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
         return;
     m_restoreQueue = jobs;
     m_putBackFailures.clear();
+    m_batch = Batch{};
+    m_batch.id = ++m_batchCount;
+    m_batch.progress.total = jobs.size();
+    m_batch.putBack = std::all_of(jobs.cbegin(), jobs.cend(), [](const Job &job) { return job.kind == Job::Kind::PutBack; });
+    // The bytes to copy, measured beside the copying; until then the sheet counts items.
+    QStringList names;
+    for (const Job &job : jobs)
+        names << job.name;
+    dispatch_async_back([self = QPointer(this), folder = m_folder, names, id = m_batch.id] {
+        quint64 bytes = 0;
+        for (const QString &name : names)
+            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
+                bytes += summarizeTree(*path).bytes;
+        dispatch_async_main([self, id, bytes] {
+            if (self && self->m_batch.id == id && self->isRestoring())
+                self->m_batch.progress.bytesTotal = bytes;
+        });
+    });
+    if (jobs.size() > kFewItems)
+        showProgress();
+    else
+        QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
+            if (m_batch.id == id && isRestoring())
+                showProgress();
+        });
     restoreNext();
+}
+
+void MainWindowController::showProgress()
+{
+    if (m_batch.sheet || m_quitting || !window())
+        return;
+    m_batch.sheet = window();
+    const qsizetype count = m_batch.progress.total;
+    const QString message = m_batch.putBack
+                                ? (count == 1 ? tr("Putting a Backup Back into the Trash")
+                                              : tr("Putting %1 Backups Back into the Trash").arg(count))
+                                : (count == 1 ? tr("Restoring a Backup") : tr("Restoring %1 Backups").arg(count));
+    beginCountedProgress(m_batch.sheet, message, [self = QPointer(this), id = m_batch.id] {
+        if (!self || self->m_batch.id != id)
+            return;
+        self->m_restoreQueue.clear();
+        if (self->m_copy)
+            self->m_copy->cancel = true;
+    });
+    updateProgress();
+    if (!m_progressTimer) {
+        m_progressTimer = new QTimer(this);
+        m_progressTimer->setInterval(kProgressRefreshMilliseconds);
+        connect(m_progressTimer, &QTimer::timeout, this, &MainWindowController::updateProgress);
+    }
+    m_progressTimer->start();
+}
+
+void MainWindowController::updateProgress()
+{
+    if (!m_batch.sheet)
+        return;
+    BatchProgress progress = m_batch.progress;
+    if (m_copy)
+        progress.bytesDone += m_copy->bytes.load();
+    setCountedProgress(m_batch.sheet, progress.percent(), progress.text());
 }
 
 void MainWindowController::restoreNext()
@@ -651,6 +717,7 @@ void MainWindowController::restoreNext()
             Restoration::Options options;
             options.cancel = &copy->cancel;
             options.conflict = job.keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
+            options.progress = [&bytes = copy->bytes](quint64 copied) { bytes = copied; };
             if (hook)
                 options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
                     return hook(step, path, copy.cancel);
@@ -686,30 +753,6 @@ void MainWindowController::restoreNext()
             });
         });
     }
-    if (!m_progress) {
-        m_progress = new QProgressDialog(window());
-        m_progress->setWindowTitle(tr("Restoring Backups"));
-        m_progress->setCancelButtonText(tr("Cancel"));
-        m_progress->setRange(0, 0);
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
-        m_progress->reset(); // no showing by itself: the timer below decides
-        m_progress->hide();
-        connect(m_progress, &QProgressDialog::canceled, this, [this] {
-            m_restoreQueue.clear();
-            if (m_copy)
-                m_copy->cancel = true;
-        });
-    }
-    const QString shown = displayName(nameFromBytes(Restoration::restoredName(job.name)));
-    m_progress->setLabelText(job.kind == Job::Kind::PutBack
-                                 ? tr("Putting “%1” back into the Trash…").arg(shown)
-                                 : tr("Restoring “%1”…").arg(shown));
-    QTimer::singleShot(kProgressDelayMilliseconds, this, [this, copy] {
-        if (m_copy == copy && m_progress && !m_quitting)
-            m_progress->show();
-    });
 }
 
 void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const Job &job)
@@ -717,6 +760,8 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
     if (copy != m_copy)
         return;
     m_copy.reset();
+    ++m_batch.progress.done;
+    m_batch.progress.bytesDone += copy->bytes.load();
     const Restoration::Outcome &result = copy->result; // written before `done`, read after it
     const QPointer<MainWindowController> self(this);
     using Status = Restoration::Outcome::Status;
@@ -726,8 +771,6 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
         if (job.kind == Job::Kind::PutBack) {
             m_putBackFailures << makeString(QStringLiteral("%@: %@"), displayName(job.name), result.reason);
         } else {
-            if (m_progress)
-                m_progress->hide();
             // Something there already (also one made while the copy ran): it stays as it is.
             if (result.status == Status::Exists)
                 alert_apptitled(makeString(kExistsMessage, displayPath(result.target)), QStringLiteral("OK"));
@@ -743,9 +786,11 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
 void MainWindowController::endRestore()
 {
     m_restoreQueue.clear();
-    if (m_progress)
-        m_progress->deleteLater();
-    m_progress = nullptr;
+    if (m_progressTimer)
+        m_progressTimer->stop();
+    if (m_batch.sheet)
+        endCountedProgress(m_batch.sheet);
+    m_batch = Batch{};
     const QStringList failures = std::exchange(m_putBackFailures, {});
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<MainWindowController> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backupstablemodel.h"
+#include "progresstext.h"
 
 #include <lumakit/foundation/fileoperations.h>
 
@@ -21,7 +22,7 @@ class QAction;
 
 class MainWindowController;
 class QAbstractButton;
-class QProgressDialog;
+class QTimer;
 
 // What the status area shows: a sentence, its icon, and whether the button that leads
 // to the Trash's permissions is offered.
@@ -162,6 +163,8 @@ private:
     void restoreNext();
     void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
     void endRestore();
+    void showProgress();
+    void updateProgress();
     QWidget *window() const;
 
     QStringList m_names; // the records as read at the last refresh, oldest first
@@ -175,6 +178,16 @@ private:
     QList<Job> m_restoreQueue;
     QStringList m_putBackFailures; // of the batch under way, reported at its end
     std::shared_ptr<Copy> m_copy; // the restore copy under way
-    QPointer<QProgressDialog> m_progress;
+    // The batch under way, as its progress sheet shows it.
+    struct Batch
+    {
+        quint64 id = 0;
+        bool putBack = false;
+        BatchProgress progress;
+        QPointer<QWidget> sheet; // the window showing the sheet, once shown
+    };
+    Batch m_batch;
+    quint64 m_batchCount = 0;
+    QTimer *m_progressTimer = nullptr;
     bool m_quitting = false;
 };

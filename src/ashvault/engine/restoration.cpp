@@ -133,6 +133,7 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
     }
     CopyOptions copyOptions;
     copyOptions.cancel = options.cancel;
+    copyOptions.progress = options.progress;
     copyOptions.synchronous = true;
     copyOptions.testHook = options.testHook;
     // The name is taken by the copy itself (no replacing rename), so an item that appears

@@ -40,6 +40,8 @@ struct Options
     // folder may be gone too).
     bool makeParents = false;
     std::atomic<bool> *cancel = nullptr;
+    // As CopyOptions::progress.
+    std::function<void(quint64 bytesCopied)> progress;
     // As CopyOptions::testHook.
     std::function<int(CopyStep, const QByteArray &)> testHook;
 };

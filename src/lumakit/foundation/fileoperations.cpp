@@ -323,6 +323,13 @@ private:
     bool failChanged();
     bool step(CopyStep step);
     bool cancelled();
+    // `bytes` more of the files' lengths dealt with: copied, cloned or kept as holes.
+    void reportProgress(quint64 bytes)
+    {
+        m_progressed += bytes;
+        if (m_options.progress)
+            m_options.progress(m_progressed);
+    }
 
     bool copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
                         int destinationDirFd, const QByteArray &destinationName);
@@ -353,6 +360,7 @@ private:
     const QByteArray m_sourcePath; // the top item, for messages
     QByteArray m_destinationPath;  // likewise
     CopyResult m_result;
+    quint64 m_progressed = 0; // for CopyOptions::progress
     QByteArray m_itemName;
     QByteArray m_itemPath;
     size_t m_itemFolderDepth = kNoFolder;
@@ -736,8 +744,10 @@ bool Copier::copyData(int in, int out, const struct stat &status)
         return false;
     if (ioctl(out, FICLONE, in) == 0) {
         m_result.bytesCopied += quint64(size);
+        reportProgress(quint64(size));
         return true;
     }
+    const quint64 progressedBefore = m_progressed;
 
     // Only a file with fewer blocks than its length can have holes worth keeping.
     bool sparse = off_t(status.st_blocks) * 512 < size;
@@ -761,6 +771,7 @@ bool Copier::copyData(int in, int out, const struct stat &status)
                     return fail(errno);
                 dataStart = data;
                 dataEnd = std::min(hole, size);
+                reportProgress(quint64(dataStart - offset)); // the hole before the data
             }
         }
         off_t reached = dataStart;
@@ -775,6 +786,8 @@ bool Copier::copyData(int in, int out, const struct stat &status)
     // Sets the length past a final hole (and after a shrink).
     if (ftruncate(out, size) < 0)
         return fail(errno);
+    if (const quint64 done = m_progressed - progressedBefore; done < quint64(size))
+        reportProgress(quint64(size) - done); // the final hole
     return true;
 }
 
@@ -833,6 +846,7 @@ bool Copier::copyRange(int in, int out, off_t start, off_t end, DataMethod &meth
         if (moved == 0)
             break; // end of file before the length seen at the start
         m_result.bytesCopied += quint64(moved);
+        reportProgress(quint64(moved));
     }
     reached = inOffset;
     return true;

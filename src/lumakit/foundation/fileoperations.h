@@ -43,6 +43,10 @@ struct CopyOptions
     // Inside a folder, an entry that cannot be read for lack of permission is left out
     // and named in CopyResult::unreadable instead of failing the whole copy.
     bool skipUnreadable = false;
+    // Called on the copying thread as file data is written, cloned or kept as holes,
+    // with the bytes of file length dealt with so far; for showing progress, so it must
+    // be quick.
+    std::function<void(quint64 bytesCopied)> progress;
     // Test seam: called at each step with the source path concerned; a non-zero
     // answer is taken as the errno of that step, which then fails.
     std::function<int(CopyStep step, const QByteArray &sourcePath)> testHook;

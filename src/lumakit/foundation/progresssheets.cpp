@@ -95,6 +95,7 @@ public:
     ProgressSheetWindow(QWidget *parent, Variant variant, const QString &message, std::function<void()> cancel)
         : QDialog(parent), m_cancel(std::move(cancel))
     {
+        setObjectName(QStringLiteral("ProgressSheet"));
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowModality(Qt::WindowModal);
         setWindowTitle(QGuiApplication::applicationDisplayName());
