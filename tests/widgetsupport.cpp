@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -54,6 +56,44 @@ void ModalAnswerer::poll()
         target->click();
     else if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();
+}
+
+SheetRecorder::SheetRecorder()
+{
+    qApp->installEventFilter(this);
+}
+
+SheetRecorder::~SheetRecorder()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool SheetRecorder::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto record = [this](qsizetype index, QObject *sheet) {
+        for (const QLabel *label : sheet->findChildren<QLabel *>())
+            if (!label->text().isEmpty() && !m_sheets[index].texts.contains(label->text()))
+                m_sheets[index].texts << label->text();
+    };
+    if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("ProgressSheet") &&
+        !m_watched.contains(watched)) {
+        auto *sheet = static_cast<QWidget *>(watched);
+        QWidget *parent = sheet->parentWidget();
+        m_sheets << Sheet{!parent || parent->testAttribute(Qt::WA_DontShowOnScreen), {}, false};
+        m_watched << watched;
+        record(m_sheets.size() - 1, watched);
+        connect(watched, &QObject::destroyed, this, [this, watched] {
+            const qsizetype index = m_watched.indexOf(watched);
+            if (index >= 0) {
+                m_sheets[index].closed = true;
+                m_watched[index] = nullptr;
+            }
+        });
+    } else if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+        if (const qsizetype index = m_watched.indexOf(watched); index >= 0)
+            record(index, watched);
+    }
+    return false;
 }
 
 bool captureWindow(QWidget *window, const QString &path, int settleMs, int margin)

@@ -37,6 +37,32 @@ private:
     QTimer m_timer;
 };
 
+// Follows the progress sheets the application shows, however briefly: for each, the
+// window it was shown on (null: one of its own) and the texts its labels held when it
+// appeared and when it went.
+class SheetRecorder final : public QObject
+{
+    Q_OBJECT
+public:
+    SheetRecorder();
+    ~SheetRecorder() override;
+
+    struct Sheet
+    {
+        bool ownWindow = false; // shown over no window of the application's
+        QStringList texts;      // each label text, in the order seen, without repeats
+        bool closed = false;
+    };
+    QList<Sheet> sheets() const { return m_sheets; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<Sheet> m_sheets;
+    QList<QObject *> m_watched; // the sheet of each entry, while it exists
+};
+
 // For the picture galleries: waits until the window is on screen and painted, then saves
 // it (its frame plus `margin` pixels, from the screen on X11) as PNG. Reports on stderr.
 bool captureWindow(QWidget *window, const QString &path, int settleMs = 300, int margin = 0);

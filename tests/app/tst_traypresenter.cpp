@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <atomic>
@@ -280,6 +281,49 @@ private Q_SLOTS:
         QCOMPARE(defaultArray(kBackupsKey), std::optional<QVariantList>(QVariantList()));
         QCOMPARE(defaultDict(kBackupDatesKey), std::optional<QVariantMap>(QVariantMap()));
         QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{"user file"});
+    }
+
+    void deleteAllOfManyShowsCountedProgress_data()
+    {
+        QTest::addColumn<bool>("withWindow");
+        QTest::newRow("over the main window") << true;
+        QTest::newRow("without a window") << false;
+    }
+
+    void deleteAllOfManyShowsCountedProgress()
+    {
+        QFETCH(bool, withWindow);
+        const QByteArray folder = EngineFixture::backups();
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray name = "2021-03-07_09.05.02__item " + QByteArray::number(i);
+            EngineFixture::makeSparse(folder + '/' + name, kBytesPerMebibyte / 4);
+            BackupRecords::append(QString::fromUtf8(name), QDateTime::currentDateTimeUtc());
+        }
+        EngineFixture::settle();
+        QWidget window;
+        if (withWindow) {
+            window.show();
+            m_presenter->progressWindow = [&window] { return &window; };
+        }
+        const auto reset = qScopeGuard([this] { m_presenter->progressWindow = {}; });
+        SheetRecorder sheets;
+        ModalAnswerer answerer({"Delete Backups"});
+        m_presenter->deleteAllBackups();
+        QTRY_VERIFY_WITH_TIMEOUT(BackupRecords::backups().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sheets.sheets().size() == 1 && sheets.sheets().first().closed, 10000);
+        const SheetRecorder::Sheet sheet = sheets.sheets().first();
+        QCOMPARE(sheet.ownWindow, !withWindow);
+        QVERIFY2(sheet.texts.contains("Deleting 20 Backups"), qPrintable(sheet.texts.join(" | ")));
+        QVERIFY2(std::any_of(sheet.texts.cbegin(), sheet.texts.cend(),
+                                 [](const QString &text) { return text.startsWith(QString::fromUtf8("20 of 20 \u2013 ")) && text.endsWith(" of 5.00 MB"); }),
+                 qPrintable(sheet.texts.join(" | ")));
+        // The sheet's own window went with it.
+        const auto hostsLeft = [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::count_if(windows.cbegin(), windows.cend(),
+                                 [](QWidget *widget) { return widget->testAttribute(Qt::WA_DontShowOnScreen); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(hostsLeft(), 0, 10000);
     }
 
     void deleteAllWithNothingRecorded()

@@ -101,6 +101,9 @@ void AppDelegate::applicationDidFinishLaunching()
     trayPresenter->statusMenuItem = statusMenuItem;
     trayPresenter->backupsMenuItem = backupsMenuItem;
     trayPresenter->visibilityManager = visibilityManager;
+    trayPresenter->progressWindow = [this]() -> QWidget * {
+        return mainWindow && mainWindow->isVisible() ? mainWindow.data() : nullptr;
+    };
     trayPresenter->refreshGUI();
 
     // A settings file that could not be read, with no good copy to fall back on: the

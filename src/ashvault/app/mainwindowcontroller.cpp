@@ -3,7 +3,7 @@
 #include "backupsizecache.h"
 #include "backupstablemodel.h"
 #include "folderpanel.h"
-#include "progresstext.h"
+#include "batchprogress.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -55,8 +55,6 @@
 namespace {
 // A restore that takes longer than this shows its progress panel.
 constexpr int kProgressDelayMilliseconds = 400;
-// A batch of more than this many backups shows its progress at once.
-constexpr qsizetype kFewItems = 3;
 constexpr int kProgressRefreshMilliseconds = 100;
 // How long a quit or a closing window waits for a cancelled copy to clean up.
 constexpr std::chrono::milliseconds kStopRestoreTimeout{5000};
@@ -655,7 +653,7 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
                 self->m_batch.progress.bytesTotal = bytes;
         });
     });
-    if (jobs.size() > kFewItems)
+    if (jobs.size() > kBatchWithoutProgress)
         showProgress();
     else
         QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
@@ -935,7 +933,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         return;
     // The engine renames, unrecords and removes in a crash-safe order, and announces
     // the change; the table follows that announcement. A missing item gets a beep.
-    BackupRecords::deleteBackups(names, [](int missing) {
+    deleteBackupsShowingProgress(names, bytes, window(), [](int missing) {
         for (int i = 0; i < missing; ++i)
             systemBeep();
     });

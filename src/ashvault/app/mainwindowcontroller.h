@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backupstablemodel.h"
-#include "progresstext.h"
+#include "batchprogress.h"
 
 #include <lumakit/foundation/fileoperations.h>
 

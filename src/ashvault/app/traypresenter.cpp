@@ -1,5 +1,7 @@
 #include "traypresenter.h"
 
+#include "batchprogress.h"
+
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -165,7 +167,7 @@ void TrayPresenter::deleteAllBackups()
     dispatch_async_back([self = QPointer(this)] {
         const Ashvault::BackupsTotal total = Ashvault::measureBackups();
         const double mebibytes = double(total.bytes) / double(kBytesPerMebibyte);
-        dispatch_async_main([self, count = total.count, mebibytes] {
+        dispatch_async_main([self, count = total.count, bytes = total.bytes, mebibytes] {
             if (!self || !self->m_engine)
                 return;
             // Cancel is the default: Return must not delete every backup.
@@ -175,11 +177,14 @@ void TrayPresenter::deleteAllBackups()
                                "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
                            count, mebibytes),
                 QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
+            // Only recorded backups go; what else lies in the folder stays.
             if (answer == AlertFirstButton && self && self->m_engine)
-                self->m_engine->_deleteAllBackups([](int missing) {
-                    for (int i = 0; i < missing; ++i)
-                        systemBeep();
-                });
+                deleteBackupsShowingProgress(BackupRecords::backups(), bytes,
+                                             self->progressWindow ? self->progressWindow() : nullptr,
+                                             [](int missing) {
+                                                 for (int i = 0; i < missing; ++i)
+                                                     systemBeep();
+                                             });
         });
     });
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class Ashvault;
 class QAction;
 class VisibilityManager;
@@ -26,8 +28,11 @@ public:
     // Where the user looks when the Trash cannot be read.
     static void openFullDiskPreferences();
     // Asks for confirmation (with the count and total size of the recorded backups),
-    // then has the engine delete them. Measuring runs in the background.
+    // then deletes them, with a progress sheet on progressWindow() when there are more
+    // than a few. Measuring runs in the background.
     void deleteAllBackups();
+    // The window to show such progress on; none: a window of the sheet's own.
+    std::function<QWidget *()> progressWindow;
 
     // Menu items and the tray icon's owner, linked after construction (weak).
     QPointer<QAction> statusMenuItem;

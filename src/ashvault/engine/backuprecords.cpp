@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSharedDataPointer>
 
@@ -759,7 +760,7 @@ void remove(const QStringList &names)
     announce();
 }
 
-QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const RemovalProgress &progress)
 {
     QList<std::optional<quint64>> freed(names.size());
     const QByteArray folder = folderPath();
@@ -780,7 +781,14 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names)
 
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QSet<QString> finished;
+    quint64 freedSoFar = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto reported = qScopeGuard([&] {
+            if (freed.at(i))
+                freedSoFar += *freed.at(i);
+            if (progress)
+                progress(i + 1, freedSoFar);
+        });
         const QString &name = names.at(i);
         const std::optional<QByteArray> component = recordNameToComponent(name);
         if (!component) {
@@ -840,10 +848,10 @@ void finishInterruptedRemovals(const QByteArray &folder)
                      leftovers);
 }
 
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done)
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done, RemovalProgress progress)
 {
-    dispatch_async_back([names, done = std::move(done)] {
-        const QList<std::optional<quint64>> freed = removeBackupsNow(names);
+    dispatch_async_back([names, done = std::move(done), progress = std::move(progress)] {
+        const QList<std::optional<quint64>> freed = removeBackupsNow(names, progress);
         int missing = 0;
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (freed.at(i))

@@ -96,7 +96,10 @@ void remove(const QStringList &names);
 // step leaves no record without its item, and the next start finishes the removal.
 // Returns, per name, the bytes freed (the file data the removal really took away), or
 // nullopt when its item was missing or could not be removed. Runs where it is called.
-QList<std::optional<quint64>> removeBackupsNow(const QStringList &names);
+// `progress`, when given, is called after each name with how many are done and the bytes
+// freed so far.
+using RemovalProgress = std::function<void(qsizetype done, quint64 bytesFreed)>;
+QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const RemovalProgress &progress = {});
 // Names whose removal was interrupted (read at start).
 QStringList beingDeleted();
 // Completes interrupted removals and clears hidden leftovers in the backup folder.
@@ -104,8 +107,10 @@ void finishInterruptedRemovals(const QByteArray &folder);
 
 // Deletes recorded backups (the main window's delete and delete-all) through
 // removeBackupsNow, in the background. Call on the main thread; `done` runs there
-// afterwards with how many of the named items were already missing.
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {});
+// afterwards with how many of the named items were already missing. `progress` runs on
+// the background thread (RemovalProgress).
+void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {},
+                   RemovalProgress progress = {});
 
 // Items put back into a Trash from their backups, by their path there (as record
 // text): the backup pass leaves such an item alone while it stays. A mark is made

@@ -1,0 +1,80 @@
+#include "batchprogress.h"
+
+#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/keys.h>
+#include <lumakit/foundation/makestring.h>
+#include <lumakit/foundation/progresssheets.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+QString BatchProgress::text() const
+{
+    const QString items = QCoreApplication::translate("BatchProgress", "%1 of %2").arg(done).arg(total);
+    if (bytesTotal == 0)
+        return items;
+    const auto megabytes = [](quint64 bytes) {
+        return makeString(QStringLiteral("%.2f MB"), double(bytes) / double(kBytesPerMebibyte));
+    };
+    return QCoreApplication::translate("BatchProgress", "%1 \u2013 %2 of %3")
+        .arg(items, megabytes(std::min(bytesDone, bytesTotal)), megabytes(bytesTotal));
+}
+
+double BatchProgress::percent() const
+{
+    if (bytesTotal > 0)
+        return 100.0 * double(std::min(bytesDone, bytesTotal)) / double(bytesTotal);
+    return total > 0 ? 100.0 * double(std::min(done, total)) / double(total) : 0.0;
+}
+
+void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, QPointer<QWidget> window,
+                                  std::function<void(int missing)> done)
+{
+    if (names.size() <= kBatchWithoutProgress) {
+        BackupRecords::deleteBackups(names, std::move(done));
+        return;
+    }
+    // Without a window the sheet gets one of its own, gone with the sheet.
+    QPointer<QWidget> host = window;
+    if (!host) {
+        host = new QWidget(nullptr, Qt::Window);
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    beginCountedProgress(host, QCoreApplication::translate("BatchProgress", "Deleting %1 Backups").arg(names.size()));
+    BatchProgress start{0, names.size(), 0, bytesTotal};
+    setCountedProgress(host, 0, start.text());
+    // At most about 20 updates a second reach the main thread, however many items.
+    struct Pace
+    {
+        std::mutex lock;
+        std::chrono::steady_clock::time_point last;
+    };
+    auto pace = std::make_shared<Pace>();
+    BackupRecords::deleteBackups(
+        names,
+        [host, ownHost = !window, done = std::move(done)](int missing) {
+            endCountedProgress(host);
+            if (ownHost && host)
+                host->deleteLater();
+            if (done)
+                done(missing);
+        },
+        [host, start, pace](qsizetype count, quint64 bytesFreed) {
+            const auto now = std::chrono::steady_clock::now();
+            {
+                const std::lock_guard lock(pace->lock);
+                if (count < start.total && now - pace->last < std::chrono::milliseconds(50))
+                    return;
+                pace->last = now;
+            }
+            BatchProgress progress = start;
+            progress.done = count;
+            progress.bytesDone = bytesFreed;
+            // By items: the bytes a removal frees (blocks) need not add up to the sizes measured.
+            setCountedProgress(host, 100.0 * double(count) / double(start.total), progress.text());
+        });
+}

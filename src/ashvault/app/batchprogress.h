@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// What a counted progress sheet says of a batch: items done of all, and bytes done of
+// all where the total is known (0: not known yet).
+struct BatchProgress
+{
+    qsizetype done = 0;
+    qsizetype total = 0;
+    quint64 bytesDone = 0;
+    quint64 bytesTotal = 0;
+
+    // "3 of 50 – 12.00 MB of 456.78 MB", or "3 of 50" without a byte total.
+    QString text() const;
+    // 0 to 100: by bytes where their total is known, else by items.
+    double percent() const;
+};
+
+// A batch of more than this many backups shows its progress on a sheet.
+inline constexpr qsizetype kBatchWithoutProgress = 3;
+
+// Deletes recorded backups in the background (BackupRecords::deleteBackups); a batch of
+// more than a few shows a counted sheet on `window` (a separate small window when there
+// is none) until it is done. `bytesTotal`: their size when measured, else 0. `done` runs
+// on the main thread with how many items were already missing.
+void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, QPointer<QWidget> window,
+                                  std::function<void(int missing)> done);
