@@ -8,6 +8,8 @@
 // taken from the screen with ImageMagick's `import`, as a user would see it.
 #include "widgetsupport.h"
 
+#include <lumakit/foundation/progresssheets.h>
+
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/engine/ashvault.h>
@@ -273,6 +275,23 @@ int main(int argc, char **argv)
         TrayPresenter presenter(&engine);
         captureQuestion(QStringLiteral("question-delete-all"), QStringLiteral("Cancel"),
                         [&] { presenter.deleteAllBackups(); });
+    }
+
+    // Progress sheets over the window: a counted one that can stop, an extended one.
+    {
+        beginCountedProgress(window, QStringLiteral("Restoring 46 Backups"), [] {});
+        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.00 MB of 46.00 MB"));
+        QTest::qWait(100);
+        capture(window, QStringLiteral("sheet-counted"));
+        endCountedProgress(window);
+        beginExtendedProgress(window, QStringLiteral("Checking Backups"));
+        setExtendedProgressMessage(window, QStringLiteral("Reading the backup folder"));
+        setExtendedProgressDetail(window, QStringLiteral("/home/user/.local/share/Ashvault/2021-03-07_09.05.02__A rather long "
+                                                         "folder name that does not fit/and a file inside it.txt"));
+        QTest::qWait(100);
+        capture(window, QStringLiteral("sheet-extended"));
+        endExtendedProgress(window, true);
+        QTest::qWait(100);
     }
 
     showPage(3, help);
