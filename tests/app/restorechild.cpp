@@ -1,5 +1,5 @@
-// The application, run in the calling test's home, with a restore under way that moves
-// no data until it is cancelled; it then quits (or closes its window, then quits) as
+// The application, run in the calling test's home, with a restore of 50 backups under
+// way, its progress sheet up, that moves no data until it is cancelled; it then quits (or closes its window, then quits) as
 // the tray's Quit and a termination signal do, and ends through the application's own
 // shutdown. Arguments: quit|close TARGET_FOLDER.
 #include "testsupport.h"
@@ -14,6 +14,7 @@
 #include <lumakit/core/lumakit.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMainWindow>
 #include <QThread>
@@ -42,11 +43,15 @@ int main(int argc, char **argv)
     setDefaultInt(kBackupStatusKey, 0);
     delegate.applicationDidFinishLaunching();
 
-    const QString name = QStringLiteral("2021-03-07_09.05.02__Report.pdf");
-    const QByteArray item = QFile::encodeName(lw->suppURL().toLocalFile()) + '/' + name.toUtf8();
-    if (!writeSparseFile(item, 4 << 20))
-        return 3;
-    BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+    QStringList names;
+    for (int i = 0; i < 50; ++i) {
+        const QString name = QStringLiteral("2021-03-07_09.05.02__Report %1.pdf").arg(i);
+        const QByteArray item = QFile::encodeName(lw->suppURL().toLocalFile()) + '/' + name.toUtf8();
+        if (!writeSparseFile(item, 4 << 20))
+            return 3;
+        BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+        names << name;
+    }
 
     static std::atomic<bool> copying{false};
     MainWindowController::setCopyHookForTesting([](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
@@ -60,12 +65,14 @@ int main(int argc, char **argv)
     delegate.openMainWindow(&delegate);
     if (!delegate.mainWindowController)
         return 4;
-    delegate.mainWindowController->restore({name}, target);
+    delegate.mainWindowController->restore(names, target);
 
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (!copying.load())
+        const QDialog *sheet =
+            delegate.mainWindow ? delegate.mainWindow->findChild<QDialog *>(QStringLiteral("ProgressSheet")) : nullptr;
+        if (!copying.load() || !sheet || !sheet->isVisible())
             return;
         watch.stop();
         // Written only by the shutdown's flush: the parent finds it in the settings file.

@@ -132,12 +132,16 @@ private slots:
         QTRY_VERIFY(sheetOf(&window, LWCountedProgressSheet));
         QDialog *plain = sheetOf(&window, LWCountedProgressSheet);
         QVERIFY(plain->findChildren<QPushButton *>().isEmpty());
-        // Closing it by hand or by Escape does not take it away while its work runs.
-        plain->close();
+        // Escape does not take it away while its work runs; a close does (a quit must
+        // never be refused), and its end then finds nothing to end.
         QTest::keyClick(plain, Qt::Key_Escape);
         QVERIFY(plain->isVisible());
+        const QPointer<QDialog> plainGuard(plain);
+        plain->close();
+        QTRY_VERIFY(!plainGuard);
+        setCountedProgress(&window, 10, "after the close");
         endCountedProgress(&window);
-        QTRY_VERIFY(!sheetOf(&window, LWCountedProgressSheet));
+        QTRY_VERIFY(!associatedValueForKey(&window, LWCountedProgressSheet).isValid());
 
         int cancels = 0;
         beginCountedProgress(&window, "Stoppable", [&cancels] { ++cancels; });
@@ -148,11 +152,17 @@ private slots:
         QVERIFY(cancel->geometry().bottom() < stoppable->height());
         cancel->click();
         QTest::keyClick(stoppable, Qt::Key_Escape);
-        stoppable->close();
         QCOMPARE(cancels, 1);
         QVERIFY(stoppable->isVisible()); // until the work ends it
         endCountedProgress(&window);
         QTRY_VERIFY(!sheetOf(&window, LWCountedProgressSheet));
+        // Closed while its work runs (as when the application quits): the work is stopped.
+        beginCountedProgress(&window, "Stoppable", [&cancels] { ++cancels; });
+        QTRY_VERIFY(sheetOf(&window, LWCountedProgressSheet));
+        QVERIFY(sheetOf(&window, LWCountedProgressSheet)->close());
+        QCOMPARE(cancels, 2);
+        endCountedProgress(&window);
+        QTRY_VERIFY(!associatedValueForKey(&window, LWCountedProgressSheet).isValid());
     }
 
     void aWindowThatGoesAwayTakesItsSheetAlong()

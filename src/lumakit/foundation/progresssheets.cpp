@@ -87,8 +87,10 @@ private:
     QString m_text;
 };
 
-// The panel itself. It closes only when its work ends it: the window manager's close
-// button and Escape cancel the work where it can be cancelled, and do nothing else.
+// The panel itself. Escape and Cancel stop the work where it can be stopped, and
+// otherwise do nothing; the sheet stays until its work ends it. A close (the window
+// manager's button, or the application quitting, which must never be refused) takes it
+// away at once, and stops the work where it can.
 class ProgressSheetWindow final : public QDialog
 {
 public:
@@ -158,6 +160,7 @@ public:
         close();
     }
 
+
     QLabel *detail1 = nullptr;
     MiddleElidedLabel *detail2 = nullptr;
     QProgressBar *bar = nullptr;
@@ -175,12 +178,9 @@ protected:
     }
     void closeEvent(QCloseEvent *event) override
     {
-        if (m_ending) {
-            event->accept(); // not QDialog's, which would take it for a rejection
-            return;
-        }
-        event->ignore();
-        reject();
+        if (!m_ending && m_cancel)
+            reject();
+        event->accept(); // not QDialog's, which would refuse while the sheet stays
     }
 
 private:
