@@ -32,6 +32,7 @@ ValueSource ValueSource::fromProperty(QObject *object, const char *property)
         const QMetaObject *meta = context->metaObject();
         if (guarded)
             QObject::connect(guarded.data(), notify, context, meta->method(meta->indexOfSlot("update()")));
+        return std::function<void()>();
     };
     return source;
 }
@@ -54,7 +55,7 @@ ValueSource ValueSource::fromDefaults(UserDefaults *defaults, const QString &key
                             changed();
                     }, Qt::QueuedConnection);
             });
-        QObject::connect(context, &QObject::destroyed, context, [center, token] { center->removeObserver(token); });
+        return std::function<void()>([center, token] { center->removeObserver(token); });
     };
     return source;
 }
@@ -65,8 +66,14 @@ Binding::Binding(QObject *target, QByteArray property, ValueSource source,
       m_transformer(std::move(transformer))
 {
     if (m_source.m_connect)
-        m_source.m_connect(this, [this] { update(); });
+        m_disconnect = m_source.m_connect(this, [this] { update(); });
     update();
+}
+
+Binding::~Binding()
+{
+    if (m_disconnect)
+        m_disconnect();
 }
 
 QVariant Binding::transformedValue() const

@@ -30,6 +30,7 @@ public:
                                                                             const std::function<void()> &changed) {
             if (sender)
                 QObject::connect(sender.data(), signal, context, [changed] { changed(); });
+            return std::function<void()>();
         };
         return source;
     }
@@ -49,8 +50,8 @@ private:
     friend class Binding;
     std::function<QVariant()> m_getter;
     // Calls `changed` on the context's thread whenever the value may have changed, for
-    // as long as the context lives.
-    std::function<void(QObject *context, const std::function<void()> &changed)> m_connect;
+    // as long as the context lives; answers what undoes that when the context goes.
+    std::function<std::function<void()>(QObject *context, const std::function<void()> &changed)> m_connect;
 };
 
 // Keeps a property of an object (a widget's "enabled", "visible" or "hidden") equal to
@@ -62,6 +63,7 @@ class Binding final : public QObject
 public:
     Binding(QObject *target, QByteArray property, ValueSource source,
             std::shared_ptr<const ValueTransformer> transformer);
+    ~Binding() override;
 
 public Q_SLOTS:
     // Reads the source and sets the property now (also for changes made while the
@@ -77,6 +79,7 @@ private:
     QByteArray m_property;
     ValueSource m_source;
     std::shared_ptr<const ValueTransformer> m_transformer;
+    std::function<void()> m_disconnect;
 };
 
 // Binds the target's property to the source through the transformer of that name (an
