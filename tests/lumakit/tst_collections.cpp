@@ -142,7 +142,6 @@ private Q_SLOTS:
         QCOMPARE(joinedWithSpaces(QStringList{u"a"_s, u"b"_s}), u"a b"_s);
         QCOMPARE(stringValue(mixed), u"a 1 b"_s);
         QCOMPARE(dictionary(QStringList{u"x"_s, u"y"_s}), (QVariantMap{{u"x"_s, 1}, {u"y"_s, 1}}));
-        QCOMPARE(path(QStringList{u"/tmp"_s, u"a"_s, u"b.txt"_s}), u"/tmp/a/b.txt"_s);
         QCOMPARE(literalString(QVariantList{u"a"_s, u"b"_s}), u"@[@\"a\", @\"b\"]"_s);
 
         const QVariantList people{QVariantMap{{u"name"_s, u"bob"_s}, {u"age"_s, 30}},

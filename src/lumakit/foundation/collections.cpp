@@ -1,8 +1,5 @@
 #include "collections.h"
 
-#include "filenames.h"
-
-#include <QFile>
 #include <QRandomGenerator>
 #include <QVariantHash>
 
@@ -100,16 +97,6 @@ QString string(const QVariantList &list)
             out += element.toString();
     }
     return out;
-}
-
-QString path(const QStringList &components)
-{
-    if (components.isEmpty())
-        return QStringLiteral("");
-    QByteArray joined = QFile::encodeName(components.first());
-    for (qsizetype i = 1; i < components.size(); ++i)
-        joined = joinedPath(joined, QFile::encodeName(components.at(i)));
-    return QFile::decodeName(joined);
 }
 
 QVariantMap dictionary(const QVariantList &list)

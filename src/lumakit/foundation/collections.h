@@ -378,8 +378,7 @@ inline QString stringValue(const QStringList &list) { return joinedWithSpaces(li
 QString string(const QVariantList &list);
 inline QString string(const QStringList &list) { return list.join(QString()); }
 
-// The elements joined as path components, one "/" between them.
-QString path(const QStringList &components);
+// `path` of a list of components is in filesystem.h.
 
 // Each element (its text) a key with the number 1.
 QVariantMap dictionary(const QVariantList &list);
