@@ -6,6 +6,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/fakealertwindow.h>
 #include <lumakit/core/log.h>
+#include <lumakit/foundation/strings.h>
 #include <platform/bundle.h>
 
 #include <QCheckBox>

@@ -15,6 +15,7 @@
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
+#include <lumakit/views/binding.h>
 #include <platform/notificationcenter.h>
 
 #include <QCheckBox>
@@ -68,12 +69,9 @@ QLabel *makeNote(QWidget *parent, const QString &text)
     return note;
 }
 
-void connectFlag(QCheckBox *check, const FlagSetting &setting, const std::function<void()> &after)
+void connectFlag(QCheckBox *check, const FlagSetting &setting)
 {
-    QObject::connect(check, &QCheckBox::toggled, check, [&setting, after](bool on) {
-        setting.set(on);
-        after();
-    });
+    QObject::connect(check, &QCheckBox::toggled, check, [&setting](bool on) { setting.set(on); });
 }
 
 void connectNumber(QSpinBox *spin, const CountSetting &setting)
@@ -239,13 +237,33 @@ void SettingsPage::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
+    // Which controls can be used follows the others through bindings.
+    const auto enabledWhileChecked = [this](QWidget *control, QCheckBox *check) {
+        m_bindings << bind(control, "enabled", ValueSource::fromProperty(check, "checked"),
+                           QStringLiteral("Differentto0ValueTransformer"));
+    };
+    enabledWhileChecked(skipTypesEdit, skipTypesCheck);
+    enabledWhileChecked(skipLargeSpin, skipLargeCheck);
+    enabledWhileChecked(trimSpin, trimCheck);
+    enabledWhileChecked(deleteOldSpin, deleteOldCheck);
+    m_bindings << bind(visibilityCombo, "enabled",
+                       ValueSource::fromGetter([this] { return QVariant(m_visibilityManager ? 1 : 0); }),
+                       QStringLiteral("Differentto0ValueTransformer"));
+    // The option refines the tray-only setting (index 2) and nothing else.
+    m_bindings << bind(visibilityOptionCheck, "enabled",
+                       ValueSource::fromSignal(visibilityCombo, &QComboBox::currentIndexChanged,
+                                               [this] {
+                                                   return QVariant(m_visibilityManager ? visibilityCombo->currentIndex()
+                                                                                       : -1);
+                                               }),
+                       QStringLiteral("Equalto2ValueTransformer"));
+
     reload();
 
-    const auto update = [this] { updateEnabled(); };
-    connectFlag(skipTypesCheck, Settings::skipTypes, update);
-    connectFlag(skipLargeCheck, Settings::skipLarge, update);
-    connectFlag(changeIconCheck, Settings::changeIconDuringBackup, update);
-    connectFlag(notificationsCheck, Settings::desktopNotifications, update);
+    connectFlag(skipTypesCheck, Settings::skipTypes);
+    connectFlag(skipLargeCheck, Settings::skipLarge);
+    connectFlag(changeIconCheck, Settings::changeIconDuringBackup);
+    connectFlag(notificationsCheck, Settings::desktopNotifications);
     connect(skipTypesEdit, &QLineEdit::editingFinished, this, [this] {
         const QString list = normalizedTypeList(skipTypesEdit->text());
         if (list != skipTypesEdit->text())
@@ -262,7 +280,6 @@ void SettingsPage::build()
     connect(visibilityCombo, &QComboBox::activated, this, [this](int index) {
         if (m_visibilityManager)
             m_visibilityManager->setVisibilitySetting(index);
-        updateEnabled();
     });
     connect(visibilityOptionCheck, &QCheckBox::clicked, this, [this](bool on) {
         if (m_visibilityManager)
@@ -322,14 +339,8 @@ void SettingsPage::reloadVisibility()
 
 void SettingsPage::updateEnabled()
 {
-    skipTypesEdit->setEnabled(skipTypesCheck->isChecked());
-    skipLargeSpin->setEnabled(skipLargeCheck->isChecked());
-    trimSpin->setEnabled(trimCheck->isChecked());
-    deleteOldSpin->setEnabled(deleteOldCheck->isChecked());
-    const bool canShow = m_visibilityManager;
-    visibilityCombo->setEnabled(canShow);
-    // The option refines the tray-only setting and nothing else.
-    visibilityOptionCheck->setEnabled(canShow && visibilityCombo->currentIndex() == 2);
+    for (Binding *binding : std::as_const(m_bindings))
+        binding->update();
 }
 
 void SettingsPage::proposeLimit()
@@ -362,7 +373,6 @@ void SettingsPage::proposeExpiry()
 void SettingsPage::propose(const DeletingSetting &setting,
                            const std::function<QString(const QByteArray &folder, qint64 value)> &consequence)
 {
-    updateEnabled();
     const bool on = setting.check->isChecked();
     const qint64 value = setting.spin->value();
     const auto store = [setting, on, value] {

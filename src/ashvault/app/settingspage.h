@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class Binding;
 class LoginItemManager;
 class VisibilityManager;
 struct CountSetting;
@@ -61,6 +62,8 @@ protected:
 
 private:
     void build();
+    // The bindings read their sources again: the page sets controls with their signals
+    // blocked (reloading, a cancelled question), which the bindings do not hear.
     void updateEnabled();
     void proposeLimit();
     void proposeExpiry();
@@ -86,5 +89,6 @@ private:
     QPointer<VisibilityManager> m_visibilityManager;
     QPointer<LoginItemManager> m_loginItemManager;
     quint64 m_visibilityObserver = 0;
+    QList<Binding *> m_bindings; // children of their controls
     bool m_built = false;
 };

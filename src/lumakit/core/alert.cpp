@@ -6,6 +6,7 @@
 #include "lumakit.h"
 #include "supportmail.h"
 
+#include <lumakit/foundation/strings.h>
 #include <lumakit/foundation/urls.h>
 
 #include <platform/bundle.h>
@@ -36,19 +37,6 @@
 #include <algorithm>
 #include <type_traits>
 #include <unistd.h>
-
-QString strippedOfNewlines(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029)
-            continue;
-        out += c;
-    }
-    return out;
-}
 
 namespace {
 constexpr int kAccessoryWidth = 310;

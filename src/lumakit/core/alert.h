@@ -119,9 +119,6 @@ public:
 // Marks a text shown as it is, without translation.
 inline QString LocalizationNotNeeded(const QString &text) { return text; }
 
-// The text with every line break removed, as alert log lines show texts.
-QString strippedOfNewlines(const QString &text);
-
 // The problem-report alert, from any thread (shown on the main thread while the caller
 // waits): the error, "Send to support", which opens a mail with the details, the
 // system's details and the settings, and "Quit" (fatal) or "Continue". Details longer

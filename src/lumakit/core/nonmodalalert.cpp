@@ -7,6 +7,7 @@
 
 #include "namedimage.h"
 
+#include <lumakit/foundation/strings.h>
 #include <platform/dispatch.h>
 
 #include <QAbstractTextDocumentLayout>
