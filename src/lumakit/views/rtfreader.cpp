@@ -94,9 +94,8 @@ public:
                 break;
             }
         }
-        flushBytes();
-        flushText();
-        m_cursor.setBlockFormat(blockFormat());
+        if (!m_done)
+            finishParagraph(); // the document's group was never closed
     }
 
 private:
@@ -128,9 +127,11 @@ private:
             return;
         if (state().destination == Destination::FontTable)
             commitFont();
-        m_stack.removeLast();
-        if (m_stack.isEmpty())
+        if (m_stack.size() == 1) {
+            finishParagraph();
             m_done = true; // the document's own group is closed: what follows is not RTF
+        }
+        m_stack.removeLast();
     }
 
     // ---- Tokens
@@ -368,11 +369,14 @@ private:
         case Destination::Text:
             break;
         }
+        const QString shown = withoutControls(characters);
+        if (shown.isEmpty())
+            return;
         if (!m_pending.isEmpty() && !m_pendingState.sameCharacters(s))
             flushText();
         if (m_pending.isEmpty())
             m_pendingState = s;
-        m_pending += characters;
+        m_pending += shown;
     }
 
     void paragraph()
@@ -382,6 +386,14 @@ private:
         flushText();
         m_cursor.setBlockFormat(blockFormat());
         m_cursor.insertBlock();
+    }
+
+    // The last paragraph has no \par: it takes the properties in force at the end.
+    void finishParagraph()
+    {
+        flushBytes();
+        flushText();
+        m_cursor.setBlockFormat(blockFormat());
     }
 
     void flushBytes()
@@ -400,6 +412,13 @@ private:
             decoded += (byte >= 0x80 && byte < 0xA0) ? QChar(kCP1252High[byte - 0x80]) : QChar(char16_t(byte));
         }
         text(decoded);
+    }
+
+    // Control characters other than the tab are no text, however they were written.
+    static QString withoutControls(QString characters)
+    {
+        characters.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F; });
+        return characters;
     }
 
     void flushText()
