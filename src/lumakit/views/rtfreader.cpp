@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace {
 // Groups nested deeper than this share the state of the deepest kept one.
@@ -62,6 +63,17 @@ const QSet<QByteArray> &skippedDestinations()
         "comment",  "doccomm",    "bkmkstart", "bkmkend",   "template",   "nonshppict", "mmathPr",
     };
     return names;
+}
+
+// Control words that stand for one character.
+const QHash<QByteArray, char16_t> &symbolWords()
+{
+    static const QHash<QByteArray, char16_t> symbols = {
+        {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},
+        {"rquote", 0x2019},    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+        {"enspace", 0x2002},
+    };
+    return symbols;
 }
 
 class Reader final
@@ -327,20 +339,8 @@ private:
             s.destination = Destination::ColorTable;
         else if (skippedDestinations().contains(word))
             s.destination = Destination::Skip;
-        else if (word == "emdash")
-            text(QString(QChar(0x2014)));
-        else if (word == "endash")
-            text(QString(QChar(0x2013)));
-        else if (word == "bullet")
-            text(QString(QChar(0x2022)));
-        else if (word == "lquote")
-            text(QString(QChar(0x2018)));
-        else if (word == "rquote")
-            text(QString(QChar(0x2019)));
-        else if (word == "ldblquote")
-            text(QString(QChar(0x201C)));
-        else if (word == "rdblquote")
-            text(QString(QChar(0x201D)));
+        else if (const char16_t symbol = symbolWords().value(word))
+            text(QString(QChar(symbol)));
     }
 
     // ---- Text and its destinations
@@ -483,13 +483,9 @@ private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     static int hexValue(char c)
     {
-        if (isDigit(c))
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        constexpr std::string_view digits = "0123456789abcdefABCDEF";
+        const size_t at = digits.find(c);
+        return at == std::string_view::npos ? -1 : int(at < 16 ? at : at - 6);
     }
 
     const char *m_p;
