@@ -86,6 +86,9 @@ public:
 
     void run()
     {
+        // One edit block: outside one, every insertion lays its paragraph out again,
+        // which makes long paragraphs quadratic.
+        m_cursor.beginEditBlock();
         while (m_p < m_end && !m_done) {
             const char c = *m_p++;
             switch (c) {
@@ -108,6 +111,7 @@ public:
         }
         if (!m_done)
             finishParagraph(); // the document's group was never closed
+        m_cursor.endEditBlock();
     }
 
 private:
