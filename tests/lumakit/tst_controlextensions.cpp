@@ -150,7 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("shrinks");
         QTest::newRow("fits already") << "short" << 400 << false;
-        QTest::newRow("too long") << "a rather long text that cannot fit a narrow field at all" << 160 << true;
+        QTest::newRow("too long") << "a rather long text that cannot fit a narrow field at all" << 160
+                                  << true;
         QTest::newRow("empty text") << "" << 40 << false;
     }
 

@@ -45,24 +45,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opened"); // empty: nothing
 
-        const QString plist = QString::fromLatin1(QUrl::fromLocalFile(Bundle::mainBundle().resourcePath() +
-                                                                      "/Info.plist").toEncoded());
-        QTest::newRow("target before file")
-            << "https://example.com/page" << "" << "" << "/tmp/file" << "https://example.com/page";
-        QTest::newRow("target before every other")
-            << "https://example.com/a" << "https://example.com/b" << "Info.plist" << "/tmp/f" << "https://example.com/a";
-        QTest::newRow("a target with a space is percent-encoded")
-            << "https://example.com/a b?q=1 2" << "" << "" << "" << "https://example.com/a%20b?q=1%202";
+        const QString plist = QString::fromLatin1(
+            QUrl::fromLocalFile(Bundle::mainBundle().resourcePath() + "/Info.plist").toEncoded());
+        QTest::newRow("target before file") << "https://example.com/page"
+                                            << ""
+                                            << ""
+                                            << "/tmp/file"
+                                            << "https://example.com/page";
+        QTest::newRow("target before every other") << "https://example.com/a"
+                                                   << "https://example.com/b"
+                                                   << "Info.plist"
+                                                   << "/tmp/f"
+                                                   << "https://example.com/a";
+        QTest::newRow("a target with a space is percent-encoded") << "https://example.com/a b?q=1 2"
+                                                                  << ""
+                                                                  << ""
+                                                                  << ""
+                                                                  << "https://example.com/a%20b?q=1%202";
         QTest::newRow("a target without a space is opened as written")
-            << "https://example.com/a%20b?q=%C3%A9" << "" << "" << "" << "https://example.com/a%20b?q=%C3%A9";
-        QTest::newRow("escaped target is always encoded")
-            << "" << "https://example.com/100%" << "" << "" << "https://example.com/100%25";
-        QTest::newRow("escaped target before resource")
-            << "" << "https://example.com/x y" << "Info.plist" << "" << "https://example.com/x%20y";
-        QTest::newRow("resource in the resources folder") << "" << "" << "Info.plist" << "/tmp/f" << plist;
-        QTest::newRow("missing resource opens nothing") << "" << "" << "no-such-resource.txt" << "" << "";
-        QTest::newRow("file path") << "" << "" << "" << "/tmp/some file" << "file:///tmp/some%20file";
-        QTest::newRow("nothing configured") << "" << "" << "" << "" << "";
+            << "https://example.com/a%20b?q=%C3%A9"
+            << ""
+            << ""
+            << ""
+            << "https://example.com/a%20b?q=%C3%A9";
+        QTest::newRow("escaped target is always encoded") << ""
+                                                          << "https://example.com/100%"
+                                                          << ""
+                                                          << ""
+                                                          << "https://example.com/100%25";
+        QTest::newRow("escaped target before resource") << ""
+                                                        << "https://example.com/x y"
+                                                        << "Info.plist"
+                                                        << ""
+                                                        << "https://example.com/x%20y";
+        QTest::newRow("resource in the resources folder") << ""
+                                                          << ""
+                                                          << "Info.plist"
+                                                          << "/tmp/f" << plist;
+        QTest::newRow("missing resource opens nothing") << ""
+                                                        << ""
+                                                        << "no-such-resource.txt"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("file path") << ""
+                                   << ""
+                                   << ""
+                                   << "/tmp/some file"
+                                   << "file:///tmp/some%20file";
+        QTest::newRow("nothing configured") << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "";
     }
 
     void clickOpensTheFirstConfiguredAddress()
@@ -82,7 +116,8 @@ private Q_SLOTS:
         button.click();
 
         QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        const bool nothingSet = target.isEmpty() && escapedTarget.isEmpty() && resource.isEmpty() && file.isEmpty();
+        const bool nothingSet =
+            target.isEmpty() && escapedTarget.isEmpty() && resource.isEmpty() && file.isEmpty();
         QCOMPARE(mark.lines().contains(QStringLiteral("KTURLButton clicked but no data!")), nothingSet);
     }
 
@@ -90,8 +125,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("file");
-        QTest::newRow("target") << "https://example.com/a b" << "";
-        QTest::newRow("only a file: the clipboard is emptied") << "" << "/tmp/file";
+        QTest::newRow("target") << "https://example.com/a b"
+                                << "";
+        QTest::newRow("only a file: the clipboard is emptied") << ""
+                                                               << "/tmp/file";
     }
 
     void copyPutsTheTargetOnTheClipboard()
@@ -130,7 +167,8 @@ private Q_SLOTS:
         QStringList titles;
         for (const QAction *action : menu->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"Show URL in Tooltip", "Open URL in Browser", "Copy URL to Clipboard"}));
+        QCOMPARE(titles,
+                 (QStringList{"Show URL in Tooltip", "Open URL in Browser", "Copy URL to Clipboard"}));
 
         menu->actions().at(1)->trigger();
         QCOMPARE(m_opened, QStringList{"https://example.com/"});

@@ -28,7 +28,8 @@ const AssociationKey Lumawerk_NSControl_BlockAction;
 
 std::shared_ptr<BlockWrapper> attachedWrapper(const QObject *control)
 {
-    return associatedValueForKey(control, Lumawerk_NSControl_BlockAction).value<std::shared_ptr<BlockWrapper>>();
+    return associatedValueForKey(control, Lumawerk_NSControl_BlockAction)
+        .value<std::shared_ptr<BlockWrapper>>();
 }
 
 // Connects the control's firing signal to the wrapper; false for an object without one.
@@ -73,8 +74,7 @@ QFont fittingFont(QFont font, const QString &text, qreal width)
     }
 }
 
-template <typename Image>
-Image resized(const Image &image, const QSize &size)
+template <typename Image> Image resized(const Image &image, const QSize &size)
 {
     if (image.isNull()) {
         lw_log_level(LogError, QStringLiteral("Error: Image To Resize is Invalid"));
@@ -93,7 +93,9 @@ QSize dividedByScaleFactor(const QSize &size)
 }
 } // namespace
 
-BlockWrapper::BlockWrapper(ActionBlock block, QObject *parent) : QObject(parent), m_block(std::move(block)) {}
+BlockWrapper::BlockWrapper(ActionBlock block, QObject *parent) : QObject(parent), m_block(std::move(block))
+{
+}
 
 void BlockWrapper::invoke(QObject *sender) const
 {
@@ -138,7 +140,10 @@ void setViewTag(QWidget *view, int tag)
         view->setProperty("tag", tag);
 }
 
-int viewTag(const QWidget *view) { return view ? view->property("tag").toInt() : 0; }
+int viewTag(const QWidget *view)
+{
+    return view ? view->property("tag").toInt() : 0;
+}
 
 QWidget *assertedViewWithTag(QWidget *view, int tag)
 {
@@ -156,7 +161,8 @@ void adjustFontSize(QLineEdit *field)
     // The width left for text: the frame less the style's frame and the field's margins.
     QStyleOptionFrame option;
     option.initFrom(field);
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
     const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const QMargins margins = field->textMargins();
     constexpr int kInnerMargin = 2; // the line edit's own horizontal inset on each side
@@ -168,14 +174,24 @@ void adjustFontSize(QLabel *field)
 {
     if (!field)
         return;
-    const qreal width = field->contentsRect().width() - 2 * field->margin() - 2 * std::max(field->indent(), 0);
+    const qreal width =
+        field->contentsRect().width() - 2 * field->margin() - 2 * std::max(field->indent(), 0);
     field->setFont(fittingFont(field->font(), field->text(), width));
 }
 
-bool performBorderlessClose(QWidget *window) { return window && window->close(); }
+bool performBorderlessClose(QWidget *window)
+{
+    return window && window->close();
+}
 
-QImage resizedImage(const QImage &image, const QSize &size) { return resized(image, size); }
-QPixmap resizedImage(const QPixmap &image, const QSize &size) { return resized(image, size); }
+QImage resizedImage(const QImage &image, const QSize &size)
+{
+    return resized(image, size);
+}
+QPixmap resizedImage(const QPixmap &image, const QSize &size)
+{
+    return resized(image, size);
+}
 
 QImage resizedImageAccountingForScaleFactor(const QImage &image, const QSize &size)
 {
@@ -187,4 +203,7 @@ QPixmap resizedImageAccountingForScaleFactor(const QPixmap &image, const QSize &
     return resizedImage(image, dividedByScaleFactor(size));
 }
 
-int selectedTabViewIndex(const QTabWidget *tabView) { return tabView ? tabView->currentIndex() : -1; }
+int selectedTabViewIndex(const QTabWidget *tabView)
+{
+    return tabView ? tabView->currentIndex() : -1;
+}

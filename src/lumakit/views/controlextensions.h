@@ -48,8 +48,7 @@ ActionBlock actionBlock(const QObject *control);
 
 // The widget itself when it is a T (or a subclass); else the first T among its
 // descendants, depth-first in child order; nullptr when none.
-template <typename T>
-T *viewWithClass(QWidget *view)
+template <typename T> T *viewWithClass(QWidget *view)
 {
     if (!view)
         return nullptr;

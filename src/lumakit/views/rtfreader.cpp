@@ -55,12 +55,19 @@ struct State
 const QSet<QByteArray> &skippedDestinations()
 {
     static const QSet<QByteArray> names = {
-        "info",     "stylesheet", "pict",     "object",     "header",     "headerl",    "headerr",
-        "headerf",  "footer",     "footerl",  "footerr",    "footerf",    "fldinst",    "listtable",
-        "listoverridetable",      "revtbl",   "rsidtbl",    "generator",  "xmlnstbl",   "themedata",
-        "colorschememapping",     "latentstyles",           "datastore",  "filetbl",    "pgdsctbl",
-        "footnote", "annotation", "author",   "operator",   "title",      "subject",    "keywords",
-        "comment",  "doccomm",    "bkmkstart", "bkmkend",   "template",   "nonshppict", "mmathPr",
+        "info",         "stylesheet", "pict",
+        "object",       "header",     "headerl",
+        "headerr",      "headerf",    "footer",
+        "footerl",      "footerr",    "footerf",
+        "fldinst",      "listtable",  "listoverridetable",
+        "revtbl",       "rsidtbl",    "generator",
+        "xmlnstbl",     "themedata",  "colorschememapping",
+        "latentstyles", "datastore",  "filetbl",
+        "pgdsctbl",     "footnote",   "annotation",
+        "author",       "operator",   "title",
+        "subject",      "keywords",   "comment",
+        "doccomm",      "bkmkstart",  "bkmkend",
+        "template",     "nonshppict", "mmathPr",
     };
     return names;
 }
@@ -69,9 +76,9 @@ const QSet<QByteArray> &skippedDestinations()
 const QHash<QByteArray, char16_t> &symbolWords()
 {
     static const QHash<QByteArray, char16_t> symbols = {
-        {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},
-        {"rquote", 0x2019},    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002},
+        {"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
+        {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
+        {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
     };
     return symbols;
 }
@@ -79,8 +86,8 @@ const QHash<QByteArray, char16_t> &symbolWords()
 class Reader final
 {
 public:
-    Reader(const QByteArray &rtf, QTextDocument *document) :
-        m_p(rtf.constData()), m_end(rtf.constData() + rtf.size()), m_cursor(document)
+    Reader(const QByteArray &rtf, QTextDocument *document)
+        : m_p(rtf.constData()), m_end(rtf.constData() + rtf.size()), m_cursor(document)
     {
     }
 
@@ -413,7 +420,8 @@ private:
         decoded.reserve(bytes.size());
         for (const char b : bytes) {
             const uchar byte = uchar(b);
-            decoded += (byte >= 0x80 && byte < 0xA0) ? QChar(kCP1252High[byte - 0x80]) : QChar(char16_t(byte));
+            decoded +=
+                (byte >= 0x80 && byte < 0xA0) ? QChar(kCP1252High[byte - 0x80]) : QChar(char16_t(byte));
         }
         text(decoded);
     }
@@ -421,7 +429,8 @@ private:
     // Control characters other than the tab are no text, however they were written.
     static QString withoutControls(QString characters)
     {
-        characters.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F; });
+        characters.removeIf(
+            [](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F; });
         return characters;
     }
 
@@ -475,7 +484,8 @@ private:
         m_decoder.reset();
         if (codePage == 1252)
             return;
-        const QByteArray name = codePage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codePage);
+        const QByteArray name =
+            codePage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codePage);
         auto decoder = std::make_unique<QStringDecoder>(name.constData());
         if (!decoder->isValid())
             decoder = std::make_unique<QStringDecoder>(("CP" + QByteArray::number(codePage)).constData());
@@ -502,7 +512,7 @@ private:
     int m_overflow = 0;
     int m_skip = 0;
 
-    QByteArray m_bytes; // code-page bytes waiting to be decoded together
+    QByteArray m_bytes;                        // code-page bytes waiting to be decoded together
     std::unique_ptr<QStringDecoder> m_decoder; // null: Windows-1252
 
     QString m_pending;
