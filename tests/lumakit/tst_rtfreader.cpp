@@ -111,7 +111,7 @@ private Q_SLOTS:
             << "b" << false << false << false << 12.0 << "" << none;
         QTest::newRow("a word processor's document")
             << QByteArray(
-                   "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2709\n"
+                   "{\\rtf1\\ansi\\ansicpg1252\\writerversion2709\n"
                    "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Menlo-Regular;}\n"
                    "{\\colortbl;\\red255\\green255\\blue255;\\red200\\green20\\blue20;}\n"
                    "{\\*\\expandedcolortbl;;}\n"
