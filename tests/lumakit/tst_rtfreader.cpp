@@ -97,6 +97,10 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'93quoted\\'94 \\'e9\\'80}")
             << "\u201cquoted\u201d \u00e9\u20ac"
             << "quoted" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("\\'hh in the code page the document names")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+            << "\u041f\u0440\u0438\u0432\u0435\u0442"
+            << "\u041f" << false << false << false << 12.0 << "" << none;
         QTest::newRow("tab, line, escaped symbols")
             << QByteArray("{\\rtf1 a\\tab b\\line c \\\\ \\{x\\}}") << "a\tb\nc \\ {x}"
             << "x" << false << false << false << 12.0 << "" << none;
