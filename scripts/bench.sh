@@ -14,4 +14,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 "$build/bin/ashvault_bench" "$@"
 if (($# == 0)); then
     "$build/bin/ashvault_bench_mainwindow"
+    "$build/bin/ashvault_bench_rtfreader"
 fi
