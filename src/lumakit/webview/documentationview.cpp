@@ -1,0 +1,10 @@
+// The library's one entry point. The application resolves it the first time it shows a
+// documentation page, so a process that never does so never maps the web engine.
+#include "documentationview.h"
+
+#include "ktwkwebview.h"
+
+extern "C" __attribute__((visibility("default"))) QWidget *ashvault_create_documentation_view(QWidget *parent)
+{
+    return new KTWKWebView(parent);
+}
