@@ -5,6 +5,7 @@
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/webview/documentationview.h>
 #include <platform/bundle.h>
+#include <platform/workspace.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -257,7 +258,9 @@ QWidget *DocumentationPage::createWebView(QString *failure)
         *failure = QStringLiteral("cannot load %1: %2").arg(library, QString::fromLocal8Bit(dlerror()));
         return nullptr;
     }
-    QWidget *view = create(this);
+    static const DocumentationViewHost host{
+        &lw_log_message, [](const QUrl &url) { return Workspace::sharedWorkspace()->openURL(url); }};
+    QWidget *view = create(this, &host);
     if (!view)
         *failure = QStringLiteral("the web engine did not start");
     return view;

@@ -4,7 +4,10 @@
 
 #include "ktwkwebview.h"
 
-extern "C" __attribute__((visibility("default"))) QWidget *ashvault_create_documentation_view(QWidget *parent)
+extern "C" __attribute__((visibility("default"))) QWidget *
+ashvault_create_documentation_view(QWidget *parent, const DocumentationViewHost *host)
 {
+    if (host)
+        KTWKWebView::useHostServices(host->log, host->openURL);
     return new KTWKWebView(parent);
 }

@@ -3,6 +3,7 @@
 #include <lumakit/core/associatedvalue.h>
 #include <lumakit/core/log.h>
 #include <lumakit/foundation/filesystem.h>
+#include <lumakit/foundation/makestring.h>
 #include <platform/bundle.h>
 #include <platform/workspace.h>
 
@@ -21,9 +22,17 @@ constexpr int kPollMs = 50;
 constexpr int kAnchorDelayMs = 500;
 const QString kIdentifierPlaceholder = QStringLiteral("$(CFBundleIdentifier)");
 
+bool openWithWorkspace(const QUrl &url)
+{
+    return Workspace::sharedWorkspace()->openURL(url);
+}
+
+KTWKWebView::LogFunction g_log = &lw_log_message;
+KTWKWebView::OpenFunction g_open = &openWithWorkspace;
+
 void openInBrowser(const QUrl &url)
 {
-    Workspace::sharedWorkspace()->openURL(url);
+    g_open(url);
 }
 
 // Decides each navigation for the view.
@@ -113,6 +122,12 @@ KTWKWebView::KTWKWebView(QWidget *parent) : QWebEngineView((prepareEngine(), par
 
 KTWKWebView::~KTWKWebView() = default;
 
+void KTWKWebView::useHostServices(LogFunction log, OpenFunction open)
+{
+    g_log = log ? log : &lw_log_message;
+    g_open = open ? open : &openWithWorkspace;
+}
+
 QVariant KTWKWebView::documentZoom() const
 {
     return m_zoom ? QVariant(double(*m_zoom)) : QVariant();
@@ -159,6 +174,8 @@ bool KTWKWebView::allowsNavigation(const QUrl &target, bool isLinkClick) const
 void KTWKWebView::showEvent(QShowEvent *event)
 {
     QWebEngineView::showEvent(event);
+    if (QWidget *surface = focusProxy())
+        surface->installEventFilter(this);
     // The loading steps run for the first showing only.
     if (!associatedValueForKey(this, kLoadingStarted).isNull())
         return;
@@ -196,8 +213,9 @@ void KTWKWebView::waitForInitialNavigation()
         load(QUrl(remoteAddress()));
     } else if (m_initialNavigationWait.hasExpired(kInitialNavigationLimitMs)) {
         m_initialNavigationPoll.stop();
-        lw_log_level(LogNotice, QStringLiteral("Web view: %@ did not finish loading within %i seconds; %@ is not loaded"),
-                     m_localHTMLName, kInitialNavigationLimitMs / 1000, remoteAddress());
+        g_log(LogNotice, makeString(QStringLiteral("Web view: %@ did not finish loading within %i seconds; %@ is not "
+                                                   "loaded"),
+                                    m_localHTMLName, kInitialNavigationLimitMs / 1000, remoteAddress()));
     }
 }
 

@@ -61,6 +61,13 @@ public:
     // The longest wait for the local page before the remote one is given up.
     static constexpr int kInitialNavigationLimitMs = 10000;
 
+    // The log and the browser opener every view uses: by default this build's own; a
+    // program that loads the view as a library passes its own, since the library's copy
+    // of the framework must not keep a second set of preferences or openers.
+    using LogFunction = void (*)(int level, const QString &message);
+    using OpenFunction = bool (*)(const QUrl &url);
+    static void useHostServices(LogFunction log, OpenFunction open);
+
 signals:
     // A script the view ran on its page (the zoom, the anchor).
     void scriptRun(const QString &script);
