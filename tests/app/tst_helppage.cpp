@@ -129,8 +129,9 @@ private slots:
         QSignalSpy scripts(view, SIGNAL(scriptRun(QString)));
         page.tabs()->setCurrentIndex(2);
         QCOMPARE(view->property("scrollToAnchor").toString(), QStringLiteral("settings"));
-        QCOMPARE(scripts.size(), 1);
-        QCOMPARE(scripts.first().first().toString(),
+        // (The first showing's own scroll may still come, to the topic chosen by then.)
+        QVERIFY(!scripts.isEmpty());
+        QCOMPARE(scripts.last().first().toString(),
                  QStringLiteral("document.getElementById('settings').scrollIntoView(true);"));
         // The text pages stay unlaid: nobody sees them.
         QVERIFY(qobject_cast<QTextBrowser *>(currentTopic(page))->toPlainText().isEmpty());
