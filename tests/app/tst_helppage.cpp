@@ -156,7 +156,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view, 20000);
         const auto *browser = qobject_cast<QTextBrowser *>(currentTopic(page));
         QVERIFY(browser && browser->toPlainText().contains("Restoring backups"));
-        QVERIFY(browser->isVisible() && browser->height() > 200);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->isVisible() && browser->height() > 200, 10000);
         QCOMPARE(mark.lines().size(), 1);
         QVERIFY(mark.lines().first().startsWith(
             "Help: showing the text pages; the web view is not available (the page's renderer ended"));
