@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QWebEnginePage>
 #include <QWheelEvent>
@@ -88,11 +89,17 @@ QWebEnginePage *PolicyPage::createWindow(WebWindowType)
     return new NewWindowPage(this);
 }
 
-// Chromium refuses its sandbox for root; everyone else keeps it.
+// Chromium refuses its sandbox for root; everyone else keeps it. The engine's dump of
+// its start parameters is for debugging it (QT_LOGGING_RULES still brings it back).
 void prepareEngine()
 {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    static const bool quietened = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+        return true;
+    }();
+    Q_UNUSED(quietened);
 }
 
 QString javaScriptString(QString text)
