@@ -2,14 +2,17 @@
 // the ratio: folder size against du, the start-up pass against cp -a, a pass over an
 // unchanged Trash against a plain listing of it, trimming against one walk and rm -rf,
 // copies against cp -a --reflink=auto, the settings store's write against a plain
-// write of the same bytes, and the running app's memory with and without records.
+// write of the same bytes, the running app's memory with and without records, and with
+// the help's web view available (never opened) against none, and once opened.
 //
 // Every case runs in a child process of its own (a fresh home, a fresh heap), so a
 // case that takes too long is stopped without stopping the others.
 //   ashvault_bench                 all cases
 //   ashvault_bench CASE [ARG]      one case: size, startup N, disks N, unchanged, trim, copy,
-//                                  clone, store, memory
+//                                  clone, store, memory, webview
 #include "testsupport.h"
+
+#include <e2e/virtualdisplay.h>
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
@@ -679,39 +682,72 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
+// The real binary running in a home of its own with these settings (and these
+// variables added to its environment); ended with the object.
+class RunningApp final
+{
+public:
+    RunningApp(const QVariantMap &settings, const QProcessEnvironment &extra = {})
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QDir().mkpath(config);
+        QFile file(config + "/io.ashvault.Ashvault.plist");
+        if (!file.open(QIODevice::WriteOnly) || file.write(propertyListXMLData(settings)) < 0)
+            return;
+        file.close();
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : extra.keys())
+            m_environment.insert(name, extra.value(name));
+        m_app.setProcessEnvironment(m_environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_app.setStandardErrorFile(QProcess::nullDevice());
+        m_app.start(buildDirectory() + "/bin/ashvault", {});
+        m_started = m_app.waitForStarted(10000);
+    }
+    ~RunningApp()
+    {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.terminate();
+        if (!m_app.waitForFinished(30000))
+            m_app.kill();
+    }
+    RunningApp(const RunningApp &) = delete;
+    RunningApp &operator=(const RunningApp &) = delete;
+
+    bool started() const { return m_started; }
+    qint64 pid() const { return m_app.processId(); }
+    QProcessEnvironment environment() const { return m_environment; }
+
+    // Waits until it idles (no CPU time used for a second) and answers its resident
+    // memory in KiB.
+    qint64 idleResidentKiB() const
+    {
+        if (!m_started)
+            return -1;
+        qint64 last = cpuTicks(pid());
+        int quiet = 0;
+        for (int i = 0; i < 240 && quiet < 4; ++i) {
+            QThread::msleep(250);
+            const qint64 now = cpuTicks(pid());
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+        return residentKiB(pid());
+    }
+
+private:
+    TemporaryHome m_home;
+    QProcess m_app;
+    QProcessEnvironment m_environment;
+    bool m_started = false;
+};
+
 // Starts the real binary in a home of its own with these settings, waits until it
 // idles (no CPU time used for a second), and answers its resident memory in KiB.
-qint64 idleMemory(const QVariantMap &settings)
+qint64 idleMemory(const QVariantMap &settings, const QProcessEnvironment &extra = {})
 {
-    TemporaryHome home;
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QDir().mkpath(config);
-    {
-        QFile file(config + "/io.ashvault.Ashvault.plist");
-        if (!file.open(QIODevice::WriteOnly))
-            return -1;
-        file.write(propertyListXMLData(settings));
-    }
-    QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    app.setStandardErrorFile(QProcess::nullDevice());
-    app.start(buildDirectory() + "/bin/ashvault", {});
-    if (!app.waitForStarted(10000))
-        return -1;
-    const qint64 pid = app.processId();
-    qint64 last = cpuTicks(pid);
-    int quiet = 0;
-    for (int i = 0; i < 240 && quiet < 4; ++i) {
-        QThread::msleep(250);
-        const qint64 now = cpuTicks(pid);
-        quiet = now == last ? quiet + 1 : 0;
-        last = now;
-    }
-    const qint64 rss = residentKiB(pid);
-    app.terminate();
-    if (!app.waitForFinished(30000))
-        app.kill();
-    return rss;
+    return RunningApp(settings, extra).idleResidentKiB();
 }
 
 void benchMemory()
@@ -757,6 +793,96 @@ void benchMemory()
     std::fflush(stdout);
 }
 
+// ---- the help's web view: what it costs before and after the help is opened
+
+bool mapsWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// The resident memory of the process's descendants (the web engine's helpers), in KiB.
+qint64 descendantsResidentKiB(qint64 pid)
+{
+    QMap<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 child = entry.toLongLong(&isNumber);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isNumber || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parents.insert(child, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+    }
+    qint64 total = 0;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 ancestor = it.value();
+        for (int depth = 0; depth < 8 && ancestor > 1 && ancestor != pid; ++depth)
+            ancestor = parents.value(ancestor);
+        if (ancestor == pid)
+            total += std::max<qint64>(0, residentKiB(it.key()));
+    }
+    return total;
+}
+
+void benchWebView()
+{
+    VirtualDisplay display;
+    if (display.display().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("webview: skipped (needs Xvfb and xdotool)\n");
+        return;
+    }
+    QProcessEnvironment onDisplay;
+    onDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onDisplay.insert(QStringLiteral("DISPLAY"), display.display());
+    // Today's app: the same, with no web view library to load.
+    QProcessEnvironment withoutLibrary = onDisplay;
+    withoutLibrary.insert(QStringLiteral("ASHVAULT_WEBVIEW_MODULE"), QStringLiteral("/nonexistent/libwebview.so"));
+    const QVariantMap settings{{kBackupStatusKey, 1}, {QStringLiteral("FirstStart"), 1}};
+
+    // Medians of three starts each, taken in turns.
+    QList<qint64> with, without;
+    for (int i = 0; i < 3; ++i) {
+        with << idleMemory(settings, onDisplay);
+        without << idleMemory(settings, withoutLibrary);
+    }
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "webview: app idling, help never opened",
+                double(with.at(1)) / 1024.0, "without the web view library", double(without.at(1)) / 1024.0,
+                double(with.at(1)) / double(without.at(1)));
+
+    // Once opened: the main window brought up by a second start, then F1.
+    RunningApp app(settings, onDisplay);
+    const qint64 before = app.idleResidentKiB();
+    const bool mappedBefore = mapsWebEngine(app.pid());
+    QProcessEnvironment environment = app.environment();
+    const auto run = [&](const QString &program, const QStringList &arguments) {
+        return runProcess(program, arguments, environment, 30000);
+    };
+    run(buildDirectory() + "/bin/ashvault", {});
+    const QString window =
+        QString::fromUtf8(run(QStringLiteral("xdotool"),
+                              {"search", "--sync", "--onlyvisible", "--class", "Ashvault"})
+                              .out)
+            .section('\n', 0, 0)
+            .trimmed();
+    if (window.isEmpty()) {
+        std::printf("webview: the main window did not come up\n");
+        return;
+    }
+    run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    run(QStringLiteral("xdotool"), {"key", "F1"});
+    const qint64 after = app.idleResidentKiB();
+    const qint64 helpers = descendantsResidentKiB(app.pid());
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "webview: app after the help was opened",
+                double(after) / 1024.0, "before, idling", double(before) / 1024.0, double(after) / double(before));
+    std::printf("webview: the engine's helper processes then hold %.1f MB; the engine mapped before opening: %s, "
+                "after: %s\n",
+                double(helpers) / 1024.0, mappedBefore ? "yes" : "no", mapsWebEngine(app.pid()) ? "yes" : "no");
+    std::fflush(stdout);
+}
+
 int runCase(const QString &name, const QString &argument)
 {
     if (name == u"size")
@@ -779,6 +905,8 @@ int runCase(const QString &name, const QString &argument)
         benchStore();
     else if (name == u"memory")
         benchMemory();
+    else if (name == u"webview")
+        benchWebView();
     else
         return 2;
     return 0;
@@ -801,7 +929,8 @@ int main(int argc, char **argv)
                                           {"copy"},
                                           {"clone"},
                                           {"store"},
-                                          {"memory"}};
+                                          {"memory"},
+                                          {"webview"}};
         int failures = 0;
         for (const QStringList &arguments : cases) {
             QProcess child;

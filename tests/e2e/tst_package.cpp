@@ -45,6 +45,7 @@ private Q_SLOTS:
               "./usr/share/icons/hicolor/scalable/apps/io.ashvault.Ashvault.svg",
               "./usr/share/icons/hicolor/48x48/apps/io.ashvault.Ashvault.png",
               "./usr/lib/ashvault/libashvault_application.so", "./usr/lib/ashvault/libashvault_application.so.0.1.0",
+              "./usr/lib/ashvault/libashvault_lumakit_webview.so.0", "./usr/share/ashvault/help/index.html",
               "./usr/lib/systemd/user/ashvault.service"})
             QVERIFY2(paths.contains(expected), expected);
         // The one program; no test, gallery, helper child or benchmark of the build folder.
@@ -62,6 +63,10 @@ private Q_SLOTS:
         const ProcessResult depends = runProcess("dpkg-deb", {"-f", m_package, "Depends"});
         for (const char *library : {"libqt6core6", "libqt6widgets6", "libqt6dbus6", "libqt6svg6"})
             QVERIFY2(depends.out.contains(library), depends.out);
+        // The help falls back to text pages without the web engine: recommended only.
+        QVERIFY2(!depends.out.contains("webengine"), depends.out);
+        const ProcessResult recommends = runProcess("dpkg-deb", {"-f", m_package, "Recommends"});
+        QVERIFY2(recommends.out.contains("libqt6webenginewidgets6"), recommends.out);
     }
 
     void itsDependenciesResolve()

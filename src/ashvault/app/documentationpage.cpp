@@ -1,14 +1,35 @@
 #include "documentationpage.h"
 
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filesystem.h>
+#include <lumakit/webview/documentationview.h>
+#include <platform/bundle.h>
+#include <platform/workspace.h>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <dlfcn.h>
 #include <utility>
 
 namespace {
+const QString kHelpPage = QStringLiteral("help/index.html");
+// The bundled help's element ids, in tab order.
+const QStringList kTopicAnchors{QStringLiteral("overview"), QStringLiteral("restoring"), QStringLiteral("settings"),
+                                QStringLiteral("troubleshooting")};
+
+void logTextPages(const QString &reason)
+{
+    lw_log_level(LogNotice, QStringLiteral("Help: showing the text pages; the web view is not available (%@)"),
+                 reason);
+}
+
 QString overviewPage(const QString &folder)
 {
     return QObject::tr(
@@ -114,26 +135,37 @@ QString troubleshootingPage()
 }
 
 // A topic's text is laid out the first time it is shown: opening the main window
-// (which makes this page) then costs nothing for topics nobody reads.
+// (which makes this page) then costs nothing for topics nobody reads. With the web view
+// it stays empty.
 class TopicBrowser final : public QTextBrowser
 {
 public:
-    TopicBrowser(QString html, QWidget *parent) : QTextBrowser(parent), m_html(std::move(html))
+    TopicBrowser(DocumentationPage *page, QString html, QWidget *parent)
+        : QTextBrowser(parent), m_page(page), m_html(std::move(html))
     {
         setOpenExternalLinks(false);
         setFrameShape(QFrame::NoFrame);
         document()->setDocumentMargin(16);
     }
 
-protected:
-    void showEvent(QShowEvent *event) override
+    void populate()
     {
         if (!m_html.isNull())
             setHtml(std::exchange(m_html, QString()));
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Shown before the page hears of it: the choice is made here then.
+        m_page->prepare();
+        if (!m_page->webView())
+            populate();
         QTextBrowser::showEvent(event);
     }
 
 private:
+    DocumentationPage *m_page;
     QString m_html;
 };
 } // namespace
@@ -150,12 +182,100 @@ DocumentationPage::DocumentationPage(QWidget *parent) : QWidget(parent)
     const QStringList titles = topicTitles();
     const QStringList pages{overviewPage(folder), restoringPage(), settingsPage(), troubleshootingPage()};
 
+    m_folderLine = new QLabel(tr("Backups on this computer: %1").arg(folder), this);
+    m_folderLine->setObjectName(QStringLiteral("documentationFolderLine"));
+    m_folderLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderLine->setWordWrap(true);
+    m_folderLine->hide();
+
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("documentationTabs"));
     m_tabs->setDocumentMode(true);
     for (qsizetype i = 0; i < titles.size(); ++i)
-        m_tabs->addTab(new TopicBrowser(pages.at(i), m_tabs), titles.at(i));
+        m_tabs->addTab(new TopicBrowser(this, pages.at(i), m_tabs), titles.at(i));
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_folderLine);
     layout->addWidget(m_tabs);
+}
+
+void DocumentationPage::showEvent(QShowEvent *event)
+{
+    prepare();
+    QWidget::showEvent(event);
+}
+
+void DocumentationPage::prepare()
+{
+    if (std::exchange(m_prepared, true))
+        return;
+    QString failure;
+    QWidget *view = createWebView(&failure);
+    if (!view) {
+        logTextPages(failure);
+        return;
+    }
+    m_webView = view;
+    view->setObjectName(QStringLiteral("documentationWebView"));
+    view->setProperty("localHTMLName", kHelpPage);
+    view->setProperty("scrollToAnchor", kTopicAnchors.value(m_tabs->currentIndex()));
+    // A renderer that ends takes the page with it: the text pages take over.
+    connect(view, SIGNAL(renderingFailed(QString)), this, SLOT(showTextPages(QString)));
+    // The tabs pick a topic in the one page.
+    connect(m_tabs, &QTabWidget::currentChanged, view,
+            [view](int index) { view->setProperty("scrollToAnchor", kTopicAnchors.value(index)); });
+    m_tabs->setMaximumHeight(m_tabs->tabBar()->sizeHint().height());
+    m_folderLine->show();
+    static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
+}
+
+QWidget *DocumentationPage::createWebView(QString *failure)
+{
+    // The web engine draws through a window system; offscreen nothing would look at it.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") {
+        *failure = QStringLiteral("the %1 platform shows no web pages").arg(platform);
+        return nullptr;
+    }
+    if (resourcePath(kHelpPage).isNull()) {
+        *failure = QStringLiteral("%1 is missing from the resources").arg(kHelpPage);
+        return nullptr;
+    }
+    QString library = qEnvironmentVariable("ASHVAULT_WEBVIEW_MODULE");
+    if (library.isEmpty()) {
+        if (sizeof(ASHVAULT_WEBVIEW_LIBRARY) == 1) {
+            *failure = QStringLiteral("this build has no web view");
+            return nullptr;
+        }
+        library = Bundle::mainBundle().privateFrameworksPath() + QStringLiteral("/" ASHVAULT_WEBVIEW_LIBRARY);
+    }
+    // Never closed: the web engine cannot be unloaded.
+    void *module = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto create =
+        module ? reinterpret_cast<CreateDocumentationView>(dlsym(module, "ashvault_create_documentation_view"))
+               : nullptr;
+    if (!create) {
+        *failure = QStringLiteral("cannot load %1: %2").arg(library, QString::fromLocal8Bit(dlerror()));
+        return nullptr;
+    }
+    static const DocumentationViewHost host{
+        &lw_log_message, [](const QUrl &url) { return Workspace::sharedWorkspace()->openURL(url); }};
+    QWidget *view = create(this, &host);
+    if (!view)
+        *failure = QStringLiteral("the web engine did not start");
+    return view;
+}
+
+void DocumentationPage::showTextPages(const QString &reason)
+{
+    if (!m_webView)
+        return;
+    logTextPages(reason);
+    m_webView->hide();
+    m_webView->deleteLater();
+    m_webView = nullptr;
+    m_folderLine->hide();
+    m_tabs->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (auto *browser = dynamic_cast<TopicBrowser *>(m_tabs->currentWidget()))
+        browser->populate();
 }

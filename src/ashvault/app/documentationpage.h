@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 
 // The help pages, one tab per topic: what Ashvault does, restoring, the settings and
-// what the status messages mean.
+// what the status messages mean. The bundled HTML help is shown through the web view
+// library (loaded the first time the page is shown, so the tray process never carries
+// the web engine until then), the tabs then jumping to a topic's anchor; where that
+// library or the engine is not available, each tab shows the topic as a text page.
 class DocumentationPage final : public QWidget
 {
     Q_OBJECT
@@ -17,6 +22,26 @@ public:
     // The topics' titles, in tab order.
     static QStringList topicTitles();
 
+    // The web view, once shown and while it works; null with the text pages.
+    QWidget *webView() const { return m_webView; }
+    // The page was shown and chose between the web view and the text pages.
+    bool prepared() const { return m_prepared; }
+
+    // Picks the web view or the text pages; done on the first showing.
+    void prepare();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    // The web view gave up: the text pages take its place.
+    void showTextPages(const QString &reason);
+
 private:
+    QWidget *createWebView(QString *failure);
+
     QTabWidget *m_tabs = nullptr;
+    QLabel *m_folderLine = nullptr;
+    QPointer<QWidget> m_webView;
+    bool m_prepared = false;
 };

@@ -39,6 +39,9 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
         return 0;
     }
 
+    // The help's web view shares OpenGL contexts; this has to be said before the
+    // application exists, and costs nothing when the help is never opened.
+    Application::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
     Application::setQuitOnLastWindowClosed(false);
     // Names the launcher (and so the window class and taskbar grouping) on every desktop.

@@ -1,0 +1,12 @@
+#!/bin/sh
+# dpkg-shlibdeps for the package, without the help's web view library: the help falls
+# back to text pages without the web engine, so the package recommends it instead of
+# depending on it (see Packaging.cmake).
+for argument; do
+    shift
+    case "$argument" in
+    *libashvault_lumakit_webview.so*) ;;
+    *) set -- "$@" "$argument" ;;
+    esac
+done
+exec dpkg-shlibdeps "$@"
