@@ -380,6 +380,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected");
+        // "Today" as the test sees it, in its zone: near midnight it is not the machine's.
+        ZoneScope zone("Europe/Berlin");
         const QDate today = QDate::currentDate();
         QTest::newRow("iso date") << "see you on 2021-03-07." << local(2021, 3, 7, 12);
         QTest::newRow("iso date and time") << "built 2021-03-07T09:05:02Z" << utc(2021, 3, 7, 9, 5, 2);
