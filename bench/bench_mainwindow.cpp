@@ -181,6 +181,7 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
 
     // The application has been running a while before anyone opens its window: what it
     // does once its event loop runs is done.
+    prepareForFirstWindow(); // as the application does once it runs
     spinUntil([] { return false; }, 200);
     StallMeter meter;
     QObject owner;

@@ -17,6 +17,7 @@
 #include <platform/standardfolders.h>
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -90,6 +91,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     launched = true;
     if (reopenWaiting)
         reopen();
+    QTimer::singleShot(0, &app, &prepareForFirstWindow);
 
     const int status = Application::exec();
     instance.close();

@@ -18,6 +18,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -54,10 +55,16 @@ QString applicationName() { return lw && !lw->appName().isEmpty() ? lw->appName(
 // The desktop's icon of that name, in its one-colour form where the theme has one, so
 // the three look alike; our own one-colour picture where it has none. Either is drawn in
 // the palette's text colour.
-QIcon pageIcon(const QString &themeName, const QString &fallbackImage)
+QIcon pageIcon(const char *themeName, const char *fallbackImage)
 {
-    return themedIcon(themeName, paletteTintedIcon(namedImage(fallbackImage)));
+    return themedIcon(QString::fromLatin1(themeName), paletteTintedIcon(namedImage(QString::fromLatin1(fallbackImage))));
 }
+
+// The toolbar's pages' icons: theme name, and our picture where the theme has none.
+const std::pair<const char *, const char *> pageIcons[] = {{"preferences-system", "page_settings"},
+                                                           {"document-open-recent", "page_backups"},
+                                                           {"help-browser", "page_help"}};
+constexpr QSize kPageIconSize(24, 24);
 
 void watchClose(QWidget *window, AppDelegate *delegate)
 {
@@ -84,7 +91,7 @@ QObject *loadMainWindow(QObject *owner)
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar->setIconSize(QSize(24, 24));
+    toolbar->setIconSize(kPageIconSize);
     toolbar->toggleViewAction()->setEnabled(false);
     window->addToolBar(Qt::TopToolBarArea, toolbar);
     window->setContextMenuPolicy(Qt::NoContextMenu);
@@ -100,16 +107,16 @@ QObject *loadMainWindow(QObject *owner)
         return action;
     };
     QAction *settingsAction = addPage(QStringLiteral("settingsItem"), QObject::tr("Settings"),
-                                      pageIcon(QStringLiteral("preferences-system"), QStringLiteral("page_settings")),
+                                      pageIcon(pageIcons[0].first, pageIcons[0].second),
                                       QObject::tr("What is backed up and for how long"));
     QAction *backupsAction = addPage(QStringLiteral("backupsItem"), QObject::tr("Backups"),
-                                     pageIcon(QStringLiteral("document-open-recent"), QStringLiteral("page_backups")),
+                                     pageIcon(pageIcons[1].first, pageIcons[1].second),
                                      QObject::tr("Your backups, and whether automatic backup is on"));
     auto *space = new QWidget(toolbar);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(space)->setObjectName(QStringLiteral("spaceItem"));
     QAction *documentationAction = addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
-                                           pageIcon(QStringLiteral("help-browser"), QStringLiteral("page_help")),
+                                           pageIcon(pageIcons[2].first, pageIcons[2].second),
                                            QObject::tr("How Ashvault works"));
     settingsAction->setChecked(true);
     // Every page from the keyboard; F1 is help wherever the focus is.
@@ -215,6 +222,17 @@ void registerWindowInterfaces()
     registerInterfaceFile(QStringLiteral("MainWindow"), loadMainWindow);
     registerInterfaceFile(QStringLiteral("DocumentationWindow"), loadDocumentationWindow);
     registerInterfaceFile(QStringLiteral("PromotionWindow"), loadPromotionWindow);
+}
+
+void prepareForFirstWindow()
+{
+    QApplication::style();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const QFont &font : {QApplication::font(), bold})
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("Ag"));
+    for (const auto &[themeName, image] : pageIcons)
+        pageIcon(themeName, image).pixmap(kPageIconSize);
 }
 
 QWidget *contentView(QWidget *window)

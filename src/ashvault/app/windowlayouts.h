@@ -10,3 +10,8 @@ void registerWindowInterfaces();
 
 // A window's content view: a main window's central widget, otherwise the window.
 QWidget *contentView(QWidget *window);
+
+// Makes what every window needs the first time (the style, the desktop's fonts, the
+// toolbar's icons), so that the first opening of the main window is as quick as later
+// ones. Called once the application runs; takes a few milliseconds.
+void prepareForFirstWindow();
