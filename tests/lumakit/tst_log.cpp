@@ -15,7 +15,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -330,6 +335,69 @@ private Q_SLOTS:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 1);
         QVERIFY2(child.readAllStandardOutput().contains("cannot go on: broken (7)"), "fatal text on standard output");
+    }
+
+    // The stderr echo: a burst of notices arrives whole and in order; a warning arrives
+    // at once, after the notices before it.
+    void stderrEchoKeepsLinesWholeAndInOrder()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        const auto restore = qScopeGuard([&] {
+            ::close(saved);
+            ::close(ends[0]);
+        });
+        // Read as a terminal would, beside the writing: a full pipe would stop the writers.
+        std::mutex seenLock;
+        QByteArray seen;
+        std::thread reader([&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+                const std::lock_guard lock(seenLock);
+                seen.append(buffer, n);
+            }
+        });
+        const auto received = [&] {
+            const std::lock_guard lock(seenLock);
+            return seen;
+        };
+        const auto stopReader = qScopeGuard([&] {
+            // Closing our end of the write side ends the reader's read.
+            lw_log_flush();
+            ::dup2(saved, STDERR_FILENO);
+            reader.join();
+        });
+        constexpr int kLines = 2000; // more than the echo holds at once
+        std::thread other([] {
+            for (int i = 0; i < kLines / 2; ++i)
+                lw_log_level(LogNotice, QStringLiteral("echo b %i"), i);
+        });
+        for (int i = 0; i < kLines / 2; ++i)
+            lw_log_level(LogNotice, QStringLiteral("echo a %i"), i);
+        other.join();
+        lw_log_level(LogWarning, QStringLiteral("Warning: echo last"));
+        // The warning was written before lw_log_level returned; the reader gets it soon.
+        QTRY_VERIFY_WITH_TIMEOUT(received().endsWith("<Warning>: Warning: echo last\n"), 5000);
+        const QList<QByteArray> lines = received().split('\n');
+        QList<int> nextOf(2, 0);
+        int echoed = 0;
+        for (const QByteArray &line : lines) {
+            const qsizetype at = line.indexOf(">: echo ");
+            if (at < 0)
+                continue;
+            const QList<QByteArray> words = line.mid(at + 8).split(' ');
+            QVERIFY2(words.size() == 2, line.constData());
+            const int who = words.at(0) == "a" ? 0 : 1;
+            QVERIFY2(words.at(1).toInt() == nextOf[who]++, line.constData());
+            ++echoed;
+        }
+        QCOMPARE(echoed, kLines);
+        // A notice alone goes out within a short while, with no later line to push it.
+        lw_log_level(LogNotice, QStringLiteral("echo alone"));
+        QTRY_VERIFY_WITH_TIMEOUT(received().endsWith(">: echo alone\n"), 5000);
     }
 };
 

@@ -97,5 +97,6 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     instance.close();
     delegate.applicationWillTerminate();
     // Background work may still be running: leave without tearing anything down under it.
+    lw_log_flush();
     _exit(status);
 }

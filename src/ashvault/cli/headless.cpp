@@ -52,5 +52,6 @@ int runHeadless(int argc, char **argv)
     userDefaults->synchronize();
     std::fflush(nullptr);
     // Background work may still be running: leave without tearing anything down under it.
+    lw_log_flush();
     _exit(status);
 }

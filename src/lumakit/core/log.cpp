@@ -20,13 +20,19 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr std::array<const char *, 8> levelNames = {"Emergency", "Alert", "Critical", "Error",
@@ -218,6 +224,68 @@ bool systemLogReachable()
     return reachable.load(std::memory_order_relaxed);
 }
 
+class StderrEcho;
+StderrEcho &stderrEcho();
+
+// The echo of log lines on stderr. A burst of notices (a line per item of a pass) goes
+// out in a few writes, not one each, which would wake a reader of the terminal or the
+// session log for every line: notices wait at most 50 ms, or until 64 KiB are held; a
+// warning or worse goes out at once, after what waits before it. Whole lines only, in
+// order. Never destroyed: threads may log during static destruction.
+class StderrEcho final
+{
+public:
+    void add(const QByteArray &line, bool urgent)
+    {
+        const std::lock_guard lock(m_lock);
+        const bool wasEmpty = m_pending.isEmpty();
+        m_pending += line;
+        if (urgent || m_pending.size() >= kMostHeld) {
+            writeAll(STDERR_FILENO, std::exchange(m_pending, {}));
+            return;
+        }
+        if (!m_started) {
+            m_started = true;
+            std::atexit([] { stderrEcho().flush(); });
+            std::thread([this] { run(); }).detach();
+        }
+        if (wasEmpty)
+            m_wake.notify_one();
+    }
+    void flush()
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_pending.isEmpty())
+            writeAll(STDERR_FILENO, std::exchange(m_pending, {}));
+    }
+
+private:
+    static constexpr qsizetype kMostHeld = 64 * 1024;
+    static constexpr std::chrono::milliseconds kLongestWait{50};
+    void run()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_pending.isEmpty(); });
+            // Later lines join the first; only an urgent one (which writes itself) ends the wait early.
+            m_wake.wait_for(lock, kLongestWait, [this] { return m_pending.isEmpty(); });
+            if (!m_pending.isEmpty())
+                writeAll(STDERR_FILENO, std::exchange(m_pending, {}));
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    QByteArray m_pending;
+    bool m_started = false;
+};
+
+StderrEcho &stderrEcho()
+{
+    static StderrEcho *echo = new StderrEcho;
+    return *echo;
+}
+
 void lw_log_tosyslog(int level, const QString &message)
 {
     if (level > g_keptLevel.load(std::memory_order_relaxed))
@@ -226,11 +294,10 @@ void lw_log_tosyslog(int level, const QString &message)
     const QByteArray utf8 = message.toUtf8();
     if ((setlogmask(0) & LOG_MASK(level)) && systemLogReachable())
         syslog(level, "%s", utf8.constData());
-    // The terminal (or the session log) gets the important lines too, each in one write.
+    // The terminal (or the session log) gets the important lines too.
     if (level <= LogNotice) {
         static const QByteArray prefix = QFile::encodeName(Bundle::name()) + '[' + QByteArray::number(getpid()) + "] <";
-        const QByteArray line = prefix + levelNames[size_t(level)] + ">: " + utf8 + '\n';
-        writeAll(STDERR_FILENO, line);
+        stderrEcho().add(prefix + levelNames[size_t(level)] + ">: " + utf8 + '\n', level <= LogWarning);
     }
 }
 
@@ -242,6 +309,11 @@ const bool g_sinkInstalled = [] {
     return true;
 }();
 } // namespace
+
+void lw_log_flush()
+{
+    stderrEcho().flush();
+}
 
 void lw_log_install() { setPlatformLogSink(&platformSink); }
 

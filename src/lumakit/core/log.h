@@ -17,6 +17,10 @@
 // "\uHHHH".
 void lw_log_message(int level, const QString &message);
 
+// Writes out the lines the terminal echo still holds (see lw_log_message). Done at exit
+// by itself; a program that ends with _exit calls it first.
+void lw_log_flush();
+
 // Makes the layers below the framework (platform, foundation) report through these
 // sinks. Done when the program starts; explicit for a program that may not otherwise
 // pull the logging in.
