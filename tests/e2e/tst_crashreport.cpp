@@ -62,16 +62,19 @@ private Q_SLOTS:
         QVERIFY2(text.contains("Crashed Thread:") && text.contains("SIGSEGV"), text.constData());
         QVERIFY2(text.contains("Identifier:            io.ashvault.Ashvault\nVersion:               "),
                  text.constData());
-        // The main thread's backtrace, symbolised: the function it was in when the signal
-        // came (the frame after the signal's return trampoline) is named, and so is main.
+        // The main thread's backtrace: past the signal's return trampoline comes the frame it
+        // was in when the signal came, with its module and offset, and main is named. That frame
+        // itself may be a library's internal function without an exported name (the signal can
+        // land inside fontconfig's memcpy while fonts load), so its name is not required.
         const QStringList frames = QString::fromUtf8(text).section("Crashed:\n", 1).split('\n');
         qsizetype trampoline = 0;
         while (trampoline < frames.size() && !frames.at(trampoline).contains("libc.so.6(+0x"))
             ++trampoline;
         QVERIFY2(trampoline < frames.size(), text.constData());
-        QVERIFY2(
-            QRegularExpression(R"(\(\w+\+0x[0-9a-f]+\)\[)").match(frames.value(trampoline + 1)).hasMatch(),
-            text.constData());
+        QVERIFY2(QRegularExpression(R"(^/\S+\(\w*\+0x[0-9a-f]+\)\[0x[0-9a-f]+\]$)")
+                     .match(frames.value(trampoline + 1))
+                     .hasMatch(),
+                 text.constData());
         QVERIFY2(text.contains("/bin/ashvault(main+"), text.constData());
 
         // The next start, on a display of its own so the offer is a real window.
