@@ -8,7 +8,6 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
-#include <lumakit/foundation/filesystem.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
@@ -135,8 +134,7 @@ std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const Com
 
 quint64 backupSize(const QByteArray &folder, const QString &record)
 {
-    const std::optional<QByteArray> path = BackupRecords::itemPath(folder, record);
-    return path ? summarizeTree(*path).bytes : 0;
+    return BackupRecords::measuredBytes(folder, {record});
 }
 
 // A JSON text for bytes: the text itself when they are UTF-8; otherwise U+FFFD for what

@@ -891,4 +891,13 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
     return folder + '/' + *component;
 }
 
+quint64 measuredBytes(const QByteArray &folder, const QStringList &recordNames)
+{
+    quint64 bytes = 0;
+    for (const QString &name : recordNames)
+        if (const std::optional<QByteArray> path = itemPath(folder, name))
+            bytes += summarizeTree(*path).bytes;
+    return bytes;
+}
+
 } // namespace BackupRecords

@@ -133,6 +133,10 @@ QByteArray folderPath();
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
 
+// The bytes the named backups hold on disk, as summarizeTree counts them; a name without a
+// path counts nothing. Walks every tree: call it off the main thread.
+quint64 measuredBytes(const QByteArray &folder, const QStringList &recordNames);
+
 // Prefix of the hidden names of backups being removed; left over only by a crash.
 inline constexpr char kDeletingPrefix[] = ".ashvault-deleting-";
 
