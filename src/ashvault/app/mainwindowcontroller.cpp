@@ -881,8 +881,15 @@ void MainWindowController::open(const QStringList &names)
 
 void MainWindowController::showBackupsInFolder(QObject *)
 {
-    // The backups are the items of one folder: the file manager shows it.
-    workspace->openURL(QUrl::fromLocalFile(QFile::decodeName(m_folder)));
+    // The file manager shows the backup folder with the selected backups picked out.
+    QList<QByteArray> paths;
+    for (const QString &name : selectedNames())
+        if (const std::optional<QByteArray> path = BackupRecords::itemPath(m_folder, name))
+            paths << *path;
+    if (paths.isEmpty())
+        workspace->openURL(QUrl::fromLocalFile(QFile::decodeName(m_folder)));
+    else
+        workspace->showItems(paths);
 }
 
 // ---- Delete
