@@ -280,8 +280,11 @@ void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
         adopted << record;
         lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@"), name);
     }
-    std::stable_sort(adopted.begin(), adopted.end(),
-                     [](const auto &a, const auto &b) { return a.made < b.made; });
+    // In the order they were made; copies of one pass may share the instant, and then their
+    // names (date first) order them rather than the folder's listing.
+    std::sort(adopted.begin(), adopted.end(), [](const auto &a, const auto &b) {
+        return a.made != b.made ? a.made < b.made : a.name < b.name;
+    });
     BackupRecords::append(adopted);
 }
 
