@@ -242,6 +242,18 @@ private Q_SLOTS:
         // A second pass finds both already backed up.
         runPass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
+
+        // A crash before the records were written: the next start finds the backups in the
+        // folder, and they keep the item's own name, not the shortened one.
+        owner.reset();
+        BackupRecords::remove(records);
+        auto restarted = makeEngine();
+        runPass(*restarted);
+        QCOMPARE(BackupRecords::backups().size(), 2);
+        QStringList adoptedNames;
+        for (const QString &record : BackupRecords::backups())
+            adoptedNames << BackupRecords::originalName(record);
+        QVERIFY2(adoptedNames.contains(nameFromBytes(name)), qPrintable(adoptedNames.join(" | ")));
     }
 
     void sameNameAndSecondButAnotherItemGetsItsOwnBackup()

@@ -516,9 +516,12 @@ void Ashvault::runPassBody()
         if (haveIt) {
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
                          itemName);
+            const QString recordName = nameFromBytes(backupName);
+            // A backup adopted after a crash knows its name only, which here is not the item's.
+            if (backupName != datePart + "__" + name && BackupRecords::originalName(recordName) != itemName)
+                BackupRecords::setOriginalName(recordName, itemName);
             // An info file written after the item arrived still reaches its backup.
             if (!seenItem.originSettled) {
-                const QString recordName = nameFromBytes(backupName);
                 if (BackupRecords::origin(recordName))
                     seenItem.originSettled = true;
                 else if (const auto origin = trashOrigin(trashSource, name, &seenItem.originSettled))
@@ -526,7 +529,7 @@ void Ashvault::runPassBody()
                 else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
                     seenItem.originSettled = true;
             }
-            if (BackupRecords::isIncomplete(nameFromBytes(backupName)))
+            if (BackupRecords::isIncomplete(recordName))
                 incomplete << BackupFailure{
                     itemName, QStringLiteral("Backed up without the entries that could not be read")};
             continue;
