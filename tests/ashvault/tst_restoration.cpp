@@ -115,6 +115,10 @@ private Q_SLOTS:
         QTest::newRow("folder with dot") << QByteArray("v1.2") << true << QByteArray("v1.2 (restored)");
         QTest::newRow("longest name")
             << QByteArray(250, 'x') + ".txt" << false << QByteArray(240, 'x') + " (restored).txt";
+        QTest::newRow("ends in dots") << QByteArray("notes...") << false << QByteArray("notes... (restored)");
+        // 85 three-byte characters: 244 bytes of room end inside the 82nd.
+        QTest::newRow("longest name, not ASCII")
+            << QString(85, QChar(0x6587)).toUtf8() << false << QString(81, QChar(0x6587)).toUtf8() + " (restored)";
     }
     void keepBothNames()
     {

@@ -370,12 +370,8 @@ QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray 
     // with the same prefix stay apart.
     const QByteArray mark =
         "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
-    qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
-    qsizetype cut = std::min(room, stem.size());
-    // Never in the middle of a UTF-8 sequence.
-    while (cut > 0 && cut < stem.size() && (uchar(stem.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    return head + stem.left(cut) + mark + tail + extension;
+    const qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
+    return head + utf8Prefix(stem, room) + mark + tail + extension;
 }
 
 void Ashvault::runPassBody()

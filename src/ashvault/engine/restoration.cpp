@@ -90,16 +90,17 @@ std::optional<QByteArray> originalLocation(const QString &record)
 
 QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
 {
-    // "report.txt" → "report" + ".txt"; ".bashrc" and folders keep the whole name.
+    // "report.txt" → "report" + ".txt"; ".bashrc", "notes." and folders keep the whole name.
     const qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
-    const QByteArray stem = dot > 0 ? name.left(dot) : name;
-    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QByteArray stem = hasExtension ? name.left(dot) : name;
+    const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
     for (int number = 1;; ++number) {
         const QByteArray mark =
             number == 1 ? QByteArray(" (restored)") : " (restored " + QByteArray::number(number) + ')';
         // A name at the length limit gives up the end of its stem, never the mark.
         QByteArray candidate =
-            stem.left(qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
+            utf8Prefix(stem, qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
         if (!exists(joinedPath(folder, candidate)))
             return candidate;
     }
