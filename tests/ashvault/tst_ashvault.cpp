@@ -393,6 +393,22 @@ private Q_SLOTS:
         QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"),
                  qPrintable(warnings));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
+
+        // Still written to: not another whole copy at every pass, but one once it settles.
+        // (The engine also looks again by itself while the item is unsettled.)
+        const auto passAfterChange = [&engine] {
+            PassCounter counter(engine);
+            engine.trashDidChange();
+            QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1 && !engine.backupsRunning(), 20000);
+        };
+        for (int pass = 1; pass <= 3; ++pass) {
+            QVERIFY(writeFile(path, "start" + QByteArray(pass, '+')));
+            passAfterChange();
+        }
+        QCOMPARE(BackupRecords::backups().size(), 1);
+        engine.settleSeconds = 0;
+        passAfterChange();
+        QCOMPARE(BackupRecords::backups().size(), 2);
     }
 
     void destroyingAnEngineMidPassStopsAndWaitsForItsWork()

@@ -558,13 +558,16 @@ void Ashvault::runPassBody()
             continue;
         // An item still arriving (a desktop copying it into the Trash piece by piece) is
         // left for a later pass, but not for ever: one written to without end, or one whose
-        // change times lie ahead of the clock, is copied as it stands.
+        // change times lie ahead of the clock, is copied as it stands. Once: while it goes
+        // on changing, every pass would add another whole copy of it (and trimming would
+        // make room for them by removing other backups); its next backup is of it settled.
         const qint64 now = nowNs();
         bool asItStands = false;
         if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
-            const qint64 since = m_unsettledSince.value(source, now);
-            m_unsettledSince.insert(source, since);
-            if (now - since < settleLimitNs) {
+            Unsettled &unsettled = m_unsettled[source];
+            if (unsettled.sinceNs == 0)
+                unsettled.sinceNs = now;
+            if (unsettled.copiedAsItStands || now - unsettled.sinceNs < settleLimitNs) {
                 lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"),
                              itemName);
                 retryLater = true;
@@ -573,8 +576,8 @@ void Ashvault::runPassBody()
             asItStands = true;
             lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
                          itemName);
-        } else if (m_unsettledSince.remove(source) == 0 && summary->latestChangeNs > now) {
-            m_unsettledSince.insert(source, now); // noted, so the line below is written once
+        } else if (m_unsettled.remove(source) == 0 && summary->latestChangeNs > now) {
+            m_unsettled.insert(source, {now, false}); // noted, so the line below is written once
             lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
                          itemName);
         }
@@ -649,6 +652,8 @@ void Ashvault::runPassBody()
         pending.record.origin = trashOrigin(trashSource, name, &seenItem.originSettled);
         batch << pending;
         reserved.insert(backupName);
+        if (asItStands)
+            m_unsettled[source].copiedAsItStands = true;
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
             commitBatch(folderFd, batch, copied);
             sinceCommit.restart();
@@ -658,7 +663,7 @@ void Ashvault::runPassBody()
 
     // What left the Trash is forgotten.
     m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
-    m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+    m_unsettled.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
     if (!m_stopping.load()) {
         QSet<QString> presentNames;
         QSet<QString> presentPaths;

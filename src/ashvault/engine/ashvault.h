@@ -182,7 +182,12 @@ private:
 
     // Pass state, touched only by the pass body (one at a time).
     QHash<QByteArray, SeenItem> m_seen;         // Trash item → what it was last time
-    QHash<QByteArray, qint64> m_unsettledSince; // Trash item → when first seen changing
+    struct Unsettled
+    {
+        qint64 sinceNs = 0;            // when first seen changing
+        bool copiedAsItStands = false; // its backup as it stood is made: the next waits until it settles
+    };
+    QHash<QByteArray, Unsettled> m_unsettled; // Trash item → how it has been changing
     QList<BackupFailure> m_incompleteFailures;
     // Items whose backup trimming removed while they were still in the Trash: identity text
     // with the item's name → whether the pass has said so. Trimming may run beside a pass
