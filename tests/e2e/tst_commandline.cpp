@@ -254,6 +254,32 @@ private Q_SLOTS:
         QVERIFY(result.out.isEmpty());
     }
 
+    void theListTellsOfEveryBackupInTheFolderAndOfMissingOnes()
+    {
+        // With nothing running: a backup whose record a crash (or a damaged settings
+        // file) lost, and a recorded one removed from the folder by hand.
+        const QByteArray folder = QFile::encodeName(AppRunner::backupFolder());
+        QVERIFY(QDir().mkpath(AppRunner::backupFolder()));
+        makeFile(folder + "/2026-03-04_05.06.07__unrecorded.txt", "kept");
+        AppRunner::writePrefs({{kBackupsKey, QVariantList{"2026-03-04_05.06.08__removed.txt"}},
+                               {kBackupDatesKey, QVariantMap{{"2026-03-04_05.06.08__removed.txt",
+                                                              QDateTime::currentDateTimeUtc()}}}});
+        const ProcessResult list = ashvault({"list"});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains("0.00 MB  2026-03-04_05.06.07__unrecorded.txt\n"), list.out);
+        QVERIFY2(list.out.contains("missing  2026-03-04_05.06.08__removed.txt\n"), list.out);
+        const QJsonArray array = QJsonDocument::fromJson(ashvault({"list", "--json"}).out).array();
+        QCOMPARE(array.size(), 2);
+        for (const QJsonValue &value : array)
+            QCOMPARE(value.toObject().value("missing").toBool(),
+                     value.toObject().value("backup").toString().endsWith("removed.txt"));
+        const ProcessResult status = ashvault({"status"});
+        QVERIFY2(status.out.contains("Backups: 2, 0.00 MB in total, 1 missing"), status.out);
+        const ProcessResult restore = ashvault({"restore", "*unrecorded*", "--to", AppRunner::dataHome()});
+        QCOMPARE(restore.exitCode, 0);
+        QCOMPARE(contents(QFile::encodeName(AppRunner::dataHome()) + "/unrecorded.txt"), QByteArray("kept"));
+    }
+
     void headlessTakesTheOneInstanceLock()
     {
         AppRunner app;

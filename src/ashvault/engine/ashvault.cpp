@@ -242,18 +242,22 @@ Ashvault::~Ashvault()
 
 void Ashvault::ensureStartupMaintenance()
 {
-    std::call_once(m_startupMaintenance, [this] {
-        const QByteArray folder = BackupRecords::folderPath();
-        const int leftovers = removeLeftoverPartials(folder);
-        if (leftovers > 0)
-            lw_log_level(LogNotice,
-                         QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
-                         leftovers);
-        BackupRecords::finishInterruptedRemovals(folder);
-        adoptUnrecordedBackups(folder);
+    std::call_once(m_startupMaintenance, [] {
+        putRightWhatACrashLeft();
         // Reading the records left freed buffers the allocator would keep while the app idles.
         ::malloc_trim(0);
     });
+}
+
+void Ashvault::putRightWhatACrashLeft()
+{
+    const QByteArray folder = BackupRecords::folderPath();
+    const int leftovers = removeLeftoverPartials(folder);
+    if (leftovers > 0)
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                     leftovers);
+    BackupRecords::finishInterruptedRemovals(folder);
+    adoptUnrecordedBackups(folder);
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
