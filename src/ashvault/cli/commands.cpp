@@ -291,6 +291,15 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
     return targets;
 }
 
+// What a backup made without some of its item's entries says wherever it is given back:
+// the user must not take it for the whole item.
+QByteArray incompleteNote(const QString &record)
+{
+    return BackupRecords::isIncomplete(record)
+               ? QByteArray(" (incomplete: entries that could not be read were left out of its backup)")
+               : QByteArray();
+}
+
 int restore(const QList<QByteArray> &arguments, const CommandContext &context)
 {
     const std::optional<Targets> targets = readTargets("restore", arguments, true, context);
@@ -317,7 +326,7 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
         const QByteArray shownName = printable(backup.record.toUtf8());
         switch (outcome.status) {
         case Restoration::Outcome::Status::Restored:
-            context.out("Restored " + printable(outcome.target) + '\n');
+            context.out("Restored " + printable(outcome.target) + incompleteNote(backup.record) + '\n');
             break;
         case Restoration::Outcome::Status::Exists:
             fail(context, "not restored " + shownName + ": " + printable(outcome.target) +
@@ -348,7 +357,7 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
         if (outcome.ok()) {
             context.out("Put back into the Trash: " +
                         printable(backup.origin ? backup.origin->path : backup.name) + " (as " +
-                        printable(outcome.trashName) + ")\n");
+                        printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
         } else {
             fail(context, "could not put back " + printable(backup.record.toUtf8()) + ": " + outcome.reason.toUtf8());
             result = 1;
