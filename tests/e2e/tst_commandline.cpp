@@ -290,6 +290,38 @@ private Q_SLOTS:
         QCOMPARE(contents(QFile::encodeName(AppRunner::dataHome()) + "/unrecorded.txt"), QByteArray("kept"));
     }
 
+    void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain()
+    {
+        // A backup that takes a while to restore: many small files.
+        const QByteArray big = QFile::encodeName(AppRunner::backupFolder()) + "/2026-03-04_05.06.07__Big";
+        QVERIFY(QDir().mkpath(QFile::decodeName(big)));
+        for (int i = 0; i < 20000; ++i)
+            makeFile(big + "/" + QByteArray::number(i), "x");
+        const QString target = AppRunner::dataHome() + "/restored";
+        QVERIFY(QDir().mkpath(target));
+        const auto partials = [&] {
+            QList<QByteArray> found;
+            for (const QByteArray &name : entries(target))
+                if (name.startsWith(partialCopyPrefix()))
+                    found << name;
+            return found;
+        };
+        QProcess restore;
+        restore.start(buildDirectory() + "/bin/ashvault", {"restore", "Big", "--to", target});
+        QVERIFY(restore.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!partials().isEmpty() || restore.state() == QProcess::NotRunning, 30000);
+        if (restore.state() == QProcess::NotRunning)
+            QSKIP("the restore ended before it could be interrupted");
+        restore.kill();
+        QVERIFY(restore.waitForFinished(10000));
+        QVERIFY(!partials().isEmpty());
+
+        QCOMPARE(ashvault({"list"}).exitCode, 0);
+        QCOMPARE(entries(target), QList<QByteArray>());
+        for (const QByteArray &name : entries(AppRunner::backupFolder()))
+            QVERIFY2(!name.startsWith('.'), name.constData());
+    }
+
     void headlessTakesTheOneInstanceLock()
     {
         AppRunner app;

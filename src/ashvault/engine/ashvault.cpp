@@ -2,6 +2,7 @@
 
 #include "backuprecords.h"
 #include "keys.h"
+#include "restoration.h"
 #include "settings.h"
 #include "trashdisks.h"
 
@@ -106,8 +107,8 @@ bool shouldSkipName(const QString &name, const FilterSettings &settings)
 {
     if (name == QLatin1String(".DS_Store"))
         return true;
-    // A backup moved back into the Trash.
-    if (hasBackupNameShape(name))
+    // A backup moved back into the Trash, or one being put back.
+    if (hasBackupNameShape(name) || name.startsWith(QLatin1String(partialCopyPrefix())))
         return true;
     if (settings.skipTypes) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -258,6 +259,7 @@ void Ashvault::putRightWhatACrashLeft()
                      leftovers);
     BackupRecords::finishInterruptedRemovals(folder);
     adoptUnrecordedBackups(folder);
+    Restoration::removeInterruptedCopies();
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
