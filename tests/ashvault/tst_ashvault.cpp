@@ -225,7 +225,10 @@ private Q_SLOTS:
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name.left(198) + "-second", "y");
         auto owner = makeEngine();
         Ashvault &engine = *owner;
+        const LogRingMark mark(LogWarning);
         runPass(engine);
+        // No room for an info file's name is no damaged info file.
+        QVERIFY2(mark.lines().filter("trashinfo").isEmpty(), qPrintable(mark.lines().join('\n')));
         const QStringList records = BackupRecords::backups();
         QCOMPARE(records.size(), 2);
         QCOMPARE(EngineFixture::backupNames().size(), 2);

@@ -160,8 +160,9 @@ std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trash
     const QByteArray &trashRoot = trashSource.root;
     struct stat st = {};
     const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
-    if (lstat(infoPath.constData(), &st) != 0 && errno == ENOENT) {
-        *settled = false;
+    if (lstat(infoPath.constData(), &st) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) {
+        // A name with no room left for the info file's suffix never has one.
+        *settled = errno == ENAMETOOLONG;
         return std::nullopt;
     }
     *settled = true;
