@@ -445,6 +445,14 @@ private Q_SLOTS:
         QFile kept(QFile::decodeName(EngineFixture::backups()) + "/" + date + "__kept.txt");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old")); // never replaced
+
+        // One put there by hand while the engine runs: the item takes the next name.
+        EngineFixture::writeFile(EngineFixture::trash() + "/later.txt", "mine");
+        EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later.txt", "stranger");
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups(), (QStringList{date + "__kept.txt", date + "__later~2.txt"}));
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later~2.txt"),
+                 QByteArray("mine"));
     }
 
     void growingItemIsTakenByALaterPass()

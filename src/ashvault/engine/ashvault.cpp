@@ -510,7 +510,12 @@ void Ashvault::runPassBody()
                 backupName = candidateName;
                 break;
             case BackupRecords::Match::Absent:
-                backupName = candidateName;
+                // Unrecorded but there (put into the folder by hand since the start, which
+                // adopts such entries): taken all the same, or the item would wait for it for ever.
+                if (struct stat st = {}; folderFd < 0 || (fstatat(folderFd, candidateName.constData(), &st,
+                                                                  AT_SYMLINK_NOFOLLOW) != 0 &&
+                                                          errno == ENOENT))
+                    backupName = candidateName;
                 break;
             case BackupRecords::Match::Other:
                 break;
