@@ -79,6 +79,9 @@ std::optional<Identity> identity(const QString &name);
 std::optional<Origin> origin(const QString &name);
 // Gives a recorded backup the origin it was made without (the info file came later).
 void setOrigin(const QString &name, const Origin &origin);
+// Gives a recorded backup the item's own name it was recorded without (a backup found
+// in the folder after a crash, whose name had to differ from "date__name").
+void setOriginalName(const QString &name, const QString &originalName);
 
 // Runs `change` on the records under the writers' lock and stores whatever it leaves
 // in them. Extra information of names it drops goes with them.
