@@ -330,6 +330,61 @@ private Q_SLOTS:
         QVERIFY(cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
     }
 
+    void oddNamesShowOnOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // the item's own name, bytes
+        QTest::addColumn<QString>("shown");    // as the table and the questions show it
+        QTest::newRow("line break") << QByteArray("line\nbreak.txt") << QStringLiteral("line\u240Abreak.txt");
+        QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2409here\u240D.txt");
+        QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u2424graph");
+        QTest::newRow("only spaces") << QByteArray("   ") << QStringLiteral("\u2423\u2423\u2423");
+        QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u240A");
+        QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world.txt")
+                                      << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
+    }
+
+    void oddNamesShowOnOneLine()
+    {
+        // A name with a line break, a tab or nothing but spaces, in its row, in the question of
+        // a restore over something, and in the delete question: on one line and never blank,
+        // so none hides which item is meant; a folder of such a name likewise.
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        ModalWatchdog watchdog;
+        const QByteArray backup = "2021-03-11_08.00.00__" + name;
+        addBackup(backup, 10);
+        const QByteArray folder = home() + '/' + name;
+        BackupRecords::setOrigin(record(backup), {folder + '/' + name, QDateTime::currentDateTimeUtc()});
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+        const int row = m_controller->model()->rowCount() - 1;
+        QCOMPARE(m_controller->model()->recordAt(row), record(backup));
+        const auto cell = [&](int column) { return m_controller->model()->index(row, column).data().toString(); };
+        QCOMPARE(cell(BackupsTableModel::NameColumn), shown);
+        QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
+        // The backup's own name too; after its date, spaces are no longer all it has.
+        const QString backupShown = "2021-03-11_08.00.00__" + (shown.startsWith(QChar(0x2423)) ? QString::fromUtf8(name) : shown);
+        QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [0.00 MB]");
+
+        QVERIFY(mkdir(folder.constData(), 0755) == 0);
+        const auto cleanUp = qScopeGuard([folder] { removeItem(folder); });
+        EngineFixture::writeFile(folder + '/' + name, "taken");
+        selectRows({row});
+        AlertAnswersForTesting answers({"Cancel", "Cancel"});
+        m_page->restoreButton->click();
+        m_page->deleteButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
+        const QString restoreQuestion = answers.asked().value(0).title + answers.asked().value(0).message;
+        QVERIFY2(restoreQuestion.contains("“" + shown + "” already exists in “" + QDir::homePath() + '/' + shown + "”"),
+                 qPrintable(restoreQuestion));
+        QVERIFY2(answers.asked().value(1).message.contains("\"" + backupShown + "\""),
+                 qPrintable(answers.askedTexts().join('\n')));
+        for (const AlertAnswersForTesting::Question &question : answers.asked())
+            QVERIFY2(!question.title.contains('\n') && !question.message.contains('\n'),
+                     qPrintable(answers.askedTexts().join('\n')));
+        QCOMPARE(BackupRecords::backups().size(), 5);
+    }
+
     void sortAndSearch_data()
     {
         QTest::addColumn<int>("column");

@@ -4,6 +4,7 @@
 #include "backupstablemodel.h"
 #include "folderpanel.h"
 #include "batchprogress.h"
+#include "shownnames.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -294,7 +295,7 @@ void MainWindowController::awakeFromNib()
         connect(failuresLabel, &QLabel::linkActivated, this, [] {
             QStringList lines;
             for (const BackupFailure &failure : BackupFailures::current())
-                lines << makeString(QStringLiteral("%@: %@"), failure.itemName, failure.reason);
+                lines << makeString(QStringLiteral("%@: %@"), shownName(failure.itemName), failure.reason);
             alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
                              lines.join(QLatin1Char('\n')));
         });
@@ -370,7 +371,7 @@ QString MainWindowController::objectValueForRow(int row) const
     if (row < 0 || row >= m_names.size())
         return {};
     const QString &name = m_names.at(row);
-    QString shown = displayName(name);
+    QString shown = shownName(name);
     if (BackupRecords::isIncomplete(name))
         shown = tr("%1 (incomplete)").arg(shown);
     const std::optional<BackupSize> size = m_sizes->size(row);
@@ -506,12 +507,12 @@ void MainWindowController::restoreBackups(QObject *)
         const QByteArray folder = folderOfPath(first);
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
         const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
-        const QString example = displayName(nameFromBytes(Restoration::keepBothName(
+        const QString example = shownName(nameFromBytes(Restoration::keepBothName(
             folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory)));
         const QString title =
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
-                      .arg(displayName(nameFromBytes(first.mid(slash + 1))), displayPath(folder))
+                      .arg(shownName(nameFromBytes(first.mid(slash + 1))), shownPath(folder))
                 : tr("%1 of the selected backups have an item of the same name where they were.")
                       .arg(taken.size());
         const QString message =
@@ -540,7 +541,7 @@ void MainWindowController::restoreBackups(QObject *)
         const QString title =
             unknown.size() == 1
                 ? tr("Where “%1” was before it was trashed is not known.")
-                      .arg(displayName(nameFromBytes(Restoration::restoredName(unknown.first()))))
+                      .arg(shownName(nameFromBytes(Restoration::restoredName(unknown.first()))))
                 : tr("Where %1 of the selected backups were before they were trashed is not known.")
                       .arg(unknown.size());
         const QString message =
@@ -767,11 +768,11 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
         m_restoreQueue.clear();
     } else if (result.status != Status::Restored && !m_quitting) {
         if (job.kind == Job::Kind::PutBack) {
-            m_putBackFailures << makeString(QStringLiteral("%@: %@"), displayName(job.name), result.reason);
+            m_putBackFailures << makeString(QStringLiteral("%@: %@"), shownName(job.name), result.reason);
         } else {
             // Something there already (also one made while the copy ran): it stays as it is.
             if (result.status == Status::Exists)
-                alert_apptitled(makeString(kExistsMessage, displayPath(result.target)), QStringLiteral("OK"));
+                alert_apptitled(makeString(kExistsMessage, shownPath(result.target)), QStringLiteral("OK"));
             else
                 alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
             if (!self)
@@ -868,7 +869,7 @@ void MainWindowController::open(const QStringList &names)
                 reason = copy.reason;
                 removeItem(QFile::encodeName(copies.path()));
             }
-            failures << makeString(QStringLiteral("%@: %@"), displayName(name), reason);
+            failures << makeString(QStringLiteral("%@: %@"), shownName(name), reason);
         }
         dispatch_async_main([self, opened, failures] {
             if (!self || self->m_quitting)
@@ -922,7 +923,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         names.size() == 1
             ? makeString(
                   QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                  displayName(names.first()), double(bytes) / double(kBytesPerMebibyte))
+                  shownName(names.first()), double(bytes) / double(kBytesPerMebibyte))
             : makeString(
                   QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
                   quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
@@ -999,7 +1000,7 @@ void MainWindowController::refreshFailures()
                            QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &failure : failures.mid(0, 20))
-        lines << (failure.itemName + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
+        lines << (shownName(failure.itemName) + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
     if (failures.size() > 20)
         lines << tr("…and %1 more").arg(failures.size() - 20);
     failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));
