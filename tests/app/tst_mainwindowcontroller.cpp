@@ -334,11 +334,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("name");  // the item's own name, bytes
         QTest::addColumn<QString>("shown");    // as the table and the questions show it
-        QTest::newRow("line break") << QByteArray("line\nbreak.txt") << QStringLiteral("line\u240Abreak.txt");
-        QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2409here\u240D.txt");
-        QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u2424graph");
+        QTest::newRow("line break") << QByteArray("line\nbreak.txt") << QStringLiteral("line\u21B5break.txt");
+        QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2192here\u21B5.txt");
+        QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u21B5graph");
         QTest::newRow("only spaces") << QByteArray("   ") << QStringLiteral("\u2423\u2423\u2423");
-        QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u240A");
+        QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u21B5");
         QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world.txt")
                                       << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
     }

@@ -141,10 +141,10 @@ private Q_SLOTS:
         // What a menu reads as markup is shown as it is written; a name is shown on one line,
         // bytes that are no text as U+FFFD, and never blank.
         QTest::newRow("ampersand and tab") << QStringList{"2021-03-07_09.05.02__Tom & Jerry\t.txt"}
-                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\u2409.txt"};
+                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\u2192.txt"};
         QTest::newRow("line break, invalid UTF-8")
             << QStringList{"2021-03-07_09.05.02__line\nbreak.txt", "2021-03-07_09.05.03__caf/E9.txt"}
-            << QStringList{"2021-03-07_09.05.03__caf\uFFFD.txt", "2021-03-07_09.05.02__line\u240Abreak.txt"};
+            << QStringList{"2021-03-07_09.05.03__caf\uFFFD.txt", "2021-03-07_09.05.02__line\u21B5break.txt"};
         QTest::newRow("only spaces") << QStringList{"   "} << QStringList{"\u2423\u2423\u2423"};
     }
 

@@ -7,10 +7,15 @@
 #include <algorithm>
 
 namespace {
-constexpr char16_t kControlPictures = 0x2400; // U+2400 + c pictures the C0 control c
-constexpr char16_t kDeletePicture = 0x2421;
-constexpr char16_t kNewlinePicture = 0x2424;
-constexpr char16_t kSpacePicture = 0x2423;
+// Signs that the common desktop fonts draw (DejaVu has no control pictures).
+constexpr char16_t kLineBreakSign = 0x21B5; // ↵
+constexpr char16_t kTabSign = 0x2192;       // →
+constexpr char16_t kSpaceSign = 0x2423;     // ␣
+
+bool breaksLine(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 } // namespace
 
 QString oneLine(const QString &text)
@@ -18,17 +23,15 @@ QString oneLine(const QString &text)
     QString shown = text;
     for (QChar &c : shown) {
         const char16_t u = c.unicode();
-        if (u < 0x20)
-            c = QChar(char16_t(kControlPictures + u));
-        else if (u == 0x7f)
-            c = QChar(kDeletePicture);
-        else if (u == 0x85 || u == 0x2028 || u == 0x2029)
-            c = QChar(kNewlinePicture);
-        else if (u > 0x7f && u < 0xa0)
+        if (breaksLine(u))
+            c = QChar(kLineBreakSign);
+        else if (u == u'\t')
+            c = QChar(kTabSign);
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
             c = QChar::ReplacementCharacter;
     }
     if (!shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSpace(); }))
-        shown.fill(QChar(kSpacePicture));
+        shown.fill(QChar(kSpaceSign));
     return shown;
 }
 

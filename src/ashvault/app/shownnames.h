@@ -6,10 +6,10 @@
 // Names of items as the windows, menus and questions show them: always on one line and
 // never blank, so no row, menu title or question hides which item is meant.
 //
-// A line break, tab or other control character shows as its Unicode control picture
-// ("line␊break.txt"), a line or paragraph separator as "␤", and a text that is all
-// white space (a name of only spaces) shows each space as "␣". Everything else is kept,
-// so an ordinary name shows as it is.
+// A line break (also a line or paragraph separator) shows as "↵" ("line↵break.txt"), a
+// tab as "→", any other control character as U+FFFD, and a text that is all white space
+// (a name of only spaces) shows each space as "␣". Everything else is kept, so an
+// ordinary name shows as it is.
 QString oneLine(const QString &text);
 
 // A record's name as displayName shows it, on one line.
