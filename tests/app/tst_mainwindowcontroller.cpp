@@ -338,6 +338,7 @@ private Q_SLOTS:
         QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2192here\u21B5.txt");
         QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u21B5graph");
         QTest::newRow("only spaces") << QByteArray("   ") << QStringLiteral("\u2423\u2423\u2423");
+        QTest::newRow("trailing space") << QByteArray("report .txt ") << QStringLiteral("report .txt\u2423");
         QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u21B5");
         QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world.txt")
                                       << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
@@ -362,8 +363,8 @@ private Q_SLOTS:
         const auto cell = [&](int column) { return m_controller->model()->index(row, column).data().toString(); };
         QCOMPARE(cell(BackupsTableModel::NameColumn), shown);
         QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
-        // The backup's own name too; after its date, spaces are no longer all it has.
-        const QString backupShown = "2021-03-11_08.00.00__" + (shown.startsWith(QChar(0x2423)) ? QString::fromUtf8(name) : shown);
+        // The backup's own name too.
+        const QString backupShown = "2021-03-11_08.00.00__" + shown;
         QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [0.00 MB]");
 
         QVERIFY(mkdir(folder.constData(), 0755) == 0);

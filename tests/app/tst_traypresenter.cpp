@@ -145,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("line break, invalid UTF-8")
             << QStringList{"2021-03-07_09.05.02__line\nbreak.txt", "2021-03-07_09.05.03__caf/E9.txt"}
             << QStringList{"2021-03-07_09.05.03__caf\uFFFD.txt", "2021-03-07_09.05.02__line\u21B5break.txt"};
-        QTest::newRow("only spaces") << QStringList{"   "} << QStringList{"\u2423\u2423\u2423"};
+        QTest::newRow("only spaces") << QStringList{"   ", "2021-03-07_09.05.02__  "}
+                                     << QStringList{"2021-03-07_09.05.02__\u2423\u2423", "\u2423\u2423\u2423"};
     }
 
     void submenuListsBackupsNewestFirst()

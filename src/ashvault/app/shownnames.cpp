@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 // Signs that the common desktop fonts draw (DejaVu has no control pictures).
 constexpr char16_t kLineBreakSign = 0x21B5; // ↵
@@ -30,8 +28,12 @@ QString oneLine(const QString &text)
         else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
             c = QChar::ReplacementCharacter;
     }
-    if (!shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSpace(); }))
-        shown.fill(QChar(kSpaceSign));
+    // White space at either end would be invisible: "report.txt " looks like "report.txt",
+    // and a name of only spaces like no name at all.
+    for (qsizetype i = 0; i < shown.size() && shown.at(i).isSpace(); ++i)
+        shown[i] = QChar(kSpaceSign);
+    for (qsizetype i = shown.size() - 1; i >= 0 && shown.at(i).isSpace(); --i)
+        shown[i] = QChar(kSpaceSign);
     return shown;
 }
 

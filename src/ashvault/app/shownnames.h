@@ -7,9 +7,9 @@
 // never blank, so no row, menu title or question hides which item is meant.
 //
 // A line break (also a line or paragraph separator) shows as "↵" ("line↵break.txt"), a
-// tab as "→", any other control character as U+FFFD, and a text that is all white space
-// (a name of only spaces) shows each space as "␣". Everything else is kept, so an
-// ordinary name shows as it is.
+// tab as "→", any other control character as U+FFFD, and white space at the start or end
+// (all of a name of only spaces) as "␣". Everything else is kept, so an ordinary name
+// shows as it is.
 QString oneLine(const QString &text);
 
 // A record's name as displayName shows it, on one line.
