@@ -664,19 +664,23 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups().size(), 4);
         QVERIFY(QFile::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)));
 
-        // Again into the same folder: one alert per row, nothing replaced.
+        // Again into the same folder: nothing replaced; the first row that cannot be restored
+        // has its alert, the others are listed in one at the end.
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
-        answerer = answerPanel(target.path(), {"Restore", "OK", "OK"});
+        answerer = answerPanel(target.path(), {"Restore"});
+        AlertAnswersForTesting alerts({"OK", "OK"});
         m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
+        QCOMPARE(alerts.asked().size(), 2);
         const QString message = QStringLiteral(
             "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
             "existing files with backups. Please select a clean folder to restore backups to.\n\n");
-        QCOMPARE(answerer->seen().size(), 3);
-        QVERIFY2(answerer->seen().at(1).contains(message + target.path() + "/Report.pdf"),
-                 qPrintable(answerer->seen().at(1)));
-        QVERIFY(answerer->seen().at(2).contains(message + displayPath(folder + "/caf\xE9.txt")));
+        QVERIFY2(alerts.asked().at(0).message.contains(message + target.path() + "/Report.pdf"),
+                 qPrintable(alerts.askedTexts().join('\n')));
+        QCOMPARE(alerts.asked().at(1).title, QStringLiteral("Another backup could not be restored:"));
+        QCOMPARE(alerts.asked().at(1).text, "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " +
+                                                displayPath(folder + "/caf\xE9.txt"));
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 

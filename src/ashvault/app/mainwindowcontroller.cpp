@@ -635,7 +635,7 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     if (isRestoring() || m_quitting || jobs.isEmpty())
         return;
     m_restoreQueue = jobs;
-    m_putBackFailures.clear();
+    m_failures.clear();
     m_batch = Batch{};
     m_batch.id = ++m_batchCount;
     m_batch.progress.total = jobs.size();
@@ -768,8 +768,16 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
         m_restoreQueue.clear();
     } else if (result.status != Status::Restored && !m_quitting) {
         if (job.kind == Job::Kind::PutBack) {
-            m_putBackFailures << makeString(QStringLiteral("%@: %@"), shownName(job.name), result.reason);
+            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name), result.reason);
+        } else if (m_batch.failed) {
+            // One alert per batch: a thousand items that all fail must not ask a thousand
+            // times, each question blocking the sheet's Cancel and the tray's Quit.
+            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name),
+                                     result.status == Status::Exists
+                                         ? tr("an item is already at %1").arg(shownPath(result.target))
+                                         : result.reason);
         } else {
+            m_batch.failed = true;
             // Something there already (also one made while the copy ran): it stays as it is.
             if (result.status == Status::Exists)
                 alert_apptitled(makeString(kExistsMessage, shownPath(result.target)), QStringLiteral("OK"));
@@ -789,14 +797,18 @@ void MainWindowController::endRestore()
         m_progressTimer->stop();
     if (m_batch.sheet)
         endCountedProgress(m_batch.sheet);
+    const bool putBack = m_batch.putBack;
     m_batch = Batch{};
-    const QStringList failures = std::exchange(m_putBackFailures, {});
+    const QStringList failures = std::exchange(m_failures, {});
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<MainWindowController> self(this);
-        alert_outputtext(failures.size() == 1
-                             ? tr("A backup could not be put back into the Trash:")
-                             : tr("%1 backups could not be put back into the Trash:").arg(failures.size()),
-                         {tr("OK")}, failures.join(QLatin1Char('\n')));
+        const qsizetype count = failures.size();
+        const QString title =
+            putBack ? (count == 1 ? tr("A backup could not be put back into the Trash:")
+                                  : tr("%1 backups could not be put back into the Trash:").arg(count))
+                    : (count == 1 ? tr("Another backup could not be restored:")
+                                  : tr("%1 more backups could not be restored:").arg(count));
+        alert_outputtext(title, {tr("OK")}, failures.join(QLatin1Char('\n')));
         if (!self)
             return;
     }
