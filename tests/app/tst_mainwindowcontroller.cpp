@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -740,6 +741,35 @@ private Q_SLOTS:
             QVERIFY2(name.startsWith("Part "), qPrintable(name));
             QCOMPARE(QFileInfo(target.path() + '/' + name).size(), kMiB);
         }
+    }
+
+    void theProgressSheetWaitsWhileAQuestionIsUp()
+    {
+        // A question is up when a large restore starts (as the first item's alert is for a
+        // later sheet): the sheet would raise the window over it; it comes once it is answered.
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        std::atomic<bool> release{false};
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+            for (int i = 0; i < 4000 && step == CopyStep::WriteData && !release.load() && !cancel.load(); ++i)
+                QThread::msleep(5);
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Ashvault"), QStringLiteral("Quit Ashvault?"));
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &question);
+        m_controller->restore({record(kReport), record(kFolder), record(kLatin1), record(kReport)}, target.path());
+        QCoreApplication::sendPostedEvents(); // a sheet would be made now
+        QVERIFY(!progressSheet());
+        question.close();
+        QTRY_VERIFY_WITH_TIMEOUT(progressSheet() && progressSheet()->isVisible(), 10000);
+        release = true;
+        AlertAnswersForTesting answers({"OK", "OK"}); // the second Report.pdf finds the first there
+        waitForRestore();
+        QTRY_VERIFY_WITH_TIMEOUT(!progressSheet(), 10000);
+        QCOMPARE(QFileInfo(target.path() + "/Report.pdf").size(), kMiB);
     }
 
     void restoreOfDefunctBackupReportsTheCopyError()

@@ -657,17 +657,29 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     if (jobs.size() > kBatchWithoutProgress)
         showProgress();
     else
-        QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
-            if (m_batch.id == id && isRestoring())
-                showProgress();
-        });
+        showProgressLater();
     restoreNext();
+}
+
+void MainWindowController::showProgressLater()
+{
+    QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
+        if (m_batch.id == id && isRestoring())
+            showProgress();
+    });
 }
 
 void MainWindowController::showProgress()
 {
     if (m_batch.sheet || m_quitting || !window())
         return;
+    // While a question is up (one of this batch's alerts, the quit question) the sheet
+    // waits: shown then, it would raise the window over the question and hide it.
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal && modal->objectName() != QLatin1String("ProgressSheet")) {
+        showProgressLater();
+        return;
+    }
     m_batch.sheet = window();
     const qsizetype count = m_batch.progress.total;
     const QString message = m_batch.putBack

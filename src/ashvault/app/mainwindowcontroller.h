@@ -164,6 +164,7 @@ private:
     void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
     void endRestore();
     void showProgress();
+    void showProgressLater();
     void updateProgress();
     QWidget *window() const;
 
