@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QThread>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -385,6 +386,24 @@ private Q_SLOTS:
             QVERIFY2(!question.title.contains('\n') && !question.message.contains('\n'),
                      qPrintable(answers.askedTexts().join('\n')));
         QCOMPARE(BackupRecords::backups().size(), 5);
+    }
+
+    void aWiderWindowShowsMoreOfTheNames()
+    {
+        QHeaderView *header = m_page->table->horizontalHeader();
+        showBackupsPage();
+        m_window->resize(m_window->minimumSize());
+        QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+        const int narrow = header->sectionSize(BackupsTableModel::NameColumn);
+        // Wider: the names get part of the room, not only the locations.
+        m_window->resize(m_window->minimumWidth() + 600, m_window->height());
+        QTRY_VERIFY(header->sectionSize(BackupsTableModel::NameColumn) >= narrow + 200);
+        QVERIFY(header->sectionSize(BackupsTableModel::LocationColumn) >= narrow + 200);
+        // A column the user has sized stays so.
+        header->resizeSection(BackupsTableModel::NameColumn, narrow + 50);
+        m_window->resize(m_window->minimumWidth() + 300, m_window->height());
+        QTRY_COMPARE(m_window->width(), m_window->minimumWidth() + 300);
+        QCOMPARE(header->sectionSize(BackupsTableModel::NameColumn), narrow + 50);
     }
 
     void sortAndSearch_data()

@@ -38,6 +38,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -104,6 +105,46 @@ void makeReadOnly(const QByteArray &path)
         },
         32, FTW_PHYS | FTW_DEPTH);
 }
+
+// The name column's width follows the table's: a wider window shows more of each name,
+// not only more of its location. Once the user drags the column, it stays as dragged.
+class NameColumnSizer final : public QObject
+{
+public:
+    NameColumnSizer(QTableView *table, int narrowest) : QObject(table), m_table(table), m_narrowest(narrowest)
+    {
+        table->viewport()->installEventFilter(this);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section == BackupsTableModel::NameColumn && !m_sizing)
+                m_dragged = true;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && !m_dragged)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QHeaderView *header = m_table->horizontalHeader();
+        const int fixed = header->sectionSize(BackupsTableModel::DeletedColumn) +
+                          header->sectionSize(BackupsTableModel::SizeColumn);
+        // Two fifths of what the name and the location share, never less than at first.
+        const int shared = m_table->viewport()->width() - fixed;
+        const QScopedValueRollback sizing(m_sizing, true);
+        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, shared * 2 / 5));
+    }
+
+    QTableView *m_table;
+    int m_narrowest;
+    bool m_sizing = false;
+    bool m_dragged = false;
+};
 
 // Removes read-only copies from earlier openings once the applications had their time.
 void removeOldOpenedCopies(const QString &base)
@@ -221,10 +262,11 @@ void MainWindowController::awakeFromNib()
         int widestSize = 0;
         for (const QString &text : BackupsTableModel::sizeTextSamples())
             widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
-        header->resizeSection(BackupsTableModel::NameColumn,
-                              16 * metrics.horizontalAdvance(QLatin1Char('M')));
+        const int nameWidth = 16 * metrics.horizontalAdvance(QLatin1Char('M'));
+        header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
         header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
         header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+        new NameColumnSizer(table, nameWidth);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
         // click goes back to it.
         header->setSortIndicatorClearable(true);
