@@ -25,9 +25,11 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QThread>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -330,6 +332,80 @@ private Q_SLOTS:
         QVERIFY(cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
     }
 
+    void oddNamesShowOnOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // the item's own name, bytes
+        QTest::addColumn<QString>("shown");    // as the table and the questions show it
+        QTest::newRow("line break") << QByteArray("line\nbreak.txt") << QStringLiteral("line\u21B5break.txt");
+        QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2192here\u21B5.txt");
+        QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u21B5graph");
+        QTest::newRow("only spaces") << QByteArray("   ") << QStringLiteral("\u2423\u2423\u2423");
+        QTest::newRow("trailing space") << QByteArray("report .txt ") << QStringLiteral("report .txt\u2423");
+        QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u21B5");
+        QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world.txt")
+                                      << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
+    }
+
+    void oddNamesShowOnOneLine()
+    {
+        // A name with a line break, a tab or nothing but spaces, in its row, in the question of
+        // a restore over something, and in the delete question: on one line and never blank,
+        // so none hides which item is meant; a folder of such a name likewise.
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        ModalWatchdog watchdog;
+        const QByteArray backup = "2021-03-11_08.00.00__" + name;
+        addBackup(backup, 10);
+        const QByteArray folder = home() + '/' + name;
+        BackupRecords::setOrigin(record(backup), {folder + '/' + name, QDateTime::currentDateTimeUtc()});
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+        const int row = m_controller->model()->rowCount() - 1;
+        QCOMPARE(m_controller->model()->recordAt(row), record(backup));
+        const auto cell = [&](int column) { return m_controller->model()->index(row, column).data().toString(); };
+        QCOMPARE(cell(BackupsTableModel::NameColumn), shown);
+        QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
+        // The backup's own name too.
+        const QString backupShown = "2021-03-11_08.00.00__" + shown;
+        QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [0.00 MB]");
+
+        QVERIFY(mkdir(folder.constData(), 0755) == 0);
+        const auto cleanUp = qScopeGuard([folder] { removeItem(folder); });
+        EngineFixture::writeFile(folder + '/' + name, "taken");
+        selectRows({row});
+        AlertAnswersForTesting answers({"Cancel", "Cancel"});
+        m_page->restoreButton->click();
+        m_page->deleteButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
+        const QString restoreQuestion = answers.asked().value(0).title + answers.asked().value(0).message;
+        QVERIFY2(restoreQuestion.contains("“" + shown + "” already exists in “" + QDir::homePath() + '/' + shown + "”"),
+                 qPrintable(restoreQuestion));
+        QVERIFY2(answers.asked().value(1).message.contains("\"" + backupShown + "\""),
+                 qPrintable(answers.askedTexts().join('\n')));
+        for (const AlertAnswersForTesting::Question &question : answers.asked())
+            QVERIFY2(!question.title.contains('\n') && !question.message.contains('\n'),
+                     qPrintable(answers.askedTexts().join('\n')));
+        QCOMPARE(BackupRecords::backups().size(), 5);
+    }
+
+    void aWiderWindowShowsMoreOfTheNames()
+    {
+        QHeaderView *header = m_page->table->horizontalHeader();
+        showBackupsPage();
+        m_window->resize(m_window->minimumSize());
+        QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+        const int narrow = header->sectionSize(BackupsTableModel::NameColumn);
+        // Wider: the names get part of the room, not only the locations.
+        m_window->resize(m_window->minimumWidth() + 600, m_window->height());
+        QTRY_VERIFY(header->sectionSize(BackupsTableModel::NameColumn) >= narrow + 200);
+        QVERIFY(header->sectionSize(BackupsTableModel::LocationColumn) >= narrow + 200);
+        // A column the user has sized stays so.
+        header->resizeSection(BackupsTableModel::NameColumn, narrow + 50);
+        m_window->resize(m_window->minimumWidth() + 300, m_window->height());
+        QTRY_COMPARE(m_window->width(), m_window->minimumWidth() + 300);
+        QCOMPARE(header->sectionSize(BackupsTableModel::NameColumn), narrow + 50);
+    }
+
     void sortAndSearch_data()
     {
         QTest::addColumn<int>("column");
@@ -613,19 +689,23 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups().size(), 4);
         QVERIFY(QFile::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)));
 
-        // Again into the same folder: one alert per row, nothing replaced.
+        // Again into the same folder: nothing replaced; the first row that cannot be restored
+        // has its alert, the others are listed in one at the end.
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
-        answerer = answerPanel(target.path(), {"Restore", "OK", "OK"});
+        answerer = answerPanel(target.path(), {"Restore"});
+        AlertAnswersForTesting alerts({"OK", "OK"});
         m_page->restoreToButton->click();
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
+        QCOMPARE(alerts.asked().size(), 2);
         const QString message = QStringLiteral(
             "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
             "existing files with backups. Please select a clean folder to restore backups to.\n\n");
-        QCOMPARE(answerer->seen().size(), 3);
-        QVERIFY2(answerer->seen().at(1).contains(message + target.path() + "/Report.pdf"),
-                 qPrintable(answerer->seen().at(1)));
-        QVERIFY(answerer->seen().at(2).contains(message + displayPath(folder + "/caf\xE9.txt")));
+        QVERIFY2(alerts.asked().at(0).message.contains(message + target.path() + "/Report.pdf"),
+                 qPrintable(alerts.askedTexts().join('\n')));
+        QCOMPARE(alerts.asked().at(1).title, QStringLiteral("Another backup could not be restored:"));
+        QCOMPARE(alerts.asked().at(1).text, "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " +
+                                                displayPath(folder + "/caf\xE9.txt"));
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 
@@ -685,6 +765,35 @@ private Q_SLOTS:
             QVERIFY2(name.startsWith("Part "), qPrintable(name));
             QCOMPARE(QFileInfo(target.path() + '/' + name).size(), kMiB);
         }
+    }
+
+    void theProgressSheetWaitsWhileAQuestionIsUp()
+    {
+        // A question is up when a large restore starts (as the first item's alert is for a
+        // later sheet): the sheet would raise the window over it; it comes once it is answered.
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        std::atomic<bool> release{false};
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+            for (int i = 0; i < 4000 && step == CopyStep::WriteData && !release.load() && !cancel.load(); ++i)
+                QThread::msleep(5);
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Ashvault"), QStringLiteral("Quit Ashvault?"));
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &question);
+        m_controller->restore({record(kReport), record(kFolder), record(kLatin1), record(kReport)}, target.path());
+        QCoreApplication::sendPostedEvents(); // a sheet would be made now
+        QVERIFY(!progressSheet());
+        question.close();
+        QTRY_VERIFY_WITH_TIMEOUT(progressSheet() && progressSheet()->isVisible(), 10000);
+        release = true;
+        AlertAnswersForTesting answers({"OK", "OK"}); // the second Report.pdf finds the first there
+        waitForRestore();
+        QTRY_VERIFY_WITH_TIMEOUT(!progressSheet(), 10000);
+        QCOMPARE(QFileInfo(target.path() + "/Report.pdf").size(), kMiB);
     }
 
     void restoreOfDefunctBackupReportsTheCopyError()

@@ -138,9 +138,15 @@ private Q_SLOTS:
                                                 "2021-03-07_09.05.04__C.txt"}
                                  << QStringList{"2021-03-07_09.05.04__C.txt", "2021-03-07_09.05.03__B.txt",
                                                 "2021-03-07_09.05.02__A.txt"};
-        // What a menu reads as markup is shown as it is written.
+        // What a menu reads as markup is shown as it is written; a name is shown on one line,
+        // bytes that are no text as U+FFFD, and never blank.
         QTest::newRow("ampersand and tab") << QStringList{"2021-03-07_09.05.02__Tom & Jerry\t.txt"}
-                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\uFFFD.txt"};
+                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\u2192.txt"};
+        QTest::newRow("line break, invalid UTF-8")
+            << QStringList{"2021-03-07_09.05.02__line\nbreak.txt", "2021-03-07_09.05.03__caf/E9.txt"}
+            << QStringList{"2021-03-07_09.05.03__caf\uFFFD.txt", "2021-03-07_09.05.02__line\u21B5break.txt"};
+        QTest::newRow("only spaces") << QStringList{"   ", "2021-03-07_09.05.02__  "}
+                                     << QStringList{"2021-03-07_09.05.02__\u2423\u2423", "\u2423\u2423\u2423"};
     }
 
     void submenuListsBackupsNewestFirst()
@@ -158,7 +164,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const QAction *item = m_backups->actions().at(3 + i);
             QVERIFY(!item->isEnabled());
-            QCOMPARE(item->toolTip(), records.at(records.size() - 1 - i));
+            QCOMPARE(item->toolTip(), QString(listed.at(i)).replace(QStringLiteral("&&"), QStringLiteral("&")));
         }
     }
 

@@ -17,6 +17,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -87,6 +92,11 @@ private Q_SLOTS:
         QVERIFY(m_delegate->visibilityManager->windowIsOpen());
         const QSize minimum = m_delegate->mainWindow->minimumSize();
         QVERIFY(minimum.width() >= 600 && minimum.height() >= 450);
+        // It opens within the screen's free area (this screen is smaller than the usual size).
+        const QSize available = m_delegate->mainWindow->screen()->availableGeometry().size();
+        QVERIFY2(available.width() < 820 || available.height() < 620, "the screen leaves room for the usual size");
+        QVERIFY(m_delegate->mainWindow->width() <= available.width() &&
+                m_delegate->mainWindow->height() <= available.height());
     }
 
     void toolbarSwitchesPages()
@@ -398,6 +408,44 @@ private Q_SLOTS:
                           QPoint(8, page->visibilityOptionCheck->height() / 2));
         QCOMPARE(manager->visibilityOption(), quint8(1));
         QCOMPARE(defaultInt(kVisibilityManagerOptionValueKey), 1);
+    }
+
+    void wheelScrollsTheSettingsPageNotTheControlsUnderIt()
+    {
+        // A small window: the page scrolls, its choices and numbers passing under the pointer.
+        m_delegate->openMainWindow(&m_menuItem);
+        m_delegate->mainWindow->resize(680, 300);
+        auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
+        qobject_cast<QStackedWidget *>(m_delegate->mainWindow->centralWidget())->setCurrentWidget(page);
+        QScrollBar *bar = page->findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && page->visibilityCombo->isVisible());
+        const quint8 shownIn = m_delegate->visibilityManager->visibilitySetting();
+        const auto wheelDown = [](QWidget *control) {
+            const QPointF at(control->width() / 2.0, control->height() / 2.0);
+            QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            // As from the mouse (sendEvent would make it synthetic): passed on where ignored.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(control, &wheel);
+        };
+        page->skipTypesEdit->setFocus();
+        const QList<QWidget *> controls{page->visibilityCombo, page->trimSpin, page->skipLargeSpin, page->deleteOldSpin};
+        for (QWidget *control : controls) {
+            bar->setValue(0);
+            wheelDown(control);
+            QVERIFY2(bar->value() > 0, qPrintable(control->objectName()));
+        }
+        QCOMPARE(m_delegate->visibilityManager->visibilitySetting(), shownIn);
+        QCOMPARE(page->trimSpin->value(), 3000);
+        QCOMPARE(page->skipLargeSpin->value(), 1000);
+        QCOMPARE(page->deleteOldSpin->value(), 30);
+        QCOMPARE(defaultInt(kSkipLargeThresholdKey), 1000);
+        // Once chosen, a control takes the wheel.
+        page->skipLargeSpin->setFocus();
+        QTRY_VERIFY(page->skipLargeSpin->hasFocus());
+        wheelDown(page->skipLargeSpin);
+        QCOMPARE(defaultInt(kSkipLargeThresholdKey), 999);
+        userDefaults->removeObject(kSkipLargeThresholdKey);
     }
 };
 

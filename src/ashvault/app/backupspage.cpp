@@ -79,6 +79,7 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     emptyLabel = new QLabel(table->viewport());
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setTextFormat(Qt::PlainText); // it quotes what was typed into the search field
     emptyLabel->setWordWrap(true);
     emptyLabel->setForegroundRole(QPalette::PlaceholderText);
     emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

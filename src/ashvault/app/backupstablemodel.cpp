@@ -1,6 +1,7 @@
 #include "backupstablemodel.h"
 
 #include "backupsizecache.h"
+#include "shownnames.h"
 
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
@@ -56,9 +57,9 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
     const QString &record = m_records.at(recordIndex);
     row.filled = true;
     row.incomplete = BackupRecords::isIncomplete(record);
-    row.name = displayName(nameFromBytes(Restoration::restoredName(record)));
+    row.name = shownName(nameFromBytes(Restoration::restoredName(record)));
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
-        row.location = displayPath(folderOfPath(origin->path));
+        row.location = shownPath(folderOfPath(origin->path));
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }

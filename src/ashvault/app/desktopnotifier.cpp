@@ -1,13 +1,13 @@
 #include "desktopnotifier.h"
 
 #include "mainwindowcontroller.h"
+#include "shownnames.h"
 
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/filenames.h>
 #include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 
@@ -81,12 +81,12 @@ void DesktopNotifier::statusChanged()
     m_announcedFailures = current;
     if (!fresh.isEmpty() && notificationsWanted()) {
         if (fresh.size() == 1) {
-            DesktopNotifications::show(tr("Could not back up “%1”").arg(displayName(fresh.first().itemName)),
+            DesktopNotifications::show(tr("Could not back up “%1”").arg(shownName(fresh.first().itemName)),
                                        fresh.first().reason);
         } else {
             QStringList lines;
             for (const BackupFailure &failure : fresh.mid(0, kListedFailures))
-                lines << displayName(failure.itemName) + QStringLiteral(": ") + failure.reason;
+                lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason;
             if (fresh.size() > kListedFailures)
                 lines << tr("…and %1 more").arg(fresh.size() - kListedFailures);
             DesktopNotifications::show(tr("%1 items in the Trash could not be backed up").arg(fresh.size()),

@@ -4,6 +4,7 @@
 #include "backupstablemodel.h"
 #include "folderpanel.h"
 #include "batchprogress.h"
+#include "shownnames.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -37,6 +38,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -103,6 +105,46 @@ void makeReadOnly(const QByteArray &path)
         },
         32, FTW_PHYS | FTW_DEPTH);
 }
+
+// The name column's width follows the table's: a wider window shows more of each name,
+// not only more of its location. Once the user drags the column, it stays as dragged.
+class NameColumnSizer final : public QObject
+{
+public:
+    NameColumnSizer(QTableView *table, int narrowest) : QObject(table), m_table(table), m_narrowest(narrowest)
+    {
+        table->viewport()->installEventFilter(this);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section == BackupsTableModel::NameColumn && !m_sizing)
+                m_dragged = true;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && !m_dragged)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QHeaderView *header = m_table->horizontalHeader();
+        const int fixed = header->sectionSize(BackupsTableModel::DeletedColumn) +
+                          header->sectionSize(BackupsTableModel::SizeColumn);
+        // Two fifths of what the name and the location share, never less than at first.
+        const int shared = m_table->viewport()->width() - fixed;
+        const QScopedValueRollback sizing(m_sizing, true);
+        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, shared * 2 / 5));
+    }
+
+    QTableView *m_table;
+    int m_narrowest;
+    bool m_sizing = false;
+    bool m_dragged = false;
+};
 
 // Removes read-only copies from earlier openings once the applications had their time.
 void removeOldOpenedCopies(const QString &base)
@@ -220,10 +262,11 @@ void MainWindowController::awakeFromNib()
         int widestSize = 0;
         for (const QString &text : BackupsTableModel::sizeTextSamples())
             widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
-        header->resizeSection(BackupsTableModel::NameColumn,
-                              16 * metrics.horizontalAdvance(QLatin1Char('M')));
+        const int nameWidth = 16 * metrics.horizontalAdvance(QLatin1Char('M'));
+        header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
         header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
         header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+        new NameColumnSizer(table, nameWidth);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
         // click goes back to it.
         header->setSortIndicatorClearable(true);
@@ -294,7 +337,7 @@ void MainWindowController::awakeFromNib()
         connect(failuresLabel, &QLabel::linkActivated, this, [] {
             QStringList lines;
             for (const BackupFailure &failure : BackupFailures::current())
-                lines << makeString(QStringLiteral("%@: %@"), failure.itemName, failure.reason);
+                lines << makeString(QStringLiteral("%@: %@"), shownName(failure.itemName), failure.reason);
             alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
                              lines.join(QLatin1Char('\n')));
         });
@@ -370,7 +413,7 @@ QString MainWindowController::objectValueForRow(int row) const
     if (row < 0 || row >= m_names.size())
         return {};
     const QString &name = m_names.at(row);
-    QString shown = displayName(name);
+    QString shown = shownName(name);
     if (BackupRecords::isIncomplete(name))
         shown = tr("%1 (incomplete)").arg(shown);
     const std::optional<BackupSize> size = m_sizes->size(row);
@@ -506,12 +549,12 @@ void MainWindowController::restoreBackups(QObject *)
         const QByteArray folder = folderOfPath(first);
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
         const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
-        const QString example = displayName(nameFromBytes(Restoration::keepBothName(
+        const QString example = shownName(nameFromBytes(Restoration::keepBothName(
             folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory)));
         const QString title =
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
-                      .arg(displayName(nameFromBytes(first.mid(slash + 1))), displayPath(folder))
+                      .arg(shownName(nameFromBytes(first.mid(slash + 1))), shownPath(folder))
                 : tr("%1 of the selected backups have an item of the same name where they were.")
                       .arg(taken.size());
         const QString message =
@@ -540,7 +583,7 @@ void MainWindowController::restoreBackups(QObject *)
         const QString title =
             unknown.size() == 1
                 ? tr("Where “%1” was before it was trashed is not known.")
-                      .arg(displayName(nameFromBytes(Restoration::restoredName(unknown.first()))))
+                      .arg(shownName(nameFromBytes(Restoration::restoredName(unknown.first()))))
                 : tr("Where %1 of the selected backups were before they were trashed is not known.")
                       .arg(unknown.size());
         const QString message =
@@ -634,7 +677,7 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     if (isRestoring() || m_quitting || jobs.isEmpty())
         return;
     m_restoreQueue = jobs;
-    m_putBackFailures.clear();
+    m_failures.clear();
     m_batch = Batch{};
     m_batch.id = ++m_batchCount;
     m_batch.progress.total = jobs.size();
@@ -653,17 +696,29 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     if (jobs.size() > kBatchWithoutProgress)
         showProgress();
     else
-        QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
-            if (m_batch.id == id && isRestoring())
-                showProgress();
-        });
+        showProgressLater();
     restoreNext();
+}
+
+void MainWindowController::showProgressLater()
+{
+    QTimer::singleShot(kProgressDelayMilliseconds, this, [this, id = m_batch.id] {
+        if (m_batch.id == id && isRestoring())
+            showProgress();
+    });
 }
 
 void MainWindowController::showProgress()
 {
     if (m_batch.sheet || m_quitting || !window())
         return;
+    // While a question is up (one of this batch's alerts, the quit question) the sheet
+    // waits: shown then, it would raise the window over the question and hide it.
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal && modal->objectName() != QLatin1String("ProgressSheet")) {
+        showProgressLater();
+        return;
+    }
     m_batch.sheet = window();
     const qsizetype count = m_batch.progress.total;
     const QString message = m_batch.putBack
@@ -764,11 +819,19 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
         m_restoreQueue.clear();
     } else if (result.status != Status::Restored && !m_quitting) {
         if (job.kind == Job::Kind::PutBack) {
-            m_putBackFailures << makeString(QStringLiteral("%@: %@"), displayName(job.name), result.reason);
+            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name), result.reason);
+        } else if (m_batch.failed) {
+            // One alert per batch: a thousand items that all fail must not ask a thousand
+            // times, each question blocking the sheet's Cancel and the tray's Quit.
+            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name),
+                                     result.status == Status::Exists
+                                         ? tr("an item is already at %1").arg(shownPath(result.target))
+                                         : result.reason);
         } else {
+            m_batch.failed = true;
             // Something there already (also one made while the copy ran): it stays as it is.
             if (result.status == Status::Exists)
-                alert_apptitled(makeString(kExistsMessage, displayPath(result.target)), QStringLiteral("OK"));
+                alert_apptitled(makeString(kExistsMessage, shownPath(result.target)), QStringLiteral("OK"));
             else
                 alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
             if (!self)
@@ -785,14 +848,18 @@ void MainWindowController::endRestore()
         m_progressTimer->stop();
     if (m_batch.sheet)
         endCountedProgress(m_batch.sheet);
+    const bool putBack = m_batch.putBack;
     m_batch = Batch{};
-    const QStringList failures = std::exchange(m_putBackFailures, {});
+    const QStringList failures = std::exchange(m_failures, {});
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<MainWindowController> self(this);
-        alert_outputtext(failures.size() == 1
-                             ? tr("A backup could not be put back into the Trash:")
-                             : tr("%1 backups could not be put back into the Trash:").arg(failures.size()),
-                         {tr("OK")}, failures.join(QLatin1Char('\n')));
+        const qsizetype count = failures.size();
+        const QString title =
+            putBack ? (count == 1 ? tr("A backup could not be put back into the Trash:")
+                                  : tr("%1 backups could not be put back into the Trash:").arg(count))
+                    : (count == 1 ? tr("Another backup could not be restored:")
+                                  : tr("%1 more backups could not be restored:").arg(count));
+        alert_outputtext(title, {tr("OK")}, failures.join(QLatin1Char('\n')));
         if (!self)
             return;
     }
@@ -865,7 +932,7 @@ void MainWindowController::open(const QStringList &names)
                 reason = copy.reason;
                 removeItem(QFile::encodeName(copies.path()));
             }
-            failures << makeString(QStringLiteral("%@: %@"), displayName(name), reason);
+            failures << makeString(QStringLiteral("%@: %@"), shownName(name), reason);
         }
         dispatch_async_main([self, opened, failures] {
             if (!self || self->m_quitting)
@@ -923,7 +990,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         names.size() == 1
             ? makeString(
                   QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                  displayName(names.first()), double(bytes) / double(kBytesPerMebibyte))
+                  shownName(names.first()), double(bytes) / double(kBytesPerMebibyte))
             : makeString(
                   QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
                   quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
@@ -1000,7 +1067,7 @@ void MainWindowController::refreshFailures()
                            QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &failure : failures.mid(0, 20))
-        lines << (failure.itemName + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
+        lines << (shownName(failure.itemName) + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
     if (failures.size() > 20)
         lines << tr("…and %1 more").arg(failures.size() - 20);
     failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));

@@ -164,6 +164,7 @@ private:
     void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
     void endRestore();
     void showProgress();
+    void showProgressLater();
     void updateProgress();
     QWidget *window() const;
 
@@ -176,13 +177,16 @@ private:
     QList<quint64> m_observerTokens;
 
     QList<Job> m_restoreQueue;
-    QStringList m_putBackFailures; // of the batch under way, reported at its end
+    // Failures of the batch under way that are reported at its end: every one of a put
+    // back; those of a restore after the first, which has its own alert.
+    QStringList m_failures;
     std::shared_ptr<Copy> m_copy; // the restore copy under way
     // The batch under way, as its progress sheet shows it.
     struct Batch
     {
         quint64 id = 0;
         bool putBack = false;
+        bool failed = false; // a restore's first failure was alerted
         BatchProgress progress;
         QPointer<QWidget> sheet; // the window showing the sheet, once shown
     };

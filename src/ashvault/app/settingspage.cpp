@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,9 +39,34 @@ namespace {
 constexpr int kMaximumMebibytes = 100'000'000; // about 95 TiB
 constexpr int kMaximumDays = 36'500;
 
+// The page scrolls under the mouse wheel: a number or choice the pointer passes over
+// must not change with it (a lower limit would ask to delete backups, a lower size limit
+// would silently skip items). The wheel changes a control only once it has the focus.
+class WheelOnlyWhenFocused final : public QObject
+{
+public:
+    using QObject::QObject;
+    static void install(QWidget *control)
+    {
+        control->setFocusPolicy(Qt::StrongFocus);
+        static WheelOnlyWhenFocused filter;
+        control->installEventFilter(&filter);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget *>(watched)->hasFocus())
+            return false;
+        event->ignore(); // on to the scrolling page
+        return true;
+    }
+};
+
 QSpinBox *makeSpin(QWidget *parent, const QString &objectName, int minimum, int maximum, const QString &suffix)
 {
     auto *spin = new QSpinBox(parent);
+    WheelOnlyWhenFocused::install(spin);
     spin->setObjectName(objectName);
     spin->setRange(minimum, maximum);
     spin->setSuffix(suffix);
@@ -179,6 +205,7 @@ void SettingsPage::build()
     auto *visibilityLabel = new QLabel(tr("Show Ashvault:"), appearanceBox);
     visibilityCombo = new QComboBox(appearanceBox);
     visibilityCombo->setObjectName(QStringLiteral("visibilityCombo"));
+    WheelOnlyWhenFocused::install(visibilityCombo);
     // Indexes are the visibility settings 0 to 3.
     visibilityCombo->addItems({tr("Nowhere (start Ashvault again to open this window)"), tr("In the taskbar"),
                                tr("In the system tray"), tr("In the taskbar and in the system tray")});

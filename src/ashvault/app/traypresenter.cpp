@@ -1,6 +1,7 @@
 #include "traypresenter.h"
 
 #include "batchprogress.h"
+#include "shownnames.h"
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
@@ -11,7 +12,6 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/namedimage.h>
-#include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <platform/notificationcenter.h>
@@ -38,16 +38,11 @@ constexpr int kMaximumTitleWidth = 400;
 // notifications have been handled.
 constexpr std::chrono::milliseconds kIconRefreshDelay{200};
 
-// A backup name as a menu title: shown as it is, except what a menu would read as markup
-// ("&" marks a mnemonic, a tab starts the shortcut column) or cannot draw on one line.
-QString menuTitle(const QString &name, const QFontMetrics &metrics)
+// A backup's name as a menu title: shown on one line, "&" not taken for a mnemonic.
+QString menuTitle(const QString &recordName, const QFontMetrics &metrics)
 {
-    QString shown = name;
-    for (QChar &c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QChar::ReplacementCharacter;
-    shown = metrics.elidedText(shown, Qt::ElideMiddle, kMaximumTitleWidth);
-    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return metrics.elidedText(shownName(recordName), Qt::ElideMiddle, kMaximumTitleWidth)
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 } // namespace
 
@@ -89,7 +84,7 @@ void TrayPresenter::refreshStatusMenu()
                                                  qint64(failures.size())));
         QStringList lines;
         for (const BackupFailure &failure : failures)
-            lines << displayName(failure.itemName) + QStringLiteral(": ") + failure.reason;
+            lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason;
         statusMenuItem->setToolTip(lines.join(QLatin1Char('\n')));
         statusMenuItem->setIcon(namedImage(QStringLiteral("icon_status_error")));
         return;
@@ -114,8 +109,8 @@ void TrayPresenter::refreshBackupMenu()
     const qsizetype shown = qMin(names.size(), kListedBackups);
     listed.reserve(shown + 1);
     for (qsizetype i = names.size() - 1; i >= names.size() - shown; --i) {
-        auto *item = new QAction(menuTitle(makeString(QStringLiteral("%@"), names.at(i)), metrics), submenu);
-        item->setToolTip(names.at(i));
+        auto *item = new QAction(menuTitle(names.at(i), metrics), submenu);
+        item->setToolTip(shownName(names.at(i)));
         item->setEnabled(false); // for information only
         listed << item;
     }

@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -81,8 +82,11 @@ QObject *loadMainWindow(QObject *owner)
     auto *window = new QMainWindow;
     window->setObjectName(QStringLiteral("mainWindow"));
     window->setWindowTitle(applicationName());
-    window->setMinimumSize(680, 520);
-    window->resize(820, 620);
+    // On a small or strongly scaled screen the window starts no larger than the screen's
+    // free area, and can be made as small as that.
+    const QSize available = window->screen() ? window->screen()->availableGeometry().size() : QSize(820, 620);
+    window->setMinimumSize(QSize(680, 520).boundedTo(available));
+    window->resize(QSize(820, 620).boundedTo(available));
     window->setUnifiedTitleAndToolBarOnMac(true);
 
     // The toolbar's items follow the page list: settings, backups, a space, documentation.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Names of items as the windows, menus and questions show them: always on one line and
+// never blank, so no row, menu title or question hides which item is meant.
+//
+// A line break (also a line or paragraph separator) shows as "↵" ("line↵break.txt"), a
+// tab as "→", any other control character as U+FFFD, and white space at the start or end
+// (all of a name of only spaces) as "␣". Everything else is kept, so an ordinary name
+// shows as it is.
+QString oneLine(const QString &text);
+
+// A record's name as displayName shows it, on one line.
+QString shownName(const QString &recordText);
+
+// A byte path as displayPath shows it, on one line, each folder name as oneLine shows it.
+QString shownPath(const QByteArray &path);
