@@ -59,7 +59,8 @@ void settle(const std::function<bool(const QVariantMap &)> &done, QVariantMap &p
                 return false;
         return done(AppRunner::readPrefs());
     };
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 60000);
+    // Alone it settles in seconds; beside a busy build it has taken a minute.
+    QTRY_VERIFY_WITH_TIMEOUT(finished(), 150000);
     QCOMPARE(app.terminate(), 0);
     prefs = AppRunner::readPrefs();
 }
