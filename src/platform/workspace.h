@@ -19,6 +19,10 @@ public:
 
     bool openURL(const QUrl &url);
     bool openFile(const QString &path);
+    // Shows the files (exact path bytes) selected in the desktop's file manager through
+    // org.freedesktop.FileManager1; where none answers on the session bus, opens the first
+    // one's folder instead (through the opener).
+    void showItems(const QList<QByteArray> &paths);
     // Starts a program detached with arguments; false when it cannot start.
     bool launchApplication(const QString &path, const QStringList &arguments);
 

@@ -685,6 +685,11 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened.last().toLocalFile().endsWith("/Photos"));
         QVERIFY(answers.asked().first().text.startsWith("2021-03-10_12.00.00__Gone.txt: "));
+
+        // Show in Folder, with no file manager on the bus to pick the rows out: the backup folder.
+        tableAction("showInFolderAction")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
+        QCOMPARE(QFile::encodeName(opened.last().toLocalFile()), EngineFixture::backups());
     }
 
     void restoreIntoChosenFolderNeverOverwrites()

@@ -225,7 +225,10 @@ private Q_SLOTS:
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name.left(198) + "-second", "y");
         auto owner = makeEngine();
         Ashvault &engine = *owner;
+        const LogRingMark mark(LogWarning);
         runPass(engine);
+        // No room for an info file's name is no damaged info file.
+        QVERIFY2(mark.lines().filter("trashinfo").isEmpty(), qPrintable(mark.lines().join('\n')));
         const QStringList records = BackupRecords::backups();
         QCOMPARE(records.size(), 2);
         QCOMPARE(EngineFixture::backupNames().size(), 2);
@@ -242,6 +245,18 @@ private Q_SLOTS:
         // A second pass finds both already backed up.
         runPass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
+
+        // A crash before the records were written: the next start finds the backups in the
+        // folder, and they keep the item's own name, not the shortened one.
+        owner.reset();
+        BackupRecords::remove(records);
+        auto restarted = makeEngine();
+        runPass(*restarted);
+        QCOMPARE(BackupRecords::backups().size(), 2);
+        QStringList adoptedNames;
+        for (const QString &record : BackupRecords::backups())
+            adoptedNames << BackupRecords::originalName(record);
+        QVERIFY2(adoptedNames.contains(nameFromBytes(name)), qPrintable(adoptedNames.join(" | ")));
     }
 
     void sameNameAndSecondButAnotherItemGetsItsOwnBackup()
@@ -381,6 +396,22 @@ private Q_SLOTS:
         QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"),
                  qPrintable(warnings));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
+
+        // Still written to: not another whole copy at every pass, but one once it settles.
+        // (The engine also looks again by itself while the item is unsettled.)
+        const auto passAfterChange = [&engine] {
+            PassCounter counter(engine);
+            engine.trashDidChange();
+            QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1 && !engine.backupsRunning(), 20000);
+        };
+        for (int pass = 1; pass <= 3; ++pass) {
+            QVERIFY(writeFile(path, "start" + QByteArray(pass, '+')));
+            passAfterChange();
+        }
+        QCOMPARE(BackupRecords::backups().size(), 1);
+        engine.settleSeconds = 0;
+        passAfterChange();
+        QCOMPARE(BackupRecords::backups().size(), 2);
     }
 
     void destroyingAnEngineMidPassStopsAndWaitsForItsWork()
@@ -414,6 +445,14 @@ private Q_SLOTS:
         QFile kept(QFile::decodeName(EngineFixture::backups()) + "/" + date + "__kept.txt");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old")); // never replaced
+
+        // One put there by hand while the engine runs: the item takes the next name.
+        EngineFixture::writeFile(EngineFixture::trash() + "/later.txt", "mine");
+        EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later.txt", "stranger");
+        runPass(engine);
+        QCOMPARE(BackupRecords::backups(), (QStringList{date + "__kept.txt", date + "__later~2.txt"}));
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later~2.txt"),
+                 QByteArray("mine"));
     }
 
     void growingItemIsTakenByALaterPass()

@@ -1,10 +1,13 @@
 // Giving backups back: in place, beside what is there, and into the Trash again.
 #include "enginefixture.h"
+#include "loopdisk.h"
 #include "testmain.h"
 
 #include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
 #include <platform/trash.h>
+
+#include <memory>
 
 namespace {
 const QDateTime kDeleted(QDate(2026, 11, 30), QTime(17, 45, 12));
@@ -115,6 +118,10 @@ private Q_SLOTS:
         QTest::newRow("folder with dot") << QByteArray("v1.2") << true << QByteArray("v1.2 (restored)");
         QTest::newRow("longest name")
             << QByteArray(250, 'x') + ".txt" << false << QByteArray(240, 'x') + " (restored).txt";
+        QTest::newRow("ends in dots") << QByteArray("notes...") << false << QByteArray("notes... (restored)");
+        // 85 three-byte characters: 244 bytes of room end inside the 82nd.
+        QTest::newRow("longest name, not ASCII")
+            << QString(85, QChar(0x6587)).toUtf8() << false << QString(81, QChar(0x6587)).toUtf8() + " (restored)";
     }
     void keepBothNames()
     {
@@ -136,6 +143,39 @@ private Q_SLOTS:
         // Restore To… still works: into the folder given.
         QVERIFY(Restoration::restore(record, home() + "/loose.txt").ok());
         QVERIFY(unlink(QByteArray(home() + "/loose.txt").constData()) == 0);
+    }
+
+    void aFolderThatCannotBeWrittenIsWhatTheReasonNames()
+    {
+        // Root writes anywhere, but not on a read-only disk.
+        std::unique_ptr<LoopDisk> disk;
+        QByteArray folder = home() + "/locked";
+        if (geteuid() == 0) {
+            disk = std::make_unique<LoopDisk>(QFile::decodeName(folder), 8);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->skipReason()));
+            QCOMPARE(runProcess("mount", {"-o", "remount,ro", disk->path()}).exitCode, 0);
+        } else {
+            QVERIFY(mkdir(folder.constData(), 0555) == 0);
+        }
+        const auto unlock = qScopeGuard([&] {
+            disk.reset();
+            chmod(folder.constData(), 0755);
+            removeItem(folder);
+        });
+        const QString file = addBackup("notes.txt", "n");
+        const QString tree = addBackup("project", {});
+        QVERIFY(unlink(EngineFixture::backups() + "/2026-11-30_17.45.12__project") == 0);
+        QVERIFY(mkdir(EngineFixture::backups() + "/2026-11-30_17.45.12__project", 0755) == 0);
+        QVERIFY(symlink("/nowhere", QByteArray(EngineFixture::backups() + "/2026-11-30_17.45.12__link").constData()) == 0);
+        BackupRecords::append(QStringLiteral("2026-11-30_17.45.12__link"), QDateTime::currentDateTimeUtc());
+        for (const QString &record : {file, tree, QStringLiteral("2026-11-30_17.45.12__link")}) {
+            const Restoration::Outcome outcome =
+                Restoration::restore(record, folder + '/' + Restoration::restoredName(record));
+            QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
+            // The backup itself is fine: its path would send the reader the wrong way.
+            QVERIFY2(outcome.reason.endsWith(" while writing into " + displayPath(folder)), qPrintable(outcome.reason));
+        }
     }
 
     void putBackLeavesAValidInfoFileAndNoSecondBackup()

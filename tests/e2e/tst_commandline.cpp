@@ -254,6 +254,74 @@ private Q_SLOTS:
         QVERIFY(result.out.isEmpty());
     }
 
+    void missingUnrecordedAndIncompleteBackupsAreToldAsTheyAre()
+    {
+        // With nothing running: a backup whose record a crash (or a damaged settings
+        // file) lost, a recorded one removed from the folder by hand, and one made
+        // without the entries that could not be read.
+        const QByteArray folder = QFile::encodeName(AppRunner::backupFolder());
+        QVERIFY(QDir().mkpath(AppRunner::backupFolder()));
+        makeFile(folder + "/2026-03-04_05.06.07__unrecorded.txt", "kept");
+        QVERIFY(mkdir(folder + "/2026-03-04_05.06.09__Project", 0755) == 0);
+        const QDateTime made = QDateTime::currentDateTimeUtc();
+        AppRunner::writePrefs(
+            {{kBackupsKey, QVariantList{"2026-03-04_05.06.08__removed.txt", "2026-03-04_05.06.09__Project"}},
+             {kBackupDatesKey,
+              QVariantMap{{"2026-03-04_05.06.08__removed.txt", made}, {"2026-03-04_05.06.09__Project", made}}},
+             {kBackupInfoKey, QVariantMap{{"2026-03-04_05.06.09__Project", QVariantMap{{"Incomplete", 1}}}}}});
+        const ProcessResult restoreIncomplete = ashvault({"restore", "Project", "--to", AppRunner::dataHome()});
+        QCOMPARE(restoreIncomplete.exitCode, 0);
+        QVERIFY2(restoreIncomplete.out.contains("/Project (incomplete: "), restoreIncomplete.out);
+
+        const ProcessResult list = ashvault({"list", "*.txt"});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains("0.00 MB  2026-03-04_05.06.07__unrecorded.txt\n"), list.out);
+        QVERIFY2(list.out.contains("missing  2026-03-04_05.06.08__removed.txt\n"), list.out);
+        const QJsonArray array = QJsonDocument::fromJson(ashvault({"list", "--json", "*.txt"}).out).array();
+        QCOMPARE(array.size(), 2);
+        for (const QJsonValue &value : array)
+            QCOMPARE(value.toObject().value("missing").toBool(),
+                     value.toObject().value("backup").toString().endsWith("removed.txt"));
+        const ProcessResult status = ashvault({"status"});
+        QVERIFY2(status.out.contains("Backups: 3, 0.00 MB in total, 1 missing from the backup folder, 1 incomplete"),
+                 status.out);
+        const ProcessResult restore = ashvault({"restore", "*unrecorded*", "--to", AppRunner::dataHome()});
+        QCOMPARE(restore.exitCode, 0);
+        QCOMPARE(contents(QFile::encodeName(AppRunner::dataHome()) + "/unrecorded.txt"), QByteArray("kept"));
+    }
+
+    void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain()
+    {
+        // A backup that takes a while to restore: many small files.
+        const QByteArray big = QFile::encodeName(AppRunner::backupFolder()) + "/2026-03-04_05.06.07__Big";
+        QVERIFY(QDir().mkpath(QFile::decodeName(big)));
+        for (int i = 0; i < 20000; ++i)
+            makeFile(big + "/" + QByteArray::number(i), "x");
+        const QString target = AppRunner::dataHome() + "/restored";
+        QVERIFY(QDir().mkpath(target));
+        const auto partials = [&] {
+            QList<QByteArray> found;
+            for (const QByteArray &name : entries(target))
+                if (name.startsWith(partialCopyPrefix()))
+                    found << name;
+            return found;
+        };
+        QProcess restore;
+        restore.start(buildDirectory() + "/bin/ashvault", {"restore", "Big", "--to", target});
+        QVERIFY(restore.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!partials().isEmpty() || restore.state() == QProcess::NotRunning, 30000);
+        if (restore.state() == QProcess::NotRunning)
+            QSKIP("the restore ended before it could be interrupted");
+        restore.kill();
+        QVERIFY(restore.waitForFinished(10000));
+        QVERIFY(!partials().isEmpty());
+
+        QCOMPARE(ashvault({"list"}).exitCode, 0);
+        QCOMPARE(entries(target), QList<QByteArray>());
+        for (const QByteArray &name : entries(AppRunner::backupFolder()))
+            QVERIFY2(!name.startsWith('.'), name.constData());
+    }
+
     void headlessTakesTheOneInstanceLock()
     {
         AppRunner app;

@@ -685,6 +685,28 @@ private Q_SLOTS:
         QCOMPARE(directoryContentsRecursive(folder), std::optional<QStringList>(QStringList()));
     }
 
+    void creatingAFolderGivesItsModeToItAlone()
+    {
+        const QString folder = freshFolder("made");
+        const mode_t mask = umask(022);
+        const auto restoreMask = qScopeGuard([mask] { umask(mask); });
+        QString error;
+        QVERIFY(createDirectory(folder + "/a/b/private", &error, 0700));
+        const auto modeOf = [](const QString &path) {
+            struct stat st;
+            return ::stat(native(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(~0u);
+        };
+        QCOMPARE(modeOf(folder + "/a"), mode_t(0755));
+        QCOMPARE(modeOf(folder + "/a/b"), mode_t(0755));
+        QCOMPARE(modeOf(folder + "/a/b/private"), mode_t(0700));
+        // One that is there keeps its mode; a file in the way is an error, told.
+        QVERIFY(createDirectory(folder + "/a", &error, 0700));
+        QCOMPARE(modeOf(folder + "/a"), mode_t(0755));
+        QVERIFY(writeFile(folder + "/file", "f"));
+        QVERIFY(!createDirectory(folder + "/file/sub", &error));
+        QCOMPARE(error, QString::fromLocal8Bit(strerror(ENOTDIR)));
+    }
+
     void recursiveListing()
     {
         const QString folder = freshFolder("deep-list");

@@ -687,10 +687,7 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     for (const Job &job : jobs)
         names << job.name;
     dispatch_async_back([self = QPointer(this), folder = m_folder, names, id = m_batch.id] {
-        quint64 bytes = 0;
-        for (const QString &name : names)
-            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
-                bytes += summarizeTree(*path).bytes;
+        const quint64 bytes = BackupRecords::measuredBytes(folder, names);
         dispatch_async_main([self, id, bytes] {
             if (self && self->m_batch.id == id && self->isRestoring())
                 self->m_batch.progress.bytesTotal = bytes;
@@ -951,8 +948,15 @@ void MainWindowController::open(const QStringList &names)
 
 void MainWindowController::showBackupsInFolder(QObject *)
 {
-    // The backups are the items of one folder: the file manager shows it.
-    workspace->openURL(QUrl::fromLocalFile(QFile::decodeName(m_folder)));
+    // The file manager shows the backup folder with the selected backups picked out.
+    QList<QByteArray> paths;
+    for (const QString &name : selectedNames())
+        if (const std::optional<QByteArray> path = BackupRecords::itemPath(m_folder, name))
+            paths << *path;
+    if (paths.isEmpty())
+        workspace->openURL(QUrl::fromLocalFile(QFile::decodeName(m_folder)));
+    else
+        workspace->showItems(paths);
 }
 
 // ---- Delete
@@ -970,10 +974,7 @@ void MainWindowController::deleteBackups(QObject *)
     }
     // The question names the size: measured in the background, asked on the main thread.
     dispatch_async_back([self = QPointer(this), folder = m_folder, names] {
-        quint64 bytes = 0;
-        for (const QString &name : names)
-            if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
-                bytes += summarizeTree(*path).bytes;
+        const quint64 bytes = BackupRecords::measuredBytes(folder, names);
         dispatch_async_main([self, names, bytes] {
             if (self)
                 self->confirmDelete(names, bytes);

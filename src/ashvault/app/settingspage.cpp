@@ -12,7 +12,6 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/makestring.h>
-#include <lumakit/foundation/filesystem.h>
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/services/visibilitymanager.h>
 #include <lumakit/views/binding.h>
@@ -121,13 +120,8 @@ Doomed doomedByLimit(qint64 limitMiB)
 
 Doomed doomedByAge(const QByteArray &folder, qint64 days)
 {
-    Doomed doomed;
-    for (const QString &name : Ashvault::expiredBackups(days)) {
-        ++doomed.count;
-        if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
-            doomed.bytes += summarizeTree(*path).bytes;
-    }
-    return doomed;
+    const QStringList expired = Ashvault::expiredBackups(days);
+    return {expired.size(), BackupRecords::measuredBytes(folder, expired)};
 }
 } // namespace
 

@@ -133,10 +133,12 @@ std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const Com
     return chosen;
 }
 
-quint64 backupSize(const QByteArray &folder, const QString &record)
+// The backup's size; nullopt when its item is not in the backup folder (removed by hand).
+std::optional<quint64> backupSize(const QByteArray &folder, const QString &record)
 {
     const std::optional<QByteArray> path = BackupRecords::itemPath(folder, record);
-    return path ? summarizeTree(*path).bytes : 0;
+    const TreeSummary summary = path ? summarizeTree(*path) : TreeSummary();
+    return summary.exists ? std::optional(summary.bytes) : std::nullopt;
 }
 
 // A JSON text for bytes: the text itself when they are UTF-8; otherwise U+FFFD for what
@@ -170,7 +172,7 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
     QJsonArray array;
     QByteArray lines;
     for (const Backup &backup : *backups) {
-        const quint64 size = backupSize(folder, backup.record);
+        const std::optional<quint64> size = backupSize(folder, backup.record);
         const QDateTime deleted = backup.origin ? backup.origin->deletionDate : QDateTime();
         if (json) {
             QJsonObject object;
@@ -182,7 +184,8 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
                 object.insert(QStringLiteral("originalPath"), QJsonValue::Null);
             object.insert(QStringLiteral("deletionDate"), isoDate(deleted));
             object.insert(QStringLiteral("backupDate"), isoDate(backup.made));
-            object.insert(QStringLiteral("size"), qint64(size));
+            object.insert(QStringLiteral("size"), qint64(size.value_or(0)));
+            object.insert(QStringLiteral("missing"), !size);
             object.insert(QStringLiteral("incomplete"), BackupRecords::isIncomplete(backup.record));
             array.append(object);
             continue;
@@ -191,7 +194,7 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         const QDateTime shownDate = (deleted.isValid() ? deleted : backup.made).toLocalTime();
         lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
                                       : QByteArray("(date unknown)      ")) +
-                 "  " + megabytes(size).rightJustified(11) + "  " +
+                 "  " + (size ? megabytes(*size) : QByteArray("missing")).rightJustified(11) + "  " +
                  printable(backup.origin ? backup.origin->path : backup.record.toUtf8()) + '\n';
     }
     context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
@@ -213,10 +216,13 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
     const QByteArray folder = BackupRecords::folderPath();
     const QStringList records = BackupRecords::backups();
     quint64 bytes = 0;
+    int missing = 0;
     int incomplete = 0;
     int withOrigin = 0;
     for (const QString &record : records) {
-        bytes += backupSize(folder, record);
+        const std::optional<quint64> size = backupSize(folder, record);
+        bytes += size.value_or(0);
+        missing += size ? 0 : 1;
         incomplete += BackupRecords::isIncomplete(record) ? 1 : 0;
         withOrigin += BackupRecords::origin(record) ? 1 : 0;
     }
@@ -227,6 +233,8 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
     text += "Trash: " + printable(QFile::encodeName(StandardFolders::trashFilesFolder())) + '\n';
     text += "  can be read: " + yesNo(trashReadable) + '\n';
     text += "Backups: " + QByteArray::number(records.size()) + ", " + megabytes(bytes) + " in total";
+    if (missing > 0)
+        text += ", " + QByteArray::number(missing) + " missing from the backup folder";
     if (incomplete > 0)
         text += ", " + QByteArray::number(incomplete) + " incomplete";
     text += ", " + QByteArray::number(withOrigin) + " with their original location\n";
@@ -283,6 +291,15 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
     return targets;
 }
 
+// What a backup made without some of its item's entries says wherever it is given back:
+// the user must not take it for the whole item.
+QByteArray incompleteNote(const QString &record)
+{
+    return BackupRecords::isIncomplete(record)
+               ? QByteArray(" (incomplete: entries that could not be read were left out of its backup)")
+               : QByteArray();
+}
+
 int restore(const QList<QByteArray> &arguments, const CommandContext &context)
 {
     const std::optional<Targets> targets = readTargets("restore", arguments, true, context);
@@ -309,7 +326,7 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
         const QByteArray shownName = printable(backup.record.toUtf8());
         switch (outcome.status) {
         case Restoration::Outcome::Status::Restored:
-            context.out("Restored " + printable(outcome.target) + '\n');
+            context.out("Restored " + printable(outcome.target) + incompleteNote(backup.record) + '\n');
             break;
         case Restoration::Outcome::Status::Exists:
             fail(context, "not restored " + shownName + ": " + printable(outcome.target) +
@@ -340,7 +357,7 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
         if (outcome.ok()) {
             context.out("Put back into the Trash: " +
                         printable(backup.origin ? backup.origin->path : backup.name) + " (as " +
-                        printable(outcome.trashName) + ")\n");
+                        printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
         } else {
             fail(context, "could not put back " + printable(backup.record.toUtf8()) + ": " + outcome.reason.toUtf8());
             result = 1;
@@ -415,6 +432,8 @@ int runCommandLine(const QList<QByteArray> &arguments)
     registerEngineDefaults();
     if (!lw)
         new Lumakit;
+    // As the app does at its start: the records then tell of every backup in the folder.
+    Ashvault::putRightWhatACrashLeft();
     const int status = runCommand(arguments, context);
     userDefaults->synchronize();
     return status;

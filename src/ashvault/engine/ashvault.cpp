@@ -2,6 +2,7 @@
 
 #include "backuprecords.h"
 #include "keys.h"
+#include "restoration.h"
 #include "settings.h"
 #include "trashdisks.h"
 
@@ -106,8 +107,8 @@ bool shouldSkipName(const QString &name, const FilterSettings &settings)
 {
     if (name == QLatin1String(".DS_Store"))
         return true;
-    // A backup moved back into the Trash.
-    if (hasBackupNameShape(name))
+    // A backup moved back into the Trash, or one being put back.
+    if (hasBackupNameShape(name) || name.startsWith(QLatin1String(partialCopyPrefix())))
         return true;
     if (settings.skipTypes) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -159,8 +160,9 @@ std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trash
     const QByteArray &trashRoot = trashSource.root;
     struct stat st = {};
     const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
-    if (lstat(infoPath.constData(), &st) != 0 && errno == ENOENT) {
-        *settled = false;
+    if (lstat(infoPath.constData(), &st) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) {
+        // A name with no room left for the info file's suffix never has one.
+        *settled = errno == ENAMETOOLONG;
         return std::nullopt;
     }
     *settled = true;
@@ -242,18 +244,23 @@ Ashvault::~Ashvault()
 
 void Ashvault::ensureStartupMaintenance()
 {
-    std::call_once(m_startupMaintenance, [this] {
-        const QByteArray folder = BackupRecords::folderPath();
-        const int leftovers = removeLeftoverPartials(folder);
-        if (leftovers > 0)
-            lw_log_level(LogNotice,
-                         QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
-                         leftovers);
-        BackupRecords::finishInterruptedRemovals(folder);
-        adoptUnrecordedBackups(folder);
+    std::call_once(m_startupMaintenance, [] {
+        putRightWhatACrashLeft();
         // Reading the records left freed buffers the allocator would keep while the app idles.
         ::malloc_trim(0);
     });
+}
+
+void Ashvault::putRightWhatACrashLeft()
+{
+    const QByteArray folder = BackupRecords::folderPath();
+    const int leftovers = removeLeftoverPartials(folder);
+    if (leftovers > 0)
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                     leftovers);
+    BackupRecords::finishInterruptedRemovals(folder);
+    adoptUnrecordedBackups(folder);
+    Restoration::removeInterruptedCopies();
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
@@ -280,8 +287,11 @@ void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
         adopted << record;
         lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@"), name);
     }
-    std::stable_sort(adopted.begin(), adopted.end(),
-                     [](const auto &a, const auto &b) { return a.made < b.made; });
+    // In the order they were made; copies of one pass may share the instant, and then their
+    // names (date first) order them rather than the folder's listing.
+    std::sort(adopted.begin(), adopted.end(), [](const auto &a, const auto &b) {
+        return a.made != b.made ? a.made < b.made : a.name < b.name;
+    });
     BackupRecords::append(adopted);
 }
 
@@ -370,12 +380,8 @@ QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray 
     // with the same prefix stay apart.
     const QByteArray mark =
         "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
-    qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
-    qsizetype cut = std::min(room, stem.size());
-    // Never in the middle of a UTF-8 sequence.
-    while (cut > 0 && cut < stem.size() && (uchar(stem.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    return head + stem.left(cut) + mark + tail + extension;
+    const qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
+    return head + utf8Prefix(stem, room) + mark + tail + extension;
 }
 
 void Ashvault::runPassBody()
@@ -507,7 +513,12 @@ void Ashvault::runPassBody()
                 backupName = candidateName;
                 break;
             case BackupRecords::Match::Absent:
-                backupName = candidateName;
+                // Unrecorded but there (put into the folder by hand since the start, which
+                // adopts such entries): taken all the same, or the item would wait for it for ever.
+                if (struct stat st = {}; folderFd < 0 || (fstatat(folderFd, candidateName.constData(), &st,
+                                                                  AT_SYMLINK_NOFOLLOW) != 0 &&
+                                                          errno == ENOENT))
+                    backupName = candidateName;
                 break;
             case BackupRecords::Match::Other:
                 break;
@@ -516,9 +527,12 @@ void Ashvault::runPassBody()
         if (haveIt) {
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
                          itemName);
+            const QString recordName = nameFromBytes(backupName);
+            // A backup adopted after a crash knows its name only, which here is not the item's.
+            if (backupName != datePart + "__" + name && BackupRecords::originalName(recordName) != itemName)
+                BackupRecords::setOriginalName(recordName, itemName);
             // An info file written after the item arrived still reaches its backup.
             if (!seenItem.originSettled) {
-                const QString recordName = nameFromBytes(backupName);
                 if (BackupRecords::origin(recordName))
                     seenItem.originSettled = true;
                 else if (const auto origin = trashOrigin(trashSource, name, &seenItem.originSettled))
@@ -526,7 +540,7 @@ void Ashvault::runPassBody()
                 else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
                     seenItem.originSettled = true;
             }
-            if (BackupRecords::isIncomplete(nameFromBytes(backupName)))
+            if (BackupRecords::isIncomplete(recordName))
                 incomplete << BackupFailure{
                     itemName, QStringLiteral("Backed up without the entries that could not be read")};
             continue;
@@ -559,13 +573,16 @@ void Ashvault::runPassBody()
             continue;
         // An item still arriving (a desktop copying it into the Trash piece by piece) is
         // left for a later pass, but not for ever: one written to without end, or one whose
-        // change times lie ahead of the clock, is copied as it stands.
+        // change times lie ahead of the clock, is copied as it stands. Once: while it goes
+        // on changing, every pass would add another whole copy of it (and trimming would
+        // make room for them by removing other backups); its next backup is of it settled.
         const qint64 now = nowNs();
         bool asItStands = false;
         if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
-            const qint64 since = m_unsettledSince.value(source, now);
-            m_unsettledSince.insert(source, since);
-            if (now - since < settleLimitNs) {
+            Unsettled &unsettled = m_unsettled[source];
+            if (unsettled.sinceNs == 0)
+                unsettled.sinceNs = now;
+            if (unsettled.copiedAsItStands || now - unsettled.sinceNs < settleLimitNs) {
                 lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"),
                              itemName);
                 retryLater = true;
@@ -574,8 +591,8 @@ void Ashvault::runPassBody()
             asItStands = true;
             lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
                          itemName);
-        } else if (m_unsettledSince.remove(source) == 0 && summary->latestChangeNs > now) {
-            m_unsettledSince.insert(source, now); // noted, so the line below is written once
+        } else if (m_unsettled.remove(source) == 0 && summary->latestChangeNs > now) {
+            m_unsettled.insert(source, {now, false}); // noted, so the line below is written once
             lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
                          itemName);
         }
@@ -650,6 +667,8 @@ void Ashvault::runPassBody()
         pending.record.origin = trashOrigin(trashSource, name, &seenItem.originSettled);
         batch << pending;
         reserved.insert(backupName);
+        if (asItStands)
+            m_unsettled[source].copiedAsItStands = true;
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
             commitBatch(folderFd, batch, copied);
             sinceCommit.restart();
@@ -659,7 +678,7 @@ void Ashvault::runPassBody()
 
     // What left the Trash is forgotten.
     m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
-    m_unsettledSince.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+    m_unsettled.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
     if (!m_stopping.load()) {
         QSet<QString> presentNames;
         QSet<QString> presentPaths;

@@ -102,6 +102,11 @@ public:
     // stays. `missing` hears (main thread) how many were already gone.
     void _deleteAllBackups(std::function<void(int missing)> missing = {});
 
+    // What a crash (or a damaged settings file) may have left in the backup folder is put
+    // right: unfinished copies removed, interrupted removals finished, backups without a
+    // record recorded. By the holder of the instance lock, before it reads the records.
+    static void putRightWhatACrashLeft();
+
     // The part of a backup name before "__": the item's modification time, local
     // time, fixed pattern and locale. An unreadable date gives kUnknownDatePart.
     static QString backupDatePart(const QDateTime &modified);
@@ -160,7 +165,7 @@ private:
     // Arms the daily run (trimming and expiry, then the ping) a day from now.
     void armDailyTimer();
     void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
-    void adoptUnrecordedBackups(const QByteArray &folder);
+    static void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
     // pass looks at the records; in the background, so a large folder never delays start.
     void ensureStartupMaintenance();
@@ -182,7 +187,12 @@ private:
 
     // Pass state, touched only by the pass body (one at a time).
     QHash<QByteArray, SeenItem> m_seen;         // Trash item → what it was last time
-    QHash<QByteArray, qint64> m_unsettledSince; // Trash item → when first seen changing
+    struct Unsettled
+    {
+        qint64 sinceNs = 0;            // when first seen changing
+        bool copiedAsItStands = false; // its backup as it stood is made: the next waits until it settles
+    };
+    QHash<QByteArray, Unsettled> m_unsettled; // Trash item → how it has been changing
     QList<BackupFailure> m_incompleteFailures;
     // Items whose backup trimming removed while they were still in the Trash: identity text
     // with the item's name → whether the pass has said so. Trimming may run beside a pass

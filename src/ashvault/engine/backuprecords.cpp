@@ -606,7 +606,9 @@ std::optional<Origin> origin(const QString &name)
     return originOf(path.toString().toLatin1(), date.toDateTime(), disk.toString().toLatin1());
 }
 
-void setOrigin(const QString &name, const Origin &origin)
+namespace {
+// Changes what is kept beside one recorded backup, and stores it.
+void changeInfo(const QString &name, const std::function<void(QVariantMap &entry)> &change)
 {
     Index &x = index();
     {
@@ -616,12 +618,23 @@ void setOrigin(const QString &name, const Origin &origin)
         if (position < 0)
             return;
         QVariantMap entry = infoOf(x, name);
-        insertOrigin(entry, origin);
+        change(entry);
         x.infoStored = true;
         setInfo(x, name, position, entry);
         persist(x);
     }
     announce();
+}
+} // namespace
+
+void setOrigin(const QString &name, const Origin &origin)
+{
+    changeInfo(name, [&origin](QVariantMap &entry) { insertOrigin(entry, origin); });
+}
+
+void setOriginalName(const QString &name, const QString &originalName)
+{
+    changeInfo(name, [&originalName](QVariantMap &entry) { entry.insert(kOriginalNameField, originalName); });
 }
 
 namespace {
@@ -889,6 +902,15 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
         return std::nullopt;
     }
     return folder + '/' + *component;
+}
+
+quint64 measuredBytes(const QByteArray &folder, const QStringList &recordNames)
+{
+    quint64 bytes = 0;
+    for (const QString &name : recordNames)
+        if (const std::optional<QByteArray> path = itemPath(folder, name))
+            bytes += summarizeTree(*path).bytes;
+    return bytes;
 }
 
 } // namespace BackupRecords

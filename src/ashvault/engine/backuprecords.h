@@ -79,6 +79,9 @@ std::optional<Identity> identity(const QString &name);
 std::optional<Origin> origin(const QString &name);
 // Gives a recorded backup the origin it was made without (the info file came later).
 void setOrigin(const QString &name, const Origin &origin);
+// Gives a recorded backup the item's own name it was recorded without (a backup found
+// in the folder after a crash, whose name had to differ from "date__name").
+void setOriginalName(const QString &name, const QString &originalName);
 
 // Runs `change` on the records under the writers' lock and stores whatever it leaves
 // in them. Extra information of names it drops goes with them.
@@ -132,6 +135,10 @@ QByteArray folderPath();
 // The path of a recorded backup in the backup folder. Record names are outside input:
 // one that is not exactly one file name is logged and gets no path.
 std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &recordName);
+
+// The bytes the named backups hold on disk, as summarizeTree counts them; a name without a
+// path counts nothing. Walks every tree: call it off the main thread.
+quint64 measuredBytes(const QByteArray &folder, const QStringList &recordNames);
 
 // Prefix of the hidden names of backups being removed; left over only by a crash.
 inline constexpr char kDeletingPrefix[] = ".ashvault-deleting-";

@@ -12,7 +12,6 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
-#include <lumakit/foundation/filesystem.h>
 #include <lumakit/foundation/toolrunner.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
@@ -93,9 +92,7 @@ Ashvault::BackupsTotal Ashvault::measureBackups()
     const QByteArray folder = BackupRecords::folderPath();
     BackupsTotal total;
     total.count = quint64(names.size());
-    for (const QString &name : names)
-        if (const std::optional<QByteArray> path = BackupRecords::itemPath(folder, name))
-            total.bytes += summarizeTree(*path).bytes;
+    total.bytes = BackupRecords::measuredBytes(folder, names);
     return total;
 }
 

@@ -14,8 +14,10 @@
 #include <platform/mounttable.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +73,84 @@ bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
 }
 
+// Beside the backups, while a copy is made into a folder elsewhere: a note naming the
+// process and that folder. Should the process be killed meanwhile, the copy's unfinished
+// item stays there under a hidden temporary name; the next start reads the note and
+// removes it.
+const QByteArray kUnderwayPrefix = QByteArrayLiteral(".restore-underway-");
+
+class CopyUnderway
+{
+public:
+    explicit CopyUnderway(const QByteArray &folder)
+        : m_note(joinedPath(BackupRecords::folderPath(),
+                            kUnderwayPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size())))
+    {
+        const int fd = ::open(m_note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return; // the copy goes ahead: only its clean-up after a crash is lost
+        const QByteArray text = QByteArray::number(::getpid()) + '\n' + folder;
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::fsync(fd);
+        ::close(fd);
+        if (!written)
+            ::unlink(m_note.constData());
+    }
+    ~CopyUnderway() { ::unlink(m_note.constData()); }
+    CopyUnderway(const CopyUnderway &) = delete;
+    CopyUnderway &operator=(const CopyUnderway &) = delete;
+
+private:
+    QByteArray m_note;
+};
+
+struct Note
+{
+    qint64 pid = 0;
+    QByteArray folder; // absolute
+};
+std::optional<Note> readNote(int backupsFd, const QByteArray &name)
+{
+    const int fd = ::openat(backupsFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray text(PATH_MAX + 32, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, text.data(), size_t(text.size()));
+    ::close(fd);
+    if (got <= 0 || got == text.size())
+        return std::nullopt;
+    text.truncate(got);
+    const qsizetype newline = text.indexOf('\n');
+    Note note{text.left(newline).toLongLong(), text.mid(newline + 1)};
+    if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || note.folder.contains('\0'))
+        return std::nullopt;
+    return note;
+}
+
 } // namespace
+
+void removeInterruptedCopies()
+{
+    const QByteArray backups = BackupRecords::folderPath();
+    const int backupsFd = ::open(backups.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (backupsFd < 0)
+        return;
+    int removed = 0;
+    for (const QByteArray &entry : folderEntryNames(backups).value_or(QList<QByteArray>())) {
+        if (!entry.startsWith(kUnderwayPrefix))
+            continue;
+        const std::optional<Note> note = readNote(backupsFd, entry);
+        if (note && note->pid == ::getpid())
+            continue; // a copy of this very process, under way
+        if (note)
+            removed += removeLeftoverPartials(note->folder);
+        ::unlinkat(backupsFd, entry.constData(), 0);
+    }
+    ::close(backupsFd);
+    if (removed > 0)
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted restore"),
+                     removed);
+}
 
 QByteArray restoredName(const QString &record)
 {
@@ -90,16 +169,17 @@ std::optional<QByteArray> originalLocation(const QString &record)
 
 QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
 {
-    // "report.txt" → "report" + ".txt"; ".bashrc" and folders keep the whole name.
+    // "report.txt" → "report" + ".txt"; ".bashrc", "notes." and folders keep the whole name.
     const qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
-    const QByteArray stem = dot > 0 ? name.left(dot) : name;
-    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QByteArray stem = hasExtension ? name.left(dot) : name;
+    const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
     for (int number = 1;; ++number) {
         const QByteArray mark =
             number == 1 ? QByteArray(" (restored)") : " (restored " + QByteArray::number(number) + ')';
         // A name at the length limit gives up the end of its stem, never the mark.
         QByteArray candidate =
-            stem.left(qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
+            utf8Prefix(stem, qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
         if (!exists(joinedPath(folder, candidate)))
             return candidate;
     }
@@ -147,6 +227,7 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
             }
             name = keepBothName(folder, name, sourceStat->type == ItemStat::Type::Directory);
         }
+        const CopyUnderway underway(folder);
         const CopyResult result = copyItem(*source, folder, name, copyOptions);
         outcome.target = joinedPath(folder, name);
         if (result.ok) {
@@ -233,6 +314,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
             CopyOptions options;
             options.cancel = cancel;
             options.synchronous = true;
+            const CopyUnderway underway(folder);
             const CopyResult copy = copyItem(*source, folder, name, options);
             if (!copy.ok) {
                 BackupRecords::unmarkPutBack(markOf(folder, name));

@@ -77,4 +77,8 @@ struct PutBackOutcome
 // second time while it stays in the Trash.
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr);
 
+// Removes what restores and put-backs cut short by a crash or a kill left in the folders
+// they copied into (hidden unfinished copies). By the holder of the instance lock, at start.
+void removeInterruptedCopies();
+
 } // namespace Restoration

@@ -106,7 +106,8 @@ Lumakit::Lumakit()
             raiseAlert(QString(), makeString(kNotAFolderMessage, path), {QStringLiteral("OK")});
         } else {
             QString error;
-            if (!createDirectory(path, &error)) {
+            // The application's own data: its user's alone from the start.
+            if (!createDirectory(path, &error, 0700)) {
                 raiseAlert(QString(), makeString(kCannotCreateMessage, path, error), {QStringLiteral("OK")});
                 std::exit(1);
             }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -174,6 +176,14 @@ QString displayName(const QString &recordText)
         }
     }
     return shown;
+}
+
+QByteArray utf8Prefix(const QByteArray &name, qsizetype maxBytes)
+{
+    qsizetype cut = std::clamp<qsizetype>(maxBytes, 0, name.size());
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return name.left(cut);
 }
 
 QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)

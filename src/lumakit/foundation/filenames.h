@@ -41,6 +41,10 @@ std::optional<QByteArray> recordNameToComponent(const QString &recordText);
 // The record text for people to read: each escape shows as U+FFFD.
 QString displayName(const QString &recordText);
 
+// The longest start of `name` of at most `maxBytes` bytes that does not end inside a
+// UTF-8 character: a shortened name shows no broken character.
+QByteArray utf8Prefix(const QByteArray &name, qsizetype maxBytes);
+
 // `name` inside `folder`, byte-exact, with one "/" between them.
 QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
 

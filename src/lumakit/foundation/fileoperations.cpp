@@ -320,6 +320,9 @@ private:
     QByteArray stackPath(size_t depth) const;
 
     bool fail(int error, const QString &reason = {});
+    // A failure to make an entry of the copy: the folder written into is what went wrong
+    // (no write access, a read-only disk), not the item being read.
+    bool failWriting(int error);
     bool failChanged();
     bool step(CopyStep step);
     bool cancelled();
@@ -420,6 +423,13 @@ bool Copier::fail(int error, const QString &reason)
                 : reason;
     }
     return false;
+}
+
+bool Copier::failWriting(int error)
+{
+    const qsizetype slash = m_destinationPath.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? m_destinationPath.left(slash) : QByteArray("/");
+    return fail(error, QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folder)));
 }
 
 bool Copier::failChanged()
@@ -600,7 +610,7 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
 
     // Writable for us until its contents are in; its own mode comes last.
     if (mkdirat(destinationDirFd, destinationName.constData(), 0700) < 0)
-        return fail(errno);
+        return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
     frame.destination.reset(openat(destinationDirFd, destinationName.constData(),
@@ -725,7 +735,7 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
     FileDescriptor out(openat(destinationDirFd, destinationName.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isOpen())
-        return fail(errno);
+        return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
     if (!copyData(in.get(), out.get(), opened) || !applyAttributes(in.get(), out.get(), opened))
@@ -868,7 +878,7 @@ bool Copier::copySymlink(int sourceDirFd, const QByteArray &sourceName, const st
         }
     }
     if (symlinkat(target.constData(), destinationDirFd, destinationName.constData()) < 0)
-        return fail(errno);
+        return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
     return applyAttributesByName(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
@@ -889,7 +899,7 @@ bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const st
     if (made < 0) {
         const int error = injected ? injected : errno;
         if (type == S_IFIFO || (error != EPERM && error != EACCES && error != EOPNOTSUPP))
-            return fail(error);
+            return failWriting(error);
         const QString kind = type == S_IFSOCK  ? QStringLiteral("socket")
                              : type == S_IFCHR ? QStringLiteral("character device")
                                                : QStringLiteral("block device");

@@ -736,7 +736,7 @@ QList<QUrl> directoryContentsRecursive(const QUrl &url)
 
 // ---- Folders
 
-bool createDirectory(const QString &path, QString *error)
+bool createDirectory(const QString &path, QString *error, mode_t mode)
 {
     const QByteArray bytes = nativePath(path);
     if (bytes.isEmpty()) {
@@ -747,7 +747,7 @@ bool createDirectory(const QString &path, QString *error)
     // Walk down from the root, making each missing component.
     for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray prefix = slash < 0 ? bytes : bytes.left(slash);
-        if (!prefix.isEmpty() && mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) {
+        if (!prefix.isEmpty() && mkdir(prefix.constData(), slash < 0 ? mode : 0777) != 0 && errno != EEXIST) {
             if (error)
                 *error = QString::fromLocal8Bit(strerror(errno));
             return false;

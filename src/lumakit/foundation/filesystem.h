@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 // Questions about items in the file system, asked of a path or a file URL. They
 // never throw and never log; a question that cannot be answered gets a neutral
 // answer (false, 0, an invalid date, nullopt, a null text or an empty URL). A URL
@@ -132,9 +134,10 @@ QList<QUrl> directoryContentsRecursive(const QUrl &url);
 
 // ---- Folders
 
-// Creates the folder and any missing parents (mode 0777 less the umask). On failure
-// *error (if given) receives the system's description of the first error.
-bool createDirectory(const QString &path, QString *error = nullptr);
+// Creates the folder and any missing parents (mode 0777 less the umask; the folder itself,
+// when made here, `mode` less the umask). On failure *error (if given) receives the
+// system's description of the first error.
+bool createDirectory(const QString &path, QString *error = nullptr, mode_t mode = 0777);
 
 // ---- Tree summary
 
