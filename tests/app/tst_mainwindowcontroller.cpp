@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -404,6 +405,27 @@ private Q_SLOTS:
         m_window->resize(m_window->minimumWidth() + 300, m_window->height());
         QTRY_COMPARE(m_window->width(), m_window->minimumWidth() + 300);
         QCOMPARE(header->sectionSize(BackupsTableModel::NameColumn), narrow + 50);
+    }
+
+    void aQuestionAboutALongNameFitsTheScreen()
+    {
+        // A name of 255 letters without a space, where it was trashed from not known.
+        ModalWatchdog watchdog;
+        const QByteArray name = QByteArray(251, 'L') + ".txt";
+        addBackup("2021-03-11_08.00.00__" + name.left(200), 10);
+        m_controller->refreshBackupDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
+        selectRows({m_controller->model()->rowCount() - 1});
+        ModalAnswerer answerer({"Cancel", "Cancel"});
+        int widest = 0;
+        answerer.beforeAnswer = [&widest](QWidget *dialog) {
+            widest = std::max({widest, dialog->width(), dialog->minimumSizeHint().width()});
+        };
+        m_page->restoreButton->click(); // asks where to
+        m_page->deleteButton->click();  // asks whether
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
+        QVERIFY2(widest <= m_window->screen()->availableGeometry().width(), qPrintable(QString::number(widest)));
+        QCOMPARE(BackupRecords::backups().size(), 5);
     }
 
     void sortAndSearch_data()

@@ -549,12 +549,12 @@ void MainWindowController::restoreBackups(QObject *)
         const QByteArray folder = folderOfPath(first);
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
         const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
-        const QString example = shownName(nameFromBytes(Restoration::keepBothName(
-            folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory)));
+        const QString example = breakable(shownName(nameFromBytes(Restoration::keepBothName(
+            folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory))));
         const QString title =
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
-                      .arg(shownName(nameFromBytes(first.mid(slash + 1))), shownPath(folder))
+                      .arg(breakable(shownName(nameFromBytes(first.mid(slash + 1)))), breakable(shownPath(folder)))
                 : tr("%1 of the selected backups have an item of the same name where they were.")
                       .arg(taken.size());
         const QString message =
@@ -583,7 +583,7 @@ void MainWindowController::restoreBackups(QObject *)
         const QString title =
             unknown.size() == 1
                 ? tr("Where “%1” was before it was trashed is not known.")
-                      .arg(shownName(nameFromBytes(Restoration::restoredName(unknown.first()))))
+                      .arg(breakable(shownName(nameFromBytes(Restoration::restoredName(unknown.first())))))
                 : tr("Where %1 of the selected backups were before they were trashed is not known.")
                       .arg(unknown.size());
         const QString message =
@@ -831,9 +831,9 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
             m_batch.failed = true;
             // Something there already (also one made while the copy ran): it stays as it is.
             if (result.status == Status::Exists)
-                alert_apptitled(makeString(kExistsMessage, shownPath(result.target)), QStringLiteral("OK"));
+                alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))), QStringLiteral("OK"));
             else
-                alert_apptitled(makeString(kRestoreFailedMessage, result.reason), QStringLiteral("D'Oh"));
+                alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
             if (!self)
                 return;
         }
@@ -990,7 +990,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         names.size() == 1
             ? makeString(
                   QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                  shownName(names.first()), double(bytes) / double(kBytesPerMebibyte))
+                  breakable(shownName(names.first())), double(bytes) / double(kBytesPerMebibyte))
             : makeString(
                   QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
                   quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));

@@ -9,6 +9,7 @@ namespace {
 constexpr char16_t kLineBreakSign = 0x21B5; // ↵
 constexpr char16_t kTabSign = 0x2192;       // →
 constexpr char16_t kSpaceSign = 0x2423;     // ␣
+constexpr char16_t kBreakOpportunity = 0x200B; // zero width space
 
 bool breaksLine(char16_t c)
 {
@@ -35,6 +36,24 @@ QString oneLine(const QString &text)
     for (qsizetype i = shown.size() - 1; i >= 0 && shown.at(i).isSpace(); --i)
         shown[i] = QChar(kSpaceSign);
     return shown;
+}
+
+QString breakable(const QString &text)
+{
+    // Lines already break at spaces, after "/" and "-"; only longer runs get more.
+    constexpr int kLongestRun = 40;
+    QString broken;
+    broken.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        broken += c;
+        run = c.isSpace() || c == u'/' || c == u'-' ? 0 : run + 1;
+        if (run >= kLongestRun && !c.isHighSurrogate()) {
+            broken += QChar(kBreakOpportunity);
+            run = 0;
+        }
+    }
+    return broken;
 }
 
 QString shownName(const QString &recordText)

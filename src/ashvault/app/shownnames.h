@@ -17,3 +17,9 @@ QString shownName(const QString &recordText);
 
 // A byte path as displayPath shows it, on one line, each folder name as oneLine shows it.
 QString shownPath(const QByteArray &path);
+
+// A name or path inside a sentence of a question, with a line break allowed (U+200B)
+// every 40 characters of a run that has none (no space, "/" or "-"): a name of 255
+// letters would otherwise stretch the question past the screen's edge, its buttons with
+// it. Shorter names and ordinary paths stay as they are.
+QString breakable(const QString &text);
