@@ -1,6 +1,7 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
+#include <ashvault/engine/settings.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 #include <platform/trash.h>
@@ -143,6 +144,11 @@ private Q_SLOTS:
         QCOMPARE(counter.count(), 0);
         QVERIFY(EngineFixture::backupNames().isEmpty());
         QVERIFY(BackupRecords::backups().isEmpty());
+
+        // Switched on, it backs up what reached the Trash meanwhile, with nothing else changing there.
+        Ashvault::toggleStatus();
+        QVERIFY(Settings::backupStatus.isOn());
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 10000);
     }
 
     void changesDuringAPassLeadToExactlyOneMore_data()

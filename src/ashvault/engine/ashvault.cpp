@@ -216,6 +216,16 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         refreshDiskObservations();
     }
 
+    // What reached the Trash while backup was off is backed up as soon as it is on again,
+    // not only once something else changes there.
+    m_wasOn = Settings::backupStatus.isOn();
+    m_statusToken = notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
+        const bool on = Settings::backupStatus.isOn();
+        if (on && !m_wasOn)
+            trashDidChange();
+        m_wasOn = on;
+    });
+
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &Ashvault::trashDidChange);
@@ -240,6 +250,8 @@ Ashvault::~Ashvault()
         stopObserving(QString(), observation);
     if (m_disksToken != 0)
         notificationCenter->removeObserver(m_disksToken);
+    if (m_statusToken != 0)
+        notificationCenter->removeObserver(m_statusToken);
 }
 
 void Ashvault::ensureStartupMaintenance()
