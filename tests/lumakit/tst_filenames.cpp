@@ -43,6 +43,8 @@ private slots:
     void recordNameToComponent();
     void singlePathComponent_data();
     void singlePathComponent();
+    void withoutDotComponents_data();
+    void withoutDotComponents();
     void displayForms();
 };
 
@@ -193,6 +195,25 @@ void TestFileNames::singlePathComponent()
     QFETCH(QByteArray, name);
     QFETCH(bool, single);
     QCOMPARE(isSinglePathComponent(name), single);
+}
+
+void TestFileNames::withoutDotComponents_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("shortened");
+
+    QTest::newRow("working folder and dot") << "/home/me/."_ba << "/home/me"_ba;
+    QTest::newRow("dots and doubled slashes") << "//a/./b//./c/"_ba << "/a/b/c"_ba;
+    QTest::newRow("dot dot stays") << "/a/../b"_ba << "/a/../b"_ba;
+    QTest::newRow("names beginning with dots") << "/a/.hidden/..x/.\xff"_ba << "/a/.hidden/..x/.\xff"_ba;
+    QTest::newRow("root") << "/./"_ba << "/"_ba;
+}
+
+void TestFileNames::withoutDotComponents()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, shortened);
+    QCOMPARE(::withoutDotComponents(path), shortened);
 }
 
 void TestFileNames::displayForms()

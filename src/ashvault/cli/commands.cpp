@@ -272,7 +272,8 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
                 fail(context, command + ": --to needs a folder");
                 return std::nullopt;
             }
-            targets.folder = folder.startsWith('/') ? folder : context.workingFolder + '/' + folder;
+            targets.folder =
+                withoutDotComponents(folder.startsWith('/') ? folder : context.workingFolder + '/' + folder);
         } else if (takesFolder && argument == "--keep-both") {
             targets.keepBoth = true;
         } else if (argument == "--") {

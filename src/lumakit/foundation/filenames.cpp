@@ -191,6 +191,15 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+QByteArray withoutDotComponents(const QByteArray &path)
+{
+    QByteArray kept;
+    for (const QByteArray &component : path.split('/'))
+        if (!component.isEmpty() && component != ".")
+            kept += '/' + component;
+    return kept.isEmpty() ? QByteArray("/") : kept;
+}
+
 QString displayPath(const QByteArray &path)
 {
     const QList<QByteArray> components = path.split('/');

@@ -48,5 +48,9 @@ QByteArray utf8Prefix(const QByteArray &name, qsizetype maxBytes);
 // `name` inside `folder`, byte-exact, with one "/" between them.
 QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
 
+// An absolute path without its "." components and doubled slashes, byte-exact. ".." stays:
+// through a link it need not lead to the folder the text suggests.
+QByteArray withoutDotComponents(const QByteArray &path);
+
 // A byte path for messages and logs: each component as displayName would show it.
 QString displayPath(const QByteArray &path);
