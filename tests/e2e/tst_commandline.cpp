@@ -290,14 +290,29 @@ private Q_SLOTS:
         QCOMPARE(contents(QFile::encodeName(AppRunner::dataHome()) + "/unrecorded.txt"), QByteArray("kept"));
     }
 
+    void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("restore into a folder") << "restore";
+        QTest::newRow("put back into the Trash") << "put-back";
+    }
     void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain()
     {
+        QFETCH(QString, command);
+        const bool putBack = command == "put-back";
         // A backup that takes a while to restore: many small files.
-        const QByteArray big = QFile::encodeName(AppRunner::backupFolder()) + "/2026-03-04_05.06.07__Big";
+        const QString record = "2026-03-04_05.06.07__Big";
+        const QByteArray big = QFile::encodeName(AppRunner::backupFolder() + "/" + record);
         QVERIFY(QDir().mkpath(QFile::decodeName(big)));
         for (int i = 0; i < 20000; ++i)
             makeFile(big + "/" + QByteArray::number(i), "x");
-        const QString target = AppRunner::dataHome() + "/restored";
+        const QDateTime deleted = QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate);
+        AppRunner::writePrefs(
+            {{kBackupsKey, QStringList{record}},
+             {kBackupDatesKey, QVariantMap{{record, deleted}}},
+             {kBackupInfoKey, QVariantMap{{record, QVariantMap{{"OriginalPath", AppRunner::dataHome() + "/Big"},
+                                                               {"DeletionDate", deleted}}}}}});
+        const QString target = putBack ? AppRunner::trashFiles() : AppRunner::dataHome() + "/restored";
         QVERIFY(QDir().mkpath(target));
         const auto partials = [&] {
             QList<QByteArray> found;
@@ -307,7 +322,8 @@ private Q_SLOTS:
             return found;
         };
         QProcess restore;
-        restore.start(buildDirectory() + "/bin/ashvault", {"restore", "Big", "--to", target});
+        restore.start(buildDirectory() + "/bin/ashvault",
+                      putBack ? QStringList{command, "Big"} : QStringList{command, "Big", "--to", target});
         QVERIFY(restore.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!partials().isEmpty() || restore.state() == QProcess::NotRunning, 30000);
         if (restore.state() == QProcess::NotRunning)
@@ -318,6 +334,9 @@ private Q_SLOTS:
 
         QCOMPARE(ashvault({"list"}).exitCode, 0);
         QCOMPARE(entries(target), QList<QByteArray>());
+        // The info file written before the copy goes with it: no entry of the Trash without its item.
+        if (putBack)
+            QCOMPARE(entries(AppRunner::dataHome() + "/Trash/info"), QList<QByteArray>());
         for (const QByteArray &name : entries(AppRunner::backupFolder()))
             QVERIFY2(!name.startsWith('.'), name.constData());
     }

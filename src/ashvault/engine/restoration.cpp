@@ -76,20 +76,23 @@ bool exists(const QByteArray &path)
 // Beside the backups, while a copy is made into a folder elsewhere: a note naming the
 // process and that folder. Should the process be killed meanwhile, the copy's unfinished
 // item stays there under a hidden temporary name; the next start reads the note and
-// removes it.
+// removes it. A copy into a Trash's "files" folder names its item too: its info file,
+// written first, goes as well when the item never arrived.
 const QByteArray kUnderwayPrefix = QByteArrayLiteral(".restore-underway-");
 
 class CopyUnderway
 {
 public:
-    explicit CopyUnderway(const QByteArray &folder)
+    explicit CopyUnderway(const QByteArray &folder, const QByteArray &trashedName = {})
         : m_note(joinedPath(BackupRecords::folderPath(),
                             kUnderwayPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size())))
     {
         const int fd = ::open(m_note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return; // the copy goes ahead: only its clean-up after a crash is lost
-        const QByteArray text = QByteArray::number(::getpid()) + '\n' + folder;
+        QByteArray text = QByteArray::number(::getpid()) + '\n' + folder;
+        if (!trashedName.isEmpty())
+            text += '\0' + trashedName; // neither a path nor a name holds a NUL
         const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
         ::fsync(fd);
         ::close(fd);
@@ -107,22 +110,25 @@ private:
 struct Note
 {
     qint64 pid = 0;
-    QByteArray folder; // absolute
+    QByteArray folder;      // absolute
+    QByteArray trashedName; // the item's name in a Trash's "files" folder, or empty
 };
 std::optional<Note> readNote(int backupsFd, const QByteArray &name)
 {
     const int fd = ::openat(backupsFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    QByteArray text(PATH_MAX + 32, Qt::Uninitialized);
+    QByteArray text(PATH_MAX + NAME_MAX + 32, Qt::Uninitialized);
     const ssize_t got = ::read(fd, text.data(), size_t(text.size()));
     ::close(fd);
     if (got <= 0 || got == text.size())
         return std::nullopt;
     text.truncate(got);
     const qsizetype newline = text.indexOf('\n');
-    Note note{text.left(newline).toLongLong(), text.mid(newline + 1)};
-    if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || note.folder.contains('\0'))
+    const QList<QByteArray> parts = text.mid(newline + 1).split('\0');
+    Note note{text.left(newline).toLongLong(), parts.at(0), parts.value(1)};
+    if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || parts.size() > 2 ||
+        (parts.size() == 2 && (!note.folder.endsWith("/files") || !isSinglePathComponent(note.trashedName))))
         return std::nullopt;
     return note;
 }
@@ -144,6 +150,11 @@ void removeInterruptedCopies()
             continue; // a copy of this very process, under way
         if (note)
             removed += removeLeftoverPartials(note->folder);
+        if (note && !note->trashedName.isEmpty() && !exists(joinedPath(note->folder, note->trashedName))) {
+            const QByteArray info =
+                note->folder.chopped(int(sizeof "files")) + "/info/" + note->trashedName + ".trashinfo";
+            ::unlink(info.constData());
+        }
         ::unlinkat(backupsFd, entry.constData(), 0);
     }
     ::close(backupsFd);
@@ -314,7 +325,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
             CopyOptions options;
             options.cancel = cancel;
             options.synchronous = true;
-            const CopyUnderway underway(folder);
+            const CopyUnderway underway(folder, name);
             const CopyResult copy = copyItem(*source, folder, name, options);
             if (!copy.ok) {
                 BackupRecords::unmarkPutBack(markOf(folder, name));
