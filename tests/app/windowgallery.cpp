@@ -48,9 +48,10 @@
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
-
-#include <functional>
 #include <QToolBar>
+
+#include <algorithm>
+#include <functional>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -87,6 +88,23 @@ void makeBackup(const QString &name, qint64 size, bool folder = false)
         close(fd);
     }
     BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+}
+
+// Waits until a progress sheet over `window` is up (or, with `shown` false, gone): the
+// sheets' calls are queued to the main thread.
+void waitForSheet(QWidget *window, bool shown)
+{
+    const bool done = QTest::qWaitFor(
+        [&] {
+            const QList<QWidget *> sheets = window->findChildren<QWidget *>(QStringLiteral("ProgressSheet"));
+            return std::any_of(sheets.cbegin(), sheets.cend(), [](QWidget *sheet) { return sheet->isVisible(); }) ==
+                   shown;
+        },
+        10000);
+    if (!done) {
+        std::fprintf(stderr, "the progress sheet did not %s\n", shown ? "appear" : "go");
+        ++g_failures;
+    }
 }
 
 // Takes the picture of the next question, then answers it with `answer`; `ask` puts it.
@@ -281,17 +299,18 @@ int main(int argc, char **argv)
     {
         beginCountedProgress(window, QStringLiteral("Restoring 46 Backups"), [] {});
         setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.00 MB of 46.00 MB"));
-        QTest::qWait(100);
+        waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-counted"));
         endCountedProgress(window);
+        waitForSheet(window, false);
         beginExtendedProgress(window, QStringLiteral("Checking Backups"));
         setExtendedProgressMessage(window, QStringLiteral("Reading the backup folder"));
         setExtendedProgressDetail(window, QStringLiteral("/home/user/.local/share/Ashvault/2021-03-07_09.05.02__A rather long "
                                                          "folder name that does not fit/and a file inside it.txt"));
-        QTest::qWait(100);
+        waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-extended"));
         endExtendedProgress(window, true);
-        QTest::qWait(100);
+        waitForSheet(window, false);
     }
 
     showPage(3, help);
