@@ -11,9 +11,6 @@
 
 class BackupSizeCache;
 
-// The folder part of an absolute path ("/" for an item of the root).
-QByteArray folderOfPath(const QByteArray &path);
-
 // The backups table: one row per recorded backup, with its item's original name, the
 // folder it was trashed from, when it was deleted (else when it was backed up) and its
 // size. Sorting and the search filter work on an order of the records kept here, so a

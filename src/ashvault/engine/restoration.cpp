@@ -32,8 +32,7 @@ QString errorText(int error)
 // The folder part and the name of an absolute path.
 std::pair<QByteArray, QByteArray> split(const QByteArray &path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return {slash <= 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+    return {folderOfPath(path), path.mid(path.lastIndexOf('/') + 1)};
 }
 
 // Makes the missing folders of an absolute path, as a shell's mkdir -p would; the

@@ -191,6 +191,12 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+QByteArray folderOfPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
 QByteArray withoutDotComponents(const QByteArray &path)
 {
     QByteArray kept;

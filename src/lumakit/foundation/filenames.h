@@ -48,6 +48,9 @@ QByteArray utf8Prefix(const QByteArray &name, qsizetype maxBytes);
 // `name` inside `folder`, byte-exact, with one "/" between them.
 QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
 
+// The folder part of an absolute path ("/" for an item of the root).
+QByteArray folderOfPath(const QByteArray &path);
+
 // An absolute path without its "." components and doubled slashes, byte-exact. ".." stays:
 // through a link it need not lead to the folder the text suggests.
 QByteArray withoutDotComponents(const QByteArray &path);

@@ -427,9 +427,8 @@ bool Copier::fail(int error, const QString &reason)
 
 bool Copier::failWriting(int error)
 {
-    const qsizetype slash = m_destinationPath.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? m_destinationPath.left(slash) : QByteArray("/");
-    return fail(error, QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folder)));
+    return fail(error, QStringLiteral("%1 while writing into %2")
+                           .arg(errorText(error), displayPath(folderOfPath(m_destinationPath))));
 }
 
 bool Copier::failChanged()
