@@ -4,17 +4,17 @@
 #include "testsupport.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/app/traypresenter.h>
 #include <ashvault/app/statusmenulayout.h>
+#include <ashvault/app/traypresenter.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/services/docklessapplication.h>
+#include <lumakit/desktop/docklessapplication.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/services/interfacefiles.h>
-#include <lumakit/services/visibilitymanager.h>
-#include <lumakit/core/namedimage.h>
+#include <lumakit/widgets/namedimage.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 

@@ -2,16 +2,16 @@
 #include "widgetsupport.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/app/traypresenter.h>
 #include <ashvault/app/statusmenulayout.h>
+#include <ashvault/app/traypresenter.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/services/visibilitymanager.h>
+#include <lumakit/desktop/visibilitymanager.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>

@@ -12,7 +12,7 @@
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/services/docklessapplication.h>
+#include <lumakit/desktop/docklessapplication.h>
 #include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 

@@ -8,37 +8,37 @@
 
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
-#include <ashvault/engine/restoration.h>
-#include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/switchbutton.h>
 #include <ashvault/app/windowlayouts.h>
-#include <lumakit/core/alert.h>
+#include <ashvault/engine/backupfailures.h>
+#include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/services/interfacefiles.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/workspace.h>
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QPlainTextEdit>
-#include <QProcess>
 #include <QDialog>
-#include <QProgressBar>
-#include <QThread>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 const QByteArray kReport = "2021-03-07_09.05.02__Report.pdf";

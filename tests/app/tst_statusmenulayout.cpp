@@ -9,10 +9,10 @@
 #include <ashvault/app/documentationpage.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
-#include <lumakit/core/alert.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/services/interfacefiles.h>
-#include <lumakit/services/visibilitymanager.h>
-#include <lumakit/core/namedimage.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/namedimage.h>
 
 #include <QAction>
 #include <QMenu>

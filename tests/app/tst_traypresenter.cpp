@@ -3,9 +3,9 @@
 #include "widgetsupport.h"
 
 #include <ashvault/app/traypresenter.h>
-#include <lumakit/core/alert.h>
-#include <lumakit/core/namedimage.h>
-#include <lumakit/services/visibilitymanager.h>
+#include <lumakit/desktop/visibilitymanager.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/namedimage.h>
 #include <platform/workspace.h>
 
 #include <QAction>

@@ -6,12 +6,12 @@
 #include "ashvault/enginefixture.h"
 
 #include <ashvault/app/appdelegate.h>
-#include <ashvault/engine/ashvault.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/windowlayouts.h>
-#include <lumakit/core/alert.h>
-#include <lumakit/services/visibilitymanager.h>
+#include <ashvault/engine/ashvault.h>
+#include <lumakit/desktop/visibilitymanager.h>
+#include <lumakit/widgets/alert.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,14 +20,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 class TestWindows final : public QObject
 {

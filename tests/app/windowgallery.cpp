@@ -8,45 +8,45 @@
 // taken from the screen with ImageMagick's `import`, as a user would see it.
 #include "widgetsupport.h"
 
-#include <lumakit/foundation/progresssheets.h>
+#include <lumakit/widgets/progresssheets.h>
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
-#include <ashvault/engine/ashvault.h>
-#include <ashvault/engine/backupfailures.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/traypresenter.h>
 #include <ashvault/app/windowlayouts.h>
+#include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/desktop/crashreporter.h>
+#include <lumakit/desktop/ratingwindow.h>
+#include <lumakit/desktop/updatecheck.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
-#include <lumakit/diagnostics/crashreporter.h>
 #include <lumakit/services/interfacefiles.h>
-#include <lumakit/services/ratingwindow.h>
-#include <lumakit/services/updatecheck.h>
 #include <lumakit/services/loginitemmanager.h>
-#include <lumakit/services/visibilitymanager.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 

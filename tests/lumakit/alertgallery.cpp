@@ -4,8 +4,8 @@
 // platforms the window is rendered into the picture instead of read from the screen.
 #include "widgetsupport.h"
 
-#include <lumakit/core/alert.h>
-#include <lumakit/core/fakealertwindow.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/fakealertwindow.h>
 
 #include <QApplication>
 #include <QCheckBox>

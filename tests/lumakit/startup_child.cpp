@@ -2,8 +2,8 @@
 // alert with its default button and printing what it saw, for tst_lumakit.
 #include "widgetsupport.h"
 
-#include <lumakit/core/application.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/widgets/application.h>
 #include <platform/userdefaults.h>
 
 #include <QTimer>

@@ -2,11 +2,11 @@
 #include "testmain.h"
 #include "widgetsupport.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/fakealertwindow.h>
 #include <lumakit/core/log.h>
 #include <lumakit/foundation/strings.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/fakealertwindow.h>
 #include <platform/bundle.h>
 
 #include <QCheckBox>

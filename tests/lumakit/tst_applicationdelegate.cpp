@@ -1,13 +1,13 @@
 #include "logring.h"
 #include "testmain.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/services/applicationdelegate.h>
+#include <lumakit/desktop/applicationdelegate.h>
+#include <lumakit/desktop/ratingwindow.h>
 #include <lumakit/services/interfacefiles.h>
-#include <lumakit/services/ratingwindow.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/userdefaults.h>
 #include <platform/workspace.h>
 

@@ -1,7 +1,7 @@
 #include "testmain.h"
 
 #include <lumakit/core/associatedvalue.h>
-#include <lumakit/core/buttontitle.h>
+#include <lumakit/widgets/buttontitle.h>
 
 #include <QPointer>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #include "testmain.h"
 
-#include <lumakit/foundation/attributedstrings.h>
+#include <lumakit/widgets/attributedstrings.h>
 
 #include <QTextDocument>
 

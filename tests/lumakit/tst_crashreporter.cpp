@@ -1,10 +1,10 @@
 #include "testmain.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/desktop/crashreporter.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
-#include <lumakit/diagnostics/crashreporter.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/workspace.h>
 
 #include <QDateTime>

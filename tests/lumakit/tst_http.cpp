@@ -1,8 +1,8 @@
 #include "loopbackserver.h"
 #include "testmain.h"
 
-#include <lumakit/foundation/http.h>
 #include <lumakit/foundation/urls.h>
+#include <lumakit/network/http.h>
 
 #include <QTemporaryDir>
 #include <QThread>

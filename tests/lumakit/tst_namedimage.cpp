@@ -2,7 +2,7 @@
 // following a switch between them; the icon theme's one-colour icons are drawn so too.
 #include "testmain.h"
 
-#include <lumakit/core/namedimage.h>
+#include <lumakit/widgets/namedimage.h>
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "testmain.h"
 
 #include <lumakit/core/associatedvalue.h>
-#include <lumakit/foundation/progresssheets.h>
+#include <lumakit/widgets/progresssheets.h>
 
 #include <QDialog>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/diagnostics/networkserverlogging.h>
 #include <lumakit/diagnostics/serverlogging.h>
+#include <lumakit/network/networkserverlogging.h>
 #include <platform/userdefaults.h>
 
 class TestServerLogging : public QObject

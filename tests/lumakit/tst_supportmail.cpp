@@ -1,13 +1,13 @@
 #include "testmain.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/supportmail.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/diagnostics/supportmail.h>
 #include <lumakit/foundation/filecontents.h>
 #include <lumakit/foundation/urls.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/bundle.h>
 #include <platform/workspace.h>
 

@@ -1,9 +1,9 @@
 #include "testmain.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/services/updatecheck.h>
+#include <lumakit/desktop/updatecheck.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/workspace.h>
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include <lumakit/core/dispatchhelpers.h>
 
-#include <lumakit/services/docklessapplication.h>
-#include <lumakit/services/visibilitymanager.h>
+#include <lumakit/desktop/docklessapplication.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 

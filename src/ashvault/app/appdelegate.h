@@ -1,6 +1,6 @@
 #pragma once
 
-#include <lumakit/services/applicationdelegate.h>
+#include <lumakit/desktop/applicationdelegate.h>
 
 #include <QMainWindow>
 #include <QMenu>

@@ -5,8 +5,8 @@
 #include "mainwindowcontroller.h"
 #include "windowlayouts.h"
 
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/services/interfacefiles.h>
-#include <lumakit/services/visibilitymanager.h>
 
 #include <QAction>
 #include <QStackedWidget>

@@ -3,7 +3,7 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/foundation/makestring.h>
-#include <lumakit/foundation/progresssheets.h>
+#include <lumakit/widgets/progresssheets.h>
 
 #include <QCoreApplication>
 

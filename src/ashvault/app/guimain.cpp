@@ -9,9 +9,9 @@
 #include <ashvault/cli/commands.h>
 #include <ashvault/cli/unixsignals.h>
 
-#include <lumakit/core/application.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/widgets/application.h>
 #include <platform/desktopnotifications.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>

@@ -2,8 +2,8 @@
 
 #include "backupsizecache.h"
 #include "backupstablemodel.h"
-#include "folderpanel.h"
 #include "batchprogress.h"
+#include "folderpanel.h"
 #include "shownnames.h"
 #include "traypresenter.h"
 
@@ -13,15 +13,15 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/namedimage.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
-#include <lumakit/foundation/progresssheets.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/namedimage.h>
+#include <lumakit/widgets/progresssheets.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/workspace.h>

@@ -1,7 +1,7 @@
 #include "promotionwindow.h"
 
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/namedimage.h>
+#include <lumakit/widgets/namedimage.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>

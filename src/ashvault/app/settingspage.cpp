@@ -7,30 +7,30 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/services/loginitemmanager.h>
-#include <lumakit/services/visibilitymanager.h>
 #include <lumakit/views/binding.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/notificationcenter.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThread>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>

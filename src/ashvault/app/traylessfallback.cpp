@@ -6,8 +6,8 @@
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/nonmodalalert.h>
-#include <lumakit/services/docklessapplication.h>
+#include <lumakit/desktop/docklessapplication.h>
+#include <lumakit/widgets/nonmodalalert.h>
 
 #include <QAction>
 #include <QApplication>

@@ -7,13 +7,13 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/namedimage.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/foundation/makestring.h>
-#include <lumakit/services/visibilitymanager.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/namedimage.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/workspace.h>

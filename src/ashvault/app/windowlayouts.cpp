@@ -12,7 +12,7 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/loginitemmanager.h>
-#include <lumakit/core/namedimage.h>
+#include <lumakit/widgets/namedimage.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -6,8 +6,8 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/foundation/filesystem.h>
-#include <lumakit/foundation/http.h>
 #include <lumakit/foundation/urls.h>
+#include <lumakit/network/http.h>
 
 #include <QFile>
 #include <QMutex>

@@ -1,12 +1,12 @@
 #include "updatecheck.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/http.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/textcodec.h>
 #include <lumakit/foundation/urls.h>
+#include <lumakit/network/http.h>
+#include <lumakit/widgets/alert.h>
 
 #include <limits>
 

@@ -1,11 +1,11 @@
 #include "ratingwindow.h"
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/namedimage.h>
-#include <lumakit/core/supportmail.h>
+#include <lumakit/diagnostics/supportmail.h>
+#include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/namedimage.h>
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

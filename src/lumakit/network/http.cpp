@@ -1,8 +1,8 @@
 #include "http.h"
 
-#include "textcodec.h"
-#include "toolrunner.h"
-#include "urls.h"
+#include <lumakit/foundation/textcodec.h>
+#include <lumakit/foundation/toolrunner.h>
+#include <lumakit/foundation/urls.h>
 
 #include <QCoreApplication>
 #include <QFile>

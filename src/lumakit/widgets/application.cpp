@@ -1,7 +1,7 @@
 #include "application.h"
 
-#include "lumakit.h"
 #include "widgetalerts.h"
+#include <lumakit/core/lumakit.h>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) { installWidgetAlertSink(); }
 

@@ -1,11 +1,11 @@
 #include "applicationdelegate.h"
 
-#include "interfacefiles.h"
 #include "ratingwindow.h"
 #include "updatecheck.h"
+#include <lumakit/services/interfacefiles.h>
 
-#include <lumakit/core/supportmail.h>
-#include <lumakit/diagnostics/crashreporter.h>
+#include <lumakit/desktop/crashreporter.h>
+#include <lumakit/diagnostics/supportmail.h>
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>

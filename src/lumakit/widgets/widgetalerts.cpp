@@ -1,8 +1,8 @@
 #include "widgetalerts.h"
 
 #include "alert.h"
-#include "alertsink.h"
-#include "lumakit.h"
+#include <lumakit/core/alertsink.h>
+#include <lumakit/core/lumakit.h>
 
 #include <QApplication>
 

@@ -1,19 +1,19 @@
 #include "crashreporter.h"
 
-#include "crashlogwriter.h"
+#include <lumakit/diagnostics/crashlogwriter.h>
 
-#include <lumakit/core/alert.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/core/supportmail.h>
 #include <lumakit/core/utilities.h>
+#include <lumakit/diagnostics/supportmail.h>
 #include <lumakit/foundation/dates.h>
 #include <lumakit/foundation/filecontents.h>
 #include <lumakit/foundation/textcodec.h>
+#include <lumakit/widgets/alert.h>
 #include <platform/propertylist.h>
-#include <platform/workspace.h>
 #include <platform/userdefaults.h>
+#include <platform/workspace.h>
 
 #include <QApplication>
 #include <QDir>

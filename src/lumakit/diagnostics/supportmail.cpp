@@ -1,9 +1,9 @@
 #include "supportmail.h"
 
-#include "defaults.h"
-#include "infovalues.h"
-#include "log.h"
-#include "lumakit.h"
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/infovalues.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
 
 #include <lumakit/diagnostics/crashlogwriter.h>
 #include <lumakit/foundation/filecontents.h>

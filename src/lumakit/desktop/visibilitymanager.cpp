@@ -4,7 +4,7 @@
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
-#include <lumakit/core/fakealertwindow.h>
+#include <lumakit/widgets/fakealertwindow.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 

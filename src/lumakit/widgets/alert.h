@@ -1,8 +1,8 @@
 #pragma once
 
-#include "associatedvalue.h"
 #include "buttontitle.h"
 #include "nonmodalalert.h"
+#include <lumakit/core/associatedvalue.h>
 
 #include <QColor>
 #include <QIcon>

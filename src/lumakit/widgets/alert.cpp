@@ -1,10 +1,10 @@
 #include "alert.h"
 
-#include "defaults.h"
-#include "dispatchhelpers.h"
-#include "log.h"
-#include "lumakit.h"
-#include "supportmail.h"
+#include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/diagnostics/supportmail.h>
 
 #include <lumakit/foundation/strings.h>
 #include <lumakit/foundation/urls.h>
@@ -15,7 +15,6 @@
 
 #include <QApplication>
 
-#include <atomic>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -33,6 +32,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <atomic>
 
 #include <algorithm>
 #include <type_traits>

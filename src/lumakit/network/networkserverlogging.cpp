@@ -1,8 +1,8 @@
 #include "networkserverlogging.h"
 
-#include "serverlogging.h"
+#include <lumakit/diagnostics/serverlogging.h>
 
-#include <lumakit/foundation/http.h>
+#include <lumakit/network/http.h>
 
 void installServerLoggingTransport()
 {

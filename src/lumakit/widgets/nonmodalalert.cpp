@@ -1,9 +1,9 @@
 #include "nonmodalalert.h"
 
 #include "alert.h"
-#include "dispatchhelpers.h"
 #include "fakealertwindow.h"
-#include "log.h"
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
 
 #include "namedimage.h"
 
