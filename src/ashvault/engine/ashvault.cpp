@@ -1,5 +1,7 @@
 #include "ashvault.h"
 
+#include "backupfilter.h"
+#include "backuppass.h"
 #include "backuprecords.h"
 #include "keys.h"
 #include "restoration.h"
@@ -15,32 +17,25 @@
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
-#include <lumakit/foundation/makestring.h>
 #include <lumakit/services/correcttimer.h>
 #include <platform/directoryobserver.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
-#include <platform/trash.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
@@ -50,132 +45,7 @@
 
 namespace {
 constexpr qsizetype kMaximumNameBytes = 255;
-constexpr qsizetype kBatchItems = 2000;
-constexpr qint64 kBatchMilliseconds = 500;
 constexpr qsizetype kTrimBatch = 64;
-
-// The file system's clock at full precision: a time cut to milliseconds lies up to a
-// millisecond behind a change just made, which then looked as if it lay ahead.
-qint64 nowNs()
-{
-    struct timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-quint64 mebibytesToBytes(qint64 mebibytes)
-{
-    if (mebibytes <= 0)
-        return 0;
-    if (quint64(mebibytes) > std::numeric_limits<quint64>::max() / quint64(kBytesPerMebibyte))
-        return std::numeric_limits<quint64>::max();
-    return quint64(mebibytes) * quint64(kBytesPerMebibyte);
-}
-
-// The separators of "yyyy-MM-dd_HH.mm.ss__": the shape of a backup name.
-bool hasBackupNameShape(const QString &name)
-{
-    return name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
-           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') &&
-           name.at(20) == QLatin1Char('_');
-}
-
-// The filter's settings, read afresh for each question, or once for a whole pass.
-struct FilterSettings
-{
-    bool skipTypes = false;
-    QStringList types;
-    bool skipLarge = false;
-    quint64 largeLimit = 0;
-
-    static FilterSettings current()
-    {
-        FilterSettings settings;
-        settings.skipTypes = Settings::skipTypes.isOn();
-        // Every single whitespace character separates, so doubled or edge blanks make empty words.
-        static const QRegularExpression whitespace(QStringLiteral("\\s"));
-        if (settings.skipTypes)
-            settings.types = Settings::skipTypesList.value().split(whitespace);
-        settings.skipLarge = Settings::skipLarge.isOn();
-        if (settings.skipLarge)
-            settings.largeLimit = mebibytesToBytes(Settings::skipLargeThreshold.value());
-        return settings;
-    }
-};
-
-bool shouldSkipName(const QString &name, const FilterSettings &settings)
-{
-    if (name == QLatin1String(".DS_Store"))
-        return true;
-    // A backup moved back into the Trash, or one being put back.
-    if (hasBackupNameShape(name) || name.startsWith(QLatin1String(partialCopyPrefix())))
-        return true;
-    if (settings.skipTypes) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
-        if (settings.types.contains(extension))
-            return true;
-    }
-    return false;
-}
-
-// The filter: the cheap name tests first, the size walk (kept for the caller) last.
-bool skipItem(const QByteArray &path, std::optional<TreeSummary> &measured, const FilterSettings &settings)
-{
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    if (shouldSkipName(nameFromBytes(name), settings))
-        return true;
-    if (settings.skipLarge) {
-        if (!measured)
-            measured = summarizeTree(path);
-        if (measured->bytes > settings.largeLimit)
-            return true;
-    }
-    return false;
-}
-
-BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
-{
-    return {summary.bytes, summary.entries, summary.latestModificationNs, inode};
-}
-
-// Trimmed backups are remembered by what their item was, without the inode, which a
-// record adopted from the folder does not know.
-QString trimmedKey(const BackupRecords::Identity &identity, const QString &itemName)
-{
-    BackupRecords::Identity withoutInode = identity;
-    withoutInode.inode = 0;
-    return withoutInode.toText() + QLatin1Char('/') + itemName;
-}
-
-// How long after an item arrives its info file is still looked for: desktops write it
-// first, but a tool that moves items in by hand may write it late.
-constexpr qint64 kLateInfoNs = 600'000'000'000;
-
-// Where the Trash says the item `name` came from. nullopt, with *settled false, while
-// it has no info file (yet); a present but unusable one is logged once and settles it.
-std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trashSource,
-                                                 const QByteArray &name, bool *settled)
-{
-    const QByteArray &trashRoot = trashSource.root;
-    struct stat st = {};
-    const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
-    if (lstat(infoPath.constData(), &st) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) {
-        // A name with no room left for the info file's suffix never has one.
-        *settled = errno == ENAMETOOLONG;
-        return std::nullopt;
-    }
-    *settled = true;
-    const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name, trashSource.topDir);
-    if (!info)
-        return std::nullopt;
-    return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
 } // namespace
 
 Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
@@ -189,7 +59,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
                          QString::number(status.st_mode & 0777, 8));
         else
             lw_log_level(LogWarning, QStringLiteral("Warning: could not make the backup folder private: %@"),
-                         errorText(errno));
+                         qt_error_string(errno));
     }
     ++m_backgroundTasks;
     dispatch_async_back([this] {
@@ -401,355 +271,17 @@ void Ashvault::runPassBody()
     if (m_passStartHook)
         m_passStartHook();
     ensureStartupMaintenance();
+    BackupPass pass(m_passMemory, {settleSeconds, settleLimitSeconds, &m_stopping, m_passStepHook});
+    const BackupPass::Outcome outcome = pass.run();
 
-    const QByteArray folder = BackupRecords::folderPath();
-    const QDateTime listedAt = QDateTime::currentDateTimeUtc();
-    const FilterSettings filter = FilterSettings::current();
-
-    // The home Trash and those of the covered disks. A removable disk's Trash with items
-    // the user has not chosen to protect is offered once.
-    QList<TrashDisks::Source> sources{{QFile::encodeName(StandardFolders::trashFolder()), {}}};
-    for (const TrashDisks::Disk &disk : TrashDisks::find(MountTable::read())) {
-        for (const QByteArray &trashFolder : disk.trashes) {
-            if (disk.covered) {
-                sources << TrashDisks::Source{trashFolder, disk.mount.mountPoint};
-            } else if (disk.removable && !disk.chosen && !TrashDisks::wasOffered(disk.mount.mountPoint) &&
-                       !folderEntryNames(trashFolder + "/files").value_or(QList<QByteArray>()).isEmpty()) {
-                TrashDisks::setOffered(disk.mount.mountPoint);
-                dispatch_async_main([mountPoint = QFile::decodeName(disk.mount.mountPoint)] {
-                    notificationCenter->post(kTrashDiskOfferedKey, nullptr,
-                                             QVariantMap{{QStringLiteral("MountPoint"), mountPoint}});
-                });
-            }
-        }
-    }
-
-    // The items trashed last are copied last, so trimming, which removes the oldest
-    // backups first, keeps the newest items.
-    struct Candidate
-    {
-        qsizetype source;
-        QByteArray name;
-        ItemStat stat;
-    };
-    QList<Candidate> items;
-    for (qsizetype source = 0; source < sources.size(); ++source) {
-        const QByteArray files = sources.at(source).files();
-        // A disk unmounted since the look has no listing: its part of the pass is empty.
-        for (const QByteArray &name : folderEntryNames(files).value_or(QList<QByteArray>()))
-            if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
-                items << Candidate{source, name, *itemStat};
-    }
-    // Taken after the listing: an item put back is marked before it appears, so every
-    // such item the listing holds has its mark here.
-    const QSet<QString> putBack = BackupRecords::putBackPaths();
-    std::stable_sort(items.begin(), items.end(), [](const Candidate &a, const Candidate &b) {
-        return a.stat.changeTimeNs < b.stat.changeTimeNs;
-    });
-
-    if (!QFile::exists(QFile::decodeName(folder)))
-        mkdir(folder.constData(), 0700);
-    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int folderError = folderFd < 0 ? errno : 0;
-    const auto closeFolder = qScopeGuard([folderFd] {
-        if (folderFd >= 0)
-            close(folderFd);
-    });
-
-    bool copied = false;
-    bool retryLater = false;
-    QList<BackupFailure> failures;
-    QList<BackupFailure> incomplete;
-    QList<PendingCopy> batch;
-    QSet<QByteArray> reserved;
-    QSet<QByteArray> present;
-    QElapsedTimer sinceCommit;
-    sinceCommit.start();
-    const qint64 settleNs = qint64(settleSeconds * 1e9);
-    const qint64 settleLimitNs = qint64(settleLimitSeconds * 1e9);
-
-    for (const Candidate &candidate : std::as_const(items)) {
-        if (m_stopping.load())
-            break;
-        const QByteArray &name = candidate.name;
-        const TrashDisks::Source &trashSource = sources.at(candidate.source);
-        const QByteArray source = trashSource.files() + '/' + name;
-        present.insert(source);
-        const QString itemName = nameFromBytes(name);
-        if (!putBack.isEmpty() && putBack.contains(nameFromBytes(source))) {
-            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
-                         itemName);
-            continue;
-        }
-        // What the item is now: while its top entry is as last measured, so is the rest
-        // (and so is its date, whose local-time formatting is the costly part of a look).
-        std::optional<TreeSummary> summary;
-        BackupRecords::Identity identity;
-        QByteArray datePart;
-        const auto seen = m_seen.constFind(source);
-        if (seen != m_seen.cend() && seen->inode == candidate.stat.inode &&
-            seen->changeNs == candidate.stat.changeTimeNs &&
-            seen->modificationNs == candidate.stat.modificationTimeNs) {
-            identity = seen->identity;
-            datePart = seen->datePart;
-        } else {
-            if (candidate.stat.type != ItemStat::Type::Directory) {
-                identity = {candidate.stat.size, 1, candidate.stat.modificationTimeNs, candidate.stat.inode};
-            } else {
-                summary = summarizeTree(source);
-                identity = identityOf(*summary, candidate.stat.inode);
-            }
-            datePart =
-                backupDatePart(QDateTime::fromMSecsSinceEpoch(candidate.stat.modificationTimeNs / 1000000))
-                    .toLatin1();
-        }
-        SeenItem &seenItem = m_seen[source];
-        if (seenItem.inode != candidate.stat.inode || seenItem.firstSeenNs == 0)
-            seenItem = {candidate.stat.inode, 0, 0, {}, {}, nowNs(), false};
-        seenItem.changeNs = candidate.stat.changeTimeNs;
-        seenItem.modificationNs = candidate.stat.modificationTimeNs;
-        seenItem.identity = identity;
-        seenItem.datePart = datePart;
-
-        // The backup name: the first of "date__name", "date__name~2"… that is free or
-        // already holds this very item.
-        QByteArray backupName;
-        bool haveIt = false;
-        for (int variant = 1; variant <= 1000 && backupName.isEmpty(); ++variant) {
-            const QByteArray candidateName = backupNameFor(datePart, name, variant);
-            if (reserved.contains(candidateName))
-                continue;
-            switch (BackupRecords::match(nameFromBytes(candidateName), identity)) {
-            case BackupRecords::Match::Same:
-                haveIt = true;
-                backupName = candidateName;
-                break;
-            case BackupRecords::Match::Absent:
-                // Unrecorded but there (put into the folder by hand since the start, which
-                // adopts such entries): taken all the same, or the item would wait for it for ever.
-                if (struct stat st = {}; folderFd < 0 || (fstatat(folderFd, candidateName.constData(), &st,
-                                                                  AT_SYMLINK_NOFOLLOW) != 0 &&
-                                                          errno == ENOENT))
-                    backupName = candidateName;
-                break;
-            case BackupRecords::Match::Other:
-                break;
-            }
-        }
-        if (haveIt) {
-            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"),
-                         itemName);
-            const QString recordName = nameFromBytes(backupName);
-            // A backup adopted after a crash knows its name only, which here is not the item's.
-            if (backupName != datePart + "__" + name && BackupRecords::originalName(recordName) != itemName)
-                BackupRecords::setOriginalName(recordName, itemName);
-            // An info file written after the item arrived still reaches its backup.
-            if (!seenItem.originSettled) {
-                if (BackupRecords::origin(recordName))
-                    seenItem.originSettled = true;
-                else if (const auto origin = trashOrigin(trashSource, name, &seenItem.originSettled))
-                    BackupRecords::setOrigin(recordName, *origin);
-                else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
-                    seenItem.originSettled = true;
-            }
-            if (BackupRecords::isIncomplete(recordName))
-                incomplete << BackupFailure{
-                    itemName, QStringLiteral("Backed up without the entries that could not be read")};
-            continue;
-        }
-        if (backupName.isEmpty()) {
-            failures << BackupFailure{itemName, QStringLiteral("Too many different items of this name")};
-            continue;
-        }
-        {
-            QMutexLocker lock(&m_trimmedLock);
-            const auto trimmed = m_trimmedWhileInTrash.find(trimmedKey(identity, itemName));
-            if (trimmed != m_trimmedWhileInTrash.end()) {
-                if (!trimmed.value())
-                    lw_log_level(
-                        LogNotice,
-                        QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
-                        itemName);
-                trimmed.value() = true;
-                continue;
-            }
-        }
-        if (skipItem(source, summary, filter)) {
-            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), itemName);
-            continue;
-        }
-
-        if (!summary)
-            summary = summarizeTree(source);
-        if (!summary->exists)
-            continue;
-        // An item still arriving (a desktop copying it into the Trash piece by piece) is
-        // left for a later pass, but not for ever: one written to without end, or one whose
-        // change times lie ahead of the clock, is copied as it stands. Once: while it goes
-        // on changing, every pass would add another whole copy of it (and trimming would
-        // make room for them by removing other backups); its next backup is of it settled.
-        const qint64 now = nowNs();
-        bool asItStands = false;
-        if (summary->latestChangeNs > now - settleNs && summary->latestChangeNs <= now) {
-            Unsettled &unsettled = m_unsettled[source];
-            if (unsettled.sinceNs == 0)
-                unsettled.sinceNs = now;
-            if (unsettled.copiedAsItStands || now - unsettled.sinceNs < settleLimitNs) {
-                lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"),
-                             itemName);
-                retryLater = true;
-                continue;
-            }
-            asItStands = true;
-            lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
-                         itemName);
-        } else if (m_unsettled.remove(source) == 0 && summary->latestChangeNs > now) {
-            m_unsettled.insert(source, {now, false}); // noted, so the line below is written once
-            lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
-                         itemName);
-        }
-
-        CopyOptions options;
-        options.keepPartial = true;
-        options.skipUnreadable = true;
-        options.cancel = &m_stopping;
-        CopyResult result;
-        if (folderFd >= 0) {
-            result = copyItem(source, folderFd, backupName, options);
-        } else {
-            result.error = folderError;
-            result.reason =
-                QStringLiteral("The backup folder cannot be opened: %1").arg(errorText(folderError));
-        }
-        if (!result.ok) {
-            if (result.error == ECANCELED)
-                break;
-            if (!statItem(source)) {
-                lw_log_level(LogWarning,
-                             QStringLiteral("Warning: %@ left the Trash before it could be copied"),
-                             itemName);
-                continue;
-            }
-            if (result.error == EEXIST) {
-                // Something unrecorded stands under that name: the next pass picks another.
-                reserved.insert(backupName);
-                retryLater = true;
-                continue;
-            }
-            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), itemName,
-                         result.reason);
-            failures << BackupFailure{itemName, result.reason};
-            continue;
-        }
-        if (m_passStepHook)
-            m_passStepHook(PassStep::Copied, source);
-        // The copy read the whole item. Gone from the Trash since: this copy is all that is
-        // left of it and is kept. Still there but changed: it is still arriving.
-        const TreeSummary after = summarizeTree(source);
-        if (after.exists && after != *summary && !asItStands) {
-            removeItem(folderFd, result.partialName);
-            lw_log_level(
-                LogWarning,
-                QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
-                itemName);
-            retryLater = true;
-            continue;
-        }
-        for (const QByteArray &entry : std::as_const(result.unreadable))
-            lw_log_level(LogWarning,
-                         QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
-                         displayPath(entry), itemName);
-        if (!result.unreadable.isEmpty())
-            incomplete << BackupFailure{
-                itemName,
-                makeString(
-                    QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
-                    qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
-
-        PendingCopy pending;
-        pending.partialName = result.partialName;
-        pending.backupName = backupName;
-        pending.folder = candidate.stat.type == ItemStat::Type::Directory;
-        pending.itemName = itemName;
-        pending.record.name = nameFromBytes(backupName);
-        pending.record.identity = identity;
-        pending.record.incomplete = !result.unreadable.isEmpty();
-        if (backupName != datePart + "__" + name)
-            pending.record.originalName = itemName;
-        pending.record.origin = trashOrigin(trashSource, name, &seenItem.originSettled);
-        batch << pending;
-        reserved.insert(backupName);
-        if (asItStands)
-            m_unsettled[source].copiedAsItStands = true;
-        if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
-            commitBatch(folderFd, batch, copied);
-            sinceCommit.restart();
-        }
-    }
-    commitBatch(folderFd, batch, copied);
-
-    // What left the Trash is forgotten.
-    m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
-    m_unsettled.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
-    if (!m_stopping.load()) {
-        QSet<QString> presentNames;
-        QSet<QString> presentPaths;
-        for (const QByteArray &path : std::as_const(present)) {
-            presentNames.insert(nameFromBytes(path.mid(path.lastIndexOf('/') + 1)));
-            presentPaths.insert(nameFromBytes(path));
-        }
-        BackupRecords::forgetPutBack(presentPaths, listedAt);
-        QMutexLocker lock(&m_trimmedLock);
-        m_trimmedWhileInTrash.removeIf([&](const auto &entry) {
-            return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
-        });
-    }
-
-    const bool failing = !failures.isEmpty();
-    BackupFailures::replace(failures + incomplete);
-
-    if (copied && !m_stopping.load())
+    if (outcome.copied && !m_stopping.load())
         trimBackups();
 
     // Main-thread work holds the engine weakly: tests make and drop engines in turn.
-    dispatch_async_main([self = QPointer(this), retryLater, failing] {
+    dispatch_async_main([self = QPointer(this), outcome] {
         if (self)
-            self->passFinished(retryLater, failing);
+            self->passFinished(outcome.retryLater, outcome.failing);
     });
-}
-
-void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied)
-{
-    if (batch.isEmpty())
-        return;
-    // Every copy's data and entries reach the disk before any of them gets its backup
-    // name, and the names before the records: a power cut leaves no record of a copy
-    // that is not all there.
-    if (syncfs(folderFd) < 0)
-        lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
-                     errorText(errno));
-    if (m_passStepHook)
-        m_passStepHook(PassStep::BeforeCommit, {});
-    QList<BackupRecords::NewRecord> records;
-    QStringList made;
-    for (PendingCopy &pending : batch) {
-        const int error = renameNoReplace(folderFd, pending.partialName, pending.backupName, pending.folder);
-        if (error != 0) {
-            removeItem(folderFd, pending.partialName);
-            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
-                         errorText(error));
-            continue;
-        }
-        pending.record.made = QDateTime::currentDateTimeUtc();
-        records << pending.record;
-        made << pending.itemName;
-    }
-    fsync(folderFd);
-    BackupRecords::append(records);
-    for (const QString &itemName : std::as_const(made))
-        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
-    copied = copied || !records.isEmpty();
-    batch.clear();
 }
 
 void Ashvault::passFinished(bool retryLater, bool failing)
@@ -803,7 +335,7 @@ bool Ashvault::shouldSkipBackup(const QUrl &url) const
 bool Ashvault::shouldSkipBackup(const QByteArray &path) const
 {
     std::optional<TreeSummary> measured;
-    return skipItem(path, measured, FilterSettings::current());
+    return BackupFilter::current().skips(path, measured);
 }
 
 Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
@@ -910,11 +442,11 @@ void Ashvault::trimBackups()
                     projected -= std::min(projected, plan.sizes.value(oldest));
                     chosen << oldest;
                     const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(oldest);
-                    keys << (identity ? trimmedKey(*identity, BackupRecords::originalName(oldest))
+                    keys << (identity ? TrimmedWhileInTrash::keyOf(*identity, BackupRecords::originalName(oldest))
                                       : QString());
                 }
                 const QList<std::optional<quint64>> freed = BackupRecords::removeBackupsNow(chosen);
-                QMutexLocker remember(&m_trimmedLock);
+                m_passMemory.trimmed.remember(keys);
                 for (qsizetype i = 0; i < chosen.size(); ++i) {
                     // A deletion that failed freed nothing.
                     if (freed.at(i)) {
@@ -922,8 +454,6 @@ void Ashvault::trimBackups()
                         trimmed.count += 1;
                         trimmed.bytes += *freed.at(i);
                     }
-                    if (!keys.at(i).isEmpty())
-                        m_trimmedWhileInTrash.insert(keys.at(i), false);
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())

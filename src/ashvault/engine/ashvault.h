@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "backupfailures.h"
+#include "backuppass.h"
 #include "backuprecords.h"
 
 #include <lumakit/foundation/filesystem.h>
@@ -125,14 +126,8 @@ public:
     void setPassStartHookForTesting(std::function<void()> hook) { m_passStartHook = std::move(hook); }
     // Test seam: called on the background queue at each step of a pass with the Trash
     // item concerned (none for a batch).
-    enum class PassStep {
-        Copied,       // an item's copy is complete, before it is looked at again
-        BeforeCommit, // a batch of copies is flushed, before they get their backup names
-    };
-    void setPassStepHookForTesting(std::function<void(PassStep, const QByteArray &item)> hook)
-    {
-        m_passStepHook = std::move(hook);
-    }
+    using PassStep = BackupPass::Step;
+    void setPassStepHookForTesting(BackupPass::StepHook hook) { m_passStepHook = std::move(hook); }
     double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
     double settleLimitSeconds =
         30;                     // ...unless it has kept changing this long: then it is copied as it stands
@@ -140,31 +135,9 @@ public:
     int retryLastSeconds = 600; // ...up to this
 
 private:
-    // A finished copy waiting under its temporary name for the batch's flush.
-    struct PendingCopy
-    {
-        QByteArray partialName;
-        QByteArray backupName;
-        bool folder = false;
-        BackupRecords::NewRecord record;
-        QString itemName;
-    };
-    // What an item in the Trash was when its identity was last measured: while its top
-    // entry is unchanged (moving an item in or out changes it), the identity stands.
-    struct SeenItem
-    {
-        quint64 inode = 0;
-        qint64 changeNs = 0;
-        qint64 modificationNs = 0;
-        BackupRecords::Identity identity;
-        QByteArray datePart;
-        qint64 firstSeenNs = 0;
-        bool originSettled = false; // its backup has the Trash's info, or never will
-    };
     void runPassBody();
     // Arms the daily run (trimming and expiry, then the ping) a day from now.
     void armDailyTimer();
-    void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
     static void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
     // pass looks at the records; in the background, so a large folder never delays start.
@@ -183,22 +156,9 @@ private:
     std::atomic<int> m_backgroundTasks{0};
     QTimer *m_retryTimer = nullptr;
     int m_retryDelay = 0;
-    std::function<void(PassStep, const QByteArray &)> m_passStepHook;
+    BackupPass::StepHook m_passStepHook;
 
-    // Pass state, touched only by the pass body (one at a time).
-    QHash<QByteArray, SeenItem> m_seen;         // Trash item → what it was last time
-    struct Unsettled
-    {
-        qint64 sinceNs = 0;            // when first seen changing
-        bool copiedAsItStands = false; // its backup as it stood is made: the next waits until it settles
-    };
-    QHash<QByteArray, Unsettled> m_unsettled; // Trash item → how it has been changing
-    QList<BackupFailure> m_incompleteFailures;
-    // Items whose backup trimming removed while they were still in the Trash: identity text
-    // with the item's name → whether the pass has said so. Trimming may run beside a pass
-    // (the daily run).
-    QMutex m_trimmedLock;
-    QHash<QString, bool> m_trimmedWhileInTrash;
+    BackupPass::Memory m_passMemory; // what passes learn about the Trash, kept for the next
     KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
     std::shared_ptr<DirectoryObservation> m_observation;
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <lumakit/foundation/filesystem.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the user chose to leave out of backups (types, large items), and what is never
+// backed up (backups moved back into the Trash, unfinished copies).
+struct BackupFilter
+{
+    bool skipTypes = false;
+    QStringList types;
+    bool skipLarge = false;
+    quint64 largeLimit = 0;
+
+    // The settings as they are now: read afresh for each question, or once for a whole pass.
+    static BackupFilter current();
+
+    // The cheap name tests first, the size walk last; a walk it makes is kept in `measured`
+    // for the caller.
+    bool skips(const QByteArray &path, std::optional<TreeSummary> &measured) const;
+    bool skipsName(const QString &name) const;
+};
+
+// The separators of "yyyy-MM-dd_HH.mm.ss__": the shape of a backup name.
+bool hasBackupNameShape(const QString &name);
+
+// A limit in MiB as bytes; 0 for none, saturating.
+quint64 mebibytesToBytes(qint64 mebibytes);

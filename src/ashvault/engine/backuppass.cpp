@@ -1,0 +1,458 @@
+#include "backuppass.h"
+
+#include "ashvault.h"
+#include "keys.h"
+
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/makestring.h>
+#include <platform/mounttable.h>
+#include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
+#include <platform/trash.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr qsizetype kBatchItems = 2000;
+constexpr qint64 kBatchMilliseconds = 500;
+
+// How long after an item arrives its info file is still looked for: desktops write it
+// first, but a tool that moves items in by hand may write it late.
+constexpr qint64 kLateInfoNs = 600'000'000'000;
+
+// The file system's clock at full precision: a time cut to milliseconds lies up to a
+// millisecond behind a change just made, which then looked as if it lay ahead.
+qint64 nowNs()
+{
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Where the Trash says the item `name` came from. nullopt, with *settled false, while
+// it has no info file (yet); a present but unusable one is logged once and settles it.
+std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trashSource, const QByteArray &name,
+                                                 bool *settled)
+{
+    const QByteArray &trashRoot = trashSource.root;
+    struct stat st = {};
+    const QByteArray infoPath = trashRoot + "/info/" + name + ".trashinfo";
+    if (lstat(infoPath.constData(), &st) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) {
+        // A name with no room left for the info file's suffix never has one.
+        *settled = errno == ENAMETOOLONG;
+        return std::nullopt;
+    }
+    *settled = true;
+    const std::optional<Trash::Info> info = Trash::readInfo(trashRoot, name, trashSource.topDir);
+    if (!info)
+        return std::nullopt;
+    return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
+}
+} // namespace
+
+BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
+{
+    return {summary.bytes, summary.entries, summary.latestModificationNs, inode};
+}
+
+QString TrimmedWhileInTrash::keyOf(const BackupRecords::Identity &identity, const QString &itemName)
+{
+    BackupRecords::Identity withoutInode = identity;
+    withoutInode.inode = 0;
+    return withoutInode.toText() + QLatin1Char('/') + itemName;
+}
+
+void TrimmedWhileInTrash::remember(const QStringList &keys)
+{
+    QMutexLocker lock(&m_lock);
+    for (const QString &key : keys)
+        if (!key.isEmpty())
+            m_items.insert(key, false);
+}
+
+bool TrimmedWhileInTrash::holds(const BackupRecords::Identity &identity, const QString &itemName)
+{
+    QMutexLocker lock(&m_lock);
+    const auto trimmed = m_items.find(keyOf(identity, itemName));
+    if (trimmed == m_items.end())
+        return false;
+    if (!trimmed.value())
+        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - trimmed while still in the Trash: %@"),
+                     itemName);
+    trimmed.value() = true;
+    return true;
+}
+
+void TrimmedWhileInTrash::keepOnly(const QSet<QString> &presentNames)
+{
+    QMutexLocker lock(&m_lock);
+    m_items.removeIf([&](const auto &entry) {
+        return !presentNames.contains(entry.key().mid(entry.key().indexOf(QLatin1Char('/')) + 1));
+    });
+}
+
+BackupPass::BackupPass(Memory &memory, Tuning tuning)
+    : m_memory(memory),
+      m_tuning(std::move(tuning)),
+      m_folder(BackupRecords::folderPath()),
+      m_listedAt(QDateTime::currentDateTimeUtc()),
+      m_filter(BackupFilter::current())
+{
+}
+
+BackupPass::~BackupPass()
+{
+    if (m_folderFd >= 0)
+        close(m_folderFd);
+}
+
+BackupPass::Outcome BackupPass::run()
+{
+    findTrashes();
+    listCandidates();
+    openBackupFolder();
+    m_sinceCommit.start();
+    for (const Candidate &candidate : std::as_const(m_candidates)) {
+        if (m_tuning.stopping && m_tuning.stopping->load())
+            break;
+        const Copy copied = backUp(candidate);
+        if (copied == Copy::Cancelled)
+            break;
+        if (copied == Copy::Done && (m_batch.size() >= kBatchItems || m_sinceCommit.elapsed() >= kBatchMilliseconds))
+            commitBatch();
+    }
+    commitBatch();
+    forgetWhatLeft();
+    m_outcome.failing = !m_failures.isEmpty();
+    BackupFailures::replace(m_failures + m_incomplete);
+    return m_outcome;
+}
+
+// The home Trash and those of the covered disks. A removable disk's Trash with items the
+// user has not chosen to protect is offered once.
+void BackupPass::findTrashes()
+{
+    m_sources = {{QFile::encodeName(StandardFolders::trashFolder()), {}}};
+    for (const TrashDisks::Disk &disk : TrashDisks::find(MountTable::read())) {
+        for (const QByteArray &trashFolder : disk.trashes) {
+            if (disk.covered) {
+                m_sources << TrashDisks::Source{trashFolder, disk.mount.mountPoint};
+            } else if (disk.removable && !disk.chosen && !TrashDisks::wasOffered(disk.mount.mountPoint) &&
+                       !folderEntryNames(trashFolder + "/files").value_or(QList<QByteArray>()).isEmpty()) {
+                TrashDisks::setOffered(disk.mount.mountPoint);
+                dispatch_async_main([mountPoint = QFile::decodeName(disk.mount.mountPoint)] {
+                    notificationCenter->post(kTrashDiskOfferedKey, nullptr,
+                                             QVariantMap{{QStringLiteral("MountPoint"), mountPoint}});
+                });
+            }
+        }
+    }
+}
+
+// The items trashed last are copied last, so trimming, which removes the oldest backups
+// first, keeps the newest items.
+void BackupPass::listCandidates()
+{
+    for (qsizetype source = 0; source < m_sources.size(); ++source) {
+        const QByteArray files = m_sources.at(source).files();
+        // A disk unmounted since the look has no listing: its part of the pass is empty.
+        for (const QByteArray &name : folderEntryNames(files).value_or(QList<QByteArray>()))
+            if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
+                m_candidates << Candidate{source, name, *itemStat};
+    }
+    // Taken after the listing: an item put back is marked before it appears, so every
+    // such item the listing holds has its mark here.
+    m_putBack = BackupRecords::putBackPaths();
+    std::stable_sort(m_candidates.begin(), m_candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.stat.changeTimeNs < b.stat.changeTimeNs;
+    });
+}
+
+void BackupPass::openBackupFolder()
+{
+    if (!QFile::exists(QFile::decodeName(m_folder)))
+        mkdir(m_folder.constData(), 0700);
+    m_folderFd = open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderError = m_folderFd < 0 ? errno : 0;
+}
+
+BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
+{
+    const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
+    m_present.insert(source);
+    if (!m_putBack.isEmpty() && m_putBack.contains(nameFromBytes(source))) {
+        lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
+                     nameFromBytes(candidate.name));
+        return Copy::Skipped;
+    }
+    Look look = lookAt(candidate);
+    bool haveIt = false;
+    const QByteArray backupName = chooseBackupName(look, candidate.name, &haveIt);
+    if (haveIt) {
+        noteAlreadyBackedUp(candidate, look, backupName);
+        return Copy::Skipped;
+    }
+    if (backupName.isEmpty()) {
+        m_failures << BackupFailure{look.itemName, QStringLiteral("Too many different items of this name")};
+        return Copy::Skipped;
+    }
+    if (m_memory.trimmed.holds(look.identity, look.itemName))
+        return Copy::Skipped;
+    if (m_filter.skips(look.path, look.summary)) {
+        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
+        return Copy::Skipped;
+    }
+    if (!look.summary)
+        look.summary = summarizeTree(look.path);
+    if (!look.summary->exists)
+        return Copy::Skipped;
+    bool asItStands = false;
+    if (waitsToSettle(look, &asItStands))
+        return Copy::Skipped;
+    return copy(candidate, look, backupName, asItStands);
+}
+
+// What the item is now: while its top entry is as last measured, so is the rest (and so
+// is its date, whose local-time formatting is the costly part of a look).
+BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
+{
+    Look look;
+    look.path = m_sources.at(candidate.source).files() + '/' + candidate.name;
+    look.itemName = nameFromBytes(candidate.name);
+    const ItemStat &stat = candidate.stat;
+    const auto seen = m_memory.seen.constFind(look.path);
+    if (seen != m_memory.seen.cend() && seen->inode == stat.inode && seen->changeNs == stat.changeTimeNs &&
+        seen->modificationNs == stat.modificationTimeNs) {
+        look.identity = seen->identity;
+        look.datePart = seen->datePart;
+    } else {
+        if (stat.type != ItemStat::Type::Directory) {
+            look.identity = {stat.size, 1, stat.modificationTimeNs, stat.inode};
+        } else {
+            look.summary = summarizeTree(look.path);
+            look.identity = identityOf(*look.summary, stat.inode);
+        }
+        look.datePart =
+            Ashvault::backupDatePart(QDateTime::fromMSecsSinceEpoch(stat.modificationTimeNs / 1000000)).toLatin1();
+    }
+    SeenItem &seenItem = m_memory.seen[look.path];
+    if (seenItem.inode != stat.inode || seenItem.firstSeenNs == 0)
+        seenItem = {stat.inode, 0, 0, {}, {}, nowNs(), false};
+    seenItem.changeNs = stat.changeTimeNs;
+    seenItem.modificationNs = stat.modificationTimeNs;
+    seenItem.identity = look.identity;
+    seenItem.datePart = look.datePart;
+    return look;
+}
+
+QByteArray BackupPass::chooseBackupName(const Look &look, const QByteArray &name, bool *haveIt) const
+{
+    for (int variant = 1; variant <= 1000; ++variant) {
+        const QByteArray candidateName = Ashvault::backupNameFor(look.datePart, name, variant);
+        if (m_reserved.contains(candidateName))
+            continue;
+        switch (BackupRecords::match(nameFromBytes(candidateName), look.identity)) {
+        case BackupRecords::Match::Same:
+            *haveIt = true;
+            return candidateName;
+        case BackupRecords::Match::Absent:
+            // Unrecorded but there (put into the folder by hand since the start, which
+            // adopts such entries): taken all the same, or the item would wait for it for ever.
+            if (struct stat st = {};
+                m_folderFd < 0 ||
+                (fstatat(m_folderFd, candidateName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT))
+                return candidateName;
+            break;
+        case BackupRecords::Match::Other:
+            break;
+        }
+    }
+    return {};
+}
+
+void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &look, const QByteArray &backupName)
+{
+    lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
+    const QString recordName = nameFromBytes(backupName);
+    // A backup adopted after a crash knows its name only, which here is not the item's.
+    if (backupName != look.datePart + "__" + candidate.name &&
+        BackupRecords::originalName(recordName) != look.itemName)
+        BackupRecords::setOriginalName(recordName, look.itemName);
+    // An info file written after the item arrived still reaches its backup.
+    SeenItem &seenItem = m_memory.seen[look.path];
+    if (!seenItem.originSettled) {
+        if (BackupRecords::origin(recordName))
+            seenItem.originSettled = true;
+        else if (const auto origin =
+                     trashOrigin(m_sources.at(candidate.source), candidate.name, &seenItem.originSettled))
+            BackupRecords::setOrigin(recordName, *origin);
+        else if (nowNs() - seenItem.firstSeenNs > kLateInfoNs)
+            seenItem.originSettled = true;
+    }
+    if (BackupRecords::isIncomplete(recordName))
+        m_incomplete << BackupFailure{look.itemName,
+                                      QStringLiteral("Backed up without the entries that could not be read")};
+}
+
+// An item still arriving (a desktop copying it into the Trash piece by piece) is left for a
+// later pass, but not for ever: one written to without end, or one whose change times lie
+// ahead of the clock, is copied as it stands. Once: while it goes on changing, every pass
+// would add another whole copy of it (and trimming would make room for them by removing
+// other backups); its next backup is of it settled.
+bool BackupPass::waitsToSettle(const Look &look, bool *asItStands)
+{
+    const qint64 now = nowNs();
+    const qint64 latestChangeNs = look.summary->latestChangeNs;
+    if (latestChangeNs > now - qint64(m_tuning.settleSeconds * 1e9) && latestChangeNs <= now) {
+        Unsettled &unsettled = m_memory.unsettled[look.path];
+        if (unsettled.sinceNs == 0)
+            unsettled.sinceNs = now;
+        if (unsettled.copiedAsItStands || now - unsettled.sinceNs < qint64(m_tuning.settleLimitSeconds * 1e9)) {
+            lw_log_level(LogInfo, QStringLiteral("waiting for %@ to settle before backing it up"), look.itemName);
+            m_outcome.retryLater = true;
+            return true;
+        }
+        *asItStands = true;
+        lw_log_level(LogWarning, QStringLiteral("Warning: %@ keeps changing; backing it up as it stands"),
+                     look.itemName);
+    } else if (m_memory.unsettled.remove(look.path) == 0 && latestChangeNs > now) {
+        m_memory.unsettled.insert(look.path, {now, false}); // noted, so the line below is written once
+        lw_log_level(LogInfo, QStringLiteral("%@ has change times ahead of the clock; backing it up now"),
+                     look.itemName);
+    }
+    return false;
+}
+
+BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, const QByteArray &backupName,
+                                  bool asItStands)
+{
+    CopyOptions options;
+    options.keepPartial = true;
+    options.skipUnreadable = true;
+    options.cancel = m_tuning.stopping;
+    CopyResult result;
+    if (m_folderFd >= 0) {
+        result = copyItem(look.path, m_folderFd, backupName, options);
+    } else {
+        result.error = m_folderError;
+        result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(qt_error_string(m_folderError));
+    }
+    if (!result.ok) {
+        if (result.error == ECANCELED)
+            return Copy::Cancelled;
+        if (!statItem(look.path)) {
+            lw_log_level(LogWarning, QStringLiteral("Warning: %@ left the Trash before it could be copied"),
+                         look.itemName);
+            return Copy::Skipped;
+        }
+        if (result.error == EEXIST) {
+            // Something unrecorded stands under that name: the next pass picks another.
+            m_reserved.insert(backupName);
+            m_outcome.retryLater = true;
+            return Copy::Skipped;
+        }
+        lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), look.itemName, result.reason);
+        m_failures << BackupFailure{look.itemName, result.reason};
+        return Copy::Skipped;
+    }
+    if (m_tuning.stepHook)
+        m_tuning.stepHook(Step::Copied, look.path);
+    // The copy read the whole item. Gone from the Trash since: this copy is all that is left
+    // of it and is kept. Still there but changed: it is still arriving.
+    const TreeSummary after = summarizeTree(look.path);
+    if (after.exists && after != *look.summary && !asItStands) {
+        removeItem(m_folderFd, result.partialName);
+        lw_log_level(LogWarning, QStringLiteral("Warning: %@ changed while it was copied; it will be backed up later"),
+                     look.itemName);
+        m_outcome.retryLater = true;
+        return Copy::Skipped;
+    }
+    for (const QByteArray &entry : std::as_const(result.unreadable))
+        lw_log_level(LogWarning, QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
+                     displayPath(entry), look.itemName);
+    if (!result.unreadable.isEmpty())
+        m_incomplete << BackupFailure{
+            look.itemName,
+            makeString(QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
+                       qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
+
+    PendingCopy pending;
+    pending.partialName = result.partialName;
+    pending.backupName = backupName;
+    pending.folder = candidate.stat.type == ItemStat::Type::Directory;
+    pending.itemName = look.itemName;
+    pending.record.name = nameFromBytes(backupName);
+    pending.record.identity = look.identity;
+    pending.record.incomplete = !result.unreadable.isEmpty();
+    if (backupName != look.datePart + "__" + candidate.name)
+        pending.record.originalName = look.itemName;
+    pending.record.origin = trashOrigin(m_sources.at(candidate.source), candidate.name,
+                                        &m_memory.seen[look.path].originSettled);
+    m_batch << pending;
+    m_reserved.insert(backupName);
+    if (asItStands)
+        m_memory.unsettled[look.path].copiedAsItStands = true;
+    return Copy::Done;
+}
+
+// Every copy's data and entries reach the disk before any of them gets its backup name,
+// and the names before the records: a power cut leaves no record of a copy that is not
+// all there.
+void BackupPass::commitBatch()
+{
+    if (m_batch.isEmpty())
+        return;
+    m_sinceCommit.restart();
+    if (syncfs(m_folderFd) < 0)
+        lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
+                     qt_error_string(errno));
+    if (m_tuning.stepHook)
+        m_tuning.stepHook(Step::BeforeCommit, {});
+    QList<BackupRecords::NewRecord> records;
+    QStringList made;
+    for (PendingCopy &pending : m_batch) {
+        const int error = renameNoReplace(m_folderFd, pending.partialName, pending.backupName, pending.folder);
+        if (error != 0) {
+            removeItem(m_folderFd, pending.partialName);
+            lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
+                         qt_error_string(error));
+            continue;
+        }
+        pending.record.made = QDateTime::currentDateTimeUtc();
+        records << pending.record;
+        made << pending.itemName;
+    }
+    fsync(m_folderFd);
+    BackupRecords::append(records);
+    for (const QString &itemName : std::as_const(made))
+        lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
+    m_outcome.copied = m_outcome.copied || !records.isEmpty();
+    m_batch.clear();
+}
+
+// What left the Trash is forgotten.
+void BackupPass::forgetWhatLeft()
+{
+    m_memory.seen.removeIf([&](const auto &entry) { return !m_present.contains(entry.key()); });
+    m_memory.unsettled.removeIf([&](const auto &entry) { return !m_present.contains(entry.key()); });
+    if (m_tuning.stopping && m_tuning.stopping->load())
+        return;
+    QSet<QString> presentNames;
+    QSet<QString> presentPaths;
+    for (const QByteArray &path : std::as_const(m_present)) {
+        presentNames.insert(nameFromBytes(path.mid(path.lastIndexOf('/') + 1)));
+        presentPaths.insert(nameFromBytes(path));
+    }
+    BackupRecords::forgetPutBack(presentPaths, m_listedAt);
+    m_memory.trimmed.keepOnly(presentNames);
+}
