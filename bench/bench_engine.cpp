@@ -1,7 +1,8 @@
 // Engine, store and copy costs, each beside an anchor measured in the same run, with
 // the ratio: folder size against du, the start-up pass against cp -a, a pass over an
 // unchanged Trash against a plain listing of it, trimming against one walk and rm -rf,
-// copies against cp -a --reflink=auto, the settings store's write against a plain
+// copies against cp -a --reflink=auto, restoring many small backups against cp -a and
+// one sync, the settings store's write against a plain
 // write of the same bytes, the running app's memory with and without records, and with
 // the help's web view available (never opened) against none, and once opened.
 //
@@ -9,7 +10,7 @@
 // case that takes too long is stopped without stopping the others.
 //   ashvault_bench                 all cases
 //   ashvault_bench CASE [ARG]      one case: size, startup N, disks N, unchanged, trim, copy,
-//                                  clone, store, memory, webview
+//                                  clone, restore, store, memory, webview
 #include "testsupport.h"
 
 #include <e2e/virtualdisplay.h>
@@ -883,6 +884,60 @@ void benchWebView()
     std::fflush(stdout);
 }
 
+// `ashvault restore '*' --to DIR` of 5,000 one-byte backups (the command line holding
+// the records itself) against cp -a of the backup folder and one sync.
+void benchRestore()
+{
+    EngineSession session;
+    const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+    QDir().mkpath(QFile::decodeName(folder));
+    QStringList names;
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = QStringLiteral("2021-03-07_09.05.02__note %1.txt").arg(i);
+        writeBytes(folder + '/' + name.toUtf8(), "x");
+        names << name;
+    }
+    BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
+        backups = names;
+        for (const QString &name : names)
+            dates.insert(name, QDateTime::currentDateTimeUtc());
+    });
+    userDefaults->synchronize();
+    sync();
+
+    const QString scratch = QDir::homePath() + "/cp-anchor";
+    const double cp = seconds([&] {
+        runTool("cp", {"-a", QFile::decodeName(folder), scratch});
+        sync();
+    });
+    const QString target = QDir::homePath() + "/restored";
+    QDir().mkpath(target);
+    sync();
+    QProcess restore;
+    restore.setStandardOutputFile(QProcess::nullDevice());
+    restore.setStandardErrorFile(QProcess::nullDevice());
+    const double ours = seconds([&] {
+        restore.start(buildDirectory() + "/bin/ashvault", {"restore", "*", "--to", target});
+        restore.waitForFinished(qint64(limitSeconds()) * 1000);
+    });
+    if (restore.state() != QProcess::NotRunning) {
+        restore.kill();
+        restore.waitForFinished();
+        std::printf("%-52s > %7d s   (stopped)\n", "restore --to DIR, 5,000 one-byte backups",
+                    limitSeconds());
+        std::fflush(stdout);
+        return;
+    }
+    report("restore --to DIR, 5,000 one-byte backups", ours, "cp -a of the backup folder, then sync", cp);
+    if (const qsizetype restored =
+            folderEntryNames(QFile::encodeName(target)).value_or(QList<QByteArray>()).size();
+        restored != names.size() || restore.exitCode() != 0)
+        note(QStringLiteral("restored %1 of %2 (exit %3)")
+                 .arg(restored)
+                 .arg(names.size())
+                 .arg(restore.exitCode()));
+}
+
 int runCase(const QString &name, const QString &argument)
 {
     if (name == u"size")
@@ -901,6 +956,8 @@ int runCase(const QString &name, const QString &argument)
         benchCopy();
     else if (name == u"clone")
         benchClone();
+    else if (name == u"restore")
+        benchRestore();
     else if (name == u"store")
         benchStore();
     else if (name == u"memory")
@@ -928,6 +985,7 @@ int main(int argc, char **argv)
                                           {"remove"},
                                           {"copy"},
                                           {"clone"},
+                                          {"restore"},
                                           {"store"},
                                           {"memory"},
                                           {"webview"}};

@@ -389,8 +389,10 @@ bool SingleInstance::handOver(std::chrono::milliseconds timeout)
 
 std::optional<int> SingleInstance::request(const QList<QByteArray> &arguments,
                                            const std::function<void(int, const QByteArray &)> &output,
-                                           std::chrono::milliseconds timeout)
+                                           std::chrono::milliseconds timeout, bool *taken)
 {
+    if (taken)
+        *taken = false;
     QByteArray payload;
     for (const QByteArray &argument : arguments)
         payload += argument + '\0';
@@ -401,6 +403,8 @@ std::optional<int> SingleInstance::request(const QList<QByteArray> &arguments,
         return std::nullopt;
     std::optional<int> status;
     if (sendAll(fd, kRequest + QByteArray::number(payload.size()) + '\n' + payload)) {
+        if (taken)
+            *taken = true;
         char tag = 0;
         qsizetype length = 0;
         while (readFrameHeader(fd, tag, length)) {

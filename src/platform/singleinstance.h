@@ -77,10 +77,11 @@ public:
     // Not the holder: has the holder run a command (arguments as given, opaque here),
     // waiting up to `timeout` for it to answer and then as long as it works. What it
     // writes arrives in `output` (1 standard output, 2 standard error). Its exit status,
-    // or nullopt when no holder took the request or it went away before the end.
+    // or nullopt when no holder took the request or it went away before the end;
+    // *taken (if given) tells which: whether the holder was given the request.
     std::optional<int> request(const QList<QByteArray> &arguments,
                                const std::function<void(int stream, const QByteArray &bytes)> &output,
-                               std::chrono::milliseconds timeout);
+                               std::chrono::milliseconds timeout, bool *taken = nullptr);
     // Stops listening and removes the socket (at exit, before leaving without destructors).
     void close();
 

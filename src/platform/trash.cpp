@@ -189,6 +189,12 @@ bool isOwnFolder(const QByteArray &path, uid_t uid)
     });
 }
 
+// A trash folder of the user's own, with its "files" and "info" fit for use.
+bool isOwnTrash(const QByteArray &path, uid_t uid)
+{
+    return isOwnFolder(path, uid) && trashContentsAreUsable(path, uid);
+}
+
 // "topDir/.Trash", which may hold the users' trash folders.
 bool sharedTrashIsValid(const QByteArray &shared)
 {
@@ -197,6 +203,46 @@ bool sharedTrashIsValid(const QByteArray &shared)
     });
 }
 } // namespace
+
+namespace {
+// What makes the contents of the trash folder open at `trashFd` unfit for the user
+// `uid`; empty when nothing does.
+QString contentsProblem(int trashFd, uid_t uid)
+{
+    struct stat top = {};
+    if (::fstat(trashFd, &top) != 0)
+        return QStringLiteral("it cannot be examined: %1").arg(errorText(errno));
+    for (const char *name : {"files", "info"}) {
+        struct stat st = {};
+        if (::fstatat(trashFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // made with the first item trashed there
+            return QStringLiteral("its \"%1\" folder cannot be examined: %2")
+                .arg(QLatin1String(name), errorText(errno));
+        }
+        const QString problem = S_ISLNK(st.st_mode)       ? QStringLiteral("is a symbolic link")
+                                : !S_ISDIR(st.st_mode)    ? QStringLiteral("is not a folder")
+                                : st.st_uid != uid        ? QStringLiteral("belongs to another user")
+                                : st.st_dev != top.st_dev ? QStringLiteral("is on another disk")
+                                                          : QString();
+        if (!problem.isEmpty())
+            return QStringLiteral("its \"%1\" folder %2").arg(QLatin1String(name), problem);
+    }
+    return {};
+}
+} // namespace
+
+bool trashContentsAreUsable(const QByteArray &trash, uid_t uid)
+{
+    const FdGuard folder(::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return false;
+    const QString problem = contentsProblem(folder.get(), uid);
+    if (!problem.isEmpty())
+        platformLog(
+            4, QStringLiteral("Warning: ignored the trash folder %1: %2").arg(printable(trash), problem));
+    return problem.isEmpty();
+}
 
 std::optional<QByteArray> checkedPath(const QByteArray &path, const QByteArray &topDir, QString *problem)
 {
@@ -408,6 +454,17 @@ QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDat
 PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, const QDateTime &deletionDate,
                        const Placer &place, const QByteArray &topDir)
 {
+    const FdGuard folder(makeFolder(trash) ? ::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                           : -1);
+    if (folder.get() < 0)
+        return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
+                                           .arg(printable(originalPath), printable(trash), errorText(errno))};
+    return putIntoTrash(folder.get(), trash, originalPath, deletionDate, place, topDir);
+}
+
+PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
+                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir)
+{
     const auto failure = [&](const QString &why) {
         return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
                                            .arg(printable(originalPath), printable(trash), why)};
@@ -419,12 +476,14 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
     if (!deletionDate.isValid())
         return failure(QStringLiteral("the deletion date is not valid"));
     const QByteArray filesPath = joined(trash, "files");
-    const QByteArray infoPath = joined(trash, "info");
-    for (const QByteArray &folder : {trash, filesPath, infoPath})
-        if (!makeFolder(folder))
-            return failure(QStringLiteral("cannot make %1: %2").arg(printable(folder), errorText(errno)));
-    const FdGuard files(::open(filesPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const FdGuard infos(::open(infoPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    for (const char *folder : {"files", "info"})
+        if (::mkdirat(trashFd, folder, 0700) != 0 && errno != EEXIST)
+            return failure(
+                QStringLiteral("cannot make %1: %2").arg(printable(joined(trash, folder)), errorText(errno)));
+    if (const QString problem = contentsProblem(trashFd, ::geteuid()); !problem.isEmpty())
+        return failure(problem);
+    const FdGuard files(::openat(trashFd, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FdGuard infos(::openat(trashFd, "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (files.get() < 0 || infos.get() < 0)
         return failure(QStringLiteral("cannot open its folders: %1").arg(errorText(errno)));
 
@@ -465,7 +524,7 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
             return failure(QStringLiteral("cannot write its info file: %1").arg(errorText(error)));
         }
         QString placeError;
-        if (!place(joined(filesPath, name), &placeError)) {
+        if (!place(files.get(), name, joined(filesPath, name), &placeError)) {
             dropInfo();
             return failure(placeError);
         }
@@ -476,16 +535,16 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
 
 Placer moveItem(const QByteArray &item)
 {
-    return [item](const QByteArray &target, QString *error) {
-        if (::renameat2(AT_FDCWD, item.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return [item](int filesFd, const QByteArray &name, const QByteArray &, QString *error) {
+        if (::renameat2(AT_FDCWD, item.constData(), filesFd, name.constData(), RENAME_NOREPLACE) == 0)
             return true;
         int code = errno;
         if (code == EINVAL || code == ENOSYS) {
             // The file system cannot refuse to replace: look first.
             struct stat st = {};
-            if (::lstat(target.constData(), &st) == 0)
+            if (::fstatat(filesFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                 code = EEXIST;
-            else if (::rename(item.constData(), target.constData()) == 0)
+            else if (::renameat(AT_FDCWD, item.constData(), filesFd, name.constData()) == 0)
                 return true;
             else
                 code = errno;
@@ -500,9 +559,9 @@ QList<QByteArray> trashFoldersOfTopDir(const QByteArray &topDir, uid_t uid)
     QList<QByteArray> folders;
     const QByteArray uidText = QByteArray::number(qulonglong(uid));
     if (const QByteArray shared = joined(topDir, ".Trash"); sharedTrashIsValid(shared))
-        if (const QByteArray own = joined(shared, uidText); isOwnFolder(own, uid))
+        if (const QByteArray own = joined(shared, uidText); isOwnTrash(own, uid))
             folders << own;
-    if (const QByteArray own = joined(topDir, ".Trash-" + uidText); isOwnFolder(own, uid))
+    if (const QByteArray own = joined(topDir, ".Trash-" + uidText); isOwnTrash(own, uid))
         folders << own;
     return folders;
 }
@@ -512,7 +571,7 @@ std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t 
     const QByteArray uidText = QByteArray::number(qulonglong(uid));
     if (const QByteArray shared = joined(topDir, ".Trash"); sharedTrashIsValid(shared)) {
         const QByteArray own = joined(shared, uidText);
-        if (makeFolder(own) && isOwnFolder(own, uid))
+        if (makeFolder(own) && isOwnTrash(own, uid))
             return own;
     }
     const QByteArray own = joined(topDir, ".Trash-" + uidText);
@@ -520,7 +579,7 @@ std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t 
         *error = QStringLiteral("cannot make the trash folder %1: %2").arg(printable(own), errorText(errno));
         return std::nullopt;
     }
-    if (!isOwnFolder(own, uid)) {
+    if (!isOwnTrash(own, uid)) {
         *error = QStringLiteral("the trash folder %1 cannot be used").arg(printable(own));
         return std::nullopt;
     }

@@ -61,9 +61,11 @@ std::optional<QByteArray> decodePath(const QByteArray &value);
 QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDate,
                     const QByteArray &topDir = {});
 
-// Puts something at `target` (a path that does not exist yet) without replacing
-// anything; false with *error set when it could not.
-using Placer = std::function<bool(const QByteArray &target, QString *error)>;
+// Puts something at `name` in the folder `filesFd` (`target` is that path, for
+// messages), where nothing is yet, without replacing anything; false with *error set
+// when it could not.
+using Placer =
+    std::function<bool(int filesFd, const QByteArray &name, const QByteArray &target, QString *error)>;
 
 struct PutResult
 {
@@ -79,14 +81,26 @@ struct PutResult
 // taken.
 PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, const QDateTime &deletionDate,
                        const Placer &place, const QByteArray &topDir = {});
+// The same into the trash folder open at `trashFd` (`trash` is its path, for messages):
+// nothing is resolved by path, so a folder found beneath a disk's top stays the one used.
+// Its "files" and "info" must be fit for use (trashContentsAreUsable).
+PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
+                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir = {});
 // A placer that moves `item` (same file system) without replacing anything.
 Placer moveItem(const QByteArray &item);
+
+// Whether the "files" and "info" folders of the trash folder `trash` may be used by the
+// user `uid`: each, where it exists, a real folder (not a link) of the user's on the
+// same disk as `trash`. Otherwise the whole trash is ignored, with one log line: what
+// a link leads to is not what was trashed. The home trash is held to it too.
+bool trashContentsAreUsable(const QByteArray &trash, uid_t uid);
 
 // The trash folders of the disk whose top folder is `topDir` for the user `uid`, the
 // ones that exist and may be used: "topDir/.Trash/UID" when "topDir/.Trash" is a real
 // folder (not a link) with the sticky bit, and "topDir/.Trash-UID"; each must be a
-// real folder owned by the user. An invalid "topDir/.Trash" is ignored with one log
-// line; so is a trash folder owned by someone else or replaced by a link.
+// real folder owned by the user, with usable contents (trashContentsAreUsable). An
+// invalid "topDir/.Trash" is ignored with one log line; so is a trash folder owned by
+// someone else or replaced by a link, or whose "files" or "info" is.
 QList<QByteArray> trashFoldersOfTopDir(const QByteArray &topDir, uid_t uid);
 
 // The trash folder on that disk to put items into: the shared one's folder of the

@@ -7,6 +7,7 @@
 #include <platform/trash.h>
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <lumakit/foundation/fileoperations.h>
@@ -284,6 +285,32 @@ private Q_SLOTS:
         // Unchanged, it is the same item: nothing more.
         runPass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    void aHomeTrashWhoseFilesOrInfoIsALinkIsNotBackedUpThrough_data()
+    {
+        QTest::addColumn<bool>("filesLinked");
+        QTest::newRow("files") << true;
+        QTest::newRow("info") << false;
+    }
+    void aHomeTrashWhoseFilesOrInfoIsALinkIsNotBackedUpThrough()
+    {
+        QFETCH(bool, filesLinked);
+        const QByteArray elsewhere = QFile::encodeName(QDir::homePath()) + "/Documents";
+        QVERIFY(QDir().mkpath(QFile::decodeName(elsewhere)));
+        const auto cleanUp = qScopeGuard([&] {
+            removeItem(elsewhere);
+            EngineFixture::reset();
+        });
+        EngineFixture::writeFile(elsewhere + "/documents", "the user's own");
+        const QByteArray linked = filesLinked ? EngineFixture::trash() : EngineFixture::trashInfo();
+        QVERIFY(removeItem(linked));
+        QCOMPARE(symlink(elsewhere.constData(), linked.constData()), 0);
+        if (!filesLinked)
+            EngineFixture::writeFile(EngineFixture::trash() + "/documents", "trashed");
+        auto owner = makeEngine();
+        runPass(*owner);
+        QCOMPARE(BackupRecords::backups(), QStringList());
     }
 
     void theTrashsWordOnWhereAnItemCameFromGoesWithItsBackup()

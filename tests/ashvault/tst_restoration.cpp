@@ -178,6 +178,53 @@ private Q_SLOTS:
         }
     }
 
+    void batchedRestoresTakeTheirNamesAtTheFlushAndReplaceNothing_data()
+    {
+        QTest::addColumn<bool>("keepBoth");
+        QTest::newRow("refuse") << false;
+        QTest::newRow("keep both") << true;
+    }
+    void batchedRestoresTakeTheirNamesAtTheFlushAndReplaceNothing()
+    {
+        QFETCH(bool, keepBoth);
+        const QString a = addBackup("a.txt", "backup a");
+        const QString b = addBackup("b.txt", "backup b");
+        const QByteArray out = home() + "/out";
+        QVERIFY(QDir().mkpath(QFile::decodeName(out)));
+        const auto cleanUp = qScopeGuard([&] { removeItem(out); });
+        Restoration::Batch batch;
+        Restoration::Options options;
+        options.batch = &batch;
+        options.conflict = keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
+        for (const auto &[record, name] :
+             {std::pair{a, "a.txt"}, std::pair{a, "a.txt"}, std::pair{b, "b.txt"}})
+            QCOMPARE(Restoration::restore(record, out + '/' + name, options).status,
+                     Restoration::Outcome::Status::Waiting);
+        // Nothing under its name before the flush; what appears meanwhile stays as it is.
+        QCOMPARE(Restoration::keepBothName(out, "a.txt", false), QByteArray("a (restored).txt"));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(out) + "/a.txt"));
+        QVERIFY(writeFile(out + "/b.txt", "the user's"));
+
+        const QList<Restoration::Batch::Done> done = batch.flush();
+        using Status = Restoration::Outcome::Status;
+        QCOMPARE(done.size(), 3);
+        QCOMPARE(done.at(0).outcome.status, Status::Restored);
+        QCOMPARE(done.at(0).outcome.target, out + "/a.txt");
+        QCOMPARE(done.at(1).outcome.status, keepBoth ? Status::Restored : Status::Exists);
+        QCOMPARE(done.at(1).outcome.target, out + (keepBoth ? "/a (restored).txt" : "/a.txt"));
+        QCOMPARE(done.at(2).outcome.status, keepBoth ? Status::Restored : Status::Exists);
+        QCOMPARE(EngineFixture::readFile(out + "/b.txt"), QByteArray("the user's"));
+        if (keepBoth)
+            QCOMPARE(EngineFixture::readFile(out + "/b (restored).txt"), QByteArray("backup b"));
+        QCOMPARE(EngineFixture::readFile(out + "/a.txt"), QByteArray("backup a"));
+        // No unfinished copy left, no note of one.
+        QCOMPARE(folderEntryNames(out)->size(), keepBoth ? 4 : 2);
+        for (const QByteArray &name :
+             folderEntryNames(EngineFixture::backups()).value_or(QList<QByteArray>()))
+            QVERIFY2(!name.startsWith('.'), name.constData());
+        QVERIFY(batch.isEmpty());
+    }
+
     void putBackLeavesAValidInfoFileAndNoSecondBackup()
     {
         const QByteArray original = home() + "/Documents/plan 100%.odt";

@@ -52,6 +52,32 @@ QByteArray contents(const QByteArray &path)
 
 qsizetype backupCount() { return entries(AppRunner::backupFolder()).size(); }
 
+// A backup that takes a while to restore (many small files), recorded as trashed from
+// `originalPath`.
+void addBigBackup(const QString &originalPath)
+{
+    const QString record = "2026-03-04_05.06.07__Big";
+    const QByteArray big = QFile::encodeName(AppRunner::backupFolder() + "/" + record);
+    QVERIFY(QDir().mkpath(QFile::decodeName(big)));
+    for (int i = 0; i < 20000; ++i)
+        makeFile(big + "/" + QByteArray::number(i), "x");
+    const QDateTime deleted = QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate);
+    AppRunner::writePrefs({{kBackupsKey, QStringList{record}},
+                           {kBackupDatesKey, QVariantMap{{record, deleted}}},
+                           {kBackupInfoKey, QVariantMap{{record, QVariantMap{{"OriginalPath", originalPath},
+                                                                             {"DeletionDate", deleted}}}}}});
+}
+
+// The unfinished copies in `folder`.
+QList<QByteArray> partials(const QString &folder)
+{
+    QList<QByteArray> found;
+    for (const QByteArray &name : entries(folder))
+        if (name.startsWith(partialCopyPrefix()))
+            found << name;
+    return found;
+}
+
 // The headless instance answers commands once it listens.
 bool instanceAnswers()
 {
@@ -294,51 +320,67 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("restore into a folder") << "restore";
+        QTest::newRow("restore in place, its folders made") << "restore in place";
         QTest::newRow("put back into the Trash") << "put-back";
     }
     void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain()
     {
         QFETCH(QString, command);
         const bool putBack = command == "put-back";
-        // A backup that takes a while to restore: many small files.
-        const QString record = "2026-03-04_05.06.07__Big";
-        const QByteArray big = QFile::encodeName(AppRunner::backupFolder() + "/" + record);
-        QVERIFY(QDir().mkpath(QFile::decodeName(big)));
-        for (int i = 0; i < 20000; ++i)
-            makeFile(big + "/" + QByteArray::number(i), "x");
-        const QDateTime deleted = QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate);
-        AppRunner::writePrefs(
-            {{kBackupsKey, QStringList{record}},
-             {kBackupDatesKey, QVariantMap{{record, deleted}}},
-             {kBackupInfoKey, QVariantMap{{record, QVariantMap{{"OriginalPath", AppRunner::dataHome() + "/Big"},
-                                                               {"DeletionDate", deleted}}}}}});
-        const QString target = putBack ? AppRunner::trashFiles() : AppRunner::dataHome() + "/restored";
-        QVERIFY(QDir().mkpath(target));
-        const auto partials = [&] {
-            QList<QByteArray> found;
-            for (const QByteArray &name : entries(target))
-                if (name.startsWith(partialCopyPrefix()))
-                    found << name;
-            return found;
-        };
+        const bool inPlace = command == "restore in place";
+        // Where it was is gone: a restore in place makes the folders again.
+        const QString target = putBack   ? AppRunner::trashFiles()
+                               : inPlace ? AppRunner::dataHome() + "/gone/deeper"
+                                         : AppRunner::dataHome() + "/restored";
+        addBigBackup(target + "/Big");
+        if (!inPlace)
+            QVERIFY(QDir().mkpath(target));
         QProcess restore;
         restore.start(buildDirectory() + "/bin/ashvault",
-                      putBack ? QStringList{command, "Big"} : QStringList{command, "Big", "--to", target});
+                      putBack   ? QStringList{"put-back", "Big"}
+                      : inPlace ? QStringList{"restore", "Big"}
+                                : QStringList{"restore", "Big", "--to", target});
         QVERIFY(restore.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!partials().isEmpty() || restore.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning,
+                                 30000);
         if (restore.state() == QProcess::NotRunning)
             QSKIP("the restore ended before it could be interrupted");
         restore.kill();
         QVERIFY(restore.waitForFinished(10000));
-        QVERIFY(!partials().isEmpty());
+        QVERIFY(!partials(target).isEmpty());
 
         QCOMPARE(ashvault({"list"}).exitCode, 0);
         QCOMPARE(entries(target), QList<QByteArray>());
+        // The folders it made for the copy go with it.
+        if (inPlace)
+            QVERIFY(!QFileInfo::exists(AppRunner::dataHome() + "/gone"));
         // The info file written before the copy goes with it: no entry of the Trash without its item.
         if (putBack)
             QCOMPARE(entries(AppRunner::dataHome() + "/Trash/info"), QList<QByteArray>());
         for (const QByteArray &name : entries(AppRunner::backupFolder()))
             QVERIFY2(!name.startsWith('.'), name.constData());
+    }
+
+    void theClientSaysSoWhenTheInstanceStopsWhileRestoring()
+    {
+        const QString target = AppRunner::dataHome() + "/restored";
+        addBigBackup(target + "/Big");
+        QVERIFY(QDir().mkpath(target));
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        QProcess restore;
+        restore.start(buildDirectory() + "/bin/ashvault", {"restore", "Big", "--to", target});
+        QVERIFY(restore.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning,
+                                 30000);
+        if (restore.state() == QProcess::NotRunning)
+            QSKIP("the restore ended before it could be interrupted");
+        QCOMPARE(::kill(pid_t(app.process().processId()), SIGKILL), 0);
+        QVERIFY(restore.waitForFinished(20000));
+        QCOMPARE(restore.exitCode(), 1);
+        const QByteArray said = restore.readAllStandardError();
+        QVERIFY2(said.contains("Ashvault stopped while restoring"), said.constData());
     }
 
     void headlessTakesTheOneInstanceLock()

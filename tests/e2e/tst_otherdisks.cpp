@@ -85,6 +85,87 @@ private Q_SLOTS:
         QCOMPARE(entries(AppRunner::backupFolder()).size(), 2);
     }
 
+    void aRestoreInPlaceNeverLeavesTheDiskThroughALink()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to mount a disk image");
+        LoopDisk disk(QDir::homePath() + "/stick", 16);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QByteArray top = disk.bytes();
+        const QByteArray uid = QByteArray::number(getuid());
+        trashOnDisk(top, top + "/.Trash-" + uid, "apps/autostart/launch.desktop",
+                    "[Desktop Entry]\nExec=harm\n");
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        {
+            AppRunner app;
+            app.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!recordedOrigin("launch.desktop").isEmpty(), 20000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        // Whoever writes the disk turns the item's folder into a link to the user's settings.
+        const QByteArray config = QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME"));
+        QVERIFY(!config.isEmpty());
+        QCOMPARE(symlink(config.constData(), (top + "/apps").constData()), 0);
+
+        const ProcessResult refused =
+            runProcess(buildDirectory() + "/bin/ashvault", {"restore", "launch.desktop"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("leaves the disk"), refused.err.constData());
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(config) + "/autostart"));
+        // The backup stays, for a restore into a folder of the user's choice.
+        const ProcessResult elsewhere =
+            runProcess(buildDirectory() + "/bin/ashvault",
+                       {"restore", "launch.desktop", "--to", QFile::decodeName(staging())});
+        QCOMPARE(elsewhere.exitCode, 0);
+        QVERIFY(QFileInfo::exists(QFile::decodeName(staging()) + "/launch.desktop"));
+    }
+
+    void aDiskTrashWhoseFilesOrInfoIsALinkIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("linked");
+        QTest::newRow("files") << QByteArray("files");
+        QTest::newRow("info") << QByteArray("info");
+    }
+    void aDiskTrashWhoseFilesOrInfoIsALinkIsIgnored()
+    {
+        QFETCH(QByteArray, linked);
+        if (geteuid() != 0)
+            QSKIP("needs root to mount a disk image");
+        LoopDisk disk(QDir::homePath() + "/shared-drive", 16);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QByteArray top = disk.bytes();
+        const QByteArray trash = top + "/.Trash-" + QByteArray::number(getuid());
+        // The user's own documents, off the disk, and a Trash on it whose folder leads there.
+        const QByteArray documents = QFile::encodeName(QDir::homePath()) + "/Documents";
+        QVERIFY(QDir().mkpath(QFile::decodeName(documents)));
+        makeFile(documents + "/documents", "the user's own");
+        QVERIFY(mkdir(trash.constData(), 0700) == 0);
+        for (const char *folder : {"files", "info"}) {
+            if (linked == folder)
+                QCOMPARE(symlink(documents.constData(), (trash + '/' + folder).constData()), 0);
+            else
+                QCOMPARE(mkdir((trash + '/' + folder).constData(), 0700), 0);
+        }
+        if (linked == "info")
+            makeFile(trash + "/files/documents", "on the disk");
+        // Trashed last, so the pass copies it after anything of the disk's Trash.
+        makeFile(staging() + "/control.txt", "control");
+        trashItem(staging() + "/control.txt");
+
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            AppRunner::readPrefs().value(kBackupsKey).toStringList().join('|').contains("control.txt"),
+            20000);
+        QCOMPARE(app.terminate(), 0);
+        const QStringList backups = AppRunner::readPrefs().value(kBackupsKey).toStringList();
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(entries(AppRunner::backupFolder()).size(), 1);
+    }
+
     void aRemovableDiskIsLeftAloneUntilTheUserCoversIt()
     {
         if (geteuid() != 0)

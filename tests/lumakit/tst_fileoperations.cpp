@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -250,6 +251,8 @@ private slots:
     void removeReportsMissingItem();
     void removesLeftoverPartials();
     void statItemSeesChanges();
+    void opensFoldersOnlyBeneathTheTop_data();
+    void opensFoldersOnlyBeneathTheTop();
 
 private:
     QByteArray m_root;
@@ -1033,6 +1036,58 @@ void TestFileOperations::statItemSeesChanges()
     QCOMPARE(statItem(folder, "growing"), statItem(file));
     close(folder);
     QVERIFY(!statItem(join(m_source, "missing")).has_value());
+}
+
+void TestFileOperations::opensFoldersOnlyBeneathTheTop_data()
+{
+    QTest::addColumn<bool>("walk");       // as where the kernel has no openat2
+    QTest::addColumn<QByteArray>("path"); // beneath "source", which holds "inside/" and the links below
+    QTest::addColumn<int>("made");        // -1: refused as leaving the top
+    for (const bool walk : {false, true}) {
+        const char *way = walk ? "walk" : "openat2";
+        QTest::addRow("%s: there", way) << walk << QByteArray("inside") << 0;
+        QTest::addRow("%s: made", way) << walk << QByteArray("inside/new/newer") << 2;
+        QTest::addRow("%s: absolute link out", way) << walk << QByteArray("out/new") << -1;
+        QTest::addRow("%s: relative link out", way) << walk << QByteArray("up/target/new") << -1;
+        QTest::addRow("%s: dot-dot", way) << walk << QByteArray("inside/../../target") << -1;
+        QTest::addRow("%s: link through /proc", way) << walk << QByteArray("magic/new") << -1;
+        // A link that stays beneath is followed where the kernel can tell; the walk follows none.
+        QTest::addRow("%s: link within", way) << walk << QByteArray("within/new") << (walk ? -1 : 1);
+    }
+}
+
+void TestFileOperations::opensFoldersOnlyBeneathTheTop()
+{
+    QFETCH(bool, walk);
+    QFETCH(QByteArray, path);
+    QFETCH(int, made);
+    QCOMPARE(mkdir(join(m_source, "inside").constData(), 0755), 0);
+    QCOMPARE(symlink(m_target.constData(), join(m_source, "out").constData()), 0);
+    QCOMPARE(symlink("..", join(m_source, "up").constData()), 0);
+    QCOMPARE(symlink("inside", join(m_source, "within").constData()), 0);
+    QCOMPARE(symlink("/proc/self/cwd", join(m_source, "magic").constData()), 0);
+    QCOMPARE(chdir(m_target.constData()), 0);
+    setOpenFolderBeneathWalksForTesting(walk);
+    const auto restore = qScopeGuard([] {
+        setOpenFolderBeneathWalksForTesting(false);
+        QCOMPARE(chdir("/"), 0);
+    });
+    const FileDescriptor top(open(m_source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    int madeHere = -1;
+    const FileDescriptor folder(openFolderBeneath(top.get(), path, true, &madeHere));
+    const int error = errno;
+    if (made < 0) {
+        QVERIFY(!folder.isOpen());
+        QVERIFY2(error == EXDEV || error == ELOOP, strerror(error));
+        QCOMPARE(madeHere, 0);
+    } else {
+        QVERIFY2(folder.isOpen(), strerror(error));
+        QCOMPARE(madeHere, made);
+        QCOMPARE(statItem(folder.get(), ".")->inode, statItem(join(m_source, path))->inode);
+    }
+    // Nothing was made off the top.
+    QCOMPARE(entries(m_target), QList<QByteArray>());
 }
 
 ASHVAULT_TEST_MAIN(TestFileOperations)

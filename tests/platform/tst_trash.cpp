@@ -282,7 +282,8 @@ private Q_SLOTS:
     void failedPlacementTakesItsInfoBack()
     {
         const Trash::PutResult result = Trash::putIntoTrash(
-            m_trash, "/home/u/a", QDateTime::currentDateTime(), [](const QByteArray &target, QString *error) {
+            m_trash, "/home/u/a", QDateTime::currentDateTime(),
+            [](int, const QByteArray &, const QByteArray &target, QString *error) {
                 // The info file is in place before the item is.
                 if (!exists(target.left(target.lastIndexOf("/files/")) + "/info/a.trashinfo"))
                     *error = QStringLiteral("no info first");
@@ -383,6 +384,45 @@ private Q_SLOTS:
         takeLog();
         QVERIFY(!Trash::trashFoldersOfTopDir(top, getuid()).contains(top + "/.Trash-" + uid));
         QCOMPARE(takeLog().size(), logLines + 1);
+    }
+
+    void aTrashWhoseFilesOrInfoIsNoFolderOfTheUsersIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QString>("kind");
+        for (const char *folder : {"files", "info"}) {
+            QTest::addRow("%s a link", folder) << QByteArray(folder) << "link";
+            QTest::addRow("%s a file", folder) << QByteArray(folder) << "file";
+            QTest::addRow("%s of another user", folder) << QByteArray(folder) << "other user";
+        }
+    }
+    void aTrashWhoseFilesOrInfoIsNoFolderOfTheUsersIsIgnored()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, kind);
+        if (kind == "other user" && geteuid() != 0)
+            QSKIP("needs root to give a folder away");
+        const QByteArray top = m_root + "/disk";
+        const QByteArray trash = top + "/.Trash-" + QByteArray::number(getuid());
+        QVERIFY(QDir().mkpath(QFile::decodeName(trash + "/files")) &&
+                QDir().mkpath(QFile::decodeName(trash + "/info")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(m_root + "/Documents")));
+        const QByteArray path = trash + '/' + folder;
+        if (kind == "link") {
+            QCOMPARE(::rmdir(path.constData()), 0);
+            QCOMPARE(::symlink((m_root + "/Documents").constData(), path.constData()), 0);
+        } else if (kind == "file") {
+            QCOMPARE(::rmdir(path.constData()), 0);
+            QVERIFY(writeFile(path, ""));
+        } else {
+            QCOMPARE(::chown(path.constData(), 4242, 4242), 0);
+        }
+        takeLog();
+        QCOMPARE(Trash::trashFoldersOfTopDir(top, getuid()), QList<QByteArray>());
+        QCOMPARE(takeLog().size(), 1);
+        QVERIFY(!Trash::trashContentsAreUsable(trash, getuid()));
+        QString error;
+        QVERIFY(!Trash::trashFolderForWriting(top, getuid(), &error));
     }
 
 private:

@@ -167,6 +167,8 @@ struct MainWindowController::Copy
     std::atomic<bool> cancel{false};
     std::atomic<quint64> bytes{0}; // copied so far
     Restoration::Outcome result;
+    // Outcomes of restores that waited in the batch, flushed after this copy.
+    QList<Restoration::Batch::Done> flushed;
     std::mutex lock;
     std::condition_variable finished;
     bool done = false; // guarded by lock
@@ -763,8 +765,10 @@ void MainWindowController::restoreNext()
     m_copy = copy;
     {
         QMutexLocker lock(&g_copyHookLock);
-        dispatch_async_back([copy, job, hook = g_copyHook, self] {
+        dispatch_async_back([copy, job, hook = g_copyHook, self, restores = m_batch.restores,
+                             last = m_restoreQueue.isEmpty()] {
             Restoration::Options options;
+            options.batch = restores.get();
             options.cancel = &copy->cancel;
             options.conflict = job.keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
             options.progress = [&bytes = copy->bytes](quint64 copied) { bytes = copied; };
@@ -791,9 +795,14 @@ void MainWindowController::restoreNext()
                 break;
             }
             }
+            // The waiting restores get their names at the end, when cancelled and now and then.
+            QList<Restoration::Batch::Done> flushed;
+            if (last || copy->cancel.load() || restores->isDue())
+                flushed = restores->flush();
             {
                 const std::lock_guard lock(copy->lock);
                 copy->result = std::move(result);
+                copy->flushed = std::move(flushed);
                 copy->done = true;
             }
             copy->finished.notify_all();
@@ -813,32 +822,43 @@ void MainWindowController::copyFinished(const std::shared_ptr<Copy> &copy, const
     ++m_batch.progress.done;
     m_batch.progress.bytesDone += copy->bytes.load();
     const Restoration::Outcome &result = copy->result; // written before `done`, read after it
-    const QPointer<MainWindowController> self(this);
-    using Status = Restoration::Outcome::Status;
-    if (result.status == Status::Cancelled) {
+    if (result.status == Restoration::Outcome::Status::Cancelled)
         m_restoreQueue.clear();
-    } else if (result.status != Status::Restored && !m_quitting) {
-        if (job.kind == Job::Kind::PutBack) {
-            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name), result.reason);
-        } else if (m_batch.failed) {
-            // One alert per batch: a thousand items that all fail must not ask a thousand
-            // times, each question blocking the sheet's Cancel and the tray's Quit.
-            m_failures << makeString(QStringLiteral("%@: %@"), shownName(job.name),
-                                     result.status == Status::Exists
-                                         ? tr("an item is already at %1").arg(shownPath(result.target))
-                                         : result.reason);
-        } else {
-            m_batch.failed = true;
-            // Something there already (also one made while the copy ran): it stays as it is.
-            if (result.status == Status::Exists)
-                alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))), QStringLiteral("OK"));
-            else
-                alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
-            if (!self)
-                return;
-        }
-    }
+    else if (!noteFailure(job.name, job.kind == Job::Kind::PutBack, result))
+        return;
+    for (const Restoration::Batch::Done &done : std::as_const(copy->flushed))
+        if (!noteFailure(done.record, false, done.outcome))
+            return;
     restoreNext();
+}
+
+// False when the controller went while its alert was up.
+bool MainWindowController::noteFailure(const QString &name, bool putBack, const Restoration::Outcome &result)
+{
+    using Status = Restoration::Outcome::Status;
+    if (result.status == Status::Restored || result.status == Status::Waiting || m_quitting)
+        return true;
+    const QPointer<MainWindowController> self(this);
+    if (putBack) {
+        m_failures << makeString(QStringLiteral("%@: %@"), shownName(name), result.reason);
+    } else if (m_batch.failed) {
+        // One alert per batch: a thousand items that all fail must not ask a thousand
+        // times, each question blocking the sheet's Cancel and the tray's Quit.
+        m_failures << makeString(QStringLiteral("%@: %@"), shownName(name),
+                                 result.status == Status::Exists
+                                     ? tr("an item is already at %1").arg(shownPath(result.target))
+                                     : result.reason);
+    } else {
+        m_batch.failed = true;
+        // Something there already (also one made while the copy ran): it stays as it is.
+        if (result.status == Status::Exists)
+            alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))),
+                            QStringLiteral("OK"));
+        else
+            alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)),
+                            QStringLiteral("D'Oh"));
+    }
+    return bool(self);
 }
 
 void MainWindowController::endRestore()

@@ -3,6 +3,7 @@
 #include "backupstablemodel.h"
 #include "batchprogress.h"
 
+#include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/fileoperations.h>
 
 #include <QLabel>
@@ -162,6 +163,7 @@ private:
     void startJobs(const QList<Job> &jobs);
     void restoreNext();
     void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
+    bool noteFailure(const QString &name, bool putBack, const Restoration::Outcome &result);
     void endRestore();
     void showProgress();
     void showProgressLater();
@@ -189,6 +191,8 @@ private:
         bool failed = false; // a restore's first failure was alerted
         BatchProgress progress;
         QPointer<QWidget> sheet; // the window showing the sheet, once shown
+        // Its restores, flushed to disk together; used by the background copies in turn.
+        std::shared_ptr<Restoration::Batch> restores = std::make_shared<Restoration::Batch>();
     };
     Batch m_batch;
     quint64 m_batchCount = 0;

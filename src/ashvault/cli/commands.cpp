@@ -316,18 +316,20 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
     const std::optional<QList<Backup>> backups = select(targets->patterns, context);
     if (!backups)
         return 1;
+    // Many small backups restore at the pace of one flush of the disk per batch.
+    Restoration::Batch batch;
     Restoration::Options options;
+    options.batch = &batch;
     if (targets->keepBoth)
         options.conflict = Restoration::Conflict::KeepBoth;
     int result = 0;
-    for (const Backup &backup : *backups) {
-        const Restoration::Outcome outcome =
-            targets->folder ? Restoration::restore(backup.record, *targets->folder + '/' + backup.name, options)
-                            : Restoration::restoreInPlace(backup.record, options);
-        const QByteArray shownName = printable(backup.record.toUtf8());
+    const auto tell = [&](const QString &record, const Restoration::Outcome &outcome) {
+        const QByteArray shownName = printable(record.toUtf8());
         switch (outcome.status) {
+        case Restoration::Outcome::Status::Waiting:
+            break;
         case Restoration::Outcome::Status::Restored:
-            context.out("Restored " + printable(outcome.target) + incompleteNote(backup.record) + '\n');
+            context.out("Restored " + printable(outcome.target) + incompleteNote(record) + '\n');
             break;
         case Restoration::Outcome::Status::Exists:
             fail(context, "not restored " + shownName + ": " + printable(outcome.target) +
@@ -340,7 +342,20 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             result = 1;
             break;
         }
+    };
+    const auto flush = [&] {
+        for (const Restoration::Batch::Done &done : batch.flush())
+            tell(done.record, done.outcome);
+    };
+    for (const Backup &backup : *backups) {
+        tell(backup.record,
+             targets->folder
+                 ? Restoration::restore(backup.record, *targets->folder + '/' + backup.name, options)
+                 : Restoration::restoreInPlace(backup.record, options));
+        if (batch.isDue())
+            flush();
     }
+    flush();
     return result;
 }
 
@@ -420,12 +435,24 @@ int runCommandLine(const QList<QByteArray> &arguments)
     if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
         QList<QByteArray> request{context.workingFolder, context.colour ? "colour" : "plain"};
         request += arguments;
+        bool taken = false;
+        const QByteArray command = arguments.value(0);
         const std::optional<int> status = instance.request(
-            request, [](int stream, const QByteArray &bytes) { writeTo(stream == 2 ? stderr : stdout, bytes); },
-            kInstanceAnswer);
+            request,
+            [](int stream, const QByteArray &bytes) { writeTo(stream == 2 ? stderr : stdout, bytes); },
+            kInstanceAnswer, &taken);
         if (status)
             return *status;
-        fail(context, "Ashvault is running but did not carry out the command; try again when it has started");
+        if (!taken)
+            fail(context,
+                 "Ashvault is running but did not carry out the command; try again when it has started");
+        else if (command == "restore" || command == "put-back")
+            fail(context,
+                 "Ashvault stopped while " + QByteArray(command == "restore" ? "restoring" : "putting back") +
+                     ": what it reported above is done; an unfinished copy is removed when it starts "
+                     "again; run the command again for the rest");
+        else
+            fail(context, "Ashvault stopped before it finished the command; run it again");
         return 1;
     }
 

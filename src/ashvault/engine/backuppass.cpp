@@ -10,7 +10,6 @@
 #include <lumakit/foundation/makestring.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
-#include <platform/standardfolders.h>
 #include <platform/trash.h>
 
 #include <QFile>
@@ -142,7 +141,7 @@ BackupPass::Outcome BackupPass::run()
 // user has not chosen to protect is offered once.
 void BackupPass::findTrashes()
 {
-    m_sources = {{QFile::encodeName(StandardFolders::trashFolder()), {}}};
+    m_sources = TrashDisks::home();
     for (const TrashDisks::Disk &disk : TrashDisks::find(MountTable::read())) {
         for (const QByteArray &trashFolder : disk.trashes) {
             if (disk.covered) {

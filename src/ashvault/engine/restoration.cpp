@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 
 #include <platform/mounttable.h>
 
@@ -36,15 +37,17 @@ std::pair<QByteArray, QByteArray> split(const QByteArray &path)
 }
 
 // Makes the missing folders of an absolute path, as a shell's mkdir -p would; the
-// error of the first that could not be made.
-int makeFolders(const QByteArray &path)
+// error of the first that could not be made. *made counts those it made.
+int makeFolders(const QByteArray &path, int *made)
 {
     QByteArray sofar;
     for (const QByteArray &component : path.split('/')) {
         if (component.isEmpty())
             continue;
         sofar += '/' + component;
-        if (::mkdir(sofar.constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(sofar.constData(), 0777) == 0)
+            ++*made;
+        else if (errno != EEXIST)
             return errno;
     }
     struct stat st = {};
@@ -72,26 +75,44 @@ bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
 }
 
+bool existsIn(int folderFd, const QByteArray &name)
+{
+    struct stat st = {};
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// Removes the folders a restore made for its copy, the last `made` of `folder`'s path,
+// deepest first, as long as they are empty.
+void removeMadeFolders(QByteArray folder, int made)
+{
+    for (int i = 0; i < made && ::rmdir(folder.constData()) == 0; ++i)
+        folder = folderOfPath(folder);
+}
+
 // Beside the backups, while a copy is made into a folder elsewhere: a note naming the
 // process and that folder. Should the process be killed meanwhile, the copy's unfinished
 // item stays there under a hidden temporary name; the next start reads the note and
-// removes it. A copy into a Trash's "files" folder names its item too: its info file,
-// written first, goes as well when the item never arrived.
+// removes it, and with it the folders the restore made above it (the last `made` of the
+// folder's path) while they are empty. A copy into a Trash's "files" folder names its
+// item too: its info file, written first, goes as well when the item never arrived.
 const QByteArray kUnderwayPrefix = QByteArrayLiteral(".restore-underway-");
 
 class CopyUnderway
 {
 public:
-    explicit CopyUnderway(const QByteArray &folder, const QByteArray &trashedName = {})
+    explicit CopyUnderway(const QByteArray &folder, const QByteArray &trashedName = {}, int made = 0)
         : m_note(joinedPath(BackupRecords::folderPath(),
                             kUnderwayPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size())))
     {
         const int fd = ::open(m_note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return; // the copy goes ahead: only its clean-up after a crash is lost
+        // Neither a path nor a name holds a NUL.
         QByteArray text = QByteArray::number(::getpid()) + '\n' + folder;
-        if (!trashedName.isEmpty())
-            text += '\0' + trashedName; // neither a path nor a name holds a NUL
+        if (!trashedName.isEmpty() || made > 0)
+            text += '\0' + trashedName;
+        if (made > 0)
+            text += '\0' + QByteArray::number(made);
         const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
         ::fsync(fd);
         ::close(fd);
@@ -111,6 +132,7 @@ struct Note
     qint64 pid = 0;
     QByteArray folder;      // absolute
     QByteArray trashedName; // the item's name in a Trash's "files" folder, or empty
+    int made = 0;           // folders the restore made: the folder and those above it
 };
 std::optional<Note> readNote(int backupsFd, const QByteArray &name)
 {
@@ -125,9 +147,13 @@ std::optional<Note> readNote(int backupsFd, const QByteArray &name)
     text.truncate(got);
     const qsizetype newline = text.indexOf('\n');
     const QList<QByteArray> parts = text.mid(newline + 1).split('\0');
-    Note note{text.left(newline).toLongLong(), parts.at(0), parts.value(1)};
-    if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || parts.size() > 2 ||
-        (parts.size() == 2 && (!note.folder.endsWith("/files") || !isSinglePathComponent(note.trashedName))))
+    bool madeRead = true;
+    Note note{text.left(newline).toLongLong(), parts.at(0), parts.value(1),
+              parts.size() > 2 ? parts.at(2).toInt(&madeRead) : 0};
+    if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || parts.size() > 3 || !madeRead ||
+        note.made < 0 || note.made > note.folder.count('/') ||
+        (!note.trashedName.isEmpty() &&
+         (!note.folder.endsWith("/files") || !isSinglePathComponent(note.trashedName))))
         return std::nullopt;
     return note;
 }
@@ -154,6 +180,8 @@ void removeInterruptedCopies()
                 note->folder.chopped(int(sizeof "files")) + "/info/" + note->trashedName + ".trashinfo";
             ::unlink(info.constData());
         }
+        if (note)
+            removeMadeFolders(note->folder, note->made);
         ::unlinkat(backupsFd, entry.constData(), 0);
     }
     ::close(backupsFd);
@@ -177,7 +205,8 @@ std::optional<QByteArray> originalLocation(const QString &record)
     return std::nullopt;
 }
 
-QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
+namespace {
+template <typename Taken> QByteArray keepBothNameWhere(const QByteArray &name, bool isFolder, Taken taken)
 {
     // "report.txt" → "report" + ".txt"; ".bashrc", "notes." and folders keep the whole name.
     const qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
@@ -190,9 +219,207 @@ QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool i
         // A name at the length limit gives up the end of its stem, never the mark.
         QByteArray candidate =
             utf8Prefix(stem, qMax<qsizetype>(1, NAME_MAX - mark.size() - extension.size())) + mark + extension;
-        if (!exists(joinedPath(folder, candidate)))
+        if (!taken(candidate))
             return candidate;
     }
+}
+} // namespace
+
+QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
+{
+    return keepBothNameWhere(
+        name, isFolder, [&](const QByteArray &candidate) { return exists(joinedPath(folder, candidate)); });
+}
+
+QByteArray keepBothName(int folderFd, const QByteArray &name, bool isFolder)
+{
+    return keepBothNameWhere(name, isFolder,
+                             [&](const QByteArray &candidate) { return existsIn(folderFd, candidate); });
+}
+
+struct Batch::Folder
+{
+    FileDescriptor fd;
+    QByteArray path;
+    int made = 0;
+    std::optional<CopyUnderway> underway;
+};
+
+struct Batch::Waiting
+{
+    QString record;
+    std::shared_ptr<Folder> folder;
+    QByteArray partialName;
+    QByteArray name;
+    bool isFolder = false;
+    Conflict conflict = Conflict::Refuse;
+};
+
+namespace {
+constexpr size_t kBatchItems = 1000;
+constexpr qint64 kBatchMilliseconds = 500;
+
+// Where a restore writes: the folder, open, its path for people, and how many folders
+// were made for it (the folder and those above it).
+struct Place
+{
+    FileDescriptor folder;
+    QByteArray path;
+    int made = 0;
+};
+
+Outcome restoreInto(const QString &record, const QByteArray &source, bool isFolder, Place &place,
+                    QByteArray name, const Options &options)
+{
+    Outcome outcome;
+    CopyOptions copyOptions;
+    copyOptions.cancel = options.cancel;
+    copyOptions.progress = options.progress;
+    copyOptions.synchronous = !options.batch;
+    copyOptions.keepPartial = options.batch != nullptr;
+    copyOptions.testHook = options.testHook;
+    // In a batch, one note stands for all the copies into one folder.
+    const std::shared_ptr<Batch::Folder> batchFolder =
+        options.batch ? options.batch->folder(place.folder.get(), place.path, place.made) : nullptr;
+    // The name is taken by the copy itself (no replacing rename), so an item that appears
+    // at the target meanwhile is never overwritten either.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        outcome.target = joinedPath(place.path, name);
+        if (existsIn(place.folder.get(), name)) {
+            if (options.conflict == Conflict::Refuse) {
+                outcome.status = Outcome::Status::Exists;
+                break;
+            }
+            name = keepBothName(place.folder.get(), name, isFolder);
+            outcome.target = joinedPath(place.path, name);
+        }
+        std::optional<CopyUnderway> underway;
+        if (!batchFolder)
+            underway.emplace(place.path, QByteArray(), place.made);
+        const CopyResult result = copyItem(source, place.folder.get(), name, copyOptions);
+        if (result.ok && batchFolder) {
+            options.batch->add(std::unique_ptr<Batch::Waiting>(new Batch::Waiting{
+                record, batchFolder, result.partialName, name, isFolder, options.conflict}));
+            outcome.status = Outcome::Status::Waiting;
+            return outcome;
+        }
+        if (result.ok) {
+            outcome.status = Outcome::Status::Restored;
+            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record,
+                         displayPath(outcome.target));
+            return outcome;
+        }
+        if (result.error == EEXIST) {
+            outcome.status = Outcome::Status::Exists;
+            continue; // taken since the look: as above
+        }
+        if (result.error == ECANCELED) {
+            outcome.status = Outcome::Status::Cancelled;
+            lw_log_level(LogNotice, QStringLiteral("restore of backup %@ cancelled"), record);
+        } else {
+            outcome.status = Outcome::Status::Failed;
+            outcome.reason = result.reason;
+        }
+        break;
+    }
+    if (!batchFolder)
+        removeMadeFolders(place.path, place.made);
+    return outcome;
+}
+} // namespace
+
+Batch::Batch()
+{
+    m_since.start();
+}
+
+Batch::~Batch()
+{
+    flush();
+}
+
+bool Batch::isDue() const
+{
+    return m_waiting.size() >= kBatchItems || (!m_waiting.empty() && m_since.elapsed() >= kBatchMilliseconds);
+}
+
+std::shared_ptr<Batch::Folder> Batch::folder(int folderFd, const QByteArray &path, int made)
+{
+    struct stat wanted = {};
+    if (::fstat(folderFd, &wanted) == 0) {
+        for (const std::shared_ptr<Folder> &known : m_folders) {
+            struct stat st = {};
+            if (::fstat(known->fd.get(), &st) == 0 && st.st_dev == wanted.st_dev &&
+                st.st_ino == wanted.st_ino)
+                return known;
+        }
+    }
+    auto folder = std::make_shared<Folder>();
+    folder->fd.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    folder->path = path;
+    folder->made = made;
+    folder->underway.emplace(path, QByteArray(), made);
+    m_folders.push_back(folder);
+    return folder;
+}
+
+void Batch::add(std::unique_ptr<Waiting> waiting)
+{
+    if (m_waiting.empty())
+        m_since.restart();
+    m_waiting.push_back(std::move(waiting));
+}
+
+QList<Batch::Done> Batch::flush()
+{
+    QList<Done> done;
+    // The data and entries of every copy reach the disk before any of them gets its
+    // name: once per file system.
+    QHash<dev_t, int> flushErrors;
+    for (const std::shared_ptr<Folder> &folder : m_folders) {
+        struct stat st = {};
+        if (::fstat(folder->fd.get(), &st) == 0 && !flushErrors.contains(st.st_dev))
+            flushErrors.insert(st.st_dev, ::syncfs(folder->fd.get()) == 0 ? 0 : errno);
+    }
+    for (const std::unique_ptr<Waiting> &waiting : m_waiting) {
+        const int folderFd = waiting->folder->fd.get();
+        Outcome outcome;
+        QByteArray name = waiting->name;
+        struct stat st = {};
+        int error = ::fstat(folderFd, &st) == 0 ? flushErrors.value(st.st_dev) : errno;
+        bool renamed = false;
+        for (int attempt = 0; error == 0 && !renamed && attempt < 100; ++attempt) {
+            const int answer = renameNoReplace(folderFd, waiting->partialName, name, waiting->isFolder);
+            if (answer == EEXIST && waiting->conflict == Conflict::KeepBoth)
+                name = keepBothName(folderFd, name, waiting->isFolder); // taken: beside it, as asked
+            else if (answer == 0)
+                renamed = true;
+            else
+                error = answer;
+        }
+        if (!renamed && error == 0)
+            error = EEXIST;
+        outcome.target = joinedPath(waiting->folder->path, name);
+        if (error == 0) {
+            outcome.status = Outcome::Status::Restored;
+            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), waiting->record,
+                         displayPath(outcome.target));
+        } else {
+            outcome.status = error == EEXIST ? Outcome::Status::Exists : Outcome::Status::Failed;
+            outcome.reason =
+                QStringLiteral("%1 while restoring to %2").arg(errorText(error), displayPath(outcome.target));
+            removeItem(folderFd, waiting->partialName);
+        }
+        done << Done{waiting->record, outcome};
+    }
+    for (const std::shared_ptr<Folder> &folder : m_folders)
+        ::fsync(folder->fd.get());
+    m_waiting.clear();
+    for (const std::shared_ptr<Folder> &folder : m_folders)
+        removeMadeFolders(folder->path, folder->made); // those whose copies all failed
+    m_folders.clear();
+    m_since.restart();
+    return done;
 }
 
 Outcome restore(const QString &record, const QByteArray &targetPath, const Options &options)
@@ -209,55 +436,28 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
         outcome.reason = QStringLiteral("the backup is missing from the backup folder");
         return outcome;
     }
-    auto [folder, name] = split(targetPath);
+    const auto [folder, name] = split(targetPath);
     if (!targetPath.startsWith('/') || !isSinglePathComponent(name)) {
         outcome.reason = QStringLiteral("%1 is not a place to restore to").arg(displayPath(targetPath));
         return outcome;
     }
+    Place place;
+    place.path = folder;
     if (options.makeParents && !exists(folder)) {
-        if (const int error = makeFolders(folder); error != 0) {
+        if (const int error = makeFolders(folder, &place.made); error != 0) {
+            removeMadeFolders(folder, place.made);
             outcome.reason = QStringLiteral("the folder %1 could not be made: %2")
                                  .arg(displayPath(folder), errorText(error));
             return outcome;
         }
     }
-    CopyOptions copyOptions;
-    copyOptions.cancel = options.cancel;
-    copyOptions.progress = options.progress;
-    copyOptions.synchronous = true;
-    copyOptions.testHook = options.testHook;
-    // The name is taken by the copy itself (no replacing rename), so an item that appears
-    // at the target meanwhile is never overwritten either.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (exists(joinedPath(folder, name))) {
-            if (options.conflict == Conflict::Refuse) {
-                outcome.status = Outcome::Status::Exists;
-                outcome.target = joinedPath(folder, name);
-                return outcome;
-            }
-            name = keepBothName(folder, name, sourceStat->type == ItemStat::Type::Directory);
-        }
-        const CopyUnderway underway(folder);
-        const CopyResult result = copyItem(*source, folder, name, copyOptions);
-        outcome.target = joinedPath(folder, name);
-        if (result.ok) {
-            outcome.status = Outcome::Status::Restored;
-            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record,
-                         displayPath(outcome.target));
-            return outcome;
-        }
-        if (result.error == EEXIST)
-            continue; // taken since the look: as above
-        if (result.error == ECANCELED) {
-            outcome.status = Outcome::Status::Cancelled;
-            lw_log_level(LogNotice, QStringLiteral("restore of backup %@ cancelled"), record);
-            return outcome;
-        }
-        outcome.reason = result.reason;
+    place.folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!place.folder.isOpen()) {
+        outcome.reason = QStringLiteral("%1 while copying to %2").arg(errorText(errno), displayPath(folder));
+        removeMadeFolders(folder, place.made);
         return outcome;
     }
-    outcome.status = Outcome::Status::Exists;
-    return outcome;
+    return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
 }
 
 Outcome restoreInPlace(const QString &record, const Options &options)
@@ -268,16 +468,57 @@ Outcome restoreInPlace(const QString &record, const Options &options)
         outcome.reason = QStringLiteral("where it was is not known");
         return outcome;
     }
+    outcome.target = origin->path;
+    if (origin->disk.isEmpty()) {
+        Options inPlace = options;
+        inPlace.makeParents = true;
+        return restore(record, origin->path, inPlace);
+    }
     // Folders are never made where a disk that is not there would be mounted.
-    if (!origin->disk.isEmpty() && !isMounted(origin->disk)) {
-        outcome.target = origin->path;
+    if (!isMounted(origin->disk)) {
         outcome.reason =
             QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin->disk));
         return outcome;
     }
-    Options inPlace = options;
-    inPlace.makeParents = true;
-    return restore(record, origin->path, inPlace);
+    const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
+    const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
+    if (!sourceStat) {
+        outcome.reason = source ? QStringLiteral("the backup is missing from the backup folder")
+                                : QStringLiteral("the backup's record is not a valid file name");
+        return outcome;
+    }
+    // Beneath the disk's top folder, whatever links its writer put on the way.
+    QByteArray top = origin->disk;
+    while (top.size() > 1 && top.endsWith('/'))
+        top.chop(1);
+    const QByteArray relative = origin->path.mid(top.size() + 1);
+    const qsizetype slash = relative.lastIndexOf('/');
+    const QByteArray name = relative.mid(slash + 1);
+    if (!origin->path.startsWith(top + '/') || !isSinglePathComponent(name)) {
+        outcome.reason = QStringLiteral("%1 is not a place on the disk %2")
+                             .arg(displayPath(origin->path), displayPath(origin->disk));
+        return outcome;
+    }
+    const FileDescriptor topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Place place;
+    place.path = folderOfPath(origin->path);
+    if (topFd.isOpen())
+        place.folder.reset(openFolderBeneath(topFd.get(), slash < 0 ? QByteArray() : relative.left(slash),
+                                             true, &place.made));
+    if (!place.folder.isOpen()) {
+        const int error = errno;
+        outcome.reason =
+            error == EXDEV || error == ELOOP
+                ? QStringLiteral("the way to %1 leaves the disk %2 through a link; nothing is restored there "
+                                 "(the backup stays: restore it into a folder of your choice)")
+                      .arg(displayPath(origin->path), displayPath(origin->disk))
+                : QStringLiteral("the folder %1 could not be made: %2")
+                      .arg(displayPath(place.path), errorText(error));
+        lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record,
+                     outcome.reason);
+        return outcome;
+    }
+    return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
 }
 
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
@@ -298,15 +539,19 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
         if (!origin.deletionDate.isValid())
             origin.deletionDate = QDateTime::currentDateTime();
     }
-    // Back into the Trash it came from: that of its disk while the disk is there.
+    // Back into the Trash it came from: that of its disk while the disk is there, found
+    // beneath the disk's top folder.
     QByteArray trash;
-    QByteArray topDir;
+    FileDescriptor trashFd;
     QString problem;
     if (!origin.disk.isEmpty() && isMounted(origin.disk)) {
         if (const std::optional<QByteArray> own =
                 Trash::trashFolderForWriting(origin.disk, getuid(), &problem)) {
-            trash = *own;
-            topDir = origin.disk;
+            const FileDescriptor topFd(::open(origin.disk.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (topFd.isOpen() && own->startsWith(origin.disk + '/'))
+                trashFd.reset(openFolderBeneath(topFd.get(), own->mid(origin.disk.size() + 1)));
+            if (trashFd.isOpen())
+                trash = *own;
         }
     }
     if (trash.isEmpty()) {
@@ -315,17 +560,23 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
             return outcome;
         }
         trash = QFile::encodeName(StandardFolders::trashFolder());
+        trashFd.reset(::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!trashFd.isOpen()) {
+            outcome.reason = QStringLiteral("the Trash cannot be opened: %1").arg(errorText(errno));
+            return outcome;
+        }
     }
     const Trash::PutResult result = Trash::putIntoTrash(
-        trash, origin.path, origin.deletionDate, [&](const QByteArray &target, QString *error) {
-            const auto [folder, name] = split(target);
+        trashFd.get(), trash, origin.path, origin.deletionDate,
+        [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
+            const QByteArray folder = folderOfPath(target);
             // Marked before it appears, so no pass sees it unmarked.
             BackupRecords::markPutBack(markOf(folder, name), record);
             CopyOptions options;
             options.cancel = cancel;
             options.synchronous = true;
             const CopyUnderway underway(folder, name);
-            const CopyResult copy = copyItem(*source, folder, name, options);
+            const CopyResult copy = copyItem(*source, filesFd, name, options);
             if (!copy.ok) {
                 BackupRecords::unmarkPutBack(markOf(folder, name));
                 *error = copy.reason;

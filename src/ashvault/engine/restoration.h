@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Giving backups back: to where their items were trashed from ("restore in place"),
 // into a folder the user chose, or into the Trash again ("put back"), so the desktop's
@@ -27,6 +31,9 @@ std::optional<QByteArray> originalLocation(const QString &record);
 // The first of "NAME (restored).EXT", "NAME (restored 2).EXT", … that nothing in
 // `folder` uses (a dangling link counts as used). An extension is kept for files only.
 QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder);
+QByteArray keepBothName(int folderFd, const QByteArray &name, bool isFolder);
+
+class Batch;
 
 enum class Conflict {
     Refuse,   // something at the target: nothing is restored (Outcome::Status::Exists)
@@ -44,11 +51,14 @@ struct Options
     std::function<void(quint64 bytesCopied)> progress;
     // As CopyOptions::testHook.
     std::function<int(CopyStep, const QByteArray &)> testHook;
+    // Restores one after another flush the disk once for all: each copy then waits in
+    // the batch under a hidden name (Outcome::Status::Waiting) for Batch::flush().
+    Batch *batch = nullptr;
 };
 
 struct Outcome
 {
-    enum class Status { Restored, Exists, Failed, Cancelled };
+    enum class Status { Restored, Exists, Failed, Cancelled, Waiting };
     Status status = Status::Failed;
     QByteArray target; // where the item went (Restored) or what stood in the way (Exists)
     QString reason;    // for people, when Failed
@@ -60,8 +70,48 @@ struct Outcome
 // its name only when complete.
 Outcome restore(const QString &record, const QByteArray &targetPath, const Options &options = {});
 // Restores in place: to originalLocation(record), parents made. Failed with a reason
-// when the backup has no recorded origin.
+// when the backup has no recorded origin. An item of another disk's Trash goes
+// beneath that disk's top folder or nowhere: a path that would leave the disk through
+// a link is refused (whoever writes the disk chose its folders and links), and so are
+// the folders made on the way. Items of the home Trash follow the user's links.
 Outcome restoreInPlace(const QString &record, const Options &options = {});
+
+// Restores waiting for their names (Options::batch), so that many small restores flush
+// the disk once rather than once each. Used by one thread at a time.
+class Batch
+{
+public:
+    Batch();
+    // What still waits gets its name, as flush() would give it.
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    struct Done
+    {
+        QString record;
+        Outcome outcome; // Restored, Exists or Failed
+    };
+    bool isEmpty() const { return m_waiting.empty(); }
+    // Whether enough copies wait, or long enough, that it is time to flush().
+    bool isDue() const;
+    // Flushes the disks of the waiting copies once, gives each its name (never
+    // replacing anything: Options::conflict as asked), then flushes their folders; a
+    // power cut leaves no incomplete item under a restored name. The final outcomes,
+    // in the order the copies were made.
+    QList<Done> flush();
+
+    // Restoration's own.
+    struct Folder;
+    struct Waiting;
+    std::shared_ptr<Folder> folder(int folderFd, const QByteArray &path, int made);
+    void add(std::unique_ptr<Waiting> waiting);
+
+private:
+    std::vector<std::shared_ptr<Folder>> m_folders;
+    std::vector<std::unique_ptr<Waiting>> m_waiting;
+    QElapsedTimer m_since;
+};
 
 struct PutBackOutcome
 {

@@ -47,9 +47,17 @@ QList<Disk> find(const QList<MountTable::Mount> &mounts, bool withoutTrash)
     return disks;
 }
 
+QList<Source> home()
+{
+    const QByteArray trash = QFile::encodeName(StandardFolders::trashFolder());
+    if (!Trash::trashContentsAreUsable(trash, getuid()))
+        return {};
+    return {Source{trash, {}}};
+}
+
 QList<Source> sources(const QList<MountTable::Mount> &mounts)
 {
-    QList<Source> list{{QFile::encodeName(StandardFolders::trashFolder()), {}}};
+    QList<Source> list = home();
     for (const Disk &disk : find(mounts))
         if (disk.covered)
             for (const QByteArray &trash : disk.trashes)

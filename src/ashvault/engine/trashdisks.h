@@ -34,6 +34,10 @@ struct Disk
 // disks without one are listed too when `withoutTrash` (the settings page shows them).
 QList<Disk> find(const QList<MountTable::Mount> &mounts, bool withoutTrash = false);
 
+// The home Trash, while its "files" and "info" may be used (Trash::trashContentsAreUsable,
+// as for the disks' trashes by find()); else nothing.
+QList<Source> home();
+
 // The home Trash, then the trashes of the covered disks.
 QList<Source> sources(const QList<MountTable::Mount> &mounts);
 

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -35,41 +38,6 @@ constexpr size_t kOpenFolderWindow = 32;
 // Data moves in chunks of this size, so a cancel is seen soon even in huge files.
 constexpr size_t kChunkSize = size_t(8) << 20;
 constexpr size_t kBufferSize = size_t(256) << 10;
-
-class FileDescriptor final
-{
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept
-    {
-        if (this != &other)
-            reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes and reports the error close itself found (late write-back errors).
-    int close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd >= 0 && ::close(fd) < 0 && errno != EINTR ? errno : 0;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 QString errorText(int error)
 {
@@ -1195,6 +1163,93 @@ bool removeItem(const QByteArray &path, QString *error, quint64 *removedBytes)
     return removed;
 }
 
+namespace {
+std::atomic<bool> g_walkBeneath{false};
+
+// One open of openFolderBeneath, nothing made; `relativePath` holds no "..".
+int openBeneath(int topFd, const QByteArray &relativePath)
+{
+    const QByteArray path = relativePath.isEmpty() ? QByteArray(".") : relativePath;
+    if (!g_walkBeneath.load(std::memory_order_relaxed)) {
+        struct open_how how = {};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            const long fd = syscall(SYS_openat2, topFd, path.constData(), &how, sizeof how);
+            if (fd >= 0)
+                return int(fd);
+            // EAGAIN: a rename or mount elsewhere raced the lookup, which is then refused.
+            if (errno != EAGAIN && errno != EINTR)
+                break;
+        }
+        if (errno != ENOSYS)
+            return -1;
+    }
+    FileDescriptor folder(openat(topFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const QByteArray &name : path.split('/')) {
+        if (!folder.isOpen())
+            return -1;
+        if (name.isEmpty() || name == ".")
+            continue;
+        FileDescriptor next(
+            openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isOpen()) {
+            int error = errno;
+            struct stat status;
+            if (error == ENOTDIR &&
+                fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode))
+                error = ELOOP; // a link, which the walk never follows
+            errno = error;
+            return -1;
+        }
+        folder = std::move(next);
+    }
+    return folder.release();
+}
+} // namespace
+
+int openFolderBeneath(int topFd, const QByteArray &relativePath, bool make, int *made)
+{
+    if (made)
+        *made = 0;
+    if (relativePath.split('/').contains("..")) {
+        errno = EXDEV; // never needed by a path that stays beneath: refused alike by both ways
+        return -1;
+    }
+    const int fd = openBeneath(topFd, relativePath);
+    if (fd >= 0 || errno != ENOENT || !make)
+        return fd;
+    // Folder by folder: each is made relative to the one above it, as found beneath the top.
+    FileDescriptor above(openBeneath(topFd, {}));
+    QByteArray sofar;
+    if (!above.isOpen())
+        return -1;
+    for (const QByteArray &name : relativePath.split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        sofar = sofar.isEmpty() ? name : sofar + '/' + name;
+        FileDescriptor next(openBeneath(topFd, sofar));
+        if (!next.isOpen() && errno == ENOENT) {
+            if (mkdirat(above.get(), name.constData(), 0777) == 0) {
+                if (made)
+                    ++*made;
+            } else if (errno != EEXIST) {
+                return -1;
+            }
+            next.reset(openBeneath(topFd, sofar));
+        }
+        if (!next.isOpen())
+            return -1;
+        above = std::move(next);
+    }
+    return above.release();
+}
+
+void setOpenFolderBeneathWalksForTesting(bool walk)
+{
+    g_walkBeneath = walk;
+}
 
 int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, bool folder)
 {

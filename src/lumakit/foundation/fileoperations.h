@@ -5,8 +5,12 @@
 #include <QString>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <optional>
+#include <utility>
+
+#include <unistd.h>
 
 // Byte-exact copies and deletions for backups and restores. Names and paths are
 // bytes (QFile::encodeName for a QString path; record names go through
@@ -14,6 +18,43 @@
 // inside it; only the folders leading to a given path are resolved as usual. Trees
 // are walked with an explicit stack and descriptors relative to their parents, so
 // neither depth nor path length is limited by the call stack or PATH_MAX.
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor final
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes and reports the error close itself found (late write-back errors).
+    int close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd >= 0 && ::close(fd) < 0 && errno != EINTR ? errno : 0;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // Every copy is built under a name with this prefix in the destination folder and
 // gets its final name only when complete; anything with it is a crash's leftover.
@@ -81,6 +122,18 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
                     const CopyOptions &options = {});
 CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
                     const QByteArray &destinationName, const CopyOptions &options = {});
+
+// Opens the folder `relativePath` (names separated by "/") beneath the folder `topFd`
+// without ever leaving it: no ".." component, no link that leads out of it, no /proc
+// magic link (openat2 with RESOLVE_BENEATH; where the kernel has no openat2, a walk
+// from `topFd` that follows no link at all). With `make`, missing folders on the way
+// are made relative to the folder above them (mode 0777 less the umask) and *made (if
+// given) tells how many. A descriptor (O_RDONLY | O_DIRECTORY) for the caller to close,
+// or -1 with errno: EXDEV when the path would leave `topFd` (ELOOP from the walk, which
+// refuses every link), ENOTDIR when something other than a folder stands on the way.
+int openFolderBeneath(int topFd, const QByteArray &relativePath, bool make = false, int *made = nullptr);
+// Test seam: take the walk even where openat2 is there.
+void setOpenFolderBeneathWalksForTesting(bool walk);
 
 // Deletes a file, link, special file or folder tree without following links (a link
 // to a folder goes, the folder stays). Goes on past errors where it can, making
