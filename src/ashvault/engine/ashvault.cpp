@@ -92,10 +92,8 @@ struct FilterSettings
     {
         FilterSettings settings;
         settings.skipTypes = Settings::skipTypes.isOn();
-        // Every single whitespace character separates, so doubled or edge blanks make empty words.
-        static const QRegularExpression whitespace(QStringLiteral("\\s"));
         if (settings.skipTypes)
-            settings.types = Settings::skipTypesList.value().split(whitespace);
+            settings.types = Settings::skipTypesList.words();
         settings.skipLarge = Settings::skipLarge.isOn();
         if (settings.skipLarge)
             settings.largeLimit = mebibytesToBytes(Settings::skipLargeThreshold.value());
