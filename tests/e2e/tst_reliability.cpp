@@ -125,10 +125,18 @@ private Q_SLOTS:
         AppRunner app;
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 15000);
+        // Backups in the folder: automatic backup was on, and stays on.
+        const QByteArray stage = staging();
+        makeFile(stage + "/new.txt", "new");
+        trashItem(stage + "/new.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 2, 20000);
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__report.pdf"});
+        QCOMPARE(prefs.value(kBackupsKey).toList().first(), QVariant("2024-05-01_10.00.00__report.pdf"));
+        QVERIFY(prefs.value(kBackupsKey).toList().last().toString().endsWith("__new.txt"));
+        QCOMPARE(prefs.value(kBackupStatusKey).toLongLong(), 1);
         QVERIFY2(logged(prefs, 3).contains("have been reset"), qPrintable(logged(prefs, 3)));
+        QVERIFY2(logged(prefs, 3).contains("Automatic backup stays on"), qPrintable(logged(prefs, 3)));
     }
 
     // A settings file edited by hand or by another tool: limits of the wrong type are
