@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -246,79 +245,39 @@ FileState readDomainFile(const QString &path, QVariantMap *domain, FileIdentity 
     return FileState::Good;
 }
 
-QByteArray randomSuffix()
+// Makes "<file>.previous" a copy of the complete new file, of its own (a hard link would
+// share any damage done to the file in place), before the new file replaces the old one:
+// whatever later befalls the file, the copy holds the last good file as a whole. The copy
+// is made in the kernel where it can be (a clone on file systems that share extents).
+// Answers a warning, empty when all went well.
+QString writePreviousCopy(const QByteArray &complete, qint64 size, const QByteArray &target)
 {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray suffix(6, Qt::Uninitialized);
-    for (char &c : suffix)
-        c = kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet - 1))];
-    return suffix;
-}
-
-// Puts the file now at `target` beside it as "<file>.previous", atomically, when it
-// is good: the version this store last read or wrote, or failing that one that
-// parses. A hard link costs no copy; where the file system has none, the bytes are
-// copied. Answers a warning, empty when all went well.
-QString keepPrevious(const QByteArray &target, const FileIdentity &good)
-{
-    struct stat st = {};
-    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    const QString path = QFile::decodeName(target);
-    if (FileIdentity::of(st) != good) {
-        // Changed behind this store's back: kept only if it is still sound.
-        QVariantMap ignored;
-        FileIdentity identity;
-        QString problem;
-        if (readDomainFile(path, &ignored, &identity, &problem) != FileState::Good)
-            return {};
-    }
-    const QByteArray previous = target + kPreviousSuffix;
-    QByteArray temporary;
-    int error = 0;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = previous + ".tmp-" + randomSuffix();
-        if (::link(target.constData(), temporary.constData()) == 0) {
-            error = 0;
-            break;
-        }
+    FileDescriptorGuard source;
+    source.fd = ::open(complete.constData(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
+        return errorText(errno);
+    QByteArray temporary = target + kPreviousSuffix + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errorText(errno);
+    const bool copied = copyRange(source.fd, 0, size, fd) && ::fsync(fd) == 0;
+    int error = copied ? 0 : errno;
+    if (::close(fd) != 0 && copied)
         error = errno;
-        if (error != EEXIST)
-            break;
-    }
-    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS) {
-        // No hard links here: a copy, made as safely as the file itself.
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
-            return source.errorString();
-        const QByteArray bytes = source.readAll();
-        temporary = previous + ".tmp-XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0)
-            return errorText(errno);
-        const bool copied = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-        error = copied ? 0 : errno;
-        if (::close(fd) != 0 && copied)
-            error = errno;
-        if (error != 0) {
-            ::unlink(temporary.constData());
-            return errorText(error);
-        }
-    } else if (error != 0) {
+    if (error == 0 && ::rename(temporary.constData(), (target + kPreviousSuffix).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
         return errorText(error);
     }
-    if (::rename(temporary.constData(), previous.constData()) != 0)
-        error = errno;
-    // When the copy already is the file (after a recovery), rename leaves both names.
-    ::unlink(temporary.constData());
-    return error != 0 ? errorText(error) : QString();
+    return {};
 }
 
 // Temporary file, fsync, rename over the file, fsync of the folder: a reader (or the
-// next start after a crash) sees the old file or the new one, never a mixture. The
-// file replaced is kept as the previous copy when it was good (keepPrevious).
-bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile,
-                         const FileIdentity &good, FileIdentity *written, QString *error, QString *warning)
+// next start after a crash) sees the old file or the new one, never a mixture. The new
+// file is copied as the previous copy first (writePreviousCopy).
+bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile, FileIdentity *written,
+                         QString *error, QString *warning)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -354,7 +313,7 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
         return abandon(QStringLiteral("close failed"));
     if (UserDefaults::ReplaceHook hook = g_replaceHook.load())
         hook(QFile::decodeName(temporary));
-    if (const QString problem = keepPrevious(target, good); !problem.isEmpty())
+    if (const QString problem = writePreviousCopy(temporary, st.st_size, target); !problem.isEmpty())
         *warning =
             QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
                 .arg(path, problem);
@@ -491,12 +450,12 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     loaded.recovery = UserDefaults::Recovery::FromPrevious;
     log->append(what + QStringLiteral(" and used the previous copy %1").arg(previous));
     // The previous copy becomes the file at once, so a crash before the next write
-    // does not start the store empty. Without a hard link the next write puts it there.
+    // does not start the store empty; the write that follows at once gives the two
+    // files each their own data again. Without a hard link that write puts it there.
     if (!aside.isEmpty() &&
         ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
         loaded.identity = previousIdentity;
-    else
-        loaded.rewrite = true;
+    loaded.rewrite = true;
     return loaded;
 }
 
@@ -682,7 +641,7 @@ bool UserDefaults::Private::flush()
                 }
                 FileIdentity identity;
                 written =
-                    writeFileAtomically(filePath, pieces, oldFile.fd, goodFile, &identity, &error, &warning);
+                    writeFileAtomically(filePath, pieces, oldFile.fd, &identity, &error, &warning);
                 if (written) {
                     goodFile = identity;
                     qsizetype index = 0;

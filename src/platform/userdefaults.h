@@ -21,7 +21,8 @@
 // readers and writers take, and only the keys changed since the last write are
 // serialised again, so a small change beside a large value costs little.
 //
-// Each write keeps the file it replaces, when that was good, as "<file>.previous".
+// Each write first copies the complete new file as "<file>.previous", a file of its own:
+// when the file is found damaged, the copy holds the last good file as a whole.
 //
 // A large value whose owner keeps it in a form of its own (the backup records) can be
 // provided instead of stored: the store then holds no copy, and asks the owner's
@@ -53,7 +54,7 @@ public:
     static UserDefaults *standardUserDefaults();
 
     QString filePath() const { return m_filePath; }
-    // The copy of the file as it was before the last write: filePath() + ".previous".
+    // The copy of the file as last written: filePath() + ".previous".
     QString previousFilePath() const;
     Recovery recovery() const;
 

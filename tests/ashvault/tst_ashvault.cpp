@@ -574,6 +574,45 @@ private Q_SLOTS:
         Ashvault &engine = *owner;
         QCOMPARE(engine.shouldSkipBackup(EngineFixture::trash() + "/" + name), skipped);
     }
+
+    // The type list as another tool may store it: a list of words means those words, and a
+    // list of any other shape, like any other type, means the registered list. Never wider.
+    void aTypeListOfAnyShapeNeverWidensTheFilter_data()
+    {
+        QTest::addColumn<QVariant>("list");
+        QTest::addColumn<QByteArrayList>("skipped"); // of x.mov, x.mkv, x.txt, plain
+        const QByteArrayList registered{"x.mov", "x.mkv"};
+        QTest::newRow("not stored") << QVariant() << registered;
+        QTest::newRow("array of words") << QVariant(QVariantList{"mov", "txt"}) << QByteArrayList{"x.mov", "x.txt"};
+        QTest::newRow("empty array") << QVariant(QVariantList{}) << QByteArrayList{};
+        QTest::newRow("array with an empty text") << QVariant(QVariantList{"txt", ""}) << registered;
+        QTest::newRow("array with a blank inside a word") << QVariant(QVariantList{"txt mov"}) << registered;
+        QTest::newRow("array with a number") << QVariant(QVariantList{"txt", qint64(1)}) << registered;
+        QTest::newRow("array of arrays") << QVariant(QVariantList{QVariantList{"txt"}}) << registered;
+        QTest::newRow("dictionary") << QVariant(QVariantMap{{"txt", "mov"}}) << registered;
+        QTest::newRow("integer") << QVariant::fromValue(qint64(7)) << registered;
+        QTest::newRow("boolean") << QVariant(false) << registered;
+        QTest::newRow("text") << QVariant("txt") << QByteArrayList{"x.txt"};
+    }
+
+    void aTypeListOfAnyShapeNeverWidensTheFilter()
+    {
+        QFETCH(QVariant, list);
+        QFETCH(QByteArrayList, skipped);
+        const QByteArrayList names{"x.mov", "x.mkv", "x.txt", "plain"};
+        for (const QByteArray &name : names)
+            EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
+        QVERIFY(mkdir(EngineFixture::trash() + "/plain folder", 0755) == 0);
+        userDefaults->setObject(list, kSkipTypesListKey);
+        const auto cleanup = qScopeGuard([] { userDefaults->removeObject(kSkipTypesListKey); });
+        auto owner = makeEngine();
+        QByteArrayList left;
+        for (const QByteArray &name : names)
+            if (owner->shouldSkipBackup(EngineFixture::trash() + "/" + name))
+                left << name;
+        QCOMPARE(left, skipped);
+        QVERIFY(!owner->shouldSkipBackup(EngineFixture::trash() + "/plain folder"));
+    }
 };
 
 ASHVAULT_TEST_MAIN(TestAshvault)

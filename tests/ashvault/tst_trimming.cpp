@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(!BackupRecords::backupDates().contains(old.first()));
         QVERIFY(loggedMessages(LogNotice).contains("deleting backup of file: old0 for expiry"));
 
-        setDefaultInt(kDeleteOldThresholdKey, 0);
+        setDefaultInt(kDeleteOldThresholdKey, 1);
         m_engine->trimBackups();
         QVERIFY(BackupRecords::backups().isEmpty());
     }
@@ -169,16 +169,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("kept"); // of 4 backups of 100 MiB made 10 days ago
+        QTest::addColumn<bool>("warned");
         const QVariant huge = QVariant::fromValue(qint64(1) << 44);
-        QTest::newRow("cap 2^44") << kTrimBackupsThresholdKey << huge << 4;
-        QTest::newRow("cap 2^62") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4;
-        QTest::newRow("cap text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("abc")) << 4;
-        QTest::newRow("cap -5") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(-5)) << 4;
-        QTest::newRow("cap 250 as text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("250")) << 2;
-        QTest::newRow("expiry -1") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(-1)) << 4;
-        QTest::newRow("expiry text") << kDeleteOldThresholdKey << QVariant(QStringLiteral("soon")) << 4;
-        QTest::newRow("expiry 2^62") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4;
-        QTest::newRow("expiry 0 keeps its meaning") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(0)) << 0;
+        QTest::newRow("cap 2^44") << kTrimBackupsThresholdKey << huge << 4 << false;
+        QTest::newRow("cap 2^62") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4 << false;
+        QTest::newRow("cap 250") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(250)) << 2 << false;
+        QTest::newRow("cap 250.0") << kTrimBackupsThresholdKey << QVariant(250.0) << 2 << false;
+        QTest::newRow("cap 1e300") << kTrimBackupsThresholdKey << QVariant(1e300) << 4 << false;
+        QTest::newRow("cap text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("abc")) << 4 << true;
+        QTest::newRow("cap -5") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(-5)) << 4 << true;
+        QTest::newRow("cap 250 as text") << kTrimBackupsThresholdKey << QVariant(QStringLiteral("250")) << 4 << true;
+        QTest::newRow("cap 0.5") << kTrimBackupsThresholdKey << QVariant(0.5) << 4 << true;
+        QTest::newRow("cap false") << kTrimBackupsThresholdKey << QVariant(false) << 4 << true;
+        QTest::newRow("cap 0") << kTrimBackupsThresholdKey << QVariant::fromValue(qint64(0)) << 4 << true;
+        QTest::newRow("expiry -1") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(-1)) << 4 << true;
+        QTest::newRow("expiry text") << kDeleteOldThresholdKey << QVariant(QStringLiteral("soon")) << 4 << true;
+        QTest::newRow("expiry 2^62") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(1) << 62) << 4 << false;
+        QTest::newRow("expiry 0") << kDeleteOldThresholdKey << QVariant::fromValue(qint64(0)) << 4 << true;
+        QTest::newRow("expiry false") << kDeleteOldThresholdKey << QVariant(false) << 4 << true;
+        QTest::newRow("expiry 0.5") << kDeleteOldThresholdKey << QVariant(0.5) << 4 << true;
+        QTest::newRow("expiry 5.0") << kDeleteOldThresholdKey << QVariant(5.0) << 0 << false;
     }
 
     void hostileSettingsNeitherWrapNorDeleteEverything()
@@ -186,12 +196,16 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(int, kept);
+        QFETCH(bool, warned);
         const QStringList names = addBackups(4, 100, 10 * kSecondsPerDay);
+        const QStringList before = loggedMessages(LogWarning);
         userDefaults->setObject(value, key);
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names.mid(4 - kept));
-        if (value.toLongLong() < 0 || (value.typeId() == QMetaType::QString && !value.toString().at(0).isDigit()))
-            QVERIFY(loggedMessages(LogWarning).join('\n').contains("Warning: the setting " + key));
+        QStringList fresh = loggedMessages(LogWarning);
+        for (const QString &message : before)
+            fresh.removeOne(message);
+        QCOMPARE(fresh.join('\n').contains("Warning: the setting " + key), warned);
     }
 
     void largeSizeLimitsDoNotWrapInTheFilter()

@@ -201,6 +201,49 @@ private Q_SLOTS:
         QVERIFY2(status.out.contains("Ashvault is not running"), status.out);
     }
 
+    // Names that are not the same bytes as text, and names with control characters of
+    // both ranges: exact bytes in --json, nothing raw for the terminal in plain output.
+    void hostileNamesAreListedExactlyAndShownEscaped()
+    {
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        const QList<QByteArray> names{"half\xe2\x82", "next\xc2\x85line", "csi\xc2\x9b" "31mred", "bell\x07", "caf\xe9"};
+        for (const QByteArray &name : names) {
+            makeFile(staging() + "/" + name, "x");
+            trashItem(staging() + "/" + name);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupCount() == names.size(), 20000);
+        QCOMPARE(app.terminate(), 0);
+
+        const ProcessResult list = ashvault({"list"});
+        QCOMPARE(list.exitCode, 0);
+        for (const char *raw : {"\xc2\x85", "\xc2\x9b", "\x07", "\xe9", "\xe2\x82"})
+            QVERIFY2(!list.out.contains(raw), list.out.toPercentEncoding("/ \n"));
+        for (const char *shown : {"/half\\xe2\\x82\n", "/next\\xc2\\x85line\n", "/csi\\xc2\\x9b31mred\n",
+                                        "/bell\\x07\n", "/caf\\xe9\n"})
+            QVERIFY2(list.out.contains(shown), list.out);
+
+        const QJsonArray array = QJsonDocument::fromJson(ashvault({"list", "--json"}).out).array();
+        QCOMPARE(array.size(), names.size());
+        // The exact bytes wherever the text is not them.
+        const auto exact = [](const QJsonObject &object, const QString &key) {
+            return object.contains(key + "Bytes") ? QByteArray::fromBase64(object.value(key + "Bytes").toString().toLatin1())
+                                                  : object.value(key).toString().toUtf8();
+        };
+        QList<QByteArray> listed;
+        for (const QJsonValue &value : array) {
+            const QByteArray name = exact(value.toObject(), "originalName");
+            listed << name;
+            QCOMPARE(exact(value.toObject(), "originalPath"), staging() + "/" + name);
+        }
+        std::sort(listed.begin(), listed.end());
+        QList<QByteArray> expected = names;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(listed, expected);
+    }
+
     void answersWithoutDisplayOrGuiLibrary_data()
     {
         QTest::addColumn<QStringList>("arguments");

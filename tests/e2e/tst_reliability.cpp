@@ -125,10 +125,50 @@ private Q_SLOTS:
         AppRunner app;
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 15000);
+        // Backups in the folder: automatic backup was on, and stays on.
+        const QByteArray stage = staging();
+        makeFile(stage + "/new.txt", "new");
+        trashItem(stage + "/new.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 2, 20000);
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__report.pdf"});
+        QCOMPARE(prefs.value(kBackupsKey).toList().first(), QVariant("2024-05-01_10.00.00__report.pdf"));
+        QVERIFY(prefs.value(kBackupsKey).toList().last().toString().endsWith("__new.txt"));
+        QCOMPARE(prefs.value(kBackupStatusKey).toLongLong(), 1);
         QVERIFY2(logged(prefs, 3).contains("have been reset"), qPrintable(logged(prefs, 3)));
+        QVERIFY2(logged(prefs, 3).contains("Automatic backup stays on"), qPrintable(logged(prefs, 3)));
+    }
+
+    // A settings file edited by hand or by another tool: limits of the wrong type are
+    // no limits of zero.
+    void wrongTypedLimitsDeleteNoBackup()
+    {
+        AppRunner::writePrefs({{kBackupStatusKey, 1}, {kTrimBackupsThresholdKey, 0.5}, {kDeleteOldThresholdKey, false}});
+        QFile file(AppRunner::prefsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<real>0.5</real>"));
+        AppRunner app;
+        app.start();
+        const QByteArray stage = staging();
+        for (const QByteArray name : {"one.txt", "two.txt"}) {
+            makeFile(stage + "/" + name, "kept " + name);
+            trashItem(stage + "/" + name);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && entries(AppRunner::backupFolder()).size() == 2, 20000);
+        // The pass ends with trimming and expiry, which read the limits and say what they use.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logged(AppRunner::readPrefs(), 4).contains("Warning: the setting TrimBackupsThreshold holds") &&
+                logged(AppRunner::readPrefs(), 4).contains("Warning: the setting DeleteOldThreshold holds"),
+            20000);
+        QCOMPARE(app.terminate(), 0);
+        const QVariantMap prefs = AppRunner::readPrefs();
+        QCOMPARE(entries(AppRunner::backupFolder()).size(), 2);
+        QCOMPARE(prefs.value(kBackupsKey).toList().size(), 2);
+        QVERIFY2(!logged(prefs, 5).contains("for trimming") && !logged(prefs, 5).contains("for expiry"),
+                 qPrintable(logged(prefs, 5)));
+        // The values stay as they were edited: nothing but the user's controls changes them.
+        QCOMPARE(prefs.value(kTrimBackupsThresholdKey), QVariant(0.5));
+        QCOMPARE(prefs.value(kDeleteOldThresholdKey), QVariant(false));
     }
 
     void aFullDiskIsRetriedOnceThereIsRoomAgain()

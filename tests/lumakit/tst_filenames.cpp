@@ -46,6 +46,8 @@ private slots:
     void withoutDotComponents_data();
     void withoutDotComponents();
     void displayForms();
+    void utf8Prefix_data();
+    void utf8Prefix();
 };
 
 void TestFileNames::roundTrip_data()
@@ -224,6 +226,35 @@ void TestFileNames::displayForms()
     QCOMPARE(displayName(nameFromBytes("\xC3\xA9\xFF"_ba)), u"é\uFFFD"_s);
     QCOMPARE(displayPath("/home/u/caf\xE9/\xC3\xA9"_ba), u"/home/u/caf\uFFFD/é"_s);
     QCOMPARE(displayPath("relative/x"_ba), u"relative/x"_s);
+}
+
+void TestFileNames::utf8Prefix_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QByteArray>("prefix");
+
+    QTest::newRow("ASCII") << "abcdef"_ba << 3 << "abc"_ba;
+    QTest::newRow("longer than the name") << "abc"_ba << 10 << "abc"_ba;
+    QTest::newRow("zero") << "abc"_ba << 0 << ""_ba;
+    QTest::newRow("inside a two-byte character") << "a\xC3\xA9"_ba << 2 << "a"_ba;
+    QTest::newRow("after a two-byte character") << "a\xC3\xA9" "b"_ba << 3 << "a\xC3\xA9"_ba;
+    QTest::newRow("after the 1st byte of an emoji") << "a\xF0\x9F\x98\x80"_ba << 2 << "a"_ba;
+    QTest::newRow("after the 3rd byte of an emoji") << "a\xF0\x9F\x98\x80"_ba << 4 << "a"_ba;
+    QTest::newRow("the whole emoji") << "a\xF0\x9F\x98\x80" "b"_ba << 5 << "a\xF0\x9F\x98\x80"_ba;
+    // Bytes that form no character are cut where the limit says, not before.
+    QTest::newRow("stray continuation bytes") << QByteArray(300, '\x80') << 200 << QByteArray(200, '\x80');
+    QTest::newRow("Latin-1 name") << "caf\xE9 cr\xE8me"_ba << 5 << "caf\xE9 "_ba;
+    QTest::newRow("incomplete sequence at the end, whole") << "half\xE2\x82"_ba << 6 << "half\xE2\x82"_ba;
+    QTest::newRow("incomplete sequence, cut in it") << "half\xE2\x82"_ba << 5 << "half\xE2"_ba;
+}
+
+void TestFileNames::utf8Prefix()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, maxBytes);
+    QFETCH(QByteArray, prefix);
+    QCOMPARE(::utf8Prefix(name, maxBytes), prefix);
 }
 
 ASHVAULT_TEST_MAIN(TestFileNames)

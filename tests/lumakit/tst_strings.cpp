@@ -93,6 +93,38 @@ private Q_SLOTS:
         QCOMPARE(::clampByteLength(text, bytes), expected);
     }
 
+    // Characters outside the basic plane are two units: a common ending never takes half of one.
+    void commonSuffix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << u"walking"_s << u"sing"_s << false << u"ing"_s;
+        QTest::newRow("none") << u"abc"_s << u"xyz"_s << false << u""_s;
+        QTest::newRow("same emoji after different letters") << u"x😀"_s << u"y😀"_s << false << u"😀"_s;
+        QTest::newRow("emoji sharing their high surrogate") << u"x😀"_s << u"x😁"_s << false << u""_s;
+        QTest::newRow("emoji pair, one shared") << u"a😁😀"_s << u"b😂😀"_s << false << u"😀"_s;
+        QTest::newRow("whole text") << u"😀"_s << u"a😀"_s << false << u"😀"_s;
+        QTest::newRow("musical symbol after text") << u"clef 𝄞"_s << u"key 𝄞"_s << false << u" 𝄞"_s;
+        QTest::newRow("CJK extension B") << u"x𠀋"_s << u"y𠀋"_s << false << u"𠀋"_s;
+        QTest::newRow("a lone low surrogate against a pair") << u"a\xDE00"_s << u"😀"_s << false << u""_s;
+        QTest::newRow("Deseret letters of two cases") << u"a𐐀"_s << u"b𐐨"_s << true << u"𐐀"_s;
+        QTest::newRow("Deseret, case counts") << u"a𐐀"_s << u"b𐐨"_s << false << u""_s;
+        QTest::newRow("ASCII, case ignored") << u"FileING"_s << u"sing"_s << true << u"ING"_s;
+    }
+
+    void commonSuffix()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, other);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QString, expected);
+        const Qt::CaseSensitivity sensitivity = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        QCOMPARE(commonSuffixWithString(text, other, sensitivity), expected);
+        QCOMPARE(commonSuffixWithString(other, text, sensitivity).size(), expected.size());
+    }
+
     void emails_data()
     {
         QTest::addColumn<QString>("text");

@@ -213,7 +213,10 @@ void TestUserDefaults::destructorFlushesIntoPrivateFolder()
     QCOMPARE(modeOf(folder), 0700);
     QCOMPARE(modeOf(m_dir->path() + QStringLiteral("/not")), 0700);
     QCOMPARE(modeOf(file), 0600);
-    QCOMPARE(filesStartingWith(folder, QString()), QStringList{QStringLiteral("io.example.Test.plist")});
+    // The file and the copy each write keeps of it, nothing else.
+    QCOMPARE(filesStartingWith(folder, QString()),
+             (QStringList{QStringLiteral("io.example.Test.plist"), QStringLiteral("io.example.Test.plist.previous")}));
+    QCOMPARE(modeOf(file + QStringLiteral(".previous")), 0600);
 }
 
 void TestUserDefaults::typedReaders_data()
@@ -573,35 +576,46 @@ void TestUserDefaults::damagedFileRecovery()
 void TestUserDefaults::eachWriteKeepsThePreviousGoodFile()
 {
     const QString previousPath = path() + QStringLiteral(".previous");
-    UserDefaults store(path());
-    QCOMPARE(store.recovery(), UserDefaults::Recovery::None);
-    store.setObject(1, QStringLiteral("generation"));
-    QVERIFY(store.synchronize());
-    QVERIFY(!QFileInfo::exists(previousPath)); // there was nothing before
-    const QByteArray first = fileBytes(path());
+    const auto inodeOf = [](const QString &file) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    QVariantList records;
+    {
+        UserDefaults store(path());
+        QCOMPARE(store.recovery(), UserDefaults::Recovery::None);
+        // Three records over two writes: the copy holds all three, not the one of the write before.
+        for (int write = 0; write < 2; ++write) {
+            for (int i = 0; i <= write; ++i)
+                records << QStringLiteral("2021-03-07_09.05.0%1__item").arg(records.size());
+            store.setObject(records, QStringLiteral("Backups"));
+            QVERIFY(store.synchronize());
+            QCOMPARE(fileBytes(previousPath), fileBytes(path()));
+            QCOMPARE(modeOf(previousPath), 0600);
+            // A file of its own: damage done to the file in place does not reach it.
+            QVERIFY(inodeOf(previousPath) != inodeOf(path()));
+        }
+        QCOMPARE(records.size(), 3);
 
-    store.setObject(2, QStringLiteral("generation"));
-    QVERIFY(store.synchronize());
-    QCOMPARE(fileBytes(previousPath), first);
-    QCOMPARE(modeOf(previousPath), 0600);
-    QCOMPARE(fileDomain(path()).value(QStringLiteral("generation")), QVariant(qint64(2)));
+        // Damaged behind the store's back: the next write's copy is of what it writes.
+        QVERIFY(writeFile(path(), "<plist><dict>"));
+        store.setObject(1, QStringLiteral("generation"));
+        QVERIFY(store.synchronize());
+        QCOMPARE(fileBytes(previousPath), fileBytes(path()));
+        QCOMPARE(fileDomain(previousPath).value(QStringLiteral("Backups")).toList(), records);
+    }
 
-    // Damaged behind the store's back: not kept as the good copy.
-    QVERIFY(writeFile(path(), "<plist><dict>"));
-    store.setObject(3, QStringLiteral("generation"));
-    QVERIFY(store.synchronize());
-    QCOMPARE(fileBytes(previousPath), first);
-    QCOMPARE(fileDomain(path()).value(QStringLiteral("generation")), QVariant(qint64(3)));
-
-    // Edited behind its back into another sound file: that one is kept.
-    const QByteArray edited = propertyListXMLData(QVariantMap{{"generation", "edited"}});
-    QVERIFY(writeFile(path(), edited));
-    store.setObject(4, QStringLiteral("generation"));
-    QVERIFY(store.synchronize());
-    QCOMPARE(fileBytes(previousPath), edited);
+    // Damaged in place after the last write: the copy stands in with every record.
+    QVERIFY(writeFile(path(), fileBytes(path()).left(100)));
+    UserDefaults reread(path());
+    QCOMPARE(reread.recovery(), UserDefaults::Recovery::FromPrevious);
+    QCOMPARE(reread.arrayForKey(QStringLiteral("Backups")).value_or(QVariantList()), records);
+    QCOMPARE(reread.integerForKey(QStringLiteral("generation")), 1);
+    QVERIFY(reread.synchronize());
 
     QStringList expected{QFileInfo(path()).fileName(), QFileInfo(previousPath).fileName()};
     QStringList present = filesStartingWith(m_dir->path(), QFileInfo(path()).fileName());
+    present.removeIf([](const QString &name) { return name.contains(QStringLiteral(".corrupt-")); });
     expected.sort();
     present.sort();
     QCOMPARE(present, expected);

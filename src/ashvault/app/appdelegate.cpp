@@ -107,13 +107,19 @@ void AppDelegate::applicationDidFinishLaunching()
     trayPresenter->refreshGUI();
 
     // A settings file that could not be read, with no good copy to fall back on: the
-    // backups are found again in their folder, but the user's choices, the on/off switch
-    // among them, are back at their defaults and must be looked at.
+    // backups are found again in their folder, but the user's choices are back at their
+    // defaults and must be looked at. Automatic backup stays on when there were backups
+    // (the engine has seen to it).
     if (UserDefaults::standardUserDefaults()->recovery() == UserDefaults::Recovery::Reset)
         alert_nonmodal(lw->appName(),
-                       QStringLiteral("Ashvault's settings could not be read and have been reset. The backups in "
-                                      "its folder are listed again, but automatic backup is off until you switch "
-                                      "it on, and your other settings are back at their defaults."),
+                       Settings::backupStatus.isOn()
+                           ? QStringLiteral("Ashvault's settings could not be read and have been reset. The backups "
+                                            "in its folder are listed again, and your other settings are back at "
+                                            "their defaults. Automatic backup stays on: its folder holds backups, "
+                                            "so it was on.")
+                           : QStringLiteral("Ashvault's settings could not be read and have been reset. The backups "
+                                            "in its folder are listed again, but automatic backup is off until you "
+                                            "switch it on, and your other settings are back at their defaults."),
                        QStringLiteral("OK"));
 
     if (!Settings::firstStart.isOn()) {

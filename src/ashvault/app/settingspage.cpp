@@ -171,7 +171,8 @@ void SettingsPage::build()
     skipTypesEdit->setToolTip(tr("Extensions without the dot, separated by spaces; upper and lower case count"));
     skipTypesEdit->setAccessibleName(tr("Extensions to skip"));
     skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
-    skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), 0, kMaximumMebibytes, tr(" MiB"));
+    skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), int(Settings::skipLargeThreshold.minimum),
+                             kMaximumMebibytes, tr(" MiB"));
     auto *filterLayout = new QGridLayout(filterBox);
     filterLayout->addWidget(skipTypesCheck, 0, 0);
     filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
@@ -186,10 +187,12 @@ void SettingsPage::build()
     // How long backups are kept.
     auto *keepBox = new QGroupBox(tr("Keeping Backups"), content);
     trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup folder to:"));
-    trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), 0, kMaximumMebibytes, tr(" MiB"));
+    // At least 1 MiB, as at least a day below: a limit of 0 would delete every backup as soon as it is made.
+    trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), int(Settings::trimBackupsThreshold.minimum),
+                        kMaximumMebibytes, tr(" MiB"));
     deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups older than:"));
-    // At least a day: 0 would delete every backup as soon as it is made.
-    deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), 1, kMaximumDays, tr(" days"));
+    deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), int(Settings::deleteOldThreshold.minimum),
+                             kMaximumDays, tr(" days"));
     auto *keepLayout = new QGridLayout(keepBox);
     keepLayout->addWidget(trimCheck, 0, 0);
     keepLayout->addWidget(trimSpin, 0, 1);
@@ -334,12 +337,11 @@ void SettingsPage::reload()
     skipTypesCheck->setChecked(Settings::skipTypes.isOn());
     skipTypesEdit->setText(Settings::skipTypesList.value());
     skipLargeCheck->setChecked(Settings::skipLarge.isOn());
-    skipLargeSpin->setValue(int(std::clamp<qint64>(Settings::skipLargeThreshold.value(), 0, kMaximumMebibytes)));
+    skipLargeSpin->setValue(int(std::min<qint64>(Settings::skipLargeThreshold.value(), kMaximumMebibytes)));
     trimCheck->setChecked(Settings::trimBackups.isOn());
-    trimSpin->setValue(int(std::clamp<qint64>(Settings::trimBackupsThreshold.value(), 0, kMaximumMebibytes)));
+    trimSpin->setValue(int(std::min<qint64>(Settings::trimBackupsThreshold.value(), kMaximumMebibytes)));
     deleteOldCheck->setChecked(Settings::deleteOld.isOn());
-    // A 0 from the settings file keeps its meaning until the user picks a number here.
-    deleteOldSpin->setValue(int(std::clamp<qint64>(Settings::deleteOldThreshold.value(), 1, kMaximumDays)));
+    deleteOldSpin->setValue(int(std::min<qint64>(Settings::deleteOldThreshold.value(), kMaximumDays)));
     changeIconCheck->setChecked(Settings::changeIconDuringBackup.isOn());
     notificationsCheck->setChecked(Settings::desktopNotifications.isOn());
     reloadVisibility();
@@ -366,7 +368,7 @@ void SettingsPage::updateEnabled()
 
 void SettingsPage::proposeLimit()
 {
-    propose({trimCheck, trimSpin, &Settings::trimBackups, &Settings::trimBackupsThreshold, 0, &m_limitQuestion},
+    propose({trimCheck, trimSpin, &Settings::trimBackups, &Settings::trimBackupsThreshold, &m_limitQuestion},
             [](const QByteArray &, qint64 limit) {
                 const Doomed doomed = doomedByLimit(limit);
                 if (doomed.count == 0)
@@ -380,7 +382,7 @@ void SettingsPage::proposeLimit()
 
 void SettingsPage::proposeExpiry()
 {
-    propose({deleteOldCheck, deleteOldSpin, &Settings::deleteOld, &Settings::deleteOldThreshold, 1, &m_expiryQuestion},
+    propose({deleteOldCheck, deleteOldSpin, &Settings::deleteOld, &Settings::deleteOldThreshold, &m_expiryQuestion},
             [](const QByteArray &folder, qint64 days) {
                 const Doomed doomed = doomedByAge(folder, days);
                 if (doomed.count == 0)
@@ -429,8 +431,7 @@ void SettingsPage::propose(const DeletingSetting &setting,
             const QSignalBlocker checkBlocker(setting.check);
             const QSignalBlocker spinBlocker(setting.spin);
             setting.check->setChecked(setting.enabled->isOn());
-            setting.spin->setValue(int(std::clamp<qint64>(setting.value->value(), setting.minimum,
-                                                           setting.spin->maximum())));
+            setting.spin->setValue(int(std::min<qint64>(setting.value->value(), setting.spin->maximum())));
             self->updateEnabled();
         });
     });

@@ -74,7 +74,6 @@ private:
         QSpinBox *spin;
         const FlagSetting *enabled;
         const CountSetting *value;
-        qint64 minimum;     // the page's smallest value
         quint64 *question;  // counts the values proposed, so an answer for an older one is dropped
     };
     // Stores the control's values at once unless they are stricter than the stored ones;

@@ -19,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringConverter>
 
 #include <chrono>
 #include <cstdio>
@@ -48,18 +47,39 @@ void fail(const CommandContext &context, const QByteArray &message)
     context.err(colour(context, "31", "ashvault:") + ' ' + message + '\n');
 }
 
-// Names and paths on one line each: a control byte (a line feed in a name) is shown as
-// \xHH, never passed to the terminal. The exact bytes are in --json's output.
+// Names and paths on one line each, with nothing in them a terminal acts on: a control
+// character of either range (C0 with DEL, and U+0080 to U+009F) and a byte that is not
+// UTF-8 are shown as \xHH per byte, never passed to the terminal. The exact bytes are in
+// --json's output.
 QByteArray printable(const QByteArray &bytes)
 {
+    const auto escaped = [](const QByteArray &raw) {
+        QByteArray shown;
+        for (const char c : raw)
+            shown += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        return shown;
+    };
     QByteArray shown;
     shown.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            shown += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
-        else
-            shown += c;
+    const QList<QByteArray> components = bytes.split('/');
+    for (qsizetype part = 0; part < components.size(); ++part) {
+        if (part > 0)
+            shown += '/';
+        // The record text: what is not a character is an escape "/HH" of its byte.
+        const QString text = nameFromBytes(components.at(part));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == u'/') {
+                shown += escaped(QByteArray::fromHex(text.mid(i + 1, 2).toLatin1()));
+                i += 2;
+            } else if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+                shown += escaped(QString(QChar(c)).toUtf8());
+            } else {
+                const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+                shown += text.mid(i, length).toUtf8();
+                i += length - 1;
+            }
+        }
     }
     return shown;
 }
@@ -96,13 +116,19 @@ QList<Backup> allBackups()
     return backups;
 }
 
+// The name bytes a record text stands for (the text's own bytes when it is no canonical image).
+QByteArray recordBytes(const QString &record)
+{
+    return bytesFromName(record).value_or(record.toUtf8());
+}
+
 bool matches(const Backup &backup, const QByteArray &pattern)
 {
     const auto match = [&pattern](const QByteArray &text) {
         return !text.isEmpty() && fnmatch(pattern.constData(), text.constData(), 0) == 0;
     };
     return match(backup.name) || (backup.origin && match(backup.origin->path)) ||
-           match(bytesFromName(backup.record).value_or(backup.record.toUtf8()));
+           match(recordBytes(backup.record));
 }
 
 // The backups any of the patterns matches, in record order (oldest first); says which
@@ -141,14 +167,14 @@ std::optional<quint64> backupSize(const QByteArray &folder, const QString &recor
     return summary.exists ? std::optional(summary.bytes) : std::nullopt;
 }
 
-// A JSON text for bytes: the text itself when they are UTF-8; otherwise U+FFFD for what
-// is not, beside "<key>Bytes" holding the exact bytes in base64.
+// A JSON text for a name or path: the text itself when its UTF-8 is the same bytes;
+// otherwise U+FFFD for each byte that is not a character, beside "<key>Bytes" holding the
+// exact bytes in base64.
 void putBytes(QJsonObject &object, const QString &key, const QByteArray &bytes)
 {
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    const QString text = displayPath(bytes);
     object.insert(key, text);
-    if (decoder.hasError())
+    if (text.toUtf8() != bytes)
         object.insert(key + QStringLiteral("Bytes"), QString::fromLatin1(bytes.toBase64()));
 }
 
@@ -195,7 +221,7 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
                                       : QByteArray("(date unknown)      ")) +
                  "  " + (size ? megabytes(*size) : QByteArray("missing")).rightJustified(11) + "  " +
-                 printable(backup.origin ? backup.origin->path : backup.record.toUtf8()) + '\n';
+                 printable(backup.origin ? backup.origin->path : recordBytes(backup.record)) + '\n';
     }
     context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
     return 0;
@@ -324,7 +350,7 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
         options.conflict = Restoration::Conflict::KeepBoth;
     int result = 0;
     const auto tell = [&](const QString &record, const Restoration::Outcome &outcome) {
-        const QByteArray shownName = printable(record.toUtf8());
+        const QByteArray shownName = printable(recordBytes(record));
         switch (outcome.status) {
         case Restoration::Outcome::Status::Waiting:
             break;
@@ -375,7 +401,7 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
                         printable(backup.origin ? backup.origin->path : backup.name) + " (as " +
                         printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
         } else {
-            fail(context, "could not put back " + printable(backup.record.toUtf8()) + ": " + outcome.reason.toUtf8());
+            fail(context, "could not put back " + printable(recordBytes(backup.record)) + ": " + outcome.reason.toUtf8());
             result = 1;
         }
     }

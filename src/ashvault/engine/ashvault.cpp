@@ -22,6 +22,7 @@
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
+#include <platform/userdefaults.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -46,6 +47,26 @@
 namespace {
 constexpr qsizetype kMaximumNameBytes = 255;
 constexpr qsizetype kTrimBatch = 64;
+
+// A settings file found damaged with no good copy to fall back on starts the store empty,
+// automatic backup off with the rest. Backups in the folder say it was on: it stays on.
+void keepBackupOnAfterReset(const QByteArray &folder)
+{
+    static std::once_flag once;
+    std::call_once(once, [&folder] {
+        if (UserDefaults::standardUserDefaults()->recovery() != UserDefaults::Recovery::Reset ||
+            Settings::backupStatus.isOn())
+            return;
+        const std::optional<QList<QByteArray>> entries = folderEntryNames(folder);
+        if (!entries || std::none_of(entries->cbegin(), entries->cend(), [](const QByteArray &entry) {
+                return !entry.startsWith('.') && hasBackupNameShape(nameFromBytes(entry));
+            }))
+            return;
+        lw_log_level(LogNotice, QStringLiteral("the settings were reset and the backup folder holds backups: "
+                                               "automatic backup stays on"));
+        Settings::backupStatus.set(true);
+    });
+}
 } // namespace
 
 Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
@@ -67,6 +88,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         --m_backgroundTasks;
     });
 
+    keepBackupOnAfterReset(folder);
     refreshStatus();
 
     if (observeTrash) {

@@ -6,8 +6,6 @@
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 
-#include <QRegularExpression>
-
 #include <limits>
 
 quint64 mebibytesToBytes(qint64 mebibytes)
@@ -30,10 +28,8 @@ BackupFilter BackupFilter::current()
 {
     BackupFilter filter;
     filter.skipTypes = Settings::skipTypes.isOn();
-    // Every single whitespace character separates, so doubled or edge blanks make empty words.
-    static const QRegularExpression whitespace(QStringLiteral("\\s"));
     if (filter.skipTypes)
-        filter.types = Settings::skipTypesList.value().split(whitespace);
+        filter.types = Settings::skipTypesList.words();
     filter.skipLarge = Settings::skipLarge.isOn();
     if (filter.skipLarge)
         filter.largeLimit = mebibytesToBytes(Settings::skipLargeThreshold.value());

@@ -3,6 +3,7 @@
 #include "keys.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <array>
@@ -11,6 +12,12 @@
 // The engine's settings, each once: its key (keys.h), its type and its registered
 // default. Code reads and writes them only through these accessors; a setting without
 // a registered default reads as off, 0 or empty until it is written.
+//
+// The settings file is outside input (another tool or a hand may edit it): a stored value
+// of the wrong type or out of range reads as the registered default, with one warning
+// per such value, never as 0, off or empty.
+
+// On or off: a boolean, or an integer (an integral real counts as one; non-zero: on).
 struct FlagSetting final
 {
     const QString &key;
@@ -20,23 +27,30 @@ struct FlagSetting final
     void set(bool on) const;
 };
 
-// A count (MiB, days, seconds). A stored value that is negative or no number reads as the
-// registered default, with one warning per such value.
+// A count (MiB, days, seconds): an integer, or an integral real, of at least `minimum`.
+// Larger than the 64-bit range reads as its largest value.
 struct CountSetting final
 {
     const QString &key;
     std::optional<qint64> registered;
+    qint64 minimum = 0;
 
     qint64 value() const;
     void set(qint64 value) const;
 };
 
+// A text. A list of texts (as another tool may store it) stands for its elements
+// separated by spaces, when each is a word: not empty and without white space.
 struct TextSetting final
 {
     const QString &key;
     std::optional<QString> registered;
 
     QString value() const;
+    // The words of the list: a stored text split at every single white-space character
+    // (so doubled blanks and blanks at either end make an empty word); a stored list, its
+    // elements.
+    QStringList words() const;
     void set(const QString &value) const;
 };
 
@@ -46,9 +60,9 @@ inline const TextSetting skipTypesList{kSkipTypesListKey, QStringLiteral("app mo
 inline const FlagSetting skipLarge{kSkipLargeEnabledKey, true};
 inline const CountSetting skipLargeThreshold{kSkipLargeThresholdKey, 1000};          // MiB
 inline const FlagSetting trimBackups{kTrimBackupsEnabledKey, true};
-inline const CountSetting trimBackupsThreshold{kTrimBackupsThresholdKey, 3000};      // MiB
+inline const CountSetting trimBackupsThreshold{kTrimBackupsThresholdKey, 3000, 1};   // MiB; 0 would trim all
 inline const FlagSetting deleteOld{kDeleteOldEnabledKey, true};
-inline const CountSetting deleteOldThreshold{kDeleteOldThresholdKey, 30};            // days
+inline const CountSetting deleteOldThreshold{kDeleteOldThresholdKey, 30, 1};         // days; 0 would expire all
 inline const FlagSetting changeIconDuringBackup{kChangeIconDuringBackupKey, true};
 inline const FlagSetting desktopNotifications{kDesktopNotificationsEnabledKey, true};
 inline const FlagSetting backupStatus{kBackupStatusKey, std::nullopt};             // off until switched on

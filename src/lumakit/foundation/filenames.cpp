@@ -180,9 +180,17 @@ QString displayName(const QString &recordText)
 
 QByteArray utf8Prefix(const QByteArray &name, qsizetype maxBytes)
 {
-    qsizetype cut = std::clamp<qsizetype>(maxBytes, 0, name.size());
-    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name.at(cut)) & 0xC0) == 0x80)
-        --cut;
+    const qsizetype cut = std::clamp<qsizetype>(maxBytes, 0, name.size());
+    // Only a well-formed character that starts before the cut and ends after it is left
+    // out; stray continuation bytes are no character and are cut like any other byte.
+    const auto *data = reinterpret_cast<const unsigned char *>(name.constData());
+    for (qsizetype start = cut - 1; start >= 0 && start >= cut - 3; --start) {
+        if ((data[start] & 0xC0) == 0x80)
+            continue;
+        char32_t ignored;
+        const int length = decodeUtf8(data + start, name.size() - start, ignored);
+        return name.left(length > 0 && start + length > cut ? start : cut);
+    }
     return name.left(cut);
 }
 

@@ -301,16 +301,23 @@ QString slicingSubstringToIndex(const QString &text, qsizetype index)
 
 QString commonSuffixWithString(const QString &text, const QString &other, Qt::CaseSensitivity sensitivity)
 {
-    const QString a = reverseString(text);
-    const QString b = reverseString(other);
+    // Character by character from the end, a pair of surrogates taken whole: a cut between
+    // its two units would leave half a character, and its halves alone have no case.
+    const auto lastCharacterLength = [](QStringView view) -> qsizetype {
+        return view.size() >= 2 && view.back().isLowSurrogate() && view.at(view.size() - 2).isHighSurrogate() ? 2 : 1;
+    };
+    QStringView a(text);
+    QStringView b(other);
     qsizetype common = 0;
-    while (common < a.size() && common < b.size()
-           && QStringView(a).mid(common, 1).compare(QStringView(b).mid(common, 1), sensitivity) == 0)
-        ++common;
-    // Never half a character.
-    if (common > 0 && common < a.size() && a.at(common - 1).isLowSurrogate())
-        --common;
-    return reverseString(a.left(common));
+    while (!a.isEmpty() && !b.isEmpty()) {
+        const qsizetype length = lastCharacterLength(a);
+        if (length != lastCharacterLength(b) || a.last(length).compare(b.last(length), sensitivity) != 0)
+            break;
+        a.chop(length);
+        b.chop(length);
+        common += length;
+    }
+    return text.right(common);
 }
 
 QString reverseString(const QString &text)
