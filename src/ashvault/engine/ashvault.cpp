@@ -200,8 +200,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     refreshStatus();
 
     if (observeTrash) {
-        m_observation = startObserving(
-            StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
+        m_observation = startObserving(StandardFolders::trashFilesFolder(), trashObserver(), false);
         // Other disks: mounted, unmounted, a first deletion there, the user's choice.
         m_topWatcher = new QFileSystemWatcher(this);
         const auto disksChanged = [this] {
@@ -322,10 +321,8 @@ void Ashvault::refreshDiskObservations()
         for (const QByteArray &trashFolder : disk.trashes) {
             covered.insert(trashFolder);
             if (!m_diskObservations.contains(trashFolder))
-                m_diskObservations.insert(trashFolder,
-                                          startObserving(
-                                              QFile::decodeName(trashFolder + "/files"),
-                                              [this](const QVariantList &) { trashDidChange(); }, false));
+                m_diskObservations.insert(
+                    trashFolder, startObserving(QFile::decodeName(trashFolder + "/files"), trashObserver(), false));
         }
     }
     m_diskObservations.removeIf([&](const auto &entry) { return !covered.contains(entry.key()); });
@@ -333,6 +330,15 @@ void Ashvault::refreshDiskObservations()
         m_topWatcher->removePaths(watched);
     if (!tops.isEmpty())
         m_topWatcher->addPaths(tops);
+}
+
+// A batch may still be on its way when the engine goes: the handler holds it weakly.
+std::function<void(const QVariantList &)> Ashvault::trashObserver()
+{
+    return [self = QPointer(this)](const QVariantList &) {
+        if (self)
+            self->trashDidChange();
+    };
 }
 
 void Ashvault::trashDidChange()

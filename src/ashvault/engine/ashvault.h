@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
 
 #include "backupfailures.h"
 #include "backuprecords.h"
@@ -204,6 +205,8 @@ private:
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and
     // their disks' top folders, where a first deletion makes a Trash.
     void refreshDiskObservations();
+    // The handler of a Trash's observation.
+    std::function<void(const QVariantList &)> trashObserver();
     QHash<QByteArray, std::shared_ptr<DirectoryObservation>> m_diskObservations;
     QFileSystemWatcher *m_topWatcher = nullptr;
     MountWatcher *m_mountWatcher = nullptr;
