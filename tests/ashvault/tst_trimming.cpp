@@ -1,6 +1,9 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
+#include <lumakit/core/dispatchhelpers.h>
+#include <platform/bundle.h>
+
 #include <QFileInfo>
 #include <QThread>
 
@@ -118,8 +121,11 @@ private Q_SLOTS:
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names);
         QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), 1, 5000);
-        QVERIFY(alerts.seen.first().contains("Error: all backups have been trimmed but the backup folder is still "
-                                             "larger than the threshold."));
+        // Said as it is: nothing was trimmed, and where the files lie.
+        QCOMPARE(alerts.seen.first().section('|', 1),
+                 "Error: no backup has been trimmed: files that " + Bundle::name() +
+                     " did not make fill the backup folder " + QFile::decodeName(EngineFixture::backups()) +
+                     " beyond the threshold. please remove them.");
         QCOMPARE(alerts.buttonsSeen.first(), QStringList{"D'Oh"});
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
     }

@@ -17,6 +17,7 @@
 #include <lumakit/foundation/filesystem.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/services/correcttimer.h>
+#include <platform/bundle.h>
 #include <platform/directoryobserver.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
@@ -872,16 +873,8 @@ void Ashvault::trimBackups()
     if (Settings::trimBackups.isOn()) {
         const qint64 thresholdMiB = Settings::trimBackupsThreshold.value();
         const TrimPlan plan = planTrim(thresholdMiB);
-        const auto alertStillTooLarge = [] {
-            dispatch_after_main(
-                [] {
-                    raiseAlert(QString(),
-                               QStringLiteral("Error: all backups have been trimmed but the backup folder is "
-                                              "still larger than the threshold. you seem to have stored "
-                                              "files there. please remove them."),
-                               {QStringLiteral("D'Oh")});
-                },
-                0.1f);
+        const auto alertStillTooLarge = [](const QString &message) {
+            dispatch_after_main([message] { raiseAlert(QString(), message, {QStringLiteral("D'Oh")}); }, 0.1f);
         };
         if (plan.foreignOverLimit) {
             // Deleting every backup would not bring the folder under the limit: none is deleted.
@@ -893,7 +886,10 @@ void Ashvault::trimBackups()
                 QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
                                "limit of %li MiB; no backup is trimmed"),
                 (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
-            alertStillTooLarge();
+            alertStillTooLarge(makeString(QStringLiteral("Error: no backup has been trimmed: files that %@ did not "
+                                                         "make fill the backup folder %@ beyond the threshold. "
+                                                         "please remove them."),
+                                          Bundle::name(), displayPath(folder)));
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
             const QStringList recorded = BackupRecords::backups();
@@ -933,7 +929,9 @@ void Ashvault::trimBackups()
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())
-                alertStillTooLarge();
+                alertStillTooLarge(QStringLiteral("Error: all backups have been trimmed but the backup folder is "
+                                                  "still larger than the threshold. you seem to have stored "
+                                                  "files there. please remove them."));
             announceTrimmed(QStringLiteral("size"), trimmed);
         }
     }
