@@ -7,11 +7,13 @@
 #include <platform/trash.h>
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <lumakit/foundation/fileoperations.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -459,6 +461,38 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), (QStringList{date + "__kept.txt", date + "__later~2.txt"}));
         QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later~2.txt"),
                  QByteArray("mine"));
+    }
+
+    void aCopyThatCannotTakeItsNameIsAFailureAndRetried()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/unnamed.txt", "content");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.retryFirstSeconds = 1;
+        std::atomic<int> renames{0};
+        engine.setCopyHookForTesting([&](CopyStep step, const QByteArray &) {
+            return step == CopyStep::Rename && renames++ == 0 ? ENOSPC : 0;
+        });
+        QList<QList<BackupFailure>> told;
+        const quint64 token = notificationCenter->addObserver(
+            kBackupStatusChangedKey, [&](const auto &) { told << BackupFailures::current(); });
+        const auto stop = qScopeGuard([&] { notificationCenter->removeObserver(token); });
+        PassCounter counter(engine);
+        notificationCenter->post(kBackupStatusChangedKey); // backup is on: a pass starts
+        // With nothing changing in the Trash, the retry backs it up.
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 20000);
+        QCOMPARE(counter.count(), 2);
+        QCOMPARE(renames.load(), 2);
+        QCOMPARE(EngineFixture::backupNames().size(), 1); // nothing half-made stays
+        // In between it was listed as a failure, with the reason.
+        const auto failed = std::find_if(told.cbegin(), told.cend(), [](const auto &list) { return !list.isEmpty(); });
+        QVERIFY(failed != told.cend());
+        QCOMPARE(failed->size(), 1);
+        QCOMPARE(failed->first().itemName, QStringLiteral("unnamed.txt"));
+        QCOMPARE(failed->first().reason, QString::fromLocal8Bit(strerror(ENOSPC)));
+        QTRY_VERIFY_WITH_TIMEOUT(told.last().isEmpty(), 5000);
+        engine.setCopyHookForTesting({});
     }
 
     void growingItemIsTakenByALaterPass()

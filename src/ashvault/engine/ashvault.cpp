@@ -620,6 +620,7 @@ void Ashvault::runPassBody()
         options.keepPartial = true;
         options.skipUnreadable = true;
         options.cancel = &m_stopping;
+        options.testHook = m_copyHook;
         CopyResult result;
         if (folderFd >= 0) {
             result = copyItem(source, folderFd, backupName, options);
@@ -674,6 +675,7 @@ void Ashvault::runPassBody()
                     qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
 
         PendingCopy pending;
+        pending.source = source;
         pending.partialName = result.partialName;
         pending.backupName = backupName;
         pending.folder = candidate.stat.type == ItemStat::Type::Directory;
@@ -689,11 +691,11 @@ void Ashvault::runPassBody()
         if (asItStands)
             m_unsettled[source].copiedAsItStands = true;
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
-            commitBatch(folderFd, batch, copied);
+            commitBatch(folderFd, batch, copied, failures);
             sinceCommit.restart();
         }
     }
-    commitBatch(folderFd, batch, copied);
+    commitBatch(folderFd, batch, copied, failures);
 
     // What left the Trash is forgotten.
     m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
@@ -725,7 +727,7 @@ void Ashvault::runPassBody()
     });
 }
 
-void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied)
+void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied, QList<BackupFailure> &failures)
 {
     if (batch.isEmpty())
         return;
@@ -740,11 +742,15 @@ void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied
     QList<BackupRecords::NewRecord> records;
     QStringList made;
     for (PendingCopy &pending : batch) {
-        const int error = renameNoReplace(folderFd, pending.partialName, pending.backupName, pending.folder);
+        int error = m_copyHook ? m_copyHook(CopyStep::Rename, pending.source) : 0;
+        if (error == 0)
+            error = renameNoReplace(folderFd, pending.partialName, pending.backupName, pending.folder);
         if (error != 0) {
+            // Retried as any failure is, not only once the Trash changes again.
             removeItem(folderFd, pending.partialName);
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          errorText(error));
+            failures << BackupFailure{pending.itemName, errorText(error)};
             continue;
         }
         pending.record.made = QDateTime::currentDateTimeUtc();

@@ -11,6 +11,7 @@
 #include "backupfailures.h"
 #include "backuprecords.h"
 
+#include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 
 #include <QHash>
@@ -134,6 +135,12 @@ public:
     {
         m_passStepHook = std::move(hook);
     }
+    // Test seam: the CopyOptions::testHook of the pass's copies, also consulted for the
+    // rename that gives a finished copy its backup name (as for a single copy).
+    void setCopyHookForTesting(std::function<int(CopyStep, const QByteArray &sourcePath)> hook)
+    {
+        m_copyHook = std::move(hook);
+    }
     double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
     double settleLimitSeconds =
         30;                     // ...unless it has kept changing this long: then it is copied as it stands
@@ -144,6 +151,7 @@ private:
     // A finished copy waiting under its temporary name for the batch's flush.
     struct PendingCopy
     {
+        QByteArray source; // the Trash item
         QByteArray partialName;
         QByteArray backupName;
         bool folder = false;
@@ -165,7 +173,8 @@ private:
     void runPassBody();
     // Arms the daily run (trimming and expiry, then the ping) a day from now.
     void armDailyTimer();
-    void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
+    // Names and records the batch's copies; a copy that cannot take its name joins `failures`.
+    void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied, QList<BackupFailure> &failures);
     static void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
     // pass looks at the records; in the background, so a large folder never delays start.
@@ -185,6 +194,7 @@ private:
     QTimer *m_retryTimer = nullptr;
     int m_retryDelay = 0;
     std::function<void(PassStep, const QByteArray &)> m_passStepHook;
+    std::function<int(CopyStep, const QByteArray &)> m_copyHook;
 
     // Pass state, touched only by the pass body (one at a time).
     QHash<QByteArray, SeenItem> m_seen;         // Trash item → what it was last time
