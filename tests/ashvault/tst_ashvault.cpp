@@ -495,6 +495,35 @@ private Q_SLOTS:
         engine.setCopyHookForTesting({});
     }
 
+    void theFailuresAreToldOnceThePassHasEndedTrimmingIncluded()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/good.txt", "good");
+        EngineFixture::writeFile(EngineFixture::trash() + "/bad.txt", "bad");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.setCopyHookForTesting([](CopyStep step, const QByteArray &path) {
+            return step == CopyStep::OpenSource && path.endsWith("/bad.txt") ? EIO : 0;
+        });
+        PassCounter counter(engine);
+        notificationCenter->post(kBackupStatusChangedKey); // backup is on: a pass starts
+        QVERIFY(engine.backupsRunning());
+        // As the tray does: each status change sets the icon from what the engine is doing.
+        QList<bool> runningWhenTold;
+        const quint64 token = notificationCenter->addObserver(
+            kBackupStatusChangedKey, [&](const auto &) { runningWhenTold << engine.backupsRunning(); });
+        const auto stop = qScopeGuard([&] {
+            notificationCenter->removeObserver(token);
+            BackupFailures::replace({});
+            EngineFixture::settle();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000); // copied good.txt, so trimming followed
+        QCOMPARE(BackupFailures::current().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!runningWhenTold.isEmpty(), 5000);
+        QVERIFY(!runningWhenTold.contains(true));
+        QCOMPARE(counter.count(), 1);
+        engine.setCopyHookForTesting({});
+    }
+
     void growingItemIsTakenByALaterPass()
     {
         const QByteArray path = EngineFixture::trash() + "/arriving.bin";

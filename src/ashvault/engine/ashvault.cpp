@@ -714,16 +714,16 @@ void Ashvault::runPassBody()
         });
     }
 
-    const bool failing = !failures.isEmpty();
-    BackupFailures::replace(failures + incomplete);
-
     if (copied && !m_stopping.load())
         trimBackups();
 
-    // Main-thread work holds the engine weakly: tests make and drop engines in turn.
-    dispatch_async_main([self = QPointer(this), retryLater, failing] {
+    // Main-thread work holds the engine weakly: tests make and drop engines in turn. The
+    // failures are told when the pass has ended, trimming included: what hears of them
+    // takes the engine for idle.
+    dispatch_async_main([self = QPointer(this), retryLater, failing = !failures.isEmpty(),
+                         reported = failures + incomplete] {
         if (self)
-            self->passFinished(retryLater, failing);
+            self->passFinished(retryLater, failing, reported);
     });
 }
 
@@ -765,9 +765,10 @@ void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied
     batch.clear();
 }
 
-void Ashvault::passFinished(bool retryLater, bool failing)
+void Ashvault::passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported)
 {
     m_backupsRunning = false;
+    BackupFailures::replace(reported);
     notificationCenter->post(kBackupsChangedKey);
     Q_EMIT passEnded();
     scheduleRetry(failing);

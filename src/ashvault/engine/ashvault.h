@@ -180,7 +180,8 @@ private:
     // pass looks at the records; in the background, so a large folder never delays start.
     void ensureStartupMaintenance();
     void scheduleRetry(bool failing);
-    void passFinished(bool retryLater, bool failing);
+    // On the main thread; `reported` (the failures and the incomplete backups) becomes the failures list.
+    void passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported);
     void sendPing(const QString &kind, const QString &file);
     // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.
     static void announceTrimmed(const QString &reason, const BackupsTotal &removed);
