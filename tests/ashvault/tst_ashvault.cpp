@@ -524,6 +524,49 @@ private Q_SLOTS:
         engine.setCopyHookForTesting({});
     }
 
+    void aDeletionAtStartAndTheStartUpRepairsTakeTurns()
+    {
+        QStringList names;
+        for (const char *stem : {"kept", "first", "second"}) {
+            const QString name = EngineFixture::datePart(1615107902) + "__" + stem + ".txt";
+            EngineFixture::writeFile(EngineFixture::backups() + "/" + name.toUtf8(), stem);
+            BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+            names << name;
+        }
+        // The user deletes two, held when the first is gone: the second has left the
+        // records but is still on disk.
+        QSemaphore halfway;
+        QSemaphore resume;
+        int missing = -1;
+        Ashvault::deleteBackups(
+            names.mid(1), [&](int gone) { missing = gone; },
+            [&](qsizetype done, quint64) {
+                if (done == 1) {
+                    halfway.release();
+                    resume.acquire();
+                }
+            });
+        QVERIFY(halfway.tryAcquire(1, 10000));
+        // The app starting meanwhile puts right what a crash left, in the background: it
+        // must neither take the deletion under way for an interrupted one nor record the
+        // backup on its way out.
+        setDefaultInt(kBackupStatusKey, 0);
+        auto engine = std::make_unique<Ashvault>(nullptr, false);
+        const auto outOfTurn = [&] {
+            const QStringList log = loggedMessages(LogNotice);
+            return log.contains("recording a backup found without a record: " + names.at(2)) ||
+                   log.join('\n').contains("finishing the interrupted deletion");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(Ashvault::folderWorkWaitingForTesting() == 1 || outOfTurn(), 10000);
+        resume.release();
+        QTRY_VERIFY_WITH_TIMEOUT(missing >= 0, 20000);
+        engine.reset(); // waits for its work
+        QVERIFY(!outOfTurn());
+        QCOMPARE(missing, 0);
+        QCOMPARE(BackupRecords::backups(), names.mid(0, 1));
+        QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{names.first().toUtf8()});
+    }
+
     void growingItemIsTakenByALaterPass()
     {
         const QByteArray path = EngineFixture::trash() + "/arriving.bin";

@@ -263,16 +263,35 @@ void Ashvault::ensureStartupMaintenance()
     });
 }
 
+namespace {
+QMutex g_folderWork;
+std::atomic<int> g_folderWorkWaiting{0};
+} // namespace
+
+void Ashvault::inFolderOrder(const std::function<void()> &work)
+{
+    ++g_folderWorkWaiting;
+    QMutexLocker turn(&g_folderWork);
+    --g_folderWorkWaiting;
+    work();
+}
+
+int Ashvault::folderWorkWaitingForTesting() { return g_folderWorkWaiting.load(); }
+
 void Ashvault::putRightWhatACrashLeft()
 {
-    const QByteArray folder = BackupRecords::folderPath();
-    const int leftovers = removeLeftoverPartials(folder);
-    if (leftovers > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
-                     leftovers);
-    BackupRecords::finishInterruptedRemovals(folder);
-    adoptUnrecordedBackups(folder);
-    Restoration::removeInterruptedCopies();
+    // A deletion from the window in the first moments must not leave the adoption a
+    // backup whose record is gone but whose item is not yet.
+    inFolderOrder([] {
+        const QByteArray folder = BackupRecords::folderPath();
+        const int leftovers = removeLeftoverPartials(folder);
+        if (leftovers > 0)
+            lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                         leftovers);
+        BackupRecords::finishInterruptedRemovals(folder);
+        adoptUnrecordedBackups(folder);
+        Restoration::removeInterruptedCopies();
+    });
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
@@ -869,13 +888,17 @@ QStringList Ashvault::expiredBackups(qint64 days, QStringList *damaged)
 
 void Ashvault::trimBackups()
 {
-    // A pass and the daily run may both get here; two trimmers would each delete the oldest.
-    static QMutex trimming;
     ++m_trimsRunning;
     const auto running = qScopeGuard([this] { --m_trimsRunning; });
     ensureStartupMaintenance();
-    QMutexLocker lock(&trimming);
+    // A pass and the daily run may both get here, and the user may be deleting: two
+    // trimmers would each delete the oldest, and a trimmer that measured a backup being
+    // deleted would take it for a stranger's files and delete one backup too many.
+    inFolderOrder([this] { runTrimBody(); });
+}
 
+void Ashvault::runTrimBody()
+{
     const QByteArray folder = BackupRecords::folderPath();
     if (Settings::trimBackups.isOn()) {
         const qint64 thresholdMiB = Settings::trimBackupsThreshold.value();

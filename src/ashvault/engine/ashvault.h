@@ -103,6 +103,20 @@ public:
     // Deletes every recorded backup, in the background; what else lies in the folder
     // stays. `missing` hears (main thread) how many were already gone.
     void _deleteAllBackups(std::function<void(int missing)> missing = {});
+    // Deletes recorded backups (the window's delete and delete-all) through
+    // BackupRecords::removeBackupsNow, in the background and in folder order. Call on the
+    // main thread; `done` runs there afterwards with how many of the named items were
+    // already missing; `progress` runs on the background thread.
+    static void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {},
+                              BackupRecords::RemovalProgress progress = {});
+
+    // The work that changes which backups exist besides a pass's copies (putting right
+    // what a crash left, trimming and expiry, deletions by the user) runs whole and one
+    // at a time: none decides from a folder another is half-way through changing. Runs
+    // `work` on the calling thread once no other such work runs.
+    static void inFolderOrder(const std::function<void()> &work);
+    // How many callers of inFolderOrder wait for their turn (tests hold races open with it).
+    static int folderWorkWaitingForTesting();
 
     // What a crash (or a damaged settings file) may have left in the backup folder is put
     // right: unfinished copies removed, interrupted removals finished, backups without a
@@ -182,6 +196,7 @@ private:
     void scheduleRetry(bool failing);
     // On the main thread; `reported` (the failures and the incomplete backups) becomes the failures list.
     void passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported);
+    void runTrimBody(); // trimBackups in its turn of folder work
     void sendPing(const QString &kind, const QString &file);
     // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.
     static void announceTrimmed(const QString &reason, const BackupsTotal &removed);
