@@ -609,12 +609,13 @@ void InotifyWatcher::deliver()
     --m_deliveryDepth;
 }
 
-// "LWDirectoryObserving": the observation remembered for each observed path. Never
-// destroyed, so observations outlive static destruction at exit untouched.
+// "LWDirectoryObserving": the observation remembered for each observed path, weakly:
+// the callers' tokens alone keep an observation alive, so dropping the last one stops
+// it. Never destroyed, so it outlives static destruction at exit untouched.
 QBasicMutex g_observingMutex;
-QHash<QString, DirectoryObservationToken> &lwDirectoryObserving()
+QHash<QString, std::weak_ptr<DirectoryObservation>> &lwDirectoryObserving()
 {
-    static auto *observing = new QHash<QString, DirectoryObservationToken>;
+    static auto *observing = new QHash<QString, std::weak_ptr<DirectoryObservation>>;
     return *observing;
 }
 
@@ -656,13 +657,11 @@ DirectoryObservationToken startObserving(const QString &path, DirectoryObserverH
     const QString root = expandedPath(path);
     auto token = std::make_shared<DirectoryObservation>(
         new InotifyWatcher(root, std::move(handler), fileLevelEvents, latencySeconds));
-    DirectoryObservationToken replaced;
-    {
-        QMutexLocker lock(&g_observingMutex);
-        replaced = std::exchange(lwDirectoryObserving()[root], token);
-    }
-    // A previous observation of the path ends here unless its caller still holds it.
-    replaced.reset();
+    QMutexLocker lock(&g_observingMutex);
+    auto &observing = lwDirectoryObserving();
+    // Entries of observations whose tokens were all dropped go as others are added.
+    observing.removeIf([](const auto &entry) { return entry.value().expired(); });
+    observing.insert(root, token);
     return token;
 }
 
@@ -671,7 +670,7 @@ void stopObserving(const QString &path, const DirectoryObservationToken &token)
     DirectoryObservationToken remembered;
     if (!path.isEmpty()) {
         QMutexLocker lock(&g_observingMutex);
-        remembered = lwDirectoryObserving().take(expandedPath(path));
+        remembered = lwDirectoryObserving().take(expandedPath(path)).lock();
     }
     if (remembered)
         remembered->stop();

@@ -13,6 +13,7 @@
 #include <lumakit/foundation/fileoperations.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -486,6 +487,110 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), (QStringList{date + "__kept.txt", date + "__later~2.txt"}));
         QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later~2.txt"),
                  QByteArray("mine"));
+    }
+
+    void aCopyThatCannotTakeItsNameIsAFailureAndRetried()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/unnamed.txt", "content");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.retryFirstSeconds = 1;
+        std::atomic<int> renames{0};
+        engine.setCopyHookForTesting([&](CopyStep step, const QByteArray &) {
+            return step == CopyStep::Rename && renames++ == 0 ? ENOSPC : 0;
+        });
+        QList<QList<BackupFailure>> told;
+        const quint64 token = notificationCenter->addObserver(
+            kBackupStatusChangedKey, [&](const auto &) { told << BackupFailures::current(); });
+        const auto stop = qScopeGuard([&] { notificationCenter->removeObserver(token); });
+        PassCounter counter(engine);
+        notificationCenter->post(kBackupStatusChangedKey); // backup is on: a pass starts
+        // With nothing changing in the Trash, the retry backs it up.
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 20000);
+        QCOMPARE(counter.count(), 2);
+        QCOMPARE(renames.load(), 2);
+        QCOMPARE(EngineFixture::backupNames().size(), 1); // nothing half-made stays
+        // In between it was listed as a failure, with the reason.
+        const auto failed = std::find_if(told.cbegin(), told.cend(), [](const auto &list) { return !list.isEmpty(); });
+        QVERIFY(failed != told.cend());
+        QCOMPARE(failed->size(), 1);
+        QCOMPARE(failed->first().itemName, QStringLiteral("unnamed.txt"));
+        QCOMPARE(failed->first().reason, QString::fromLocal8Bit(strerror(ENOSPC)));
+        QTRY_VERIFY_WITH_TIMEOUT(told.last().isEmpty(), 5000);
+        engine.setCopyHookForTesting({});
+    }
+
+    void theFailuresAreToldOnceThePassHasEndedTrimmingIncluded()
+    {
+        EngineFixture::writeFile(EngineFixture::trash() + "/good.txt", "good");
+        EngineFixture::writeFile(EngineFixture::trash() + "/bad.txt", "bad");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        engine.setCopyHookForTesting([](CopyStep step, const QByteArray &path) {
+            return step == CopyStep::OpenSource && path.endsWith("/bad.txt") ? EIO : 0;
+        });
+        PassCounter counter(engine);
+        notificationCenter->post(kBackupStatusChangedKey); // backup is on: a pass starts
+        QVERIFY(engine.backupsRunning());
+        // As the tray does: each status change sets the icon from what the engine is doing.
+        QList<bool> runningWhenTold;
+        const quint64 token = notificationCenter->addObserver(
+            kBackupStatusChangedKey, [&](const auto &) { runningWhenTold << engine.backupsRunning(); });
+        const auto stop = qScopeGuard([&] {
+            notificationCenter->removeObserver(token);
+            BackupFailures::replace({});
+            EngineFixture::settle();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000); // copied good.txt, so trimming followed
+        QCOMPARE(BackupFailures::current().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!runningWhenTold.isEmpty(), 5000);
+        QVERIFY(!runningWhenTold.contains(true));
+        QCOMPARE(counter.count(), 1);
+        engine.setCopyHookForTesting({});
+    }
+
+    void aDeletionAtStartAndTheStartUpRepairsTakeTurns()
+    {
+        QStringList names;
+        for (const char *stem : {"kept", "first", "second"}) {
+            const QString name = EngineFixture::datePart(1615107902) + "__" + stem + ".txt";
+            EngineFixture::writeFile(EngineFixture::backups() + "/" + name.toUtf8(), stem);
+            BackupRecords::append(name, QDateTime::currentDateTimeUtc());
+            names << name;
+        }
+        // The user deletes two, held when the first is gone: the second has left the
+        // records but is still on disk.
+        QSemaphore halfway;
+        QSemaphore resume;
+        int missing = -1;
+        Ashvault::deleteBackups(
+            names.mid(1), [&](int gone) { missing = gone; },
+            [&](qsizetype done, quint64) {
+                if (done == 1) {
+                    halfway.release();
+                    resume.acquire();
+                }
+            });
+        QVERIFY(halfway.tryAcquire(1, 10000));
+        // The app starting meanwhile puts right what a crash left, in the background: it
+        // must neither take the deletion under way for an interrupted one nor record the
+        // backup on its way out.
+        setDefaultInt(kBackupStatusKey, 0);
+        auto engine = std::make_unique<Ashvault>(nullptr, false);
+        const auto outOfTurn = [&] {
+            const QStringList log = loggedMessages(LogNotice);
+            return log.contains("recording a backup found without a record: " + names.at(2)) ||
+                   log.join('\n').contains("finishing the interrupted deletion");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(Ashvault::folderWorkWaitingForTesting() == 1 || outOfTurn(), 10000);
+        resume.release();
+        QTRY_VERIFY_WITH_TIMEOUT(missing >= 0, 20000);
+        engine.reset(); // waits for its work
+        QVERIFY(!outOfTurn());
+        QCOMPARE(missing, 0);
+        QCOMPARE(BackupRecords::backups(), names.mid(0, 1));
+        QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{names.first().toUtf8()});
     }
 
     void growingItemIsTakenByALaterPass()

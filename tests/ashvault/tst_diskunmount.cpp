@@ -1,9 +1,31 @@
-// A disk whose Trash the pass covers goes away in the middle of the pass.
+// A disk whose Trash the pass covers is given up by the user, or goes away in the middle
+// of the pass.
 #include "enginefixture.h"
 #include "loopdisk.h"
 #include "testmain.h"
 
+#include <ashvault/engine/trashdisks.h>
+#include <platform/directoryobserver.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
 #include <memory>
+
+namespace {
+// Waits until a change made now, in a folder of its own, has been delivered to an
+// observation slower than the engine's: a batch the engine had due before it has been
+// delivered by then too.
+void waitPastDueBatches()
+{
+    QTemporaryDir folder(QDir::homePath() + "/anchor-XXXXXX");
+    int delivered = 0;
+    const auto token = startObserving(folder.path(), [&](const QVariantList &) { ++delivered; }, false, 3.0);
+    EngineFixture::writeFile(QFile::encodeName(folder.path()) + "/anchor", "anchor");
+    QTRY_COMPARE_WITH_TIMEOUT(delivered, 1, 20000);
+    QCoreApplication::processEvents();
+}
+} // namespace
 
 class TestDiskUnmount : public QObject
 {
@@ -21,7 +43,39 @@ private Q_SLOTS:
         if (!m_disk->isMounted())
             QSKIP(qPrintable(m_disk->skipReason()));
         EngineFixture::setUpProcess();
-        EngineFixture::reset();
+    }
+
+    void init() { EngineFixture::reset(); }
+
+    void anUncoveredDiskNeitherStartsPassesNorReachesAGoneEngine()
+    {
+        const QByteArray trashFolder = m_disk->bytes() + "/.Trash-" + QByteArray::number(getuid());
+        QVERIFY(QDir().mkpath(QFile::decodeName(trashFolder + "/files")) &&
+                QDir().mkpath(QFile::decodeName(trashFolder + "/info")));
+        TrashDisks::setCovered(m_disk->bytes(), true);
+        auto engine = std::make_unique<Ashvault>(nullptr, true);
+        const auto idle = [&] { return !engine->backupsRunning() && !engine->deferRunning(); };
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QSignalSpy started(engine.get(), &Ashvault::passStarted);
+        // Covered, its changes start passes.
+        EngineFixture::writeFile(trashFolder + "/files/covered.txt", "covered");
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+
+        TrashDisks::setCovered(m_disk->bytes(), false);
+        notificationCenter->post(kTrashDisksChangedKey);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        started.clear();
+        EngineFixture::writeFile(trashFolder + "/files/uncovered.txt", "uncovered");
+        waitPastDueBatches();
+        QCOMPARE(started.count(), 0);
+
+        // Nothing is left to call into the engine once it is gone (ASan would see it).
+        engine.reset();
+        EngineFixture::writeFile(trashFolder + "/files/after.txt", "after");
+        waitPastDueBatches();
+        TrashDisks::setCovered(m_disk->bytes(), true);
+        QVERIFY(removeItem(trashFolder));
     }
 
     void itsPartOfThePassEndsCleanly()

@@ -1,7 +1,11 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
+#include <lumakit/core/dispatchhelpers.h>
+#include <platform/bundle.h>
+
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -118,10 +122,46 @@ private Q_SLOTS:
         m_engine->trimBackups();
         QCOMPARE(BackupRecords::backups(), names);
         QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), 1, 5000);
-        QVERIFY(alerts.seen.first().contains("Error: all backups have been trimmed but the backup folder is still "
-                                             "larger than the threshold."));
+        // Said as it is: nothing was trimmed, and where the files lie.
+        QCOMPARE(alerts.seen.first().section('|', 1),
+                 "Error: no backup has been trimmed: files that " + Bundle::name() +
+                     " did not make fill the backup folder " + QFile::decodeName(EngineFixture::backups()) +
+                     " beyond the threshold. please remove them.");
         QCOMPARE(alerts.buttonsSeen.first(), QStringList{"D'Oh"});
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
+    }
+
+    void aDeletionByTheUserAndTheDailyTrimTakeTurns()
+    {
+        setDefaultInt(kTrimBackupsThresholdKey, 250);
+        const QStringList names = addBackups(5, 100);
+        // The user deletes the two newest, held when the first is gone: the second has
+        // left the records but is still on disk.
+        QSemaphore halfway;
+        QSemaphore resume;
+        int deleted = 0;
+        Ashvault::deleteBackups(
+            names.mid(3), [&](int) { ++deleted; },
+            [&](qsizetype done, quint64) {
+                if (done == 1) {
+                    halfway.release();
+                    resume.acquire();
+                }
+            });
+        QVERIFY(halfway.tryAcquire(1, 10000));
+        // The daily run's trim meanwhile: it waits for its turn (or, out of order, is done).
+        QSemaphore trimmed;
+        dispatch_async_back([&] {
+            m_engine->trimBackups();
+            trimmed.release();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(Ashvault::folderWorkWaitingForTesting() == 1 || trimmed.available() == 1, 10000);
+        resume.release();
+        QVERIFY(trimmed.tryAcquire(1, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(deleted, 1, 20000);
+        // The deletion left 300 MiB: the oldest alone goes.
+        QCOMPARE(BackupRecords::backups(), names.mid(1, 2));
+        QVERIFY(backupExists(names.at(1)) && backupExists(names.at(2)));
     }
 
     void expiryRemovesExactlyTheBackupsOlderThanTheLimit()

@@ -211,8 +211,19 @@ private Q_SLOTS:
         QVERIFY2(logged(prefs, 3).contains("Error: could not back up big.bin"), qPrintable(logged(prefs, 3)));
     }
 
+    void anUnreadableEntryLeavesAnIncompleteBackupOfTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("locked");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a file") << QByteArray("secret.txt") << false;
+        // Kept empty, with its mode, as `cp -a` keeps it.
+        QTest::newRow("a folder") << QByteArray("Locked") << true;
+    }
+
     void anUnreadableEntryLeavesAnIncompleteBackupOfTheRest()
     {
+        QFETCH(QByteArray, locked);
+        QFETCH(bool, folder);
         if (geteuid() != 0)
             QSKIP("needs root to run the app as another user");
         // The app as an ordinary user, in a home of that user's own.
@@ -227,8 +238,14 @@ private Q_SLOTS:
                 QDir().mkpath(home.path() + "/.config") && QDir().mkpath(home.path() + "/runtime"));
         QVERIFY(mkdir(trash + "/Project", 0755) == 0);
         makeFile(trash + "/Project/readable.txt", "fine");
-        makeFile(trash + "/Project/secret.txt", "no access");
-        QVERIFY(chmod(trash + "/Project/secret.txt", 0) == 0);
+        const QByteArray lockedPath = trash + "/Project/" + locked;
+        if (folder) {
+            QVERIFY(mkdir(lockedPath.constData(), 0755) == 0);
+            makeFile(lockedPath + "/inside.txt", "no access");
+        } else {
+            makeFile(lockedPath, "no access");
+        }
+        QVERIFY(chmod(lockedPath, 0) == 0);
         QFile prefs(home.path() + "/.config/io.ashvault.Ashvault.plist");
         QVERIFY(prefs.open(QIODevice::WriteOnly));
         prefs.write(propertyListXMLData(QVariantMap{{kBackupStatusKey, 1}}));
@@ -255,7 +272,17 @@ private Q_SLOTS:
         if (app.state() == QProcess::NotRunning)
             QSKIP("the build folder is not reachable for an unprivileged user here");
         const QByteArray backup = QFile::encodeName(backups) + "/" + entries(backups).first();
-        QCOMPARE(entries(QFile::decodeName(backup)), QList<QByteArray>{"readable.txt"});
+        QList<QByteArray> kept = entries(QFile::decodeName(backup));
+        std::sort(kept.begin(), kept.end());
+        const QList<QByteArray> expected =
+            folder ? QList<QByteArray>{locked, "readable.txt"} : QList<QByteArray>{"readable.txt"};
+        QCOMPARE(kept, expected);
+        if (folder) {
+            struct stat lockedCopy;
+            QVERIFY(lstat(backup + "/" + locked, &lockedCopy) == 0 && S_ISDIR(lockedCopy.st_mode));
+            QCOMPARE(lockedCopy.st_mode & 07777, 0u);
+            QCOMPARE(entries(QFile::decodeName(backup + "/" + locked)), QList<QByteArray>{});
+        }
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(20000));
 
@@ -265,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(name.endsWith("__Project"));
         QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(),
                  1);
-        QVERIFY2(logged(written, 4).contains("secret.txt; the backup of Project is incomplete"),
+        QVERIFY2(logged(written, 4).contains(locked + "; the backup of Project is incomplete"),
                  qPrintable(logged(written, 4)));
     }
 };

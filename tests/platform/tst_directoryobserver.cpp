@@ -484,6 +484,7 @@ void TestDirectoryObserver::stoppingEndsDelivery_data()
     QTest::newRow("by path") << "path";
     QTest::newRow("by path with ~") << "tilde";
     QTest::newRow("by token alone") << "token";
+    QTest::newRow("by dropping the token") << "drop";
     QTest::newRow("from inside the handler") << "handler";
     QTest::newRow("from another thread") << "thread";
 }
@@ -514,6 +515,8 @@ void TestDirectoryObserver::stoppingEndsDelivery()
     } else if (how == "token") {
         // Nothing is remembered under this path, so the given token is the one stopped.
         stopObserving(root + "/not-observed", token);
+    } else if (how == "drop") {
+        token.reset(); // the only one: the path's own memory of it must not keep it going
     } else if (how == "thread") {
         auto done = std::make_shared<QSemaphore>();
         dispatch::asyncBack([root, done] {

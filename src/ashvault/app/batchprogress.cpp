@@ -1,6 +1,6 @@
 #include "batchprogress.h"
 
-#include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/progresssheets.h>
@@ -35,7 +35,7 @@ void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, 
                                   std::function<void(int missing)> done)
 {
     if (names.size() <= kBatchWithoutProgress) {
-        BackupRecords::deleteBackups(names, std::move(done));
+        Ashvault::deleteBackups(names, std::move(done));
         return;
     }
     // Without a window the sheet gets one of its own, gone with the sheet.
@@ -54,7 +54,7 @@ void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, 
         std::chrono::steady_clock::time_point last;
     };
     auto pace = std::make_shared<Pace>();
-    BackupRecords::deleteBackups(
+    Ashvault::deleteBackups(
         names,
         [host, ownHost = !window, done = std::move(done)](int missing) {
             endCountedProgress(host);

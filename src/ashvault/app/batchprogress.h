@@ -25,7 +25,7 @@ struct BatchProgress
 // A batch of more than this many backups shows its progress on a sheet.
 inline constexpr qsizetype kBatchWithoutProgress = 3;
 
-// Deletes recorded backups in the background (BackupRecords::deleteBackups); a batch of
+// Deletes recorded backups in the background (Ashvault::deleteBackups); a batch of
 // more than a few shows a counted sheet on `window` (a separate small window when there
 // is none) until it is done. `bytesTotal`: their size when measured, else 0. `done` runs
 // on the main thread with how many items were already missing.

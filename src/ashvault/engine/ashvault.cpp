@@ -17,7 +17,9 @@
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
+#include <lumakit/foundation/makestring.h>
 #include <lumakit/services/correcttimer.h>
+#include <platform/bundle.h>
 #include <platform/directoryobserver.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
@@ -92,8 +94,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     refreshStatus();
 
     if (observeTrash) {
-        m_observation = startObserving(
-            StandardFolders::trashFilesFolder(), [this](const QVariantList &) { trashDidChange(); }, false);
+        m_observation = startObserving(StandardFolders::trashFilesFolder(), trashObserver(), false);
         // Other disks: mounted, unmounted, a first deletion there, the user's choice.
         m_topWatcher = new QFileSystemWatcher(this);
         const auto disksChanged = [this] {
@@ -155,16 +156,35 @@ void Ashvault::ensureStartupMaintenance()
     });
 }
 
+namespace {
+QMutex g_folderWork;
+std::atomic<int> g_folderWorkWaiting{0};
+} // namespace
+
+void Ashvault::inFolderOrder(const std::function<void()> &work)
+{
+    ++g_folderWorkWaiting;
+    QMutexLocker turn(&g_folderWork);
+    --g_folderWorkWaiting;
+    work();
+}
+
+int Ashvault::folderWorkWaitingForTesting() { return g_folderWorkWaiting.load(); }
+
 void Ashvault::putRightWhatACrashLeft()
 {
-    const QByteArray folder = BackupRecords::folderPath();
-    const int leftovers = removeLeftoverPartials(folder);
-    if (leftovers > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
-                     leftovers);
-    BackupRecords::finishInterruptedRemovals(folder);
-    adoptUnrecordedBackups(folder);
-    Restoration::removeInterruptedCopies();
+    // A deletion from the window in the first moments must not leave the adoption a
+    // backup whose record is gone but whose item is not yet.
+    inFolderOrder([] {
+        const QByteArray folder = BackupRecords::folderPath();
+        const int leftovers = removeLeftoverPartials(folder);
+        if (leftovers > 0)
+            lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
+                         leftovers);
+        BackupRecords::finishInterruptedRemovals(folder);
+        adoptUnrecordedBackups(folder);
+        Restoration::removeInterruptedCopies();
+    });
 }
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
@@ -214,10 +234,8 @@ void Ashvault::refreshDiskObservations()
         for (const QByteArray &trashFolder : disk.trashes) {
             covered.insert(trashFolder);
             if (!m_diskObservations.contains(trashFolder))
-                m_diskObservations.insert(trashFolder,
-                                          startObserving(
-                                              QFile::decodeName(trashFolder + "/files"),
-                                              [this](const QVariantList &) { trashDidChange(); }, false));
+                m_diskObservations.insert(
+                    trashFolder, startObserving(QFile::decodeName(trashFolder + "/files"), trashObserver(), false));
         }
     }
     m_diskObservations.removeIf([&](const auto &entry) { return !covered.contains(entry.key()); });
@@ -225,6 +243,15 @@ void Ashvault::refreshDiskObservations()
         m_topWatcher->removePaths(watched);
     if (!tops.isEmpty())
         m_topWatcher->addPaths(tops);
+}
+
+// A batch may still be on its way when the engine goes: the handler holds it weakly.
+std::function<void(const QVariantList &)> Ashvault::trashObserver()
+{
+    return [self = QPointer(this)](const QVariantList &) {
+        if (self)
+            self->trashDidChange();
+    };
 }
 
 void Ashvault::trashDidChange()
@@ -293,22 +320,25 @@ void Ashvault::runPassBody()
     if (m_passStartHook)
         m_passStartHook();
     ensureStartupMaintenance();
-    BackupPass pass(m_passMemory, {settleSeconds, settleLimitSeconds, &m_stopping, m_passStepHook});
+    BackupPass pass(m_passMemory, {settleSeconds, settleLimitSeconds, &m_stopping, m_passStepHook, m_copyHook});
     const BackupPass::Outcome outcome = pass.run();
 
     if (outcome.copied && !m_stopping.load())
         trimBackups();
 
-    // Main-thread work holds the engine weakly: tests make and drop engines in turn.
+    // Main-thread work holds the engine weakly: tests make and drop engines in turn. The
+    // failures are told when the pass has ended, trimming included: what hears of them
+    // takes the engine for idle.
     dispatch_async_main([self = QPointer(this), outcome] {
         if (self)
-            self->passFinished(outcome.retryLater, outcome.failing);
+            self->passFinished(outcome.retryLater, outcome.failing, outcome.reported);
     });
 }
 
-void Ashvault::passFinished(bool retryLater, bool failing)
+void Ashvault::passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported)
 {
     m_backupsRunning = false;
+    BackupFailures::replace(reported);
     notificationCenter->post(kBackupsChangedKey);
     Q_EMIT passEnded();
     scheduleRetry(failing);
@@ -409,27 +439,24 @@ QStringList Ashvault::expiredBackups(qint64 days, QStringList *damaged)
 
 void Ashvault::trimBackups()
 {
-    // A pass and the daily run may both get here; two trimmers would each delete the oldest.
-    static QMutex trimming;
     ++m_trimsRunning;
     const auto running = qScopeGuard([this] { --m_trimsRunning; });
     ensureStartupMaintenance();
-    QMutexLocker lock(&trimming);
+    // A pass and the daily run may both get here, and the user may be deleting: two
+    // trimmers would each delete the oldest, and a trimmer that measured a backup being
+    // deleted would take it for a stranger's files and delete one backup too many.
+    inFolderOrder([this] { runTrimBody(); });
+}
+
+void Ashvault::runTrimBody()
+{
 
     const QByteArray folder = BackupRecords::folderPath();
     if (Settings::trimBackups.isOn()) {
         const qint64 thresholdMiB = Settings::trimBackupsThreshold.value();
         const TrimPlan plan = planTrim(thresholdMiB);
-        const auto alertStillTooLarge = [] {
-            dispatch_after_main(
-                [] {
-                    raiseAlert(QString(),
-                               QStringLiteral("Error: all backups have been trimmed but the backup folder is "
-                                              "still larger than the threshold. you seem to have stored "
-                                              "files there. please remove them."),
-                               {QStringLiteral("D'Oh")});
-                },
-                0.1f);
+        const auto alertStillTooLarge = [](const QString &message) {
+            dispatch_after_main([message] { raiseAlert(QString(), message, {QStringLiteral("D'Oh")}); }, 0.1f);
         };
         if (plan.foreignOverLimit) {
             // Deleting every backup would not bring the folder under the limit: none is deleted.
@@ -441,7 +468,10 @@ void Ashvault::trimBackups()
                 QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
                                "limit of %li MiB; no backup is trimmed"),
                 (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
-            alertStillTooLarge();
+            alertStillTooLarge(makeString(QStringLiteral("Error: no backup has been trimmed: files that %@ did not "
+                                                         "make fill the backup folder %@ beyond the threshold. "
+                                                         "please remove them."),
+                                          Bundle::name(), displayPath(folder)));
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
             const QStringList recorded = BackupRecords::backups();
@@ -479,7 +509,9 @@ void Ashvault::trimBackups()
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())
-                alertStillTooLarge();
+                alertStillTooLarge(QStringLiteral("Error: all backups have been trimmed but the backup folder is "
+                                                  "still larger than the threshold. you seem to have stored "
+                                                  "files there. please remove them."));
             announceTrimmed(QStringLiteral("size"), trimmed);
         }
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
 
 #include "backupfailures.h"
 #include "backuppass.h"
@@ -102,6 +103,20 @@ public:
     // Deletes every recorded backup, in the background; what else lies in the folder
     // stays. `missing` hears (main thread) how many were already gone.
     void _deleteAllBackups(std::function<void(int missing)> missing = {});
+    // Deletes recorded backups (the window's delete and delete-all) through
+    // BackupRecords::removeBackupsNow, in the background and in folder order. Call on the
+    // main thread; `done` runs there afterwards with how many of the named items were
+    // already missing; `progress` runs on the background thread.
+    static void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {},
+                              BackupRecords::RemovalProgress progress = {});
+
+    // The work that changes which backups exist besides a pass's copies (putting right
+    // what a crash left, trimming and expiry, deletions by the user) runs whole and one
+    // at a time: none decides from a folder another is half-way through changing. Runs
+    // `work` on the calling thread once no other such work runs.
+    static void inFolderOrder(const std::function<void()> &work);
+    // How many callers of inFolderOrder wait for their turn (tests hold races open with it).
+    static int folderWorkWaitingForTesting();
 
     // What a crash (or a damaged settings file) may have left in the backup folder is put
     // right: unfinished copies removed, interrupted removals finished, backups without a
@@ -128,6 +143,12 @@ public:
     // item concerned (none for a batch).
     using PassStep = BackupPass::Step;
     void setPassStepHookForTesting(BackupPass::StepHook hook) { m_passStepHook = std::move(hook); }
+    // Test seam: the CopyOptions::testHook of the pass's copies, also consulted for the
+    // rename that gives a finished copy its backup name (as for a single copy).
+    void setCopyHookForTesting(std::function<int(CopyStep, const QByteArray &sourcePath)> hook)
+    {
+        m_copyHook = std::move(hook);
+    }
     double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
     double settleLimitSeconds =
         30;                     // ...unless it has kept changing this long: then it is copied as it stands
@@ -143,7 +164,9 @@ private:
     // pass looks at the records; in the background, so a large folder never delays start.
     void ensureStartupMaintenance();
     void scheduleRetry(bool failing);
-    void passFinished(bool retryLater, bool failing);
+    // On the main thread; `reported` (the failures and the incomplete backups) becomes the failures list.
+    void passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported);
+    void runTrimBody(); // trimBackups in its turn of folder work
     void sendPing(const QString &kind, const QString &file);
     // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.
     static void announceTrimmed(const QString &reason, const BackupsTotal &removed);
@@ -157,6 +180,7 @@ private:
     QTimer *m_retryTimer = nullptr;
     int m_retryDelay = 0;
     BackupPass::StepHook m_passStepHook;
+    std::function<int(CopyStep, const QByteArray &)> m_copyHook;
 
     BackupPass::Memory m_passMemory; // what passes learn about the Trash, kept for the next
     KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
@@ -164,6 +188,8 @@ private:
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and
     // their disks' top folders, where a first deletion makes a Trash.
     void refreshDiskObservations();
+    // The handler of a Trash's observation.
+    std::function<void(const QVariantList &)> trashObserver();
     QHash<QByteArray, std::shared_ptr<DirectoryObservation>> m_diskObservations;
     QFileSystemWatcher *m_topWatcher = nullptr;
     MountWatcher *m_mountWatcher = nullptr;

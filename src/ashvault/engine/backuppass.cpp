@@ -133,7 +133,7 @@ BackupPass::Outcome BackupPass::run()
     commitBatch();
     forgetWhatLeft();
     m_outcome.failing = !m_failures.isEmpty();
-    BackupFailures::replace(m_failures + m_incomplete);
+    m_outcome.reported = m_failures + m_incomplete;
     return m_outcome;
 }
 
@@ -339,6 +339,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     options.keepPartial = true;
     options.skipUnreadable = true;
     options.cancel = m_tuning.stopping;
+    options.testHook = m_tuning.copyHook;
     CopyResult result;
     if (m_folderFd >= 0) {
         result = copyItem(look.path, m_folderFd, backupName, options);
@@ -386,6 +387,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
                        qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
 
     PendingCopy pending;
+    pending.source = look.path;
     pending.partialName = result.partialName;
     pending.backupName = backupName;
     pending.folder = candidate.stat.type == ItemStat::Type::Directory;
@@ -420,11 +422,15 @@ void BackupPass::commitBatch()
     QList<BackupRecords::NewRecord> records;
     QStringList made;
     for (PendingCopy &pending : m_batch) {
-        const int error = renameNoReplace(m_folderFd, pending.partialName, pending.backupName, pending.folder);
+        int error = m_tuning.copyHook ? m_tuning.copyHook(CopyStep::Rename, pending.source) : 0;
+        if (error == 0)
+            error = renameNoReplace(m_folderFd, pending.partialName, pending.backupName, pending.folder);
         if (error != 0) {
+            // Retried as any failure is, not only once the Trash changes again.
             removeItem(m_folderFd, pending.partialName);
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          qt_error_string(error));
+            m_failures << BackupFailure{pending.itemName, qt_error_string(error)};
             continue;
         }
         pending.record.made = QDateTime::currentDateTimeUtc();

@@ -88,12 +88,15 @@ public:
         double settleLimitSeconds = 30;   // ...unless it has kept changing this long
         std::atomic<bool> *stopping = nullptr; // set: the pass ends early, its finished copies kept
         StepHook stepHook;
+        // The copies' CopyOptions::testHook, also asked for the rename that names a finished copy.
+        std::function<int(CopyStep, const QByteArray &sourcePath)> copyHook;
     };
     struct Outcome
     {
         bool copied = false;     // a backup was made (trimming may be due)
         bool retryLater = false; // an item waits (settling, a name taken): another pass soon
         bool failing = false;    // items could not be backed up (retried with a growing delay)
+        QList<BackupFailure> reported; // the failures and the incomplete backups, for the failures list
     };
 
     BackupPass(Memory &memory, Tuning tuning);
@@ -122,6 +125,7 @@ private:
     // A finished copy waiting under its temporary name for the batch's flush.
     struct PendingCopy
     {
+        QByteArray source; // the Trash item
         QByteArray partialName;
         QByteArray backupName;
         bool folder = false;

@@ -861,24 +861,6 @@ void finishInterruptedRemovals(const QByteArray &folder)
                      leftovers);
 }
 
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done, RemovalProgress progress)
-{
-    dispatch_async_back([names, done = std::move(done), progress = std::move(progress)] {
-        const QList<std::optional<quint64>> freed = removeBackupsNow(names, progress);
-        int missing = 0;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (freed.at(i))
-                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), names.at(i));
-            else
-                ++missing;
-        }
-        dispatch_async_main([missing, done] {
-            if (done)
-                done(missing);
-        });
-    });
-}
-
 QByteArray folderPath()
 {
     const QByteArray path = QFile::encodeName(lw->suppURL().toLocalFile());

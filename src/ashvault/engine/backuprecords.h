@@ -108,13 +108,6 @@ QStringList beingDeleted();
 // Completes interrupted removals and clears hidden leftovers in the backup folder.
 void finishInterruptedRemovals(const QByteArray &folder);
 
-// Deletes recorded backups (the main window's delete and delete-all) through
-// removeBackupsNow, in the background. Call on the main thread; `done` runs there
-// afterwards with how many of the named items were already missing. `progress` runs on
-// the background thread (RemovalProgress).
-void deleteBackups(const QStringList &names, std::function<void(int missing)> done = {},
-                   RemovalProgress progress = {});
-
 // Items put back into a Trash from their backups, by their path there (as record
 // text): the backup pass leaves such an item alone while it stays. A mark is made
 // before the item appears and goes once the item has left the Trash.

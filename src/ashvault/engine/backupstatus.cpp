@@ -99,5 +99,25 @@ Ashvault::BackupsTotal Ashvault::measureBackups()
 void Ashvault::_deleteAllBackups(std::function<void(int missing)> missing)
 {
     // Only recorded backups go; what else lies in the folder stays.
-    BackupRecords::deleteBackups(BackupRecords::backups(), std::move(missing));
+    deleteBackups(BackupRecords::backups(), std::move(missing));
+}
+
+void Ashvault::deleteBackups(const QStringList &names, std::function<void(int missing)> done,
+                             BackupRecords::RemovalProgress progress)
+{
+    dispatch_async_back([names, done = std::move(done), progress = std::move(progress)] {
+        QList<std::optional<quint64>> freed;
+        inFolderOrder([&] { freed = BackupRecords::removeBackupsNow(names, progress); });
+        int missing = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (freed.at(i))
+                lw_log_level(LogNotice, QStringLiteral("deleted backup: %@"), names.at(i));
+            else
+                ++missing;
+        }
+        dispatch_async_main([missing, done] {
+            if (done)
+                done(missing);
+        });
+    });
 }

@@ -566,8 +566,12 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
     frame.source.reset(openat(sourceDirFd, sourceName.constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!frame.source.isOpen()) {
-        if (skipUnreadable(errno))
-            return true;
+        // An unreadable folder stays in the copy, empty, as with `cp -a`.
+        if (skipUnreadable(errno)) {
+            if (mkdirat(destinationDirFd, destinationName.constData(), 0700) < 0)
+                return failWriting(errno);
+            return applyAttributesByName(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
+        }
         return errno == ELOOP || errno == ENOTDIR ? failChanged() : fail(errno);
     }
     if (fstat(frame.source.get(), &frame.sourceStat) < 0)

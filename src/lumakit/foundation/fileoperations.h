@@ -82,7 +82,8 @@ struct CopyOptions
     // caller to name with renameNoReplace, so a batch of copies can be flushed at once.
     bool keepPartial = false;
     // Inside a folder, an entry that cannot be read for lack of permission is left out
-    // and named in CopyResult::unreadable instead of failing the whole copy.
+    // (a folder that cannot be opened is kept empty, with its mode) and named in
+    // CopyResult::unreadable instead of failing the whole copy.
     bool skipUnreadable = false;
     // Called on the copying thread as file data is written, cloned or kept as holes,
     // with the bytes of file length dealt with so far; for showing progress, so it must
