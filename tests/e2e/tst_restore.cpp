@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
         QCOMPARE(app.terminate(), 0);
         // Restoring copies: the backup stays, and nothing was backed up twice.
-        QCOMPARE(entries(AppRunner::backupFolder()).size(), 1);
+        QCOMPARE(backupEntries().size(), 1);
     }
 };
 

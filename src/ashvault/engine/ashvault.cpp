@@ -1,5 +1,6 @@
 #include "ashvault.h"
 
+#include "backupjournal.h"
 #include "backuprecords.h"
 #include "keys.h"
 #include "restoration.h"
@@ -277,34 +278,37 @@ void Ashvault::putRightWhatACrashLeft()
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
 {
-    // A crash between a copy getting its name and its record reaching the settings
-    // leaves a backup nobody lists, trims or expires: it is recorded now.
+    // A crash between a copy getting its name and its record reaching the settings, or a
+    // settings file lost, leaves backups nobody lists, trims or expires: they are recorded
+    // now, with what the journal beside them says of each, in their place by date.
     const std::optional<QList<QByteArray>> entries = folderEntryNames(folder);
     if (!entries)
         return;
+    const BackupJournal::Contents journal = BackupJournal::read(folder);
+    QSet<QString> present;
     QList<BackupRecords::NewRecord> adopted;
     for (const QByteArray &entry : *entries) {
         const QString name = nameFromBytes(entry);
+        present.insert(name);
         if (entry.startsWith('.') || !hasBackupNameShape(name) || BackupRecords::contains(name))
             continue;
         const QByteArray path = folder + '/' + entry;
         const std::optional<ItemStat> item = statItem(path);
         if (!item)
             continue;
-        // Its name was given by the rename that completed it: the change time is when it was made.
-        BackupRecords::NewRecord record;
+        BackupRecords::NewRecord record = journal.backups.value(name);
         record.name = name;
-        record.made = QDateTime::fromMSecsSinceEpoch(item->changeTimeNs / 1000000, Qt::UTC);
+        // Not in the journal: its name was given by the rename that completed it, so its
+        // change time is when it was made.
+        if (!record.made.isValid())
+            record.made = QDateTime::fromMSecsSinceEpoch(item->changeTimeNs / 1000000, Qt::UTC);
         record.identity = identityOf(summarizeTree(path), 0);
+        lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@%@"), name,
+                     record.origin ? QStringLiteral(" (its origin from the journal)") : QString());
         adopted << record;
-        lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@"), name);
     }
-    // In the order they were made; copies of one pass may share the instant, and then their
-    // names (date first) order them rather than the folder's listing.
-    std::sort(adopted.begin(), adopted.end(), [](const auto &a, const auto &b) {
-        return a.made != b.made ? a.made < b.made : a.name < b.name;
-    });
-    BackupRecords::append(adopted);
+    BackupRecords::insertByDate(adopted);
+    BackupJournal::compact(folder, journal, present);
 }
 
 void Ashvault::refreshDiskObservations()
@@ -682,11 +686,11 @@ void Ashvault::runPassBody()
         if (asItStands)
             m_unsettled[source].copiedAsItStands = true;
         if (batch.size() >= kBatchItems || sinceCommit.elapsed() >= kBatchMilliseconds) {
-            commitBatch(folderFd, batch, copied);
+            commitBatch(folder, folderFd, batch, copied);
             sinceCommit.restart();
         }
     }
-    commitBatch(folderFd, batch, copied);
+    commitBatch(folder, folderFd, batch, copied);
 
     // What left the Trash is forgotten.
     m_seen.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
@@ -718,13 +722,20 @@ void Ashvault::runPassBody()
     });
 }
 
-void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied)
+void Ashvault::commitBatch(const QByteArray &folder, int folderFd, QList<PendingCopy> &batch, bool &copied)
 {
     if (batch.isEmpty())
         return;
     // Every copy's data and entries reach the disk before any of them gets its backup
     // name, and the names before the records: a power cut leaves no record of a copy
-    // that is not all there.
+    // that is not all there. What the records will say of each goes into the journal
+    // first, with the copies: a backup is never on disk without it.
+    for (PendingCopy &pending : batch)
+        pending.record.made = QDateTime::currentDateTimeUtc();
+    QList<BackupRecords::NewRecord> journalled;
+    for (const PendingCopy &pending : std::as_const(batch))
+        journalled << pending.record;
+    BackupJournal::recordMade(folder, journalled);
     if (syncfs(folderFd) < 0)
         lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
                      errorText(errno));
@@ -732,19 +743,21 @@ void Ashvault::commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied
         m_passStepHook(PassStep::BeforeCommit, {});
     QList<BackupRecords::NewRecord> records;
     QStringList made;
+    QStringList notMade;
     for (PendingCopy &pending : batch) {
         const int error = renameNoReplace(folderFd, pending.partialName, pending.backupName, pending.folder);
         if (error != 0) {
             removeItem(folderFd, pending.partialName);
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          errorText(error));
+            notMade << pending.record.name;
             continue;
         }
-        pending.record.made = QDateTime::currentDateTimeUtc();
         records << pending.record;
         made << pending.itemName;
     }
     fsync(folderFd);
+    BackupJournal::recordRemoved(folder, notMade);
     BackupRecords::append(records);
     for (const QString &itemName : std::as_const(made))
         lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);
@@ -812,6 +825,8 @@ Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
     plan.limit = mebibytesToBytes(limitMiB);
     const QByteArray folder = BackupRecords::folderPath();
     for (const QByteArray &entry : folderEntryNames(folder).value_or(QList<QByteArray>())) {
+        if (entry == BackupJournal::kFileName)
+            continue; // Ashvault's own, not a file the user stored there
         const quint64 size = summarizeTree(folder + '/' + entry).bytes;
         plan.sizes.insert(nameFromBytes(entry), size);
         plan.total += size;

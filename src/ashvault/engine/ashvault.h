@@ -164,7 +164,7 @@ private:
     void runPassBody();
     // Arms the daily run (trimming and expiry, then the ping) a day from now.
     void armDailyTimer();
-    void commitBatch(int folderFd, QList<PendingCopy> &batch, bool &copied);
+    void commitBatch(const QByteArray &folder, int folderFd, QList<PendingCopy> &batch, bool &copied);
     static void adoptUnrecordedBackups(const QByteArray &folder);
     // What a crash may have left in the backup folder is put right once, before the first
     // pass looks at the records; in the background, so a large folder never delays start.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,12 @@ void update(const std::function<void(QStringList &backups, QVariantMap &dates)> 
 void append(const QString &name, const QDateTime &made);
 // Appends in order and writes the store once.
 void append(const QList<NewRecord> &records);
+// Records backups found in the folder without a record, each placed by when it was made:
+// after the last record made before it (records without a date are passed over). Names
+// recorded already are left as they are.
+void insertByDate(QList<NewRecord> records);
+// Gives undated records (what a damaged settings file leaves) these dates, where they stand.
+void setDates(const QHash<QString, QDateTime> &dates);
 // Drops the names from the records, wherever they stand; their items are untouched.
 void remove(const QStringList &names);
 
