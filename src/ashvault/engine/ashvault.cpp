@@ -214,6 +214,8 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         connect(m_mountWatcher, &MountWatcher::changed, this, disksChanged);
         m_disksToken = notificationCenter->addObserver(kTrashDisksChangedKey,
                                                        [disksChanged](const auto &) { disksChanged(); });
+        m_putBackToken = notificationCenter->addObserver(kPutBackSourceRemovedKey,
+                                                         [this](const auto &) { trashDidChange(); });
         refreshDiskObservations();
     }
 
@@ -251,6 +253,8 @@ Ashvault::~Ashvault()
         stopObserving(QString(), observation);
     if (m_disksToken != 0)
         notificationCenter->removeObserver(m_disksToken);
+    if (m_putBackToken != 0)
+        notificationCenter->removeObserver(m_putBackToken);
     if (m_statusToken != 0)
         notificationCenter->removeObserver(m_statusToken);
 }
@@ -446,7 +450,7 @@ void Ashvault::runPassBody()
     }
     // Taken after the listing: an item put back is marked before it appears, so every
     // such item the listing holds has its mark here.
-    const QSet<QString> putBack = BackupRecords::putBackPaths();
+    const QHash<QString, QString> putBack = BackupRecords::putBackMarks();
     std::stable_sort(items.begin(), items.end(), [](const Candidate &a, const Candidate &b) {
         return a.stat.changeTimeNs < b.stat.changeTimeNs;
     });
@@ -480,10 +484,21 @@ void Ashvault::runPassBody()
         const QByteArray source = trashSource.files() + '/' + name;
         present.insert(source);
         const QString itemName = nameFromBytes(name);
-        if (!putBack.isEmpty() && putBack.contains(nameFromBytes(source))) {
-            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
-                         itemName);
-            continue;
+        if (const auto mark = putBack.constFind(nameFromBytes(source)); mark != putBack.cend()) {
+            // The mark stands for its backup: with the backup gone (expired, trimmed,
+            // deleted), the item is an ordinary Trash item again.
+            const std::optional<QByteArray> backup = recordNameToComponent(mark.value());
+            struct stat st = {};
+            if (backup && BackupRecords::contains(mark.value()) && folderFd >= 0 &&
+                fstatat(folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                lw_log_level(LogInfo,
+                             QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
+                continue;
+            }
+            lw_log_level(LogNotice,
+                         QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
+                         itemName, mark.value());
+            BackupRecords::unmarkPutBack(mark.key());
         }
         // What the item is now: while its top entry is as last measured, so is the rest
         // (and so is its date, whose local-time formatting is the costly part of a look).

@@ -208,6 +208,7 @@ private:
     QFileSystemWatcher *m_topWatcher = nullptr;
     MountWatcher *m_mountWatcher = nullptr;
     quint64 m_disksToken = 0;
+    quint64 m_putBackToken = 0;
     quint64 m_statusToken = 0;
     bool m_wasOn = false; // the status last seen, on the main thread
     std::function<void()> m_passStartHook;

@@ -35,6 +35,8 @@ const QString kOriginalNameField = QStringLiteral("OriginalName");
 const QString kOriginalPathField = QStringLiteral("OriginalPath");
 const QString kDeletionDateField = QStringLiteral("DeletionDate");
 const QString kOriginalDiskField = QStringLiteral("OriginalDisk");
+const QString kPutBackBackupField = QStringLiteral("Backup");
+const QString kPutBackMarkedField = QStringLiteral("Marked");
 
 // Where an item was, in the info file's encoding; shared, never changed once made.
 struct EncodedOrigin : QSharedData
@@ -646,9 +648,6 @@ void setOriginalName(const QString &name, const QString &originalName)
 }
 
 namespace {
-const QString kPutBackBackupField = QStringLiteral("Backup");
-const QString kPutBackMarkedField = QStringLiteral("Marked");
-
 void changePutBack(const std::function<bool(QVariantMap &)> &change)
 {
     Index &x = index();
@@ -686,15 +685,15 @@ std::optional<QString> putBackSource(const QString &trashName)
     return mark.value().toMap().value(kPutBackBackupField).toString();
 }
 
-QSet<QString> putBackPaths()
+QHash<QString, QString> putBackMarks()
 {
     Index &x = index();
     QMutexLocker lock(&x.lock);
     refresh(x);
-    QSet<QString> paths;
+    QHash<QString, QString> marks;
     for (auto it = x.putBack.cbegin(); it != x.putBack.cend(); ++it)
-        paths.insert(it.key());
-    return paths;
+        marks.insert(it.key(), it.value().toMap().value(kPutBackBackupField).toString());
+    return marks;
 }
 
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt)
@@ -873,6 +872,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
     QList<std::optional<quint64>> freed(names.size());
     const QByteArray folder = folderPath();
     Index &x = index();
+    bool sourceOfPutBack = false;
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
@@ -882,10 +882,15 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
         x.unnamed.clear();
         x.deleting.unite(gone);
         persist(x);
+        sourceOfPutBack = std::any_of(x.putBack.cbegin(), x.putBack.cend(), [&](const QVariant &mark) {
+            return gone.contains(mark.toMap().value(kPutBackBackupField).toString());
+        });
     }
     // The records must be on disk without these names before any item goes.
     userDefaults->synchronize();
     announce();
+    if (sourceOfPutBack)
+        dispatch_async_main([] { notificationCenter->post(kPutBackSourceRemovedKey); });
 
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QSet<QString> finished;

@@ -123,14 +123,17 @@ void deleteBackups(const QStringList &names, std::function<void(int missing)> do
                    RemovalProgress progress = {});
 
 // Items put back into a Trash from their backups, by their path there (as record
-// text): the backup pass leaves such an item alone while it stays. A mark is made
-// before the item appears and goes once the item has left the Trash.
+// text): the backup pass leaves such an item alone while it stays and its backup is
+// recorded and in the backup folder. A mark is made before the item appears and goes
+// once the item has left the Trash, or once its backup is gone (then the item is backed
+// up as any other).
 void markPutBack(const QString &trashPath, const QString &record);
 void unmarkPutBack(const QString &trashPath);
 // The backup the item at this Trash path was put back from, if it was.
 std::optional<QString> putBackSource(const QString &trashPath);
-// Every marked Trash path (the pass takes them once, not per item).
-QSet<QString> putBackPaths();
+// Every mark: Trash path → the backup it was put back from (the pass takes them once,
+// not per item).
+QHash<QString, QString> putBackMarks();
 // Drops the marks of items not in `present`, the Trash paths listed at `listedAt`
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);

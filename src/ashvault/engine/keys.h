@@ -42,6 +42,9 @@ inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");
 inline const QString kBackupStatusChangedKey = QStringLiteral("BackupStatusChanged");
 // The user covered or uncovered a disk's Trash.
 inline const QString kTrashDisksChangedKey = QStringLiteral("TrashDisksChanged");
+// A backup that an item in the Trash was put back from was removed: the item is to be
+// backed up as any other.
+inline const QString kPutBackSourceRemovedKey = QStringLiteral("PutBackSourceRemoved");
 // A removable disk's Trash holds items the user has not chosen to protect; userInfo
 // {"MountPoint": path}. Posted once per disk.
 inline const QString kTrashDiskOfferedKey = QStringLiteral("TrashDiskOffered");
