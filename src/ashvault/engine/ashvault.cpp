@@ -964,9 +964,26 @@ void Ashvault::trimBackups()
 
     if (Settings::deleteOld.isOn()) {
         QStringList damaged;
-        const QStringList expired = expiredBackups(Settings::deleteOldThreshold.value(), &damaged);
-        for (qsizetype i = 0; i < damaged.size(); ++i)
+        QStringList expired = expiredBackups(Settings::deleteOldThreshold.value(), &damaged);
+        // A record without a date (a damaged settings file) still stands for the user's file:
+        // it keeps its place and is dated by its item's change time, when the rename that
+        // completed the backup set it, as adoption dates one. Only a record whose name is no
+        // file name, or whose item is gone, goes.
+        QHash<QString, QDateTime> redated;
+        for (qsizetype i = 0; i < damaged.size(); ++i) {
             lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
+            const std::optional<QByteArray> item = BackupRecords::itemPath(folder, damaged.at(i));
+            if (const std::optional<ItemStat> found = item ? statItem(*item) : std::nullopt) {
+                redated.insert(damaged.at(i), QDateTime::fromMSecsSinceEpoch(found->changeTimeNs / 1000000, Qt::UTC));
+                lw_log_level(LogWarning, QStringLiteral("Warning: backup %@ had no date; dated by its file's change time"),
+                             damaged.at(i));
+                damaged.removeAt(i--);
+            }
+        }
+        if (!redated.isEmpty()) {
+            BackupRecords::setDates(redated);
+            expired = expiredBackups(Settings::deleteOldThreshold.value());
+        }
         for (const QString &backupName : expired) {
             const QString itemName = BackupRecords::originalName(backupName);
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);
