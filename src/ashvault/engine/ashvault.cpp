@@ -271,6 +271,11 @@ void Ashvault::ensureStartupMaintenance()
 void Ashvault::putRightWhatACrashLeft()
 {
     const QByteArray folder = BackupRecords::folderPath();
+    if (!checkBackupDisk()) {
+        // What stands in for the folder is not it: nothing there is removed or adopted.
+        Restoration::removeInterruptedCopies();
+        return;
+    }
     const int leftovers = removeLeftoverPartials(folder);
     if (leftovers > 0)
         lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
@@ -455,6 +460,19 @@ void Ashvault::runPassBody()
         return a.stat.changeTimeNs < b.stat.changeTimeNs;
     });
 
+    // The backup folder's disk away (an empty mount point in its place): nothing is written
+    // there; the mount table's next change brings the next pass.
+    if (!checkBackupDisk()) {
+        lw_log_level(LogInfo,
+                     QStringLiteral("backup paused, the disk that holds the backups is not connected: %lli items "
+                                    "in the Trash wait for it"),
+                     qint64(items.size()));
+        dispatch_async_main([self = QPointer(this)] {
+            if (self)
+                self->passFinished(false, false);
+        });
+        return;
+    }
     if (!QFile::exists(QFile::decodeName(folder)))
         mkdir(folder.constData(), 0700);
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -891,6 +909,9 @@ void Ashvault::trimBackups()
     const auto running = qScopeGuard([this] { --m_trimsRunning; });
     ensureStartupMaintenance();
     QMutexLocker lock(&trimming);
+    // Backups on a disk that is away are neither measured nor removed.
+    if (!checkBackupDisk())
+        return;
 
     const QByteArray folder = BackupRecords::folderPath();
     if (Settings::trimBackups.isOn()) {

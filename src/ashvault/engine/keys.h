@@ -24,6 +24,11 @@ inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDelet
 // Other disks' Trashes: mount point → 1 (covered) or 0; and the removable disks offered.
 inline const QString kTrashDisksKey = QStringLiteral("TrashDisks");
 inline const QString kTrashDisksOfferedKey = QStringLiteral("TrashDisksOffered");
+// The file system the backup folder was on when the records were made, so that an empty
+// mount point standing in for an unmounted disk is never taken for it: {"FileSystem":
+// type and id as statfs(2) gives them (for most kinds the id is made from the file
+// system's UUID), "MountPoint": where that disk was mounted, for messages}.
+inline const QString kBackupFolderDiskKey = QStringLiteral("BackupFolderDisk");
 // Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
 inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
 // Seconds before the first retry of items that could not be backed up; not registered
