@@ -29,11 +29,10 @@ public:
             m_skipReason = "cannot make an ext4 image here (mkfs.ext4 missing)";
             return;
         }
-        if (runProcess("mount", {"-o", "loop", m_image, mountPoint}).exitCode != 0) {
+        if (!mount()) {
             m_skipReason = "mounting a loop image is not permitted here";
             return;
         }
-        m_mounted = true;
         QDir(mountPoint).rmdir("lost+found");
     }
     ~LoopDisk()
@@ -48,6 +47,13 @@ public:
     QString skipReason() const { return m_skipReason; }
     QString path() const { return m_mountPoint; }
     QByteArray bytes() const { return QFile::encodeName(m_mountPoint); }
+    // Mounts the image again (after unmount()), as a disk plugged in again comes back.
+    bool mount()
+    {
+        if (!m_mounted)
+            m_mounted = runProcess("mount", {"-o", "loop", m_image, m_mountPoint}).exitCode == 0;
+        return m_mounted;
+    }
     void unmount()
     {
         if (m_mounted)

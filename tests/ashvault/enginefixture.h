@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <ashvault/engine/ashvault.h>
+#include <ashvault/engine/backupjournal.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/alertsink.h>
@@ -119,6 +120,7 @@ struct EngineFixture
     static QList<QByteArray> backupNames()
     {
         QList<QByteArray> names = folderEntryNames(backups()).value_or(QList<QByteArray>());
+        names.removeAll(QByteArray(BackupJournal::kFileName));
         std::sort(names.begin(), names.end());
         return names;
     }

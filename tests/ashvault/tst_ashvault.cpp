@@ -593,6 +593,50 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{names.first().toUtf8()});
     }
 
+    void backupsFoundWithoutARecordKeepTheirOriginAndTakeTheirPlaceByDate()
+    {
+        // An old backup recorded by hand; then two made by passes, the first with the
+        // Trash's word on where it came from.
+        const QByteArray folder = EngineFixture::backups();
+        const QString old = "2021-03-01_10.00.00__oldest.txt";
+        EngineFixture::writeFile(folder + '/' + old.toUtf8(), "old");
+        BackupRecords::append(old, QDateTime::currentDateTimeUtc().addDays(-3));
+        const QDateTime deleted(QDate(2026, 12, 1), QTime(8, 30, 0));
+        QVERIFY(writeFile(EngineFixture::trashInfo() + "/letter.txt.trashinfo",
+                          Trash::infoText("/home/u/Letters/letter.txt", deleted)));
+        EngineFixture::writeFile(EngineFixture::trash() + "/letter.txt", "dear");
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        runPass(engine);
+        const QString letter = EngineFixture::datePart(1615107902) + "__letter.txt";
+        const QDateTime made = BackupRecords::backupDates().value(letter).toDateTime();
+        EngineFixture::writeFile(EngineFixture::trash() + "/later.txt", "later", 1615107999);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() > made, 5000);
+        runPass(engine);
+        const QStringList recorded = BackupRecords::backups();
+        QCOMPARE(recorded.size(), 3);
+
+        // The letter's record is lost (a damaged settings file): the next start finds its
+        // backup, with its origin and date, in its place between the other two.
+        BackupRecords::remove({letter});
+        QVERIFY(!BackupRecords::origin(letter));
+        Ashvault::putRightWhatACrashLeft();
+        QCOMPARE(BackupRecords::backups(), recorded);
+        QCOMPARE(BackupRecords::backupDates().value(letter).toDateTime(), made);
+        const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(letter);
+        QVERIFY(origin);
+        QCOMPARE(origin->path, QByteArray("/home/u/Letters/letter.txt"));
+        QCOMPARE(origin->deletionDate, deleted);
+
+        // Deleted, what was known of it goes too: a file later put under its name by hand
+        // is adopted as what it is, a backup of unknown origin.
+        BackupRecords::removeBackupsNow({letter});
+        EngineFixture::writeFile(folder + '/' + letter.toUtf8(), "someone else's");
+        Ashvault::putRightWhatACrashLeft();
+        QVERIFY(BackupRecords::contains(letter));
+        QVERIFY(!BackupRecords::origin(letter));
+    }
+
     void growingItemIsTakenByALaterPass()
     {
         const QByteArray path = EngineFixture::trash() + "/arriving.bin";

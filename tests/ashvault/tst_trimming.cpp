@@ -185,23 +185,33 @@ private Q_SLOTS:
         QVERIFY(BackupRecords::backups().isEmpty());
     }
 
-    void expiryDropsDamagedAndForeignRecordsWithoutTouchingFiles()
+    void expiryDatesDamagedRecordsAndDropsForeignOnesWithoutTouchingFiles()
     {
         setDefaultInt(kTrimBackupsEnabledKey, 0);
+        const QStringList dated = addBackups(2, 1);
         const QString undated = "2021-03-07_09.05.02__undated";
         EngineFixture::writeFile(EngineFixture::backups() + "/" + undated.toUtf8(), "x");
         const QByteArray outside = QFile::encodeName(qEnvironmentVariable("HOME")) + "/precious";
         EngineFixture::writeFile(outside, "keep me");
         BackupRecords::update([&](QStringList &names, QVariantMap &dates) {
-            names << undated << "../precious" << "a/b";
+            names.insert(1, undated);
+            names << "2021-03-07_09.05.03__gone" << "../precious" << "a/b";
             dates.insert("../precious", QDateTime::currentDateTime().addYears(-1));
             dates.insert("a/b", QDateTime::currentDateTime().addYears(-1));
         });
         m_engine->trimBackups();
-        QVERIFY(BackupRecords::backups().isEmpty());
+        // The undated record keeps its backup and its place, dated by its file; one whose
+        // item is gone, and names that are no file names, go; nothing outside is touched.
+        QCOMPARE(BackupRecords::backups(), (QStringList{dated.at(0), undated, dated.at(1)}));
+        QVERIFY(BackupRecords::backupDates().value(undated).toDateTime().isValid());
         QVERIFY(backupExists(undated));
         QCOMPARE(EngineFixture::readFile(outside), QByteArray("keep me"));
         QVERIFY(loggedMessages(LogError).contains("Error: damaged backup entry has no date: backup"));
+        QVERIFY(loggedMessages(LogWarning)
+                    .contains("Warning: backup " + undated + " had no date; dated by its file's change time"));
+        // So the next start has nothing to adopt: it stays where it was.
+        Ashvault::putRightWhatACrashLeft();
+        QCOMPARE(BackupRecords::backups(), (QStringList{dated.at(0), undated, dated.at(1)}));
     }
 
     void hostileSettingsNeitherWrapNorDeleteEverything_data()

@@ -2,6 +2,7 @@
 
 #include "apprunner.h"
 
+#include <ashvault/engine/backupjournal.h>
 #include <lumakit/foundation/fileoperations.h>
 
 #include <QDateTime>
@@ -20,11 +21,19 @@ inline QList<QByteArray> entries(const QString &folder)
     return folderEntryNames(QFile::encodeName(folder)).value_or(QList<QByteArray>());
 }
 
+// What the backup folder holds, but Ashvault's journal of the backups' origins.
+inline QList<QByteArray> backupEntries()
+{
+    QList<QByteArray> names = entries(AppRunner::backupFolder());
+    names.removeAll(QByteArray(BackupJournal::kFileName));
+    return names;
+}
+
 // No copy under way: nothing in the backup folder under the application's temporary
 // name for a copy (its name, not this test program's).
 inline bool backupsComplete()
 {
-    const QList<QByteArray> names = entries(AppRunner::backupFolder());
+    const QList<QByteArray> names = backupEntries();
     return std::none_of(names.begin(), names.end(),
                         [](const QByteArray &name) { return name.startsWith(partialCopyPrefix()); });
 }

@@ -44,15 +44,15 @@ private Q_SLOTS:
         for (const QByteArray &item : items)
             trashItem(stage + "/" + item);
 
-        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && entries(AppRunner::backupFolder()).size() == items.size(), 20000);
-        for (const QByteArray &backup : entries(AppRunner::backupFolder())) {
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == items.size(), 20000);
+        for (const QByteArray &backup : backupEntries()) {
             QCOMPARE(backup.size() > 21, true);
             QCOMPARE(backup.mid(19, 2), QByteArray("__"));
             QVERIFY2(items.contains(backup.mid(21)), backup.constData());
         }
         struct stat st;
         const QByteArray folder = QFile::encodeName(AppRunner::backupFolder());
-        for (const QByteArray &backup : entries(AppRunner::backupFolder())) {
+        for (const QByteArray &backup : backupEntries()) {
             if (backup.endsWith("__Tree"))
                 QVERIFY(lstat(folder + "/" + backup + "/link", &st) == 0 && S_ISLNK(st.st_mode));
             if (backup.endsWith("__Shortcut"))
@@ -66,6 +66,44 @@ private Q_SLOTS:
         QCOMPARE(backups.size(), items.size());
         for (const QVariant &name : backups)
             QVERIFY(dates.value(name.toString()).toDateTime().isValid());
+    }
+
+    void aBackupWhoseRecordsAreLostStillRestoresWhereItWas()
+    {
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        const QByteArray letters = staging() + "/Letters";
+        QVERIFY(QDir().mkpath(QFile::decodeName(letters)));
+        makeFile(letters + "/to mum \xe9.txt", "dear mum");
+        {
+            AppRunner app;
+            app.start({"--headless"});
+            trashItem(letters + "/to mum \xe9.txt", "2026-01-02T03:04:05");
+            QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        // The settings file is lost with its previous copy; the Trash is emptied and the
+        // item's folder is gone.
+        QVERIFY(QFile::remove(AppRunner::prefsFile()));
+        QFile::remove(AppRunner::prefsFile() + ".previous");
+        QVERIFY(removeItem(QFile::encodeName(AppRunner::trashFiles()) + "/to mum \xe9.txt"));
+        QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/to mum \xe9.txt.trashinfo"));
+        QVERIFY(removeItem(letters));
+
+        // The next start finds the backup without a record and knows where it came from.
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
+        const ProcessResult restored = runProcess(buildDirectory() + "/bin/ashvault", {"restore", "to mum*"});
+        QVERIFY2(restored.exitCode == 0, restored.err.constData());
+        const int letter = ::open(letters + "/to mum \xe9.txt", O_RDONLY | O_CLOEXEC);
+        QVERIFY(letter >= 0);
+        char content[16] = {};
+        const ssize_t got = ::read(letter, content, sizeof content);
+        ::close(letter);
+        QCOMPARE(QByteArray(content, int(std::max<ssize_t>(got, 0))), QByteArray("dear mum"));
+        const ProcessResult list = runProcess(buildDirectory() + "/bin/ashvault", {"list"});
+        QVERIFY2(list.out.startsWith("2026-01-02 03:04:05 "), list.out.constData());
+        QCOMPARE(app.terminate(), 0);
     }
 
     void aCopyKilledHalfwayLeavesNoBackupAndIsRedoneAtTheNextStart()
@@ -96,17 +134,17 @@ private Q_SLOTS:
         QCOMPARE(app.process().exitStatus(), QProcess::CrashExit);
         QCOMPARE(app.process().exitCode(), SIGXFSZ);
         // It died copying: the partial copy is there, and nothing under the backup name.
-        const QList<QByteArray> left = entries(AppRunner::backupFolder());
+        const QList<QByteArray> left = backupEntries();
         QVERIFY2(!backupsComplete(), "the copy was not under way");
         for (const QByteArray &name : left)
             QVERIFY2(!name.endsWith("__Big"), "a partial copy stands under its backup name");
 
         AppRunner again;
         again.start();
-        QTRY_VERIFY_WITH_TIMEOUT(entries(AppRunner::backupFolder()).size() == 1
-                                     && entries(AppRunner::backupFolder()).first().endsWith("__Big"),
+        QTRY_VERIFY_WITH_TIMEOUT(backupEntries().size() == 1
+                                     && backupEntries().first().endsWith("__Big"),
                                  60000);
-        const QString copy = AppRunner::backupFolder() + "/" + QFile::decodeName(entries(AppRunner::backupFolder()).first());
+        const QString copy = AppRunner::backupFolder() + "/" + QFile::decodeName(backupEntries().first());
         QCOMPARE(entries(copy).size(), 101);
         QFile copied(copy + "/large");
         QVERIFY(copied.open(QIODevice::ReadOnly));

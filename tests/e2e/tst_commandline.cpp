@@ -50,7 +50,7 @@ QByteArray contents(const QByteArray &path)
     return bytes.left(std::max<ssize_t>(got, 0));
 }
 
-qsizetype backupCount() { return entries(AppRunner::backupFolder()).size(); }
+qsizetype backupCount() { return backupEntries().size(); }
 
 // A backup that takes a while to restore (many small files), recorded as trashed from
 // `originalPath`.
@@ -400,7 +400,7 @@ private Q_SLOTS:
         // The info file written before the copy goes with it: no entry of the Trash without its item.
         if (putBack)
             QCOMPARE(entries(AppRunner::dataHome() + "/Trash/info"), QList<QByteArray>());
-        for (const QByteArray &name : entries(AppRunner::backupFolder()))
+        for (const QByteArray &name : backupEntries())
             QVERIFY2(!name.startsWith('.'), name.constData());
     }
 

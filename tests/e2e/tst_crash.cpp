@@ -21,11 +21,6 @@ using namespace trashing;
 namespace {
 constexpr int kRounds = 20;
 
-QList<QByteArray> backupEntries()
-{
-    return entries(AppRunner::backupFolder());
-}
-
 bool hasBackupShape(const QByteArray &name)
 {
     return name.size() >= 23 && name.at(4) == '-' && name.at(7) == '-' && name.at(10) == '_' && name.at(19) == '_' &&

@@ -51,7 +51,7 @@ class TestFilter : public QObject
     static QList<QByteArray> backedUpItems()
     {
         QList<QByteArray> names;
-        for (const QByteArray &name : entries(AppRunner::backupFolder()))
+        for (const QByteArray &name : backupEntries())
             names << name.mid(21);
         std::sort(names.begin(), names.end());
         return names;

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(backups.size(), 2);
         for (const QString &backup : backups)
             QVERIFY2(!backup.contains("unsafe"), qPrintable(backup));
-        QCOMPARE(entries(AppRunner::backupFolder()).size(), 2);
+        QCOMPARE(backupEntries().size(), 2);
     }
 
     void aRestoreInPlaceNeverLeavesTheDiskThroughALink()

@@ -1,6 +1,7 @@
 // The real binary's window gives a backup back: an item trashed as a desktop trashes it
 // (info file first) and then emptied from the Trash is restored where it was by the
 // backups table's Restore, and restored beside what has taken its place since (Keep Both).
+// An item put back into the Trash is protected by its backup only while that backup lasts.
 #include "apprunner.h"
 #include "testmain.h"
 #include "trashing.h"
@@ -9,6 +10,7 @@
 #include <ashvault/engine/keys.h>
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +31,15 @@ QByteArray contentOf(const QByteArray &path)
     ::close(fd);
     return content;
 }
+
+// The backup name the app gives an item modified at `mtime` (seconds).
+QByteArray backupNameOf(qint64 mtime, const QByteArray &name)
+{
+    return QLocale::c()
+               .toString(QDateTime::fromSecsSinceEpoch(mtime).toLocalTime(), QStringLiteral("yyyy-MM-dd_HH.mm.ss"))
+               .toLatin1() +
+           "__" + name;
+}
 } // namespace
 
 class TestRestore : public QObject
@@ -36,6 +47,48 @@ class TestRestore : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { resetHome(); }
+
+    void anItemPutBackIsBackedUpAgainOnceItsBackupExpires()
+    {
+        // A backup made long ago, as an earlier run left it, and expiry after a week.
+        constexpr qint64 kModified = 1615107902;
+        const QByteArray name = backupNameOf(kModified, "letter.txt");
+        const QByteArray folder = QFile::encodeName(AppRunner::backupFolder());
+        QVERIFY(QDir().mkpath(AppRunner::backupFolder()));
+        makeFile(folder + '/' + name, "old letter");
+        const struct timespec times[2] = {{kModified, 0}, {kModified, 0}};
+        QVERIFY(utimensat(AT_FDCWD, folder + '/' + name, times, AT_SYMLINK_NOFOLLOW) == 0);
+        const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-30);
+        AppRunner::writePrefs({{kBackupStatusKey, 1},
+                               {kDeleteOldEnabledKey, 1},
+                               {kDeleteOldThresholdKey, 7},
+                               {kBackupsKey, QVariantList{QString::fromLatin1(name)}},
+                               {kBackupDatesKey, QVariantMap{{QString::fromLatin1(name), longAgo}}}});
+        AppRunner app;
+        app.start({"--headless"});
+        QTRY_VERIFY_WITH_TIMEOUT(runProcess(buildDirectory() + "/bin/ashvault", {"status"}).out.contains("Ashvault is running"),
+                                 20000);
+
+        // Put back by the running instance: marked, so not backed up while its backup lasts.
+        const ProcessResult putBack = runProcess(buildDirectory() + "/bin/ashvault", {"put-back", "letter.txt"});
+        QCOMPARE(putBack.exitCode, 0);
+        QCOMPARE(entries(AppRunner::trashFiles()), QList<QByteArray>{"letter.txt"});
+
+        // The next pass makes a backup, and the expiry after it removes the old one: the
+        // item put back from it is an ordinary Trash item now, and gets a backup of its own.
+        makeFile(staging() + "/note.txt", "note");
+        trashItem(staging() + "/note.txt");
+        const auto madeRecently = [&name] {
+            const QDateTime made = AppRunner::readPrefs().value(kBackupDatesKey).toMap().value(QString::fromLatin1(name)).toDateTime();
+            return made.isValid() && made > QDateTime::currentDateTimeUtc().addDays(-1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(madeRecently(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == 2, 20000);
+        QCOMPARE(contentOf(folder + '/' + name), QByteArray("old letter"));
+        QCOMPARE(app.terminate(), 0);
+        QCOMPARE(AppRunner::readPrefs().value(kBackupsKey).toList().size(), 2);
+        QVERIFY(AppRunner::readPrefs().value(kBackupsPutBackKey).toMap().isEmpty());
+    }
 
     void restoreInPlaceFromTheWindowThenKeepBoth()
     {
@@ -117,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
         QCOMPARE(app.terminate(), 0);
         // Restoring copies: the backup stays, and nothing was backed up twice.
-        QCOMPARE(entries(AppRunner::backupFolder()).size(), 1);
+        QCOMPARE(backupEntries().size(), 1);
     }
 };
 

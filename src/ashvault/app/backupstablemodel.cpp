@@ -3,6 +3,7 @@
 #include "backupsizecache.h"
 #include "shownnames.h"
 
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
@@ -21,11 +22,13 @@
 namespace {
 QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
 QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
+// Not in the folder because the disk that holds the backups is not connected: not lost.
+QString unavailableText() { return BackupsTableModel::tr("DISK NOT CONNECTED"); }
 } // namespace
 
 QStringList BackupsTableModel::sizeTextSamples()
 {
-    return {measuringText(), defunctText(), QStringLiteral("8888.88 MB")};
+    return {measuringText(), defunctText(), unavailableText(), QStringLiteral("8888.88 MB")};
 }
 
 BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *parent)
@@ -108,7 +111,7 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
         if (!size)
             return measuringText();
         if (!size->exists)
-            return defunctText();
+            return Ashvault::backupDiskAway() ? unavailableText() : defunctText();
         return makeString(QStringLiteral("%.2f MB"), double(size->bytes) / double(kBytesPerMebibyte));
     }
     const Info &row = info(recordIndex);

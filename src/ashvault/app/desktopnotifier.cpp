@@ -3,6 +3,7 @@
 #include "mainwindowcontroller.h"
 #include "shownnames.h"
 
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
@@ -104,6 +105,13 @@ void DesktopNotifier::statusChanged()
         }
     }
     m_wasOn = on;
+
+    const bool away = on && Ashvault::backupDiskAway();
+    if (away && !m_wasAway && notificationsWanted())
+        DesktopNotifications::show(tr("The disk that holds your backups is not connected"),
+                                   tr("Backup is paused until the disk is connected again. Nothing is written "
+                                      "to the backup folder meanwhile."));
+    m_wasAway = away;
 }
 
 void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)

@@ -424,7 +424,8 @@ QString MainWindowController::objectValueForRow(int row) const
         return shown;
     }
     if (!size->exists)
-        return makeString(QStringLiteral("%@ !___ DEFUNCT BACKUP ___!"), shown);
+        return Ashvault::backupDiskAway() ? tr("%1 (disk not connected)").arg(shown)
+                                          : makeString(QStringLiteral("%@ !___ DEFUNCT BACKUP ___!"), shown);
     return makeString(QStringLiteral("%@ [%.2f MB]"), shown, double(size->bytes) / double(kBytesPerMebibyte));
 }
 
@@ -1032,6 +1033,9 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
 StatusDisplay MainWindowController::currentStatus()
 {
     // The health checks run only while backup is off; the access check only on a suitable disk.
+    if (Settings::backupStatus.isOn() && Ashvault::backupDiskAway())
+        return {tr("Status: backup is paused because the disk that holds your backups is not connected"),
+                QStringLiteral("icon_status_error"), false};
     if (Settings::backupStatus.isOn())
         return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
                 QStringLiteral("icon_status_ok"), false};

@@ -76,6 +76,12 @@ void TrayPresenter::refreshStatusMenu()
         return;
     const bool on = Settings::backupStatus.isOn();
     const QList<BackupFailure> failures = BackupFailures::current();
+    if (on && Ashvault::backupDiskAway()) {
+        statusMenuItem->setText(QStringLiteral("Status: paused, the disk that holds your backups is not connected"));
+        statusMenuItem->setToolTip(QString());
+        statusMenuItem->setIcon(namedImage(QStringLiteral("icon_status_error")));
+        return;
+    }
     if (on && !failures.isEmpty()) {
         // Backups are on but not all is well: say so, with the items and reasons on hover.
         statusMenuItem->setText(failures.size() == 1
@@ -124,8 +130,9 @@ void TrayPresenter::refreshBackupMenu()
 
 void TrayPresenter::refreshMenubarIcon()
 {
-    setMenubarImage(Settings::backupStatus.isOn() ? QStringLiteral("icon_menubar_ok")
-                                                      : QStringLiteral("icon_menubar_pause"));
+    setMenubarImage(Settings::backupStatus.isOn() && !Ashvault::backupDiskAway()
+                        ? QStringLiteral("icon_menubar_ok")
+                        : QStringLiteral("icon_menubar_pause"));
 }
 
 void TrayPresenter::refreshGUI()

@@ -195,6 +195,8 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
     if (!backups)
         return 1;
     const QByteArray folder = BackupRecords::folderPath();
+    // Not in the folder while its disk is away: unavailable, not missing.
+    const bool away = !Ashvault::checkBackupDisk();
     QJsonArray array;
     QByteArray lines;
     for (const Backup &backup : *backups) {
@@ -211,7 +213,8 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
             object.insert(QStringLiteral("deletionDate"), isoDate(deleted));
             object.insert(QStringLiteral("backupDate"), isoDate(backup.made));
             object.insert(QStringLiteral("size"), qint64(size.value_or(0)));
-            object.insert(QStringLiteral("missing"), !size);
+            object.insert(QStringLiteral("missing"), !size && !away);
+            object.insert(QStringLiteral("unavailable"), !size && away);
             object.insert(QStringLiteral("incomplete"), BackupRecords::isIncomplete(backup.record));
             array.append(object);
             continue;
@@ -220,8 +223,8 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         const QDateTime shownDate = (deleted.isValid() ? deleted : backup.made).toLocalTime();
         lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
                                       : QByteArray("(date unknown)      ")) +
-                 "  " + (size ? megabytes(*size) : QByteArray("missing")).rightJustified(11) + "  " +
-                 printable(backup.origin ? backup.origin->path : recordBytes(backup.record)) + '\n';
+                 "  " + (size ? megabytes(*size) : QByteArray(away ? "unavailable" : "missing")).rightJustified(11) +
+                 "  " + printable(backup.origin ? backup.origin->path : recordBytes(backup.record)) + '\n';
     }
     context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
     return 0;
@@ -239,6 +242,7 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
     const bool on = Settings::backupStatus.isOn();
     const bool volumeGood = Ashvault::haveAPFS();
     const bool trashReadable = Ashvault::hasFullDiskAccess();
+    const bool diskConnected = Ashvault::checkBackupDisk();
     const QByteArray folder = BackupRecords::folderPath();
     const QStringList records = BackupRecords::backups();
     quint64 bytes = 0;
@@ -256,11 +260,14 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
     text += "Automatic backup: " + (on ? colour(context, "32", "on") : colour(context, "33", "off")) + '\n';
     text += "Backup folder: " + printable(folder) + '\n';
     text += "  on a persistent local file system: " + yesNo(volumeGood) + '\n';
+    text += "  on the disk that holds the backups: " + yesNo(diskConnected) + '\n';
     text += "Trash: " + printable(QFile::encodeName(StandardFolders::trashFilesFolder())) + '\n';
     text += "  can be read: " + yesNo(trashReadable) + '\n';
     text += "Backups: " + QByteArray::number(records.size()) + ", " + megabytes(bytes) + " in total";
-    if (missing > 0)
+    if (missing > 0 && diskConnected)
         text += ", " + QByteArray::number(missing) + " missing from the backup folder";
+    else if (missing > 0)
+        text += ", " + QByteArray::number(missing) + " unavailable while their disk is not connected";
     if (incomplete > 0)
         text += ", " + QByteArray::number(incomplete) + " incomplete";
     text += ", " + QByteArray::number(withOrigin) + " with their original location\n";
@@ -268,6 +275,12 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
                                     : QByteArray("Ashvault is not running\n");
     if (on && !(volumeGood && trashReadable))
         text += "A check fails: automatic backup is switched off when Ashvault next looks.\n";
+    else if (on && !diskConnected)
+        text += "The disk that holds your backups is not connected" +
+                (Ashvault::backupDiskMountPoint().isEmpty()
+                     ? QByteArray()
+                     : " (it was mounted at " + printable(QFile::encodeName(Ashvault::backupDiskMountPoint())) + ")") +
+                ": backup is paused until it is connected again.\n";
     context.out(text);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ashvault.h"
 
 #include "backupfilter.h"
+#include "backupjournal.h"
 #include "backuppass.h"
 #include "backuprecords.h"
 #include "keys.h"
@@ -106,6 +107,8 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         connect(m_mountWatcher, &MountWatcher::changed, this, disksChanged);
         m_disksToken = notificationCenter->addObserver(kTrashDisksChangedKey,
                                                        [disksChanged](const auto &) { disksChanged(); });
+        m_putBackToken = notificationCenter->addObserver(kPutBackSourceRemovedKey,
+                                                         [this](const auto &) { trashDidChange(); });
         refreshDiskObservations();
     }
 
@@ -143,6 +146,8 @@ Ashvault::~Ashvault()
         stopObserving(QString(), observation);
     if (m_disksToken != 0)
         notificationCenter->removeObserver(m_disksToken);
+    if (m_putBackToken != 0)
+        notificationCenter->removeObserver(m_putBackToken);
     if (m_statusToken != 0)
         notificationCenter->removeObserver(m_statusToken);
 }
@@ -177,6 +182,11 @@ void Ashvault::putRightWhatACrashLeft()
     // backup whose record is gone but whose item is not yet.
     inFolderOrder([] {
         const QByteArray folder = BackupRecords::folderPath();
+        if (!checkBackupDisk()) {
+            // What stands in for the folder is not it: nothing there is removed or adopted.
+            Restoration::removeInterruptedCopies();
+            return;
+        }
         const int leftovers = removeLeftoverPartials(folder);
         if (leftovers > 0)
             lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted backup"),
@@ -189,34 +199,37 @@ void Ashvault::putRightWhatACrashLeft()
 
 void Ashvault::adoptUnrecordedBackups(const QByteArray &folder)
 {
-    // A crash between a copy getting its name and its record reaching the settings
-    // leaves a backup nobody lists, trims or expires: it is recorded now.
+    // A crash between a copy getting its name and its record reaching the settings, or a
+    // settings file lost, leaves backups nobody lists, trims or expires: they are recorded
+    // now, with what the journal beside them says of each, in their place by date.
     const std::optional<QList<QByteArray>> entries = folderEntryNames(folder);
     if (!entries)
         return;
+    const BackupJournal::Contents journal = BackupJournal::read(folder);
+    QSet<QString> present;
     QList<BackupRecords::NewRecord> adopted;
     for (const QByteArray &entry : *entries) {
         const QString name = nameFromBytes(entry);
+        present.insert(name);
         if (entry.startsWith('.') || !hasBackupNameShape(name) || BackupRecords::contains(name))
             continue;
         const QByteArray path = folder + '/' + entry;
         const std::optional<ItemStat> item = statItem(path);
         if (!item)
             continue;
-        // Its name was given by the rename that completed it: the change time is when it was made.
-        BackupRecords::NewRecord record;
+        BackupRecords::NewRecord record = journal.backups.value(name);
         record.name = name;
-        record.made = QDateTime::fromMSecsSinceEpoch(item->changeTimeNs / 1000000, Qt::UTC);
+        // Not in the journal: its name was given by the rename that completed it, so its
+        // change time is when it was made.
+        if (!record.made.isValid())
+            record.made = QDateTime::fromMSecsSinceEpoch(item->changeTimeNs / 1000000, Qt::UTC);
         record.identity = identityOf(summarizeTree(path), 0);
+        lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@%@"), name,
+                     record.origin ? QStringLiteral(" (its origin from the journal)") : QString());
         adopted << record;
-        lw_log_level(LogNotice, QStringLiteral("recording a backup found without a record: %@"), name);
     }
-    // In the order they were made; copies of one pass may share the instant, and then their
-    // names (date first) order them rather than the folder's listing.
-    std::sort(adopted.begin(), adopted.end(), [](const auto &a, const auto &b) {
-        return a.made != b.made ? a.made < b.made : a.name < b.name;
-    });
-    BackupRecords::append(adopted);
+    BackupRecords::insertByDate(adopted);
+    BackupJournal::compact(folder, journal, present);
 }
 
 void Ashvault::refreshDiskObservations()
@@ -322,6 +335,13 @@ void Ashvault::runPassBody()
     ensureStartupMaintenance();
     BackupPass pass(m_passMemory, {settleSeconds, settleLimitSeconds, &m_stopping, m_passStepHook, m_copyHook});
     const BackupPass::Outcome outcome = pass.run();
+    if (outcome.paused) {
+        dispatch_async_main([self = QPointer(this), outcome] {
+            if (self)
+                self->passFinished(false, false, outcome.reported);
+        });
+        return;
+    }
 
     if (outcome.copied && !m_stopping.load())
         trimBackups();
@@ -396,6 +416,8 @@ Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
     plan.limit = mebibytesToBytes(limitMiB);
     const QByteArray folder = BackupRecords::folderPath();
     for (const QByteArray &entry : folderEntryNames(folder).value_or(QList<QByteArray>())) {
+        if (entry == BackupJournal::kFileName)
+            continue; // Ashvault's own, not a file the user stored there
         const quint64 size = summarizeTree(folder + '/' + entry).bytes;
         plan.sizes.insert(nameFromBytes(entry), size);
         plan.total += size;
@@ -450,6 +472,9 @@ void Ashvault::trimBackups()
 
 void Ashvault::runTrimBody()
 {
+    // Backups on a disk that is away are neither measured nor removed.
+    if (!checkBackupDisk())
+        return;
 
     const QByteArray folder = BackupRecords::folderPath();
     if (Settings::trimBackups.isOn()) {
@@ -518,9 +543,26 @@ void Ashvault::runTrimBody()
 
     if (Settings::deleteOld.isOn()) {
         QStringList damaged;
-        const QStringList expired = expiredBackups(Settings::deleteOldThreshold.value(), &damaged);
-        for (qsizetype i = 0; i < damaged.size(); ++i)
+        QStringList expired = expiredBackups(Settings::deleteOldThreshold.value(), &damaged);
+        // A record without a date (a damaged settings file) still stands for the user's file:
+        // it keeps its place and is dated by its item's change time, when the rename that
+        // completed the backup set it, as adoption dates one. Only a record whose name is no
+        // file name, or whose item is gone, goes.
+        QHash<QString, QDateTime> redated;
+        for (qsizetype i = 0; i < damaged.size(); ++i) {
             lw_log_level(LogError, QStringLiteral("Error: damaged backup entry has no date: backup"));
+            const std::optional<QByteArray> item = BackupRecords::itemPath(folder, damaged.at(i));
+            if (const std::optional<ItemStat> found = item ? statItem(*item) : std::nullopt) {
+                redated.insert(damaged.at(i), QDateTime::fromMSecsSinceEpoch(found->changeTimeNs / 1000000, Qt::UTC));
+                lw_log_level(LogWarning, QStringLiteral("Warning: backup %@ had no date; dated by its file's change time"),
+                             damaged.at(i));
+                damaged.removeAt(i--);
+            }
+        }
+        if (!redated.isEmpty()) {
+            BackupRecords::setDates(redated);
+            expired = expiredBackups(Settings::deleteOldThreshold.value());
+        }
         for (const QString &backupName : expired) {
             const QString itemName = BackupRecords::originalName(backupName);
             lw_log_level(LogNotice, QStringLiteral("deleting backup of file: %@ for expiry"), itemName);

@@ -90,6 +90,18 @@ public:
     static bool haveAPFS();
     static bool hasFullDiskAccess();
     static bool isPersistentLocalFileSystem(const QString &type);
+    // Whether the backup folder is on the disk its backups are on ("BackupFolderDisk"). Not
+    // when the folder lies on another file system (an empty mount point standing in for an
+    // unmounted disk) and holds none of the newest backups, nor when it is missing while
+    // backups are recorded and its nearest folder is on another file system. The disk is
+    // noted when none is, or when the folder has moved with its backups (or has no
+    // backups yet). While it is not connected, backup pauses: nothing is written there.
+    // Posts "BackupStatusChanged" when the answer changes. Any thread: a statfs and a few stats.
+    static bool checkBackupDisk();
+    // What the last check found: true while the disk that holds the backups is away.
+    static bool backupDiskAway();
+    // Where that disk was mounted, as noted (for messages; may be empty).
+    static QString backupDiskMountPoint();
     // Forces "BackupStatus" to 0 when a check fails; posts "BackupStatusChanged" once.
     static void refreshStatus();
     static void toggleStatus();
@@ -194,6 +206,7 @@ private:
     QFileSystemWatcher *m_topWatcher = nullptr;
     MountWatcher *m_mountWatcher = nullptr;
     quint64 m_disksToken = 0;
+    quint64 m_putBackToken = 0;
     quint64 m_statusToken = 0;
     bool m_wasOn = false; // the status last seen, on the main thread
     std::function<void()> m_passStartHook;

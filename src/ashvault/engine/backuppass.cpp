@@ -1,6 +1,7 @@
 #include "backuppass.h"
 
 #include "ashvault.h"
+#include "backupjournal.h"
 #include "keys.h"
 
 #include <lumakit/core/dispatchhelpers.h>
@@ -119,6 +120,17 @@ BackupPass::Outcome BackupPass::run()
 {
     findTrashes();
     listCandidates();
+    // The backup folder's disk away (an empty mount point in its place): nothing is written
+    // there; the mount table's next change brings the next pass.
+    if (!Ashvault::checkBackupDisk()) {
+        lw_log_level(LogInfo,
+                     QStringLiteral("backup paused, the disk that holds the backups is not connected: %lli items "
+                                    "in the Trash wait for it"),
+                     qint64(m_candidates.size()));
+        m_outcome.paused = true;
+        m_outcome.reported = BackupFailures::current();
+        return m_outcome;
+    }
     openBackupFolder();
     m_sinceCommit.start();
     for (const Candidate &candidate : std::as_const(m_candidates)) {
@@ -171,7 +183,7 @@ void BackupPass::listCandidates()
     }
     // Taken after the listing: an item put back is marked before it appears, so every
     // such item the listing holds has its mark here.
-    m_putBack = BackupRecords::putBackPaths();
+    m_putBack = BackupRecords::putBackMarks();
     std::stable_sort(m_candidates.begin(), m_candidates.end(), [](const Candidate &a, const Candidate &b) {
         return a.stat.changeTimeNs < b.stat.changeTimeNs;
     });
@@ -189,11 +201,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 {
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
-    if (!m_putBack.isEmpty() && m_putBack.contains(nameFromBytes(source))) {
-        lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
-                     nameFromBytes(candidate.name));
+    if (isPutBackFromItsBackup(source, nameFromBytes(candidate.name)))
         return Copy::Skipped;
-    }
     Look look = lookAt(candidate);
     bool haveIt = false;
     const QByteArray backupName = chooseBackupName(look, candidate.name, &haveIt);
@@ -219,6 +228,26 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     if (waitsToSettle(look, &asItStands))
         return Copy::Skipped;
     return copy(candidate, look, backupName, asItStands);
+}
+
+// The mark stands for its backup: with the backup gone (expired, trimmed, deleted), the
+// item is an ordinary Trash item again.
+bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString &itemName)
+{
+    const auto mark = m_putBack.constFind(nameFromBytes(source));
+    if (mark == m_putBack.cend())
+        return false;
+    const std::optional<QByteArray> backup = recordNameToComponent(mark.value());
+    struct stat st = {};
+    if (backup && BackupRecords::contains(mark.value()) && m_folderFd >= 0 &&
+        fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
+        return true;
+    }
+    lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
+                 itemName, mark.value());
+    BackupRecords::unmarkPutBack(mark.key());
+    return false;
 }
 
 // What the item is now: while its top entry is as last measured, so is the rest (and so
@@ -408,12 +437,19 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 
 // Every copy's data and entries reach the disk before any of them gets its backup name,
 // and the names before the records: a power cut leaves no record of a copy that is not
-// all there.
+// all there. What the records will say of each goes into the journal first, with the
+// copies: a backup is never on disk without it.
 void BackupPass::commitBatch()
 {
     if (m_batch.isEmpty())
         return;
     m_sinceCommit.restart();
+    QList<BackupRecords::NewRecord> journalled;
+    for (PendingCopy &pending : m_batch) {
+        pending.record.made = QDateTime::currentDateTimeUtc();
+        journalled << pending.record;
+    }
+    BackupJournal::recordMade(m_folder, journalled);
     if (syncfs(m_folderFd) < 0)
         lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
                      qt_error_string(errno));
@@ -421,6 +457,7 @@ void BackupPass::commitBatch()
         m_tuning.stepHook(Step::BeforeCommit, {});
     QList<BackupRecords::NewRecord> records;
     QStringList made;
+    QStringList notMade;
     for (PendingCopy &pending : m_batch) {
         int error = m_tuning.copyHook ? m_tuning.copyHook(CopyStep::Rename, pending.source) : 0;
         if (error == 0)
@@ -431,13 +468,14 @@ void BackupPass::commitBatch()
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          qt_error_string(error));
             m_failures << BackupFailure{pending.itemName, qt_error_string(error)};
+            notMade << pending.record.name;
             continue;
         }
-        pending.record.made = QDateTime::currentDateTimeUtc();
         records << pending.record;
         made << pending.itemName;
     }
     fsync(m_folderFd);
+    BackupJournal::recordRemoved(m_folder, notMade);
     BackupRecords::append(records);
     for (const QString &itemName : std::as_const(made))
         lw_log_level(LogNotice, QStringLiteral("making backup of file: %@"), itemName);

@@ -97,6 +97,7 @@ public:
         bool retryLater = false; // an item waits (settling, a name taken): another pass soon
         bool failing = false;    // items could not be backed up (retried with a growing delay)
         QList<BackupFailure> reported; // the failures and the incomplete backups, for the failures list
+        bool paused = false;     // the backup folder's disk is away: nothing was looked at or written
     };
 
     BackupPass(Memory &memory, Tuning tuning);
@@ -138,6 +139,8 @@ private:
     void listCandidates();
     void openBackupFolder();
     Copy backUp(const Candidate &candidate);
+    // Whether the item was put back from a backup that is still there (then it needs none).
+    bool isPutBackFromItsBackup(const QByteArray &source, const QString &itemName);
     Look lookAt(const Candidate &candidate);
     // The first of "date__name", "date__name~2"… that is free or already holds this very
     // item; *haveIt tells which. Empty when every variant is taken.
@@ -158,7 +161,7 @@ private:
 
     QList<TrashDisks::Source> m_sources;
     QList<Candidate> m_candidates;
-    QSet<QString> m_putBack;
+    QHash<QString, QString> m_putBack; // Trash path → the backup it was put back from
     int m_folderFd = -1;
     int m_folderError = 0;
 

@@ -1,5 +1,6 @@
 #include "backuprecords.h"
 
+#include "backupjournal.h"
 #include "keys.h"
 
 #include <lumakit/core/defaults.h>
@@ -34,6 +35,8 @@ const QString kOriginalNameField = QStringLiteral("OriginalName");
 const QString kOriginalPathField = QStringLiteral("OriginalPath");
 const QString kDeletionDateField = QStringLiteral("DeletionDate");
 const QString kOriginalDiskField = QStringLiteral("OriginalDisk");
+const QString kPutBackBackupField = QStringLiteral("Backup");
+const QString kPutBackMarkedField = QStringLiteral("Marked");
 
 // Where an item was, in the info file's encoding; shared, never changed once made.
 struct EncodedOrigin : QSharedData
@@ -607,10 +610,12 @@ std::optional<Origin> origin(const QString &name)
 }
 
 namespace {
-// Changes what is kept beside one recorded backup, and stores it.
+// Changes what is kept beside one recorded backup, and stores it, in the journal too.
 void changeInfo(const QString &name, const std::function<void(QVariantMap &entry)> &change)
 {
     Index &x = index();
+    NewRecord record;
+    record.name = name;
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
@@ -622,7 +627,12 @@ void changeInfo(const QString &name, const std::function<void(QVariantMap &entry
         x.infoStored = true;
         setInfo(x, name, position, entry);
         persist(x);
+        record.made = x.made.at(position);
+        record.originalName = entry.value(kOriginalNameField).toString();
+        record.incomplete = entry.value(kIncompleteField).toLongLong() != 0;
     }
+    record.origin = origin(name);
+    BackupJournal::recordMade(folderPath(), {record});
     announce();
 }
 } // namespace
@@ -638,9 +648,6 @@ void setOriginalName(const QString &name, const QString &originalName)
 }
 
 namespace {
-const QString kPutBackBackupField = QStringLiteral("Backup");
-const QString kPutBackMarkedField = QStringLiteral("Marked");
-
 void changePutBack(const std::function<bool(QVariantMap &)> &change)
 {
     Index &x = index();
@@ -678,15 +685,15 @@ std::optional<QString> putBackSource(const QString &trashName)
     return mark.value().toMap().value(kPutBackBackupField).toString();
 }
 
-QSet<QString> putBackPaths()
+QHash<QString, QString> putBackMarks()
 {
     Index &x = index();
     QMutexLocker lock(&x.lock);
     refresh(x);
-    QSet<QString> paths;
+    QHash<QString, QString> marks;
     for (auto it = x.putBack.cbegin(); it != x.putBack.cend(); ++it)
-        paths.insert(it.key());
-    return paths;
+        marks.insert(it.key(), it.value().toMap().value(kPutBackBackupField).toString());
+    return marks;
 }
 
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt)
@@ -735,6 +742,22 @@ void append(const QString &name, const QDateTime &made)
     announce();
 }
 
+namespace {
+// With the lock held: what is kept beside a new record.
+void setNewInfo(Index &x, const NewRecord &record)
+{
+    QVariantMap info{{kIdentityField, record.identity.toText()}};
+    x.infoStored = true;
+    if (record.origin)
+        insertOrigin(info, *record.origin);
+    if (!record.originalName.isEmpty())
+        info.insert(kOriginalNameField, record.originalName);
+    if (record.incomplete)
+        info.insert(kIncompleteField, qint64(1));
+    setInfo(x, record.name, positionOf(x, record.name), info);
+}
+} // namespace
+
 void append(const QList<NewRecord> &records)
 {
     if (records.isEmpty())
@@ -745,16 +768,87 @@ void append(const QList<NewRecord> &records)
         refresh(x);
         for (const NewRecord &record : records) {
             addRecord(x, record.name, record.made);
-            QVariantMap info{{kIdentityField, record.identity.toText()}};
-            x.infoStored = true;
-            if (record.origin)
-                insertOrigin(info, *record.origin);
-            if (!record.originalName.isEmpty())
-                info.insert(kOriginalNameField, record.originalName);
-            if (record.incomplete)
-                info.insert(kIncompleteField, qint64(1));
-            setInfo(x, record.name, positionOf(x, record.name), info);
+            setNewInfo(x, record);
         }
+        persist(x);
+    }
+    announce();
+}
+
+void insertByDate(QList<NewRecord> records)
+{
+    if (records.isEmpty())
+        return;
+    // Oldest first, so each lands after those of the batch made before it; copies of one
+    // pass may share the instant, and then their names (date first) order them.
+    std::sort(records.begin(), records.end(), [](const NewRecord &a, const NewRecord &b) {
+        return a.made != b.made ? a.made < b.made : a.name < b.name;
+    });
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        records.removeIf([&x](const NewRecord &record) { return isRecorded(x, record.name); });
+        // The earliest date of the records from each place on (never falling from place to place).
+        const qsizetype count = x.names.size();
+        QList<QDateTime> earliestFrom(count + 1);
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            const QDateTime &made = x.made.at(i);
+            const QDateTime &later = earliestFrom.at(i + 1);
+            earliestFrom[i] = made.isValid() && (!later.isValid() || made < later) ? made : later;
+        }
+        const auto placeFor = [&](const QDateTime &made) {
+            // The first place from which every dated record is newer; the one before it is
+            // the last made at or before `made`.
+            return std::partition_point(
+                       earliestFrom.cbegin(), earliestFrom.cbegin() + count,
+                       [&](const QDateTime &earliest) { return earliest.isValid() && earliest <= made; }) -
+                   earliestFrom.cbegin();
+        };
+        QStringList names;
+        QList<QDateTime> made;
+        QList<std::optional<Compact>> compact;
+        const bool withCompact = !x.compact.isEmpty();
+        qsizetype next = 0;
+        const auto takeUpTo = [&](qsizetype place) {
+            for (; next < place; ++next) {
+                names << x.names.at(next);
+                made << x.made.at(next);
+                if (withCompact)
+                    compact << x.compact.at(next);
+            }
+        };
+        for (const NewRecord &record : std::as_const(records)) {
+            takeUpTo(placeFor(record.made));
+            names << record.name;
+            made << record.made;
+            if (withCompact)
+                compact.emplaceBack();
+            x.unnamed.remove(record.name);
+        }
+        takeUpTo(count);
+        x.names = std::move(names);
+        x.made = std::move(made);
+        x.compact = std::move(compact);
+        x.positions.rebuild(x.names);
+        for (const NewRecord &record : std::as_const(records))
+            setNewInfo(x, record);
+        persist(x);
+    }
+    announce();
+}
+
+void setDates(const QHash<QString, QDateTime> &dates)
+{
+    if (dates.isEmpty())
+        return;
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+            if (const qsizetype position = positionOf(x, it.key()); position >= 0 && !x.made.at(position).isValid())
+                x.made[position] = it.value();
         persist(x);
     }
     announce();
@@ -778,6 +872,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
     QList<std::optional<quint64>> freed(names.size());
     const QByteArray folder = folderPath();
     Index &x = index();
+    bool sourceOfPutBack = false;
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
@@ -787,10 +882,15 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
         x.unnamed.clear();
         x.deleting.unite(gone);
         persist(x);
+        sourceOfPutBack = std::any_of(x.putBack.cbegin(), x.putBack.cend(), [&](const QVariant &mark) {
+            return gone.contains(mark.toMap().value(kPutBackBackupField).toString());
+        });
     }
     // The records must be on disk without these names before any item goes.
     userDefaults->synchronize();
     announce();
+    if (sourceOfPutBack)
+        dispatch_async_main([] { notificationCenter->post(kPutBackSourceRemovedKey); });
 
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QSet<QString> finished;
@@ -831,6 +931,7 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
     }
     if (folderFd >= 0)
         close(folderFd);
+    BackupJournal::recordRemoved(folder, QStringList(finished.cbegin(), finished.cend()));
 
     QMutexLocker lock(&x.lock);
     refresh(x);

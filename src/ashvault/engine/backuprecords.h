@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,12 @@ void update(const std::function<void(QStringList &backups, QVariantMap &dates)> 
 void append(const QString &name, const QDateTime &made);
 // Appends in order and writes the store once.
 void append(const QList<NewRecord> &records);
+// Records backups found in the folder without a record, each placed by when it was made:
+// after the last record made before it (records without a date are passed over). Names
+// recorded already are left as they are.
+void insertByDate(QList<NewRecord> records);
+// Gives undated records (what a damaged settings file leaves) these dates, where they stand.
+void setDates(const QHash<QString, QDateTime> &dates);
 // Drops the names from the records, wherever they stand; their items are untouched.
 void remove(const QStringList &names);
 
@@ -109,14 +116,17 @@ QStringList beingDeleted();
 void finishInterruptedRemovals(const QByteArray &folder);
 
 // Items put back into a Trash from their backups, by their path there (as record
-// text): the backup pass leaves such an item alone while it stays. A mark is made
-// before the item appears and goes once the item has left the Trash.
+// text): the backup pass leaves such an item alone while it stays and its backup is
+// recorded and in the backup folder. A mark is made before the item appears and goes
+// once the item has left the Trash, or once its backup is gone (then the item is backed
+// up as any other).
 void markPutBack(const QString &trashPath, const QString &record);
 void unmarkPutBack(const QString &trashPath);
 // The backup the item at this Trash path was put back from, if it was.
 std::optional<QString> putBackSource(const QString &trashPath);
-// Every marked Trash path (the pass takes them once, not per item).
-QSet<QString> putBackPaths();
+// Every mark: Trash path → the backup it was put back from (the pass takes them once,
+// not per item).
+QHash<QString, QString> putBackMarks();
 // Drops the marks of items not in `present`, the Trash paths listed at `listedAt`
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);

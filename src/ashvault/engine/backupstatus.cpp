@@ -19,7 +19,10 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 bool Ashvault::isPersistentLocalFileSystem(const QString &type)
 {
@@ -37,7 +40,107 @@ QString backupVolumePath()
     return QFile::exists(folder) ? folder : StandardFolders::dataHome();
 }
 
+// 0: not checked yet, 1: connected, 2: away.
+std::atomic<int> g_backupDisk{0};
+
+const QString kFileSystemField = QStringLiteral("FileSystem");
+const QString kMountPointField = QStringLiteral("MountPoint");
+// How many of the newest backups are looked for in a folder on another file system.
+constexpr qsizetype kNewestLookedFor = 16;
+
+// The file system holding the path: its kind and the id statfs(2) gives it. For ext2/3/4,
+// btrfs, f2fs, jfs, nilfs2, bcachefs and zfs the id is made from the file system's own
+// UUID, so it holds across reboots, replugging and a device that comes back under another
+// name, where st_dev, the device's name and the mount's id all change. (xfs and hfsplus
+// give the device number: should it change, the folder is recognised by its backups.)
+std::optional<QString> fileSystemOf(const QByteArray &path)
+{
+    struct statfs fs = {};
+    if (statfs(path.constData(), &fs) != 0)
+        return std::nullopt;
+    quint64 id = (quint64(quint32(fs.f_fsid.__val[0])) << 32) | quint32(fs.f_fsid.__val[1]);
+    if (id == 0) {
+        // A kind without an id: its device number, the best there is.
+        struct stat st = {};
+        if (stat(path.constData(), &st) != 0)
+            return std::nullopt;
+        id = quint64(st.st_dev);
+    }
+    return QStringLiteral("%1:%2").arg(quint64(fs.f_type), 0, 16).arg(id, 16, 16, QLatin1Char('0'));
+}
+
+// The path or, when it is missing, the nearest folder above it that exists.
+QByteArray nearestExisting(QByteArray path)
+{
+    struct stat st = {};
+    while (path.size() > 1 && stat(path.constData(), &st) != 0)
+        path = folderOfPath(path);
+    return path;
+}
+
+bool holdsANewestBackup(const QByteArray &folder, const QStringList &records)
+{
+    for (qsizetype i = records.size() - 1; i >= 0 && i >= records.size() - kNewestLookedFor; --i)
+        if (const std::optional<QByteArray> item = BackupRecords::itemPath(folder, records.at(i));
+            item && statItem(*item))
+            return true;
+    return false;
+}
 } // namespace
+
+bool Ashvault::checkBackupDisk()
+{
+    const QByteArray folder = BackupRecords::folderPath();
+    const QVariantMap noted = defaultDict(kBackupFolderDiskKey).value_or(QVariantMap());
+    const QString notedSystem = noted.value(kFileSystemField).toString();
+    const QStringList records = BackupRecords::backups();
+    struct stat st = {};
+    const bool folderThere = stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::optional<QString> system = fileSystemOf(folderThere ? folder : nearestExisting(folder));
+    bool connected = true;
+    if (!system) {
+        connected = records.isEmpty();
+    } else if (*system != notedSystem) {
+        if (!folderThere)
+            // Made again by the next pass where nothing is recorded, or where its disk is
+            // the one noted (the folder was removed, not its disk).
+            connected = records.isEmpty() || notedSystem.isEmpty();
+        else if (records.isEmpty() || holdsANewestBackup(folder, records)) {
+            const QByteArray mountPoint =
+                MountTable::mountOf(folder, MountTable::read()).value_or(MountTable::Mount()).mountPoint;
+            if (!notedSystem.isEmpty())
+                lw_log_level(LogNotice, QStringLiteral("the backup folder is on another disk now (%@, was %@)"),
+                             *system, notedSystem);
+            setDefaultDict(kBackupFolderDiskKey, {{kFileSystemField, *system},
+                                                  {kMountPointField, QFile::decodeName(mountPoint)}});
+        } else {
+            connected = false;
+        }
+    }
+    const int state = connected ? 1 : 2;
+    // Said when it changes; a first look that finds the disk there changes nothing.
+    if (const int previous = g_backupDisk.exchange(state); previous != state && !(previous == 0 && connected)) {
+        if (!connected)
+            lw_log_level(LogWarning,
+                         QStringLiteral("Warning: the disk that holds the backups is not connected (%@): backup "
+                                        "paused"),
+                         backupDiskMountPoint().isEmpty() ? QFile::decodeName(folder) : backupDiskMountPoint());
+        else if (previous == 2)
+            lw_log_level(LogNotice, QStringLiteral("the disk that holds the backups is connected again"));
+        dispatch_async_main([] { notificationCenter->post(kBackupStatusChangedKey); });
+    }
+    return connected;
+}
+
+bool Ashvault::backupDiskAway()
+{
+    return g_backupDisk.load() == 2;
+}
+
+QString Ashvault::backupDiskMountPoint()
+{
+    return defaultDict(kBackupFolderDiskKey).value_or(QVariantMap()).value(kMountPointField).toString();
+}
 
 bool Ashvault::haveAPFS()
 {

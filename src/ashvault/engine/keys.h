@@ -24,6 +24,11 @@ inline const QString kBackupsBeingDeletedKey = QStringLiteral("BackupsBeingDelet
 // Other disks' Trashes: mount point → 1 (covered) or 0; and the removable disks offered.
 inline const QString kTrashDisksKey = QStringLiteral("TrashDisks");
 inline const QString kTrashDisksOfferedKey = QStringLiteral("TrashDisksOffered");
+// The file system the backup folder was on when the records were made, so that an empty
+// mount point standing in for an unmounted disk is never taken for it: {"FileSystem":
+// type and id as statfs(2) gives them (for most kinds the id is made from the file
+// system's UUID), "MountPoint": where that disk was mounted, for messages}.
+inline const QString kBackupFolderDiskKey = QStringLiteral("BackupFolderDisk");
 // Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
 inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
 // Seconds before the first retry of items that could not be backed up; not registered
@@ -42,6 +47,9 @@ inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");
 inline const QString kBackupStatusChangedKey = QStringLiteral("BackupStatusChanged");
 // The user covered or uncovered a disk's Trash.
 inline const QString kTrashDisksChangedKey = QStringLiteral("TrashDisksChanged");
+// A backup that an item in the Trash was put back from was removed: the item is to be
+// backed up as any other.
+inline const QString kPutBackSourceRemovedKey = QStringLiteral("PutBackSourceRemoved");
 // A removable disk's Trash holds items the user has not chosen to protect; userInfo
 // {"MountPoint": path}. Posted once per disk.
 inline const QString kTrashDiskOfferedKey = QStringLiteral("TrashDiskOffered");
