@@ -22,9 +22,10 @@ inline QList<QByteArray> entries(const QString &folder)
 }
 
 // What the backup folder holds, but Ashvault's journal of the backups' origins.
-inline QList<QByteArray> backupEntries()
+// The entries of a backup folder, without the application's journal beside the backups.
+inline QList<QByteArray> backupEntries(const QString &folder = AppRunner::backupFolder())
 {
-    QList<QByteArray> names = entries(AppRunner::backupFolder());
+    QList<QByteArray> names = entries(folder);
     names.removeAll(QByteArray(BackupJournal::kFileName));
     return names;
 }

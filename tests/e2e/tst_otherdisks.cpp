@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(app.terminate(), 0);
         const QStringList backups = AppRunner::readPrefs().value(kBackupsKey).toStringList();
         QCOMPARE(backups.size(), 1);
-        QCOMPARE(entries(AppRunner::backupFolder()).size(), 1);
+        QCOMPARE(backupEntries().size(), 1);
     }
 
     void aRemovableDiskIsLeftAloneUntilTheUserCoversIt()

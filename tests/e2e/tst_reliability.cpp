@@ -64,8 +64,8 @@ private Q_SLOTS:
         const QByteArray stage = staging();
         makeFile(stage + "/kept.txt", "kept");
         trashItem(stage + "/kept.txt");
-        QTRY_VERIFY_WITH_TIMEOUT(entries(QFile::decodeName(target)).size() == 1 &&
-                                     entries(QFile::decodeName(target)).first().endsWith("__kept.txt"),
+        QTRY_VERIFY_WITH_TIMEOUT(backupEntries(QFile::decodeName(target)).size() == 1 &&
+                                     backupEntries(QFile::decodeName(target)).first().endsWith("__kept.txt"),
                                  20000);
         QCOMPARE(app.terminate(), 0);
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
             makeFile(stage + "/" + name, "kept " + name);
             trashItem(stage + "/" + name);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && entries(AppRunner::backupFolder()).size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == 2, 20000);
         // The pass ends with trimming and expiry, which read the limits and say what they use.
         QTRY_VERIFY_WITH_TIMEOUT(
             logged(AppRunner::readPrefs(), 4).contains("Warning: the setting TrimBackupsThreshold holds") &&
@@ -162,7 +162,7 @@ private Q_SLOTS:
             20000);
         QCOMPARE(app.terminate(), 0);
         const QVariantMap prefs = AppRunner::readPrefs();
-        QCOMPARE(entries(AppRunner::backupFolder()).size(), 2);
+        QCOMPARE(backupEntries().size(), 2);
         QCOMPARE(prefs.value(kBackupsKey).toList().size(), 2);
         QVERIFY2(!logged(prefs, 5).contains("for trimming") && !logged(prefs, 5).contains("for expiry"),
                  qPrintable(logged(prefs, 5)));
@@ -267,11 +267,11 @@ private Q_SLOTS:
                               "--clear-groups", buildDirectory() + "/bin/ashvault"});
         QVERIFY(app.waitForStarted(10000));
         const QString backups = QFile::decodeName(data) + "/Ashvault";
-        QTRY_VERIFY_WITH_TIMEOUT(entries(backups).size() == 1 && !entries(backups).first().startsWith('.'),
+        QTRY_VERIFY_WITH_TIMEOUT(backupEntries(backups).size() == 1 && !backupEntries(backups).first().startsWith('.'),
                                  20000);
         if (app.state() == QProcess::NotRunning)
             QSKIP("the build folder is not reachable for an unprivileged user here");
-        const QByteArray backup = QFile::encodeName(backups) + "/" + entries(backups).first();
+        const QByteArray backup = QFile::encodeName(backups) + "/" + backupEntries(backups).first();
         QList<QByteArray> kept = entries(QFile::decodeName(backup));
         std::sort(kept.begin(), kept.end());
         const QList<QByteArray> expected =
