@@ -142,17 +142,22 @@ QByteArray numberedName(const QByteArray &base, int number)
 }
 
 // The original's last component, short enough that a numbered name and the info
-// suffix still fit in a file name; cut before a UTF-8 continuation byte, never inside
-// a character.
+// suffix still fit in a file name; never cut inside a character. Only a lead byte at most
+// three bytes back starts a character the cut would split: stray continuation bytes are
+// no character and are cut like any other byte (a name of them never shrinks to nothing).
 QByteArray trashNameBase(const QByteArray &originalPath)
 {
     QByteArray base = originalPath.mid(originalPath.lastIndexOf('/') + 1);
     constexpr qsizetype kRoom = NAME_MAX - qsizetype(sizeof kInfoSuffix - 1) - 8;
     if (base.size() > kRoom) {
-        qsizetype cut = kRoom;
-        while (cut > 0 && (static_cast<unsigned char>(base.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        base.truncate(cut);
+        const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(base.at(i)); };
+        qsizetype start = kRoom;
+        while (start > 0 && kRoom - start < 3 && (byte(start) & 0xC0) == 0x80)
+            --start;
+        const unsigned char lead = byte(start);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const bool splitsCharacter = start < kRoom && start + length > kRoom;
+        base.truncate(splitsCharacter ? start : kRoom);
     }
     return base;
 }

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,6 +279,30 @@ private Q_SLOTS:
                 Trash::putIntoTrash(m_trash, "/home/u/" + name, deleted, Trash::moveItem(m_root + "/item"));
             QCOMPARE(result.name, name + ".2");
         }
+    }
+
+    void aLongNameIsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("expected");
+        // The room a name gets: NAME_MAX less ".trashinfo" and a number's 8 bytes.
+        const qsizetype room = NAME_MAX - 10 - 8;
+        const QByteArray euro("\xE2\x82\xAC");
+        QTest::newRow("ascii") << QByteArray(300, 'a') << QByteArray(room, 'a');
+        QTest::newRow("a character across the cut")
+            << QByteArray(room - 1, 'a') + euro + "tail" << QByteArray(room - 1, 'a');
+        QTest::newRow("a character ending at the cut") << QByteArray(room - 3, 'a') + euro + "tail"
+                                                       << QByteArray(room - 3, 'a') + euro;
+        QTest::newRow("stray continuation bytes") << QByteArray(300, '\x80') << QByteArray(room, '\x80');
+    }
+    void aLongNameIsCutBetweenCharacters()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, expected);
+        QVERIFY(writeFile(m_root + "/item", "x"));
+        const Trash::PutResult result = Trash::putIntoTrash(m_trash, "/home/u/" + name, QDateTime::currentDateTime(),
+                                                            Trash::moveItem(m_root + "/item"));
+        QCOMPARE(result.name, expected);
     }
 
     void failedPlacementTakesItsInfoBack()
