@@ -548,16 +548,15 @@ void MainWindowController::restoreBackups(QObject *)
     QSet<QString> toFolder;
     if (!taken.isEmpty()) {
         const QByteArray first = *Restoration::originalLocation(taken.first());
-        const qsizetype slash = first.lastIndexOf('/');
         const QByteArray folder = folderOfPath(first);
         const std::optional<QByteArray> source = BackupRecords::itemPath(m_folder, taken.first());
         const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
         const QString example = breakable(shownName(nameFromBytes(Restoration::keepBothName(
-            folder, first.mid(slash + 1), sourceStat && sourceStat->type == ItemStat::Type::Directory))));
+            folder, nameOfPath(first), sourceStat && sourceStat->type == ItemStat::Type::Directory))));
         const QString title =
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
-                      .arg(breakable(shownName(nameFromBytes(first.mid(slash + 1)))), breakable(shownPath(folder)))
+                      .arg(breakable(shownName(nameFromBytes(nameOfPath(first)))), breakable(shownPath(folder)))
                 : tr("%1 of the selected backups have an item of the same name where they were.")
                       .arg(taken.size());
         const QString message =

@@ -54,8 +54,7 @@ bool BackupFilter::skipsName(const QString &name) const
 
 bool BackupFilter::skips(const QByteArray &path, std::optional<TreeSummary> &measured) const
 {
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    if (skipsName(nameFromBytes(name)))
+    if (skipsName(nameFromBytes(nameOfPath(path))))
         return true;
     if (skipLarge) {
         if (!measured)

@@ -493,7 +493,7 @@ void BackupPass::forgetWhatLeft()
     QSet<QString> presentNames;
     QSet<QString> presentPaths;
     for (const QByteArray &path : std::as_const(m_present)) {
-        presentNames.insert(nameFromBytes(path.mid(path.lastIndexOf('/') + 1)));
+        presentNames.insert(nameFromBytes(nameOfPath(path)));
         presentPaths.insert(nameFromBytes(path));
     }
     BackupRecords::forgetPutBack(presentPaths, m_listedAt);

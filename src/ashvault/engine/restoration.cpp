@@ -33,7 +33,7 @@ QString errorText(int error)
 // The folder part and the name of an absolute path.
 std::pair<QByteArray, QByteArray> split(const QByteArray &path)
 {
-    return {folderOfPath(path), path.mid(path.lastIndexOf('/') + 1)};
+    return {folderOfPath(path), nameOfPath(path)};
 }
 
 // Makes the missing folders of an absolute path, as a shell's mkdir -p would; the
@@ -492,8 +492,8 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     while (top.size() > 1 && top.endsWith('/'))
         top.chop(1);
     const QByteArray relative = origin->path.mid(top.size() + 1);
-    const qsizetype slash = relative.lastIndexOf('/');
-    const QByteArray name = relative.mid(slash + 1);
+    const QByteArray name = nameOfPath(relative);
+    const QByteArray relativeFolder = relative.chopped(name.size()); // with its final "/", or empty
     if (!origin->path.startsWith(top + '/') || !isSinglePathComponent(name)) {
         outcome.reason = QStringLiteral("%1 is not a place on the disk %2")
                              .arg(displayPath(origin->path), displayPath(origin->disk));
@@ -503,7 +503,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     Place place;
     place.path = folderOfPath(origin->path);
     if (topFd.isOpen())
-        place.folder.reset(openFolderBeneath(topFd.get(), slash < 0 ? QByteArray() : relative.left(slash),
+        place.folder.reset(openFolderBeneath(topFd.get(), relativeFolder.chopped(relativeFolder.isEmpty() ? 0 : 1),
                                              true, &place.made));
     if (!place.folder.isOpen()) {
         const int error = errno;

@@ -199,6 +199,11 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+QByteArray nameOfPath(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 QByteArray folderOfPath(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');

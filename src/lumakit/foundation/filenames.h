@@ -50,6 +50,8 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
 
 // The folder part of an absolute path ("/" for an item of the root).
 QByteArray folderOfPath(const QByteArray &path);
+// The last component of a path: what follows its last "/" (the whole path when it has none).
+QByteArray nameOfPath(const QByteArray &path);
 
 // An absolute path without its "." components and doubled slashes, byte-exact. ".." stays:
 // through a link it need not lead to the folder the text suggests.

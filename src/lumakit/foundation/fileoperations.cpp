@@ -66,11 +66,6 @@ QByteArray procPath(int dirFd, const QByteArray &name)
     return "/proc/self/fd/" + QByteArray::number(dirFd) + '/' + name;
 }
 
-QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 struct SplitPath
 {
     QByteArray folder;
@@ -90,7 +85,7 @@ std::optional<SplitPath> splitItemPath(QByteArray path)
         split.name = path;
     } else {
         split.folder = slash == 0 ? QByteArray("/") : path.left(slash);
-        split.name = path.mid(slash + 1);
+        split.name = nameOfPath(path);
     }
     if (!isSinglePathComponent(split.name))
         return std::nullopt;
@@ -423,7 +418,7 @@ bool Copier::cancelled()
 CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
                        const QByteArray &destinationName)
 {
-    m_destinationPath = joinPath(descriptorPath(destinationDirFd), destinationName);
+    m_destinationPath = joinedPath(descriptorPath(destinationDirFd), destinationName);
     setItem(sourceName, m_sourcePath);
     if (!isSinglePathComponent(sourceName) || !isSinglePathComponent(destinationName)) {
         fail(EINVAL, QStringLiteral("Cannot copy %1 to %2: not a single item name")
@@ -972,8 +967,8 @@ QByteArray Remover::pathOf(size_t depth, const QByteArray &name) const
 {
     QByteArray path = m_basePath;
     for (size_t i = 0; i < depth && i < m_stack.size(); ++i)
-        path = i == 0 ? joinPath(path, m_stack[i].name) : path + '/' + m_stack[i].name;
-    return name.isEmpty() ? path : depth == 0 ? joinPath(path, name) : path + '/' + name;
+        path = i == 0 ? joinedPath(path, m_stack[i].name) : path + '/' + m_stack[i].name;
+    return name.isEmpty() ? path : depth == 0 ? joinedPath(path, name) : path + '/' + name;
 }
 
 void Remover::pushFolder(int parentFd, const QByteArray &name, const struct stat &status)
@@ -1094,7 +1089,7 @@ bool Remover::run(const QByteArray &name, QString *error)
 CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
                     const QByteArray &destinationName, const CopyOptions &options)
 {
-    Copier copier(options, joinPath(descriptorPath(sourceDirFd), sourceName));
+    Copier copier(options, joinedPath(descriptorPath(sourceDirFd), sourceName));
     return copier.run(sourceDirFd, sourceName, destinationDirFd, destinationName);
 }
 
@@ -1110,7 +1105,7 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
         return result;
     }
     FileDescriptor folder(open(split->folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray path = joinPath(split->folder, split->name);
+    const QByteArray path = joinedPath(split->folder, split->name);
     if (!folder.isOpen()) {
         CopyResult result;
         result.error = errno;
