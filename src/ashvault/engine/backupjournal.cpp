@@ -59,15 +59,7 @@ bool appendLines(const QByteArray &folder, const QByteArray &lines, bool create)
     if (fd < 0)
         return !create && errno == ENOENT;
     const auto closing = qScopeGuard([fd] { ::close(fd); });
-    for (qsizetype done = 0; done < lines.size();) {
-        const ssize_t wrote = ::write(fd, lines.constData() + done, size_t(lines.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
+    return writeAll(fd, lines);
 }
 } // namespace
 

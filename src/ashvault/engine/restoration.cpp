@@ -25,11 +25,6 @@
 namespace Restoration {
 namespace {
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The folder part and the name of an absolute path.
 std::pair<QByteArray, QByteArray> split(const QByteArray &path)
 {
@@ -407,7 +402,7 @@ QList<Batch::Done> Batch::flush()
         } else {
             outcome.status = error == EEXIST ? Outcome::Status::Exists : Outcome::Status::Failed;
             outcome.reason =
-                QStringLiteral("%1 while restoring to %2").arg(errorText(error), displayPath(outcome.target));
+                QStringLiteral("%1 while restoring to %2").arg(qt_error_string(error), displayPath(outcome.target));
             removeItem(folderFd, waiting->partialName);
         }
         done << Done{waiting->record, outcome};
@@ -447,13 +442,13 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
         if (const int error = makeFolders(folder, &place.made); error != 0) {
             removeMadeFolders(folder, place.made);
             outcome.reason = QStringLiteral("the folder %1 could not be made: %2")
-                                 .arg(displayPath(folder), errorText(error));
+                                 .arg(displayPath(folder), qt_error_string(error));
             return outcome;
         }
     }
     place.folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.folder.isOpen()) {
-        outcome.reason = QStringLiteral("%1 while copying to %2").arg(errorText(errno), displayPath(folder));
+        outcome.reason = QStringLiteral("%1 while copying to %2").arg(qt_error_string(errno), displayPath(folder));
         removeMadeFolders(folder, place.made);
         return outcome;
     }
@@ -513,7 +508,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
                                  "(the backup stays: restore it into a folder of your choice)")
                       .arg(displayPath(origin->path), displayPath(origin->disk))
                 : QStringLiteral("the folder %1 could not be made: %2")
-                      .arg(displayPath(place.path), errorText(error));
+                      .arg(displayPath(place.path), qt_error_string(error));
         lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record,
                      outcome.reason);
         return outcome;
@@ -562,7 +557,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
         trash = QFile::encodeName(StandardFolders::trashFolder());
         trashFd.reset(::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!trashFd.isOpen()) {
-            outcome.reason = QStringLiteral("the Trash cannot be opened: %1").arg(errorText(errno));
+            outcome.reason = QStringLiteral("the Trash cannot be opened: %1").arg(qt_error_string(errno));
             return outcome;
         }
     }

@@ -3,6 +3,7 @@
 #include "defaults.h"
 
 #include <lumakit/foundation/dates.h>
+#include <lumakit/foundation/fileoperations.h>
 
 #include <platform/bundle.h>
 #include <platform/platformlog.h>
@@ -84,22 +85,6 @@ struct LogFile
 };
 LogFile g_logFile;
 std::atomic<int> g_minimumLogType{0};
-
-bool writeAll(int fd, const QByteArray &bytes, qint64 offset = -1)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = offset < 0 ? ::write(fd, bytes.constData() + done, size_t(bytes.size() - done))
-                                     : ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                                off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 bool fileKeeps(int level)
 {

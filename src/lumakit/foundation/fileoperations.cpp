@@ -1250,6 +1250,22 @@ void setOpenFolderBeneathWalksForTesting(bool walk)
     g_walkBeneath = walk;
 }
 
+bool writeAll(int fd, const QByteArray &bytes, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = offset < 0 ? ::write(fd, bytes.constData() + done, size_t(bytes.size() - done))
+                                     : ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                                off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, bool folder)
 {
     if (renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)

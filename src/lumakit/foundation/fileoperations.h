@@ -105,6 +105,10 @@ struct CopyResult
     QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
 };
 
+// Writes all of `bytes` to the descriptor (at `offset` when it is not negative), going on
+// after short writes and interruptions; false, with errno set, when a write fails.
+bool writeAll(int fd, const QByteArray &bytes, qint64 offset = -1);
+
 // Renames within one folder without ever replacing: 0, or the errno (EEXIST when the
 // name is taken). Works on file systems without RENAME_NOREPLACE too.
 int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, bool folder);
