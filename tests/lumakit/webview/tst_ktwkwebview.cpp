@@ -266,9 +266,16 @@ private slots:
                 [&] { events << QStringLiteral("started %1").arg(view.didFinishInitialNavigation()); });
         view.resize(600, 400);
         view.show();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 30000);
-        QCOMPARE(server.requests().value(0).target,
-                 "/help?" + Bundle::mainBundle().bundleIdentifier().toUtf8());
+        // The page's own requests only: the engine may ask for a favicon beside it.
+        const auto pageRequests = [&server] {
+            QList<QByteArray> targets;
+            for (const auto &request : server.requests())
+                if (request.target != "/favicon.ico")
+                    targets << request.target;
+            return targets;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(pageRequests().size(), 1, 30000);
+        QCOMPARE(pageRequests().value(0), "/help?" + Bundle::mainBundle().bundleIdentifier().toUtf8());
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.body.innerText")).toString(),
                                   QStringLiteral("online"), 20000);
         // Every load started after the first one finished, or with nothing to wait for.
