@@ -100,8 +100,7 @@ void writeBytes(const QByteArray &path, const QByteArray &bytes, off_t offset = 
 
 void report(const char *name, double measured, const char *anchor, double anchored)
 {
-    std::printf("%-52s %9.3f s   %-36s %9.3f s   ratio %6.2f\n", name, measured, anchor, anchored,
-                measured / anchored);
+    std::printf("%-52s %9.3f s   %-36s %9.3f s   ratio %6.2f\n", name, measured, anchor, anchored, measured / anchored);
     std::fflush(stdout);
 }
 
@@ -111,10 +110,7 @@ void note(const QString &text)
     std::fflush(stdout);
 }
 
-QString mebibytes(quint64 bytes)
-{
-    return QString::number(double(bytes) / 1048576.0, 'f', 1) + " MiB";
-}
+QString mebibytes(quint64 bytes) { return QString::number(double(bytes) / 1048576.0, 'f', 1) + " MiB"; }
 
 // Bounds the cases that may run for minutes with the code of the day.
 int limitSeconds()
@@ -162,9 +158,7 @@ void benchDirectorySize()
     }
     directorySize(QFile::decodeName(root)); // warm the cache for both
     const double ours = best(3, [&] { directorySize(QFile::decodeName(root)); });
-    const double du = best(3, [&] {
-        runTool("du", {"-s", "--apparent-size", "-B1", QFile::decodeName(root)});
-    });
+    const double du = best(3, [&] { runTool("du", {"-s", "--apparent-size", "-B1", QFile::decodeName(root)}); });
     report("folder size, 100,000 files in 5,000 folders", ours, "du -s --apparent-size -B1", du);
 }
 
@@ -207,9 +201,8 @@ void benchStartupPass(int count)
     const double cp = seconds([&] { runTool("cp", {"-a", StandardFolders::trashFilesFolder(), scratch}); });
     sync();
 
-    timeStartupPass(QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() +
-                        " one-byte files",
-                    count, "cp -a of the Trash folder", cp);
+    timeStartupPass(QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files", count,
+                    "cp -a of the Trash folder", cp);
 }
 
 // The start-up pass over two Trashes, the home one and a second disk's (loop-mounted
@@ -238,8 +231,7 @@ void benchTwoTrashes(int count)
     const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });
     EngineSession session;
     const QByteArray homeTrash = QFile::encodeName(StandardFolders::trashFilesFolder());
-    const QByteArray diskTrash =
-        QFile::encodeName(top) + "/.Trash-" + QByteArray::number(getuid()) + "/files";
+    const QByteArray diskTrash = QFile::encodeName(top) + "/.Trash-" + QByteArray::number(getuid()) + "/files";
     QDir().mkpath(QFile::decodeName(diskTrash));
     for (int i = 0; i < count; ++i)
         writeBytes((i % 2 ? diskTrash : homeTrash) + "/item " + QByteArray::number(i) + ".txt", "x");
@@ -252,8 +244,8 @@ void benchTwoTrashes(int count)
     });
     sync();
 
-    timeStartupPass("start-up pass, two Trashes, " + QLocale::c().toString(count).toLatin1() + " files",
-                    count, "cp -a of both Trash folders", cp);
+    timeStartupPass("start-up pass, two Trashes, " + QLocale::c().toString(count).toLatin1() + " files", count,
+                    "cp -a of both Trash folders", cp);
 }
 
 void benchUnchangedPass()
@@ -271,8 +263,7 @@ void benchUnchangedPass()
         touch(trash + "/" + name, 10);
         struct timespec times[2] = {{1615107902, 0}, {1615107902, 0}};
         utimensat(AT_FDCWD, (trash + "/" + name).constData(), times, 0);
-        names << Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(1615107902)) + "__" +
-                     QString::fromUtf8(name);
+        names << Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(1615107902)) + "__" + QString::fromUtf8(name);
     }
     BackupRecords::update([&](QStringList &backups, QVariantMap &dates) {
         backups = names;
@@ -281,8 +272,7 @@ void benchUnchangedPass()
     });
     auto pass = [&] {
         std::atomic<bool> ended{false};
-        const auto connection =
-            QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+        const auto connection = QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
         engine.backupTrash();
         waitFor(ended, qint64(limitSeconds()) * 1000);
         QObject::disconnect(connection);
@@ -437,10 +427,10 @@ void compareCopies(const char *name, const QByteArray &tree, const QByteArray &i
         };
         auto runCp = [&] {
             sync();
-            cp = std::min(cp, seconds([&] {
-                              runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree),
-                                             QFile::decodeName(cpPath)});
-                          }));
+            cp = std::min(
+                cp, seconds([&] {
+                    runTool("cp", {"-a", "--reflink=auto", QFile::decodeName(tree), QFile::decodeName(cpPath)});
+                }));
         };
         if (round % 2 == 0) {
             runOurs();
@@ -466,18 +456,16 @@ void benchCopy()
     note(QStringLiteral("a tree of 3 files of 280 MiB, 10,000 small files in 100 folders, a sparse file "
                         "of 1 GiB with 64 MiB of data, 10 links: %1 of data")
              .arg(mebibytes(data)));
-    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4,
-                  [&](const QByteArray &ours, const QByteArray &cp) {
-                      const TreeSummary a = summarizeTree(ours);
-                      const TreeSummary b = summarizeTree(cp);
-                      note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")
-                               .arg(a.entries)
-                               .arg(b.entries)
-                               .arg(a.bytes)
-                               .arg(b.bytes)
-                               .arg(mebibytes(allocatedBytes(ours + "/sparse.img")),
-                                    mebibytes(allocatedBytes(cp + "/sparse.img"))));
-                  });
+    compareCopies("copy of a 1 GiB mixed tree", tree, root, 4, [&](const QByteArray &ours, const QByteArray &cp) {
+        const TreeSummary a = summarizeTree(ours);
+        const TreeSummary b = summarizeTree(cp);
+        note(QStringLiteral("entries %1 / %2, bytes %3 / %4, sparse file allocated %5 / %6")
+                 .arg(a.entries)
+                 .arg(b.entries)
+                 .arg(a.bytes)
+                 .arg(b.bytes)
+                 .arg(mebibytes(allocatedBytes(ours + "/sparse.img")), mebibytes(allocatedBytes(cp + "/sparse.img"))));
+    });
 }
 
 // Copies on a loop-mounted file system that clones: no data should be copied.
@@ -536,9 +524,8 @@ void benchCloneOn(const QString &type, const QString &mkfs)
         const QByteArray name = "clone copy on " + type.toLatin1() + " (400 MiB file + 1,000 small)";
         report(name.constData(), ours, "cp -a --reflink=auto", cp);
     }
-    note(
-        QStringLiteral("%1 of data; space the copies took: ours %2, cp %3 (metadata and small files' blocks)")
-            .arg(mebibytes(data), mebibytes(usedOurs), mebibytes(usedCp)));
+    note(QStringLiteral("%1 of data; space the copies took: ours %2, cp %3 (metadata and small files' blocks)")
+             .arg(mebibytes(data), mebibytes(usedOurs), mebibytes(usedCp)));
 }
 
 void benchClone()
@@ -608,13 +595,10 @@ void benchStore()
         store.synchronize();
     });
     const double whole = best(3, [&] { propertyListXMLData(store.persistentDomain()); });
-    note(QStringLiteral("settings file with %1 records: %2")
-             .arg(kRecords)
-             .arg(mebibytes(quint64(bytes.size()))));
+    note(QStringLiteral("settings file with %1 records: %2").arg(kRecords).arg(mebibytes(quint64(bytes.size()))));
     report("store: write of 100,000 records", full, "plain write+fsync of the same bytes", plain);
     report("store: write after one log line beside them", line, "plain write+fsync of the same bytes", plain);
-    report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes",
-           plain);
+    report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes", plain);
 
     // The application's own store, where the engine's index keeps the records and the
     // store asks it for them at each write: one new record, then the write.
@@ -633,8 +617,7 @@ void benchStore()
         BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__new %1").arg(++round), made);
         standard->synchronize();
     });
-    report("store: write of 100,000 records kept by the index", indexed,
-           "plain write+fsync of the same bytes", plain);
+    report("store: write of 100,000 records kept by the index", indexed, "plain write+fsync of the same bytes", plain);
 
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};
@@ -771,9 +754,8 @@ void benchMemory()
     for (int i = 0; i < kRecords; ++i)
         info.insert(
             names.at(i).toString(),
-            QVariantMap{
-                {QStringLiteral("Identity"),
-                 QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
+            QVariantMap{{QStringLiteral("Identity"),
+                         QStringLiteral("%1:1:%2:%3").arg(4096 + i).arg(1615107902000000000 + i).arg(9000000 + i)}});
     QVariantMap withInfo = full;
     withInfo.insert(kBackupInfoKey, info);
     // The median of three starts: where freed memory lands differs from start to start.
@@ -785,12 +767,11 @@ void benchMemory()
     const qint64 none = median(base);
     const qint64 many = median(full);
     const qint64 manyWithInfo = median(withInfo);
-    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
-                "memory: app idling with 100,000 recorded backups", double(many) / 1024.0, "idling with none",
-                double(none) / 1024.0, double(many) / double(none));
-    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n",
-                "memory: the same with each backup's identity", double(manyWithInfo) / 1024.0,
-                "idling with none", double(none) / 1024.0, double(manyWithInfo) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: app idling with 100,000 recorded backups",
+                double(many) / 1024.0, "idling with none", double(none) / 1024.0, double(many) / double(none));
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "memory: the same with each backup's identity",
+                double(manyWithInfo) / 1024.0, "idling with none", double(none) / 1024.0,
+                double(manyWithInfo) / double(none));
     std::fflush(stdout);
 }
 
@@ -863,9 +844,8 @@ void benchWebView()
     };
     run(buildDirectory() + "/bin/ashvault", {});
     const QString window =
-        QString::fromUtf8(run(QStringLiteral("xdotool"),
-                              {"search", "--sync", "--onlyvisible", "--class", "Ashvault"})
-                              .out)
+        QString::fromUtf8(
+            run(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--class", "Ashvault"}).out)
             .section('\n', 0, 0)
             .trimmed();
     if (window.isEmpty()) {
@@ -923,19 +903,14 @@ void benchRestore()
     if (restore.state() != QProcess::NotRunning) {
         restore.kill();
         restore.waitForFinished();
-        std::printf("%-52s > %7d s   (stopped)\n", "restore --to DIR, 5,000 one-byte backups",
-                    limitSeconds());
+        std::printf("%-52s > %7d s   (stopped)\n", "restore --to DIR, 5,000 one-byte backups", limitSeconds());
         std::fflush(stdout);
         return;
     }
     report("restore --to DIR, 5,000 one-byte backups", ours, "cp -a of the backup folder, then sync", cp);
-    if (const qsizetype restored =
-            folderEntryNames(QFile::encodeName(target)).value_or(QList<QByteArray>()).size();
+    if (const qsizetype restored = folderEntryNames(QFile::encodeName(target)).value_or(QList<QByteArray>()).size();
         restored != names.size() || restore.exitCode() != 0)
-        note(QStringLiteral("restored %1 of %2 (exit %3)")
-                 .arg(restored)
-                 .arg(names.size())
-                 .arg(restore.exitCode()));
+        note(QStringLiteral("restored %1 of %2 (exit %3)").arg(restored).arg(names.size()).arg(restore.exitCode()));
 }
 
 int runCase(const QString &name, const QString &argument)
@@ -995,8 +970,7 @@ int main(int argc, char **argv)
             child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             child.setStandardErrorFile(QProcess::nullDevice()); // the engine logs a line per item
             child.start(QString::fromLocal8Bit(argv[0]), arguments);
-            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
-                child.exitCode() != 0) {
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
                 std::printf("  case %s did not finish cleanly\n", qPrintable(arguments.join(' ')));
                 ++failures;
             }

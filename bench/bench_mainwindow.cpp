@@ -36,7 +36,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kFolderEvery = 10;   // every tenth backup is a folder …
+constexpr int kFolderEvery = 10;    // every tenth backup is a folder …
 constexpr int kFilesPerFolder = 20; // … of this many files
 
 void touch(const QByteArray &path, qint64 size)
@@ -141,10 +141,9 @@ void makeBackups(const QByteArray &folder, QStringList &names, int from, int to)
         record.name = names.at(i);
         record.made = made;
         if (i % 3 != 0)
-            record.origin = BackupRecords::Origin{
-                "/home/user/Documents/project " + QByteArray::number(i * 7 % 311) + "/item " + QByteArray::number(i) +
-                    ".dat",
-                made.addSecs(-qint64(i) * 7919 % (3600 * 24 * 365))};
+            record.origin = BackupRecords::Origin{"/home/user/Documents/project " + QByteArray::number(i * 7 % 311) +
+                                                      "/item " + QByteArray::number(i) + ".dat",
+                                                  made.addSecs(-qint64(i) * 7919 % (3600 * 24 * 365))};
         records << record;
     }
     BackupRecords::append(records);
@@ -256,8 +255,8 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         double sortCpu = 0;
         for (int column = 0; column < 4; ++column)
             for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                const double stall =
-                    stallOf(table, [table, column, order] { table->sortByColumn(column, order); }, &sortCpu);
+                const double stall = stallOf(
+                    table, [table, column, order] { table->sortByColumn(column, order); }, &sortCpu);
                 if (column == 0 && order == Qt::AscendingOrder)
                     firstSortStall = stall;
                 sortStall = std::max(sortStall, stall);
@@ -270,7 +269,8 @@ void runCase(QApplication &app, const QByteArray &folder, const QStringList &nam
         const QString typed = QStringLiteral("item 42");
         for (qsizetype length = 1; length <= typed.size() + 1; ++length) {
             const QString text = length > typed.size() ? QString() : typed.left(length);
-            searchStall = std::max(searchStall, stallOf(search, [search, text] { search->setText(text); }, &searchCpu));
+            searchStall = std::max(searchStall, stallOf(
+                                                    search, [search, text] { search->setText(text); }, &searchCpu));
         }
 
         std::printf("%s (filled in %.0f ms, scrolled in %.0f ms): %s\n", round, fillMs, scrollMs,

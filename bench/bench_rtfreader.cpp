@@ -52,8 +52,7 @@ void measure(const Kind &kind, int units)
         std::printf("%-18s %9lld bytes: RTF %8.1f ms, HTML anchor %8.1f ms, ratio %.2f\n", kind.name,
                     static_cast<long long>(rtf.size()), rtfMs, htmlMs, ratios[step]);
     }
-    std::printf("%-18s growth of the ratio at 8x the size: %.2f (1 is flat)\n", kind.name,
-                ratios[1] / ratios[0]);
+    std::printf("%-18s growth of the ratio at 8x the size: %.2f (1 is flat)\n", kind.name, ratios[1] / ratios[0]);
 }
 } // namespace
 

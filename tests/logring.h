@@ -34,7 +34,8 @@ inline QStringList loggedMessages(int level, const QVariantMap &settings)
 {
     QStringList messages;
     for (int slot = 0; slot < kLogRingSlots; ++slot)
-        if (const QString message = logRingMessage(settings.value(logRingKey(level, slot)).toString()); !message.isNull())
+        if (const QString message = logRingMessage(settings.value(logRingKey(level, slot)).toString());
+            !message.isNull())
             messages << message;
     return messages;
 }

@@ -13,8 +13,7 @@
 class LoopDisk final
 {
 public:
-    LoopDisk(const QString &mountPoint, int mebibytes)
-        : m_mountPoint(mountPoint), m_image(mountPoint + ".img")
+    LoopDisk(const QString &mountPoint, int mebibytes) : m_mountPoint(mountPoint), m_image(mountPoint + ".img")
     {
         // Mounts of this test (and the programs it starts) stay its own: the apps of tests
         // running beside it would otherwise see the disk, and back up its Trash. Only the

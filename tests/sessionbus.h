@@ -77,12 +77,10 @@ private:
 class FakeBusObject : public QDBusVirtualObject
 {
 public:
-    FakeBusObject(QDBusConnection connection, const QString &service, const QString &path,
-                  QString introspection)
+    FakeBusObject(QDBusConnection connection, const QString &service, const QString &path, QString introspection)
         : m_connection(connection), m_introspection(std::move(introspection))
     {
-        m_registered =
-            m_connection.registerVirtualObject(path, this) && m_connection.registerService(service);
+        m_registered = m_connection.registerVirtualObject(path, this) && m_connection.registerService(service);
     }
 
     bool isRegistered() const { return m_registered; }
@@ -108,9 +106,8 @@ public:
         // A virtual object answers its introspection itself.
         if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
             connection.send(message.createReply(
-                QStringLiteral(
-                    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
-                    "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>") +
+                QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
+                               "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>") +
                 introspect(message.path()) +
                 QStringLiteral("<interface name=\"org.freedesktop.DBus.Properties\">"
                                "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" "
@@ -120,8 +117,8 @@ public:
         }
         if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
             if (member == QLatin1String("Get"))
-                connection.send(message.createReply(QVariant::fromValue(
-                    QDBusVariant(properties.value(message.arguments().value(1).toString())))));
+                connection.send(message.createReply(
+                    QVariant::fromValue(QDBusVariant(properties.value(message.arguments().value(1).toString())))));
             else if (member == QLatin1String("GetAll"))
                 connection.send(message.createReply(QVariant(properties)));
             else
@@ -144,19 +141,18 @@ class FakeNotificationServer final : public FakeBusObject
 {
 public:
     explicit FakeNotificationServer(QDBusConnection connection)
-        : FakeBusObject(
-              connection, QStringLiteral("org.freedesktop.Notifications"),
-              QStringLiteral("/org/freedesktop/Notifications"),
-              QStringLiteral("<interface name=\"org.freedesktop.Notifications\">"
-                             "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" "
-                             "direction=\"in\"/>"
-                             "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg "
-                             "type=\"s\" direction=\"in\"/>"
-                             "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg "
-                             "type=\"i\" direction=\"in\"/>"
-                             "<arg type=\"u\" direction=\"out\"/></method>"
-                             "<method name=\"GetCapabilities\"><arg type=\"as\" direction=\"out\"/></method>"
-                             "</interface>"))
+        : FakeBusObject(connection, QStringLiteral("org.freedesktop.Notifications"),
+                        QStringLiteral("/org/freedesktop/Notifications"),
+                        QStringLiteral("<interface name=\"org.freedesktop.Notifications\">"
+                                       "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" "
+                                       "direction=\"in\"/>"
+                                       "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg "
+                                       "type=\"s\" direction=\"in\"/>"
+                                       "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg "
+                                       "type=\"i\" direction=\"in\"/>"
+                                       "<arg type=\"u\" direction=\"out\"/></method>"
+                                       "<method name=\"GetCapabilities\"><arg type=\"as\" direction=\"out\"/></method>"
+                                       "</interface>"))
     {
         replies.insert(QStringLiteral("Notify"), {QVariant::fromValue(quint32(1))});
         replies.insert(QStringLiteral("GetCapabilities"), {QStringList{QStringLiteral("body")}});
@@ -177,16 +173,14 @@ class FakeStatusNotifierWatcher final : public FakeBusObject
 public:
     explicit FakeStatusNotifierWatcher(QDBusConnection connection)
         : FakeBusObject(
-              connection, QStringLiteral("org.kde.StatusNotifierWatcher"),
-              QStringLiteral("/StatusNotifierWatcher"),
-              QStringLiteral(
-                  "<interface name=\"org.kde.StatusNotifierWatcher\">"
-                  "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
-                  "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
-                  "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-                  "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-                  "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-                  "</interface>"))
+              connection, QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+              QStringLiteral("<interface name=\"org.kde.StatusNotifierWatcher\">"
+                             "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+                             "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+                             "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+                             "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+                             "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+                             "</interface>"))
     {
         properties.insert(QStringLiteral("IsStatusNotifierHostRegistered"), true);
         properties.insert(QStringLiteral("ProtocolVersion"), 0);

@@ -33,7 +33,8 @@ TemporaryHome::TemporaryHome()
     set("XDG_STATE_HOME", ".local/state");
     set("XDG_CACHE_HOME", ".cache");
     set("XDG_RUNTIME_DIR", "runtime");
-    QFile::setPermissions(m_path + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_path + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
@@ -73,8 +74,8 @@ QString buildDirectory()
     return qEnvironmentVariable("ASHVAULT_BUILD_DIR", QCoreApplication::applicationDirPath() + "/..");
 }
 
-ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &environment, int timeoutMs)
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                         int timeoutMs)
 {
     QProcess process;
     if (!environment.isEmpty())

@@ -15,8 +15,7 @@
 
 #include <cstdio>
 
-ModalAnswerer::ModalAnswerer(QStringList answers, QObject *parent)
-    : QObject(parent), m_answers(std::move(answers))
+ModalAnswerer::ModalAnswerer(QStringList answers, QObject *parent) : QObject(parent), m_answers(std::move(answers))
 {
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
@@ -44,8 +43,8 @@ void ModalAnswerer::poll()
             continue;
         QString text = b->text();
         text.remove('&');
-        if ((answer.isEmpty() && qobject_cast<QPushButton *>(b) && qobject_cast<QPushButton *>(b)->isDefault())
-            || (!answer.isEmpty() && text == answer)) {
+        if ((answer.isEmpty() && qobject_cast<QPushButton *>(b) && qobject_cast<QPushButton *>(b)->isDefault()) ||
+            (!answer.isEmpty() && text == answer)) {
             target = b;
             break;
         }
@@ -58,15 +57,9 @@ void ModalAnswerer::poll()
         dialog->reject();
 }
 
-SheetRecorder::SheetRecorder()
-{
-    qApp->installEventFilter(this);
-}
+SheetRecorder::SheetRecorder() { qApp->installEventFilter(this); }
 
-SheetRecorder::~SheetRecorder()
-{
-    qApp->removeEventFilter(this);
-}
+SheetRecorder::~SheetRecorder() { qApp->removeEventFilter(this); }
 
 bool SheetRecorder::eventFilter(QObject *watched, QEvent *event)
 {

@@ -28,10 +28,7 @@ constexpr const char *kIdentifier = LAUNCH_HELPER_IDENTIFIER;
 // then not started beside it (it would only hand itself over to the old one).
 constexpr auto kLongestWait = std::chrono::minutes(2);
 
-void complain(const std::string &what)
-{
-    std::fprintf(stderr, "%s: %s\n", kIdentifier, what.c_str());
-}
+void complain(const std::string &what) { std::fprintf(stderr, "%s: %s\n", kIdentifier, what.c_str()); }
 
 std::string applicationPath()
 {

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 Bundle::Bundle(QString rootPath) : m_root(QDir::cleanPath(std::move(rootPath))) {}
 
 const Bundle &Bundle::mainBundle()
@@ -20,10 +19,7 @@ const Bundle &Bundle::mainBundle()
     return main;
 }
 
-QString Bundle::executablePath() const
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
+QString Bundle::executablePath() const { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
 
 QString Bundle::name() { return QStringLiteral(BUNDLE_NAME); }
 QString Bundle::resourcePath() const { return m_root + QStringLiteral("/share/") + name(); }
@@ -39,10 +35,7 @@ QVariantMap Bundle::infoDictionary() const
     return value ? value->toMap() : QVariantMap();
 }
 
-QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const
-{
-    return infoDictionary().value(key);
-}
+QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const { return infoDictionary().value(key); }
 
 QString Bundle::bundleIdentifier() const
 {

@@ -37,8 +37,8 @@ namespace {
 
 // Folders of the observed tree. Links are never followed below the root (IN_DONT_FOLLOW
 // is added there); unlinked-but-open files stay quiet (IN_EXCL_UNLINK).
-constexpr uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO
-                               | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                               IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The nearest existing ancestor of a root that is missing: only the arrival of the
 // next path component matters, or the ancestor itself going away.
 constexpr uint32_t kAncestorMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -96,8 +96,7 @@ QString expandedPath(const QString &path)
 class InotifyWatcher final : public QObject
 {
 public:
-    InotifyWatcher(const QString &root, DirectoryObserverHandler handler, bool fileLevelEvents,
-                   double latencySeconds);
+    InotifyWatcher(const QString &root, DirectoryObserverHandler handler, bool fileLevelEvents, double latencySeconds);
     ~InotifyWatcher() override;
     InotifyWatcher(const InotifyWatcher &) = delete;
     InotifyWatcher &operator=(const InotifyWatcher &) = delete;
@@ -323,8 +322,8 @@ void InotifyWatcher::handleWaitingEvent(const inotify_event &event)
         return;
     }
     const size_t nameLength = event.len ? strnlen(event.name, event.len) : 0;
-    if (nameLength == size_t(m_nextComponent.size())
-        && std::memcmp(event.name, m_nextComponent.constData(), nameLength) == 0)
+    if (nameLength == size_t(m_nextComponent.size()) &&
+        std::memcmp(event.name, m_nextComponent.constData(), nameLength) == 0)
         lookForRoot(true);
 }
 
@@ -647,8 +646,8 @@ private:
     std::atomic<InotifyWatcher *> m_watcher;
 };
 
-DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler,
-                                         bool fileLevelEvents, double latencySeconds)
+DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler, bool fileLevelEvents,
+                                         double latencySeconds)
 {
     if (path.isEmpty()) {
         platformLog(4, QStringLiteral("Warning: directory observation: empty path"));

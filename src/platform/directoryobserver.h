@@ -40,7 +40,7 @@ using DirectoryObserverHandler = std::function<void(const QVariantList &events)>
 // still listed per path, but a batch may be reduced to the folders that changed.
 // The observation lasts while a copy of the token does (dropping the last one stops
 // it); while it lasts it is also remembered for the path, for stopObserving(path).
-DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler,
-                                         bool fileLevelEvents, double latencySeconds = 2.0);
+DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler, bool fileLevelEvents,
+                                         double latencySeconds = 2.0);
 // Stops the observation remembered for `path`, else the given token; nothing without either.
 void stopObserving(const QString &path, const DirectoryObservationToken &token = {});

@@ -59,8 +59,8 @@ std::optional<QVariantList> jobs()
             continue;
         const QMap<QString, QString> values = desktopEntryValues(entry.readAll());
         const auto enabled = values.constFind(QStringLiteral("X-GNOME-Autostart-enabled"));
-        const bool onDemand = !isTrue(values.value(QStringLiteral("Hidden")))
-                              && (enabled == values.cend() || isTrue(*enabled));
+        const bool onDemand =
+            !isTrue(values.value(QStringLiteral("Hidden"))) && (enabled == values.cend() || isTrue(*enabled));
         list << QVariantMap{{QStringLiteral("Label"), file.chopped(kSuffix.size())},
                             {QStringLiteral("OnDemand"), onDemand},
                             {QStringLiteral("Program"), values.value(QStringLiteral("Exec"))}};

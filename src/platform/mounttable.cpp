@@ -86,8 +86,7 @@ std::optional<Mount> mountOf(const QByteArray &path, const QList<Mount> &mounts)
     struct stat st = {};
     if (::stat(path.constData(), &st) != 0)
         return std::nullopt;
-    const QByteArray device =
-        QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
+    const QByteArray device = QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
     std::optional<Mount> found;
     for (const Mount &mount : mounts)
         if (mount.device == device)

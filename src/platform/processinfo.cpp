@@ -21,5 +21,3 @@ FileManager *FileManager::defaultManager()
     static FileManager manager;
     return &manager;
 }
-
-

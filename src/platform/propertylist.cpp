@@ -48,8 +48,7 @@ Kind kindOf(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         // Beyond qint64 the reader could not give the value back as an integer.
-        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()) ? Kind::Integer
-                                                                                   : Kind::Real;
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()) ? Kind::Integer : Kind::Real;
     case QMetaType::Float:
     case QMetaType::Double:
         return Kind::Real;
@@ -236,8 +235,7 @@ private:
         return true;
     }
 
-    template<typename Map>
-    bool writeMap(const Map &map, int depth)
+    template <typename Map> bool writeMap(const Map &map, int depth)
     {
         if (map.isEmpty()) {
             writeEmptyElement(depth, "dict");
@@ -336,10 +334,7 @@ private:
 
 enum class Normal { Unsupported, Unchanged, Changed };
 
-template <typename T> const T &contained(const QVariant &value)
-{
-    return *static_cast<const T *>(value.constData());
-}
+template <typename T> const T &contained(const QVariant &value) { return *static_cast<const T *>(value.constData()); }
 
 // Whether the value is already in the reader's types, without copying anything: the
 // common case, and the one that must stay cheap for large lists and dictionaries.
@@ -774,15 +769,9 @@ QByteArray entryXML(const QString &key, const QVariant &value)
     return entry;
 }
 
-QByteArray header()
-{
-    return QByteArray(Writer::kPrologue) + "\n\t<dict>";
-}
+QByteArray header() { return QByteArray(Writer::kPrologue) + "\n\t<dict>"; }
 
-QByteArray footer()
-{
-    return QByteArray("\n\t</dict>") + Writer::kEpilogue;
-}
+QByteArray footer() { return QByteArray("\n\t</dict>") + Writer::kEpilogue; }
 } // namespace PropertyListDictionary
 
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)

@@ -152,9 +152,7 @@ bool sendAll(int fd, const QByteArray &bytes)
 }
 } // namespace
 
-InstanceRequest::InstanceRequest(int fd, QList<QByteArray> arguments) : m_fd(fd), m_arguments(std::move(arguments))
-{
-}
+InstanceRequest::InstanceRequest(int fd, QList<QByteArray> arguments) : m_fd(fd), m_arguments(std::move(arguments)) {}
 
 InstanceRequest::~InstanceRequest()
 {
@@ -172,10 +170,7 @@ bool InstanceRequest::send(char tag, const QByteArray &bytes)
     return sendAll(m_fd, tag + (' ' + QByteArray::number(bytes.size()) + '\n') + bytes);
 }
 
-bool InstanceRequest::write(int stream, const QByteArray &bytes)
-{
-    return send(stream == 2 ? 'e' : 'o', bytes);
-}
+bool InstanceRequest::write(int stream, const QByteArray &bytes) { return send(stream == 2 ? 'e' : 'o', bytes); }
 
 void InstanceRequest::finish(int status)
 {
@@ -192,8 +187,8 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
     if (m_folder.isEmpty())
         return;
     const QByteArray id = QFile::encodeName(key) + '\0' + QByteArray::number(geteuid());
-    const QByteArray name =
-        QFile::encodeName(Bundle::name()) + '-' + QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray name = QFile::encodeName(Bundle::name()) + '-' +
+                            QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16);
     m_lockPath = m_folder + '/' + name + ".lock";
     m_socketPath = m_folder + '/' + name + ".socket";
 }
@@ -330,7 +325,8 @@ void SingleInstance::readRequest(int fd, const QByteArray &received)
     // What came with the header line is the start of the arguments.
     const qsizetype end = received.indexOf('\n');
     bool ok = false;
-    const qsizetype length = received.mid(qsizetype(sizeof kRequest - 1), end - qsizetype(sizeof kRequest - 1)).toLongLong(&ok);
+    const qsizetype length =
+        received.mid(qsizetype(sizeof kRequest - 1), end - qsizetype(sizeof kRequest - 1)).toLongLong(&ok);
     QByteArray payload = received.mid(end + 1);
     if (!ok || length < 0 || length > kMaxRequestBytes || payload.size() > length ||
         !fill(fd, payload, length, kReplyMilliseconds) || (length > 0 && !payload.endsWith('\0'))) {
@@ -359,9 +355,8 @@ int SingleInstance::connectToHolder(std::chrono::milliseconds timeout)
             return -1;
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             if (!peerIsThisUser(fd)) {
-                platformLog(
-                    3,
-                    QStringLiteral("Error: the re-open socket %1 belongs to another user").arg(socketPath()));
+                platformLog(3,
+                            QStringLiteral("Error: the re-open socket %1 belongs to another user").arg(socketPath()));
                 ::close(fd);
                 return -1;
             }

@@ -47,8 +47,8 @@ private:
 // real folder (no link) owned by this user with no access for group or others.
 // Both ends check the other's user id (SO_PEERCRED) before a re-open is handed
 // over or accepted. Besides the re-open, a start may hand the holder a command to
-// run (request()): the records have one writer, the holder. Their names are keyed by `key` (the config folder) and the user
-// id, so starts with homes of their own never meet.
+// run (request()): the records have one writer, the holder. Their names are keyed by `key` (the config folder) and the
+// user id, so starts with homes of their own never meet.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

@@ -40,8 +40,8 @@ bool startSleepWakeNotifications()
     g_started = true;
     // By its address, as libdbus would find it: asking libdbus for "the system bus"
     // would make it read and keep every bus address now, the session bus's included.
-    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS",
-                                                 QStringLiteral("unix:path=/var/run/dbus/system_bus_socket"));
+    const QString address =
+        qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS", QStringLiteral("unix:path=/var/run/dbus/system_bus_socket"));
     QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("ashvault-sleepwake"));
     if (!bus.isConnected())
         return false;

@@ -15,9 +15,9 @@ QString documents();            // the XDG documents folder, else ~/Documents
 QString desktop();              // the XDG desktop folder, else ~/Desktop
 
 // The home trash of the freedesktop Trash specification.
-QString trashFolder();          // dataHome()/Trash
-QString trashFilesFolder();     // dataHome()/Trash/files  (the trashed items)
-QString trashInfoFolder();      // dataHome()/Trash/info   (NAME.trashinfo per item)
+QString trashFolder();      // dataHome()/Trash
+QString trashFilesFolder(); // dataHome()/Trash/files  (the trashed items)
+QString trashInfoFolder();  // dataHome()/Trash/info   (NAME.trashinfo per item)
 // Makes Trash/files and Trash/info (mode 0700) when missing; true when both exist.
 bool ensureTrashFolders();
 

@@ -42,10 +42,7 @@ private:
     int m_fd;
 };
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Bytes for a log line: printable ASCII as it is, everything else as \xNN, so a
 // hostile name cannot forge lines or hide itself.
@@ -162,10 +159,7 @@ QByteArray trashNameBase(const QByteArray &originalPath)
     return base;
 }
 
-bool makeFolder(const QByteArray &path)
-{
-    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
-}
+bool makeFolder(const QByteArray &path) { return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST; }
 
 // Whether the folder at `path` may be used: a real folder (not a link) that `rule`
 // (empty: nothing to say against it) accepts. An absent one is passed over quietly,
@@ -180,9 +174,7 @@ template <typename Rule> bool isUsableFolder(const QByteArray &path, const char 
                                                    : rule(st);
     if (problem.isEmpty())
         return true;
-    platformLog(
-        4,
-        QStringLiteral("Warning: ignored the %1 %2: %3").arg(QLatin1String(what), printable(path), problem));
+    platformLog(4, QStringLiteral("Warning: ignored the %1 %2: %3").arg(QLatin1String(what), printable(path), problem));
     return false;
 }
 
@@ -244,8 +236,7 @@ bool trashContentsAreUsable(const QByteArray &trash, uid_t uid)
         return false;
     const QString problem = contentsProblem(folder.get(), uid);
     if (!problem.isEmpty())
-        platformLog(
-            4, QStringLiteral("Warning: ignored the trash folder %1: %2").arg(printable(trash), problem));
+        platformLog(4, QStringLiteral("Warning: ignored the trash folder %1: %2").arg(printable(trash), problem));
     return problem.isEmpty();
 }
 
@@ -364,9 +355,7 @@ std::optional<Info> parseInfo(const QByteArray &contents, const QByteArray &topD
         QByteArray value = line.mid(equals + 1);
         while (value.startsWith(' ') || value.startsWith('\t'))
             value.remove(0, 1);
-        std::optional<QByteArray> *slot = key == "Path"           ? &pathValue
-                                          : key == "DeletionDate" ? &dateValue
-                                                                  : nullptr;
+        std::optional<QByteArray> *slot = key == "Path" ? &pathValue : key == "DeletionDate" ? &dateValue : nullptr;
         if (!slot)
             continue;
         if (*slot)
@@ -387,8 +376,7 @@ std::optional<Info> parseInfo(const QByteArray &contents, const QByteArray &topD
         return std::nullopt;
     const std::optional<QDateTime> date = parseDate(dateValue->trimmed());
     if (!date)
-        return fail(
-            QStringLiteral("its DeletionDate \"%1\" is not a date").arg(printable(dateValue->left(64))));
+        return fail(QStringLiteral("its DeletionDate \"%1\" is not a date").arg(printable(dateValue->left(64))));
     return Info{*path, *date};
 }
 
@@ -397,8 +385,7 @@ std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName
     const QByteArray infoFolder = joined(trash, "info");
     const QByteArray shown = joined(infoFolder, itemName + kInfoSuffix);
     const auto refuse = [&](const QString &why) -> std::optional<Info> {
-        platformLog(4,
-                    QStringLiteral("Warning: ignored the trash info file %1: %2").arg(printable(shown), why));
+        platformLog(4, QStringLiteral("Warning: ignored the trash info file %1: %2").arg(printable(shown), why));
         return std::nullopt;
     };
     if (!isItemName(itemName))
@@ -408,12 +395,11 @@ std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName
         return refuse(QStringLiteral("the name is too long"));
     const FdGuard folder(::open(infoFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0)
-        return errno == ENOENT
-                   ? std::nullopt
-                   : refuse(QStringLiteral("its folder cannot be opened: %1").arg(errorText(errno)));
+        return errno == ENOENT ? std::nullopt
+                               : refuse(QStringLiteral("its folder cannot be opened: %1").arg(errorText(errno)));
     // Non-blocking: a FIFO put there must not hang the reader; it is refused below.
-    const FdGuard file(::openat(folder.get(), infoName.constData(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FdGuard file(
+        ::openat(folder.get(), infoName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT)
             return std::nullopt; // not written yet, or never: no info to use
@@ -452,15 +438,13 @@ QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDat
             path = path.mid(top.size() + 1);
     }
     return QByteArray(kGroup) + "\nPath=" + encodePath(path) +
-           "\nDeletionDate=" + deletionDate.toLocalTime().toString(QLatin1String(kDateFormat)).toLatin1() +
-           '\n';
+           "\nDeletionDate=" + deletionDate.toLocalTime().toString(QLatin1String(kDateFormat)).toLatin1() + '\n';
 }
 
 PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, const QDateTime &deletionDate,
                        const Placer &place, const QByteArray &topDir)
 {
-    const FdGuard folder(makeFolder(trash) ? ::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                           : -1);
+    const FdGuard folder(makeFolder(trash) ? ::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     if (folder.get() < 0)
         return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
                                            .arg(printable(originalPath), printable(trash), errorText(errno))};
@@ -475,8 +459,7 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
                                            .arg(printable(originalPath), printable(trash), why)};
     };
     QString problem;
-    if (originalPath.contains('\0') || !originalPath.startsWith('/') ||
-        !checkedPath(originalPath, {}, &problem))
+    if (originalPath.contains('\0') || !originalPath.startsWith('/') || !checkedPath(originalPath, {}, &problem))
         return failure(problem.isEmpty() ? QStringLiteral("the original path is not absolute") : problem);
     if (!deletionDate.isValid())
         return failure(QStringLiteral("the deletion date is not valid"));
@@ -499,8 +482,8 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
         const QByteArray name = numberedName(base, number);
         const QByteArray infoName = name + kInfoSuffix;
         // The info file claims the name: whoever creates it first owns it.
-        FdGuard info(::openat(infos.get(), infoName.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FdGuard info(
+            ::openat(infos.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (info.get() < 0) {
             if (errno == EEXIST)
                 continue;

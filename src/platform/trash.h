@@ -46,8 +46,7 @@ std::optional<QByteArray> checkedPath(const QByteArray &path, const QByteArray &
 
 // Reads TRASH/info/NAME.trashinfo for the item NAME of the trash folder `trash`;
 // nullopt, after one log line, when there is no valid one.
-std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName,
-                             const QByteArray &topDir = {});
+std::optional<Info> readInfo(const QByteArray &trash, const QByteArray &itemName, const QByteArray &topDir = {});
 
 // The Path value as an info file holds it: every byte but the unreserved characters
 // of a URI and "/" escaped as %XX. decodePath is its reverse, and refuses what no
@@ -58,14 +57,12 @@ std::optional<QByteArray> decodePath(const QByteArray &value);
 // The info file's text for an item from `originalPath` (as it stands in the trash
 // of `topDir`, empty for the home trash: a path below a disk's top folder is written
 // relative to it) deleted at `deletionDate`.
-QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDate,
-                    const QByteArray &topDir = {});
+QByteArray infoText(const QByteArray &originalPath, const QDateTime &deletionDate, const QByteArray &topDir = {});
 
 // Puts something at `name` in the folder `filesFd` (`target` is that path, for
 // messages), where nothing is yet, without replacing anything; false with *error set
 // when it could not.
-using Placer =
-    std::function<bool(int filesFd, const QByteArray &name, const QByteArray &target, QString *error)>;
+using Placer = std::function<bool(int filesFd, const QByteArray &name, const QByteArray &target, QString *error)>;
 
 struct PutResult
 {

@@ -79,7 +79,9 @@ QString preferencesFilePath(const QString &bundleIdentifier)
 // Creates the folder and its missing parents, private to the user.
 bool makeFolder(const QByteArray &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return true;
@@ -105,8 +107,7 @@ struct FileIdentity
 
     static FileIdentity of(const struct stat &st)
     {
-        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                true};
+        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, true};
     }
     bool operator==(const FileIdentity &) const = default;
 };
@@ -282,8 +283,8 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     auto failure = [&](const QString &what, int code) {
-        *error = QStringLiteral("Error: could not write the user defaults file %1: %2: %3")
-                     .arg(path, what, errorText(code));
+        *error =
+            QStringLiteral("Error: could not write the user defaults file %1: %2: %3").arg(path, what, errorText(code));
         return false;
     };
     if (!makeFolder(folder))
@@ -314,9 +315,8 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
     if (UserDefaults::ReplaceHook hook = g_replaceHook.load())
         hook(QFile::decodeName(temporary));
     if (const QString problem = writePreviousCopy(temporary, st.st_size, target); !problem.isEmpty())
-        *warning =
-            QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
-                .arg(path, problem);
+        *warning = QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
+                       .arg(path, problem);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return abandon(QStringLiteral("rename failed"));
     *written = FileIdentity::of(st);
@@ -334,8 +334,8 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
 // Null with *error set when it cannot.
 QString moveAside(const QString &path, int *error)
 {
-    const QString base = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QByteArray source = QFile::encodeName(path);
     *error = EEXIST;
     for (int n = 0; n < 100; ++n) {
@@ -349,7 +349,9 @@ QString moveAside(const QString &path, int *error)
         if (*error != EINVAL && *error != ENOSYS)
             return {};
         // The file system cannot refuse to replace; look first instead.
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::lstat(target.constData(), &st) == 0)
             continue;
         if (::rename(source.constData(), target.constData()) == 0)
@@ -374,13 +376,14 @@ void removeStaleTemporaries(const QString &path)
     const auto now = std::chrono::system_clock::now();
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        const bool temporary =
-            std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QByteArray &prefix) {
-                return name.startsWith(prefix) && name.size() == prefix.size() + 6;
-            });
+        const bool temporary = std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QByteArray &prefix) {
+            return name.startsWith(prefix) && name.size() == prefix.size() + 6;
+        });
         if (!temporary)
             continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
@@ -426,8 +429,7 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     const QString aside = moveAside(path, &error);
     const QString what =
         aside.isEmpty()
-            ? QStringLiteral(
-                  "Error: the user defaults file %1 cannot be read (%2), and moving it aside failed: %3")
+            ? QStringLiteral("Error: the user defaults file %1 cannot be read (%2), and moving it aside failed: %3")
                   .arg(path, problem, errorText(error))
             : QStringLiteral("Error: the user defaults file %1 cannot be read (%2); moved it to %3")
                   .arg(path, problem, aside);
@@ -439,12 +441,11 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     if (state != FileState::Good) {
         loaded.domain.clear();
         loaded.recovery = UserDefaults::Recovery::Reset;
-        log->append(what +
-                    (state == FileState::Missing
-                         ? QStringLiteral(" and started with empty settings: there is no previous copy")
-                         : QStringLiteral(" and started with empty settings: the previous copy %1 cannot be "
-                                          "read either (%2)")
-                               .arg(previous, previousProblem)));
+        log->append(what + (state == FileState::Missing
+                                ? QStringLiteral(" and started with empty settings: there is no previous copy")
+                                : QStringLiteral(" and started with empty settings: the previous copy %1 cannot be "
+                                                 "read either (%2)")
+                                      .arg(previous, previousProblem)));
         return loaded;
     }
     loaded.recovery = UserDefaults::Recovery::FromPrevious;
@@ -452,8 +453,7 @@ LoadedDomain loadDomain(const QString &path, QStringList *log)
     // The previous copy becomes the file at once, so a crash before the next write
     // does not start the store empty; the write that follows at once gives the two
     // files each their own data again. Without a hard link that write puts it there.
-    if (!aside.isEmpty() &&
-        ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
+    if (!aside.isEmpty() && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData()) == 0)
         loaded.identity = previousIdentity;
     loaded.rewrite = true;
     return loaded;
@@ -603,8 +603,7 @@ bool UserDefaults::Private::flush()
             // Entries kept as ranges of the good file are copied from it, unless it is no
             // longer the file this store wrote.
             FileDescriptorGuard oldFile;
-            if (std::any_of(entries.cbegin(), entries.cend(),
-                            [](const Entry &entry) { return entry.offset >= 0; })) {
+            if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &entry) { return entry.offset >= 0; })) {
                 oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
                 struct stat st = {};
                 if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
@@ -614,10 +613,9 @@ bool UserDefaults::Private::flush()
                 }
             }
             if (!unwritable.isEmpty()) {
-                error =
-                    QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
-                                   "has no property-list form")
-                        .arg(filePath, unwritable);
+                error = QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
+                                       "has no property-list form")
+                            .arg(filePath, unwritable);
                 entries.remove(unwritable);
                 QMutexLocker lock(&mutex);
                 changedKeys.insert(unwritable);
@@ -640,8 +638,7 @@ bool UserDefaults::Private::flush()
                     pieces << Piece{PropertyListDictionary::footer()};
                 }
                 FileIdentity identity;
-                written =
-                    writeFileAtomically(filePath, pieces, oldFile.fd, &identity, &error, &warning);
+                written = writeFileAtomically(filePath, pieces, oldFile.fd, &identity, &error, &warning);
                 if (written) {
                     goodFile = identity;
                     qsizetype index = 0;
@@ -757,10 +754,7 @@ QString UserDefaults::previousFilePath() const
     return m_filePath.isEmpty() ? QString() : m_filePath + QString::fromLatin1(kPreviousSuffix);
 }
 
-UserDefaults::Recovery UserDefaults::recovery() const
-{
-    return d->recovery;
-}
+UserDefaults::Recovery UserDefaults::recovery() const { return d->recovery; }
 
 void UserDefaults::useManualClockForTesting()
 {
@@ -1000,10 +994,7 @@ double UserDefaults::doubleForKey(const QString &key) const
     }
 }
 
-float UserDefaults::floatForKey(const QString &key) const
-{
-    return float(doubleForKey(key));
-}
+float UserDefaults::floatForKey(const QString &key) const { return float(doubleForKey(key)); }
 
 bool UserDefaults::boolForKey(const QString &key) const
 {
@@ -1036,10 +1027,7 @@ void UserDefaults::setUrl(const QUrl &url, const QString &key)
     setObject(url.toString(QUrl::FullyEncoded), key);
 }
 
-bool UserDefaults::synchronize()
-{
-    return d->flush();
-}
+bool UserDefaults::synchronize() { return d->flush(); }
 
 int UserDefaults::fileWriteCount() const
 {
@@ -1058,7 +1046,8 @@ std::optional<QVariantMap> UserDefaults::persistentDomainForName(const QString &
     QString error;
     const std::optional<QVariant> value = propertyListFromData(file.readAll(), &error);
     if (!value) {
-        platformLog(4, QStringLiteral("Warning: the preferences of %1 cannot be read: %2").arg(bundleIdentifier, error));
+        platformLog(4,
+                    QStringLiteral("Warning: the preferences of %1 cannot be read: %2").arg(bundleIdentifier, error));
         return std::nullopt;
     }
     if (value->typeId() != QMetaType::QVariantMap)
@@ -1066,7 +1055,4 @@ std::optional<QVariantMap> UserDefaults::persistentDomainForName(const QString &
     return value->toMap();
 }
 
-void UserDefaults::setBeforeReplaceHookForTesting(ReplaceHook hook)
-{
-    g_replaceHook.store(hook);
-}
+void UserDefaults::setBeforeReplaceHookForTesting(ReplaceHook hook) { g_replaceHook.store(hook); }

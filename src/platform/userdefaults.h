@@ -78,16 +78,16 @@ public:
     void adoptObject(const QString &key, ValueProvider provider);
 
     // Typed readers. Null/nullopt when absent or of another type, except as noted.
-    QString stringForKey(const QString &key) const;          // numbers read as their text
+    QString stringForKey(const QString &key) const; // numbers read as their text
     std::optional<QVariantList> arrayForKey(const QString &key) const;
     std::optional<QVariantMap> dictionaryForKey(const QString &key) const;
     std::optional<QStringList> stringArrayForKey(const QString &key) const; // every element a string
     QByteArray dataForKey(const QString &key) const;
-    QUrl urlForKey(const QString &key) const;                 // a stored URL or a path text
-    qint64 integerForKey(const QString &key) const;           // 0 when absent or not convertible
-    double doubleForKey(const QString &key) const;            // 0 likewise
-    float floatForKey(const QString &key) const;              // 0 likewise
-    bool boolForKey(const QString &key) const;                // false likewise
+    QUrl urlForKey(const QString &key) const;       // a stored URL or a path text
+    qint64 integerForKey(const QString &key) const; // 0 when absent or not convertible
+    double doubleForKey(const QString &key) const;  // 0 likewise
+    float floatForKey(const QString &key) const;    // 0 likewise
+    bool boolForKey(const QString &key) const;      // false likewise
     void setUrl(const QUrl &url, const QString &key);
 
     // Writes the file now if anything changed; true when the file is current.
@@ -113,7 +113,9 @@ public:
 private:
     // The standard store reports start-up problems only once it is in place: the log
     // sink itself may write to it.
-    struct DeferLog {};
+    struct DeferLog
+    {
+    };
     UserDefaults(QString filePath, DeferLog);
 
     struct Private;

@@ -1,7 +1,7 @@
 // The application, run in the calling test's home, with a restore of 50 backups under
-// way, its progress sheet up, that moves no data until it is cancelled; it then quits (or closes its window, then quits) as
-// the tray's Quit and a termination signal do, and ends through the application's own
-// shutdown. Arguments: quit|close TARGET_FOLDER.
+// way, its progress sheet up, that moves no data until it is cancelled; it then quits (or closes its window, then
+// quits) as the tray's Quit and a termination signal do, and ends through the application's own shutdown. Arguments:
+// quit|close TARGET_FOLDER.
 #include "testsupport.h"
 
 #include <ashvault/app/appdelegate.h>

@@ -72,8 +72,9 @@ QWidget *imageSheet()
     sheet->setWindowTitle(QStringLiteral("Named images"));
     auto *grid = new QGridLayout(sheet);
     grid->setSpacing(0);
-    const QStringList names{"icon_menubar_ok", "icon_menubar_pause", "icon_menubar_inprogress", "icon_status_ok",
-                            "icon_status_error", "icon_status_paused", "AppIcon"};
+    const QStringList names{"icon_menubar_ok", "icon_menubar_pause", "icon_menubar_inprogress",
+                            "icon_status_ok",  "icon_status_error",  "icon_status_paused",
+                            "AppIcon"};
     const QList<QColor> panels{QColor(0xf0, 0xf0, 0xf0), QColor(0x88, 0x88, 0x88), QColor(0x20, 0x22, 0x26)};
     const QList<int> sides{16, 22, 24, 32, 64};
     int row = 0;

@@ -163,7 +163,8 @@ private Q_SLOTS:
         QObject notQuit; // gone with this case, so its posted exit cannot end a later loop
         QTimer::singleShot(0, delegate.get(), [&] {
             delegate->terminate(nullptr);
-            QMetaObject::invokeMethod(&notQuit, [] { QCoreApplication::exit(kNotQuit); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &notQuit, [] { QCoreApplication::exit(kNotQuit); }, Qt::QueuedConnection);
         });
         const int ended = QCoreApplication::exec();
         QCOMPARE(ended == 0, quits);

@@ -112,8 +112,7 @@ private Q_SLOTS:
         };
 
         fail({{"report.pdf", "Permission denied"}});
-        QTRY_COMPARE_WITH_TIMEOUT(told(), QStringList{"Could not back up “report.pdf” | Permission denied"},
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(told(), QStringList{"Could not back up “report.pdf” | Permission denied"}, 10000);
         // The same failure at the next pass, plus a new one: only the new one.
         fail({{"report.pdf", "Permission denied"}, {"b.txt", "No space left on device"}});
         QTRY_COMPARE_WITH_TIMEOUT(told().size(), 2, 10000);
@@ -126,10 +125,8 @@ private Q_SLOTS:
         notificationCenter->post(kBackupsTrimmedKey, nullptr,
                                  {{"Reason", "size"}, {"Count", 3}, {"Bytes", qint64(3) * 1024 * 1024}});
         QTRY_COMPARE_WITH_TIMEOUT(told().size(), 4, 10000);
-        QVERIFY2(told().last().startsWith("3 backups were deleted | The oldest backups"),
-                 qPrintable(told().last()));
-        QVERIFY2(told().last().contains("3.0 MiB") || told().last().contains("3.00 MiB"),
-                 qPrintable(told().last()));
+        QVERIFY2(told().last().startsWith("3 backups were deleted | The oldest backups"), qPrintable(told().last()));
+        QVERIFY2(told().last().contains("3.0 MiB") || told().last().contains("3.00 MiB"), qPrintable(told().last()));
 
         // Turned off: nothing, not even what is new. What comes after turning them on
         // again is told, and only that.

@@ -92,10 +92,10 @@ private slots:
         QVERIFY(browser && browser->toPlainText().contains("Ashvault has no permission to read the Trash"));
         QVERIFY(browser->height() > 200);
         QCOMPARE(mark.lines().size(), 1);
-        QVERIFY2(mark.lines().first().startsWith(
-                     "Help: showing the text pages; the web view is not available (cannot load "
-                     "/nonexistent/libashvault_lumakit_webview.so.0: "),
-                 qPrintable(mark.lines().first()));
+        QVERIFY2(
+            mark.lines().first().startsWith("Help: showing the text pages; the web view is not available (cannot load "
+                                            "/nonexistent/libashvault_lumakit_webview.so.0: "),
+            qPrintable(mark.lines().first()));
         QVERIFY(!webEngineMapped());
     }
 

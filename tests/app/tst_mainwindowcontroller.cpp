@@ -78,10 +78,7 @@ private:
 class RestoreFolder final
 {
 public:
-    RestoreFolder()
-    {
-        m_dir.setAutoRemove(false);
-    }
+    RestoreFolder() { m_dir.setAutoRemove(false); }
     ~RestoreFolder() { removeItem(bytes()); }
     QString path() const { return m_dir.path(); }
     QByteArray bytes() const { return QFile::encodeName(m_dir.path()); }
@@ -156,9 +153,8 @@ private:
         BackupRecords::setOrigin(record(kReport), {home() + "/Documents/Report.pdf", utc("2021-05-01T10:00:00Z")});
         BackupRecords::setOrigin(record(kFolder), {home() + "/Pictures/Photos", utc("2021-01-01T10:00:00Z")});
         BackupRecords::setOrigin(record(kGone), {home() + "/Desktop/Gone.txt", utc("2020-06-01T10:00:00Z")});
-        BackupRecords::update([&](QStringList &, QVariantMap &dates) {
-            dates.insert(record(kLatin1), utc("2022-01-01T10:00:00Z"));
-        });
+        BackupRecords::update(
+            [&](QStringList &, QVariantMap &dates) { dates.insert(record(kLatin1), utc("2022-01-01T10:00:00Z")); });
         m_controller->refreshBackupDisplay();
         QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
     }
@@ -208,7 +204,7 @@ private Q_SLOTS:
     {
         EngineFixture::reset();
         setDefaultInt(kBackupStatusKey, 0);
-        addBackup(kReport, kMiB);                                      // 1.00 MB
+        addBackup(kReport, kMiB); // 1.00 MB
         QVERIFY(mkdir((EngineFixture::backups() + '/' + kFolder).constData(), 0755) == 0);
         EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/a.jpg", kMiB);
         EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/b.jpg", kMiB / 2);
@@ -330,21 +326,23 @@ private Q_SLOTS:
         QVERIFY(cell(0, BackupsTableModel::DeletedColumn, Qt::ToolTipRole).toString().startsWith("Deleted "));
         // A backup whose item is gone stays listed and says so.
         QCOMPARE(cell(3, BackupsTableModel::SizeColumn).toString(), QStringLiteral("DEFUNCT BACKUP"));
-        QVERIFY(cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
+        QVERIFY(
+            cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
     }
 
     void oddNamesShowOnOneLine_data()
     {
-        QTest::addColumn<QByteArray>("name");  // the item's own name, bytes
-        QTest::addColumn<QString>("shown");    // as the table and the questions show it
+        QTest::addColumn<QByteArray>("name"); // the item's own name, bytes
+        QTest::addColumn<QString>("shown");   // as the table and the questions show it
         QTest::newRow("line break") << QByteArray("line\nbreak.txt") << QStringLiteral("line\u21B5break.txt");
-        QTest::newRow("tab, carriage return") << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2192here\u21B5.txt");
+        QTest::newRow("tab, carriage return")
+            << QByteArray("tab\there\r.txt") << QStringLiteral("tab\u2192here\u21B5.txt");
         QTest::newRow("line separator") << QByteArray("para\u2029graph") << QStringLiteral("para\u21B5graph");
         QTest::newRow("only spaces") << QByteArray("   ") << QStringLiteral("\u2423\u2423\u2423");
         QTest::newRow("trailing space") << QByteArray("report .txt ") << QStringLiteral("report .txt\u2423");
         QTest::newRow("not UTF-8, newline") << QByteArray("caf\xE9\n") << QStringLiteral("caf\uFFFD\u21B5");
         QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world.txt")
-                                      << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
+                                       << QStringLiteral("\u05E9\u05DC\u05D5\u05DD world.txt");
     }
 
     void oddNamesShowOnOneLine()
@@ -439,22 +437,22 @@ private Q_SLOTS:
         const auto down = Qt::DescendingOrder;
         QTest::newRow("name") << int(BackupsTableModel::NameColumn) << up << ""
                               << QList<QByteArray>{kLatin1, kGone, kFolder, kReport};
-        QTest::newRow("name, descending") << int(BackupsTableModel::NameColumn) << down << ""
-                                          << QList<QByteArray>{kReport, kFolder, kGone, kLatin1};
+        QTest::newRow("name, descending")
+            << int(BackupsTableModel::NameColumn) << down << "" << QList<QByteArray>{kReport, kFolder, kGone, kLatin1};
         QTest::newRow("location (unknown first)") << int(BackupsTableModel::LocationColumn) << up << ""
                                                   << QList<QByteArray>{kLatin1, kGone, kReport, kFolder};
-        QTest::newRow("deleted (else backed up)") << int(BackupsTableModel::DeletedColumn) << up << ""
-                                                  << QList<QByteArray>{kGone, kFolder, kReport, kLatin1};
-        QTest::newRow("size (missing first)") << int(BackupsTableModel::SizeColumn) << up << ""
-                                              << QList<QByteArray>{kGone, kLatin1, kReport, kFolder};
-        QTest::newRow("size, descending") << int(BackupsTableModel::SizeColumn) << down << ""
-                                          << QList<QByteArray>{kFolder, kReport, kLatin1, kGone};
+        QTest::newRow("deleted (else backed up)")
+            << int(BackupsTableModel::DeletedColumn) << up << "" << QList<QByteArray>{kGone, kFolder, kReport, kLatin1};
+        QTest::newRow("size (missing first)")
+            << int(BackupsTableModel::SizeColumn) << up << "" << QList<QByteArray>{kGone, kLatin1, kReport, kFolder};
+        QTest::newRow("size, descending")
+            << int(BackupsTableModel::SizeColumn) << down << "" << QList<QByteArray>{kFolder, kReport, kLatin1, kGone};
         QTest::newRow("search by location") << -1 << up << "docu" << QList<QByteArray>{kReport};
         QTest::newRow("search by name, any case") << -1 << up << "PHOTO" << QList<QByteArray>{kFolder};
         QTest::newRow("search and sort") << int(BackupsTableModel::NameColumn) << down << "desk"
                                          << QList<QByteArray>{kGone};
-        QTest::newRow("search matching both") << int(BackupsTableModel::DeletedColumn) << down << "o"
-                                              << QList<QByteArray>{kReport, kFolder, kGone};
+        QTest::newRow("search matching both")
+            << int(BackupsTableModel::DeletedColumn) << down << "o" << QList<QByteArray>{kReport, kFolder, kGone};
         QTest::newRow("no match") << -1 << up << "zzz" << QList<QByteArray>{};
     }
 
@@ -545,8 +543,8 @@ private Q_SLOTS:
         for (QAction *action : table->actions())
             if (!action->isSeparator())
                 titles << action->text();
-        QCOMPARE(titles, (QStringList{"Restore", "Restore To…", "Put Back into Trash", "Open", "Show in Folder",
-                                      "Delete"}));
+        QCOMPARE(titles,
+                 (QStringList{"Restore", "Restore To…", "Put Back into Trash", "Open", "Show in Folder", "Delete"}));
         QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
     }
 
@@ -603,12 +601,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reportRestored");
         QTest::addColumn<bool>("latin1Restored");
 
-        QTest::newRow("alone, restore to") << QList<int>{2} << "Restore To…" << QStringList{"Restore To…", "Cancel"}
-                                           << false << true;
+        QTest::newRow("alone, restore to")
+            << QList<int>{2} << "Restore To…" << QStringList{"Restore To…", "Cancel"} << false << true;
         QTest::newRow("alone, cancel") << QList<int>{2} << "Cancel" << QStringList{"Restore To…", "Cancel"} << false
                                        << false;
-        QTest::newRow("with others, skip") << QList<int>{0, 2} << "Skip" << QStringList{"Restore To…", "Skip"} << true
-                                           << false;
+        QTest::newRow("with others, skip")
+            << QList<int>{0, 2} << "Skip" << QStringList{"Restore To…", "Skip"} << true << false;
     }
 
     void restoreWithoutOriginOffersAFolder()
@@ -726,8 +724,8 @@ private Q_SLOTS:
         QVERIFY2(alerts.asked().at(0).message.contains(message + target.path() + "/Report.pdf"),
                  qPrintable(alerts.askedTexts().join('\n')));
         QCOMPARE(alerts.asked().at(1).title, QStringLiteral("Another backup could not be restored:"));
-        QCOMPARE(alerts.asked().at(1).text, "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " +
-                                                displayPath(folder + "/caf\xE9.txt"));
+        QCOMPARE(alerts.asked().at(1).text,
+                 "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " + displayPath(folder + "/caf\xE9.txt"));
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 
@@ -736,20 +734,22 @@ private Q_SLOTS:
         ModalWatchdog watchdog;
         RestoreFolder target;
         for (int i = 0; i < 46; ++i)
-            addBackup(QStringLiteral("2021-03-07_09.05.02__Part %1.bin").arg(i, 2, 10, QLatin1Char('0')).toUtf8(), kMiB);
+            addBackup(QStringLiteral("2021-03-07_09.05.02__Part %1.bin").arg(i, 2, 10, QLatin1Char('0')).toUtf8(),
+                      kMiB);
         m_controller->refreshBackupDisplay();
         QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isMeasuring(), 10000);
         // Each file waits at its data until the test lets the next one go.
         std::atomic<int> allowed{3};
         std::atomic<int> started{0};
-        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
-            if (step != CopyStep::WriteData)
+        MainWindowController::setCopyHookForTesting(
+            [&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+                if (step != CopyStep::WriteData)
+                    return 0;
+                const int mine = ++started;
+                for (int i = 0; i < 4000 && mine > allowed.load() && !cancel.load(); ++i)
+                    QThread::msleep(5);
                 return 0;
-            const int mine = ++started;
-            for (int i = 0; i < 4000 && mine > allowed.load() && !cancel.load(); ++i)
-                QThread::msleep(5);
-            return 0;
-        });
+            });
         const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
         QList<int> parts;
         for (int row = 0; row < m_controller->model()->rowCount(); ++row)
@@ -767,9 +767,11 @@ private Q_SLOTS:
         const QList<QLabel *> labels = sheet->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                             [](QLabel *label) { return label->text() == "Restoring 46 Backups"; }));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *label) {
-                                     return label->text() == QString::fromUtf8("3 of 46 \u2013 3.00 MB of 46.00 MB");
-                                 }),
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(labels.cbegin(), labels.cend(),
+                                             [](QLabel *label) {
+                                                 return label->text() ==
+                                                        QString::fromUtf8("3 of 46 \u2013 3.00 MB of 46.00 MB");
+                                             }),
                                  10000);
         QProgressBar *bar = sheet->findChild<QProgressBar *>();
         QVERIFY(bar->value() > 0 && bar->value() < 20);
@@ -796,11 +798,12 @@ private Q_SLOTS:
         ModalWatchdog watchdog;
         RestoreFolder target;
         std::atomic<bool> release{false};
-        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
-            for (int i = 0; i < 4000 && step == CopyStep::WriteData && !release.load() && !cancel.load(); ++i)
-                QThread::msleep(5);
-            return 0;
-        });
+        MainWindowController::setCopyHookForTesting(
+            [&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+                for (int i = 0; i < 4000 && step == CopyStep::WriteData && !release.load() && !cancel.load(); ++i)
+                    QThread::msleep(5);
+                return 0;
+            });
         const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
         QMessageBox question(QMessageBox::Question, QStringLiteral("Ashvault"), QStringLiteral("Quit Ashvault?"));
         question.setWindowModality(Qt::ApplicationModal);
@@ -828,7 +831,8 @@ private Q_SLOTS:
         waitForRestore();
         QCOMPARE(answerer->pending(), 0);
         QCOMPARE(answerer->seen().size(), 2);
-        QVERIFY2(answerer->seen().at(1).contains("Restore of item failed with error "), qPrintable(answerer->seen().at(1)));
+        QVERIFY2(answerer->seen().at(1).contains("Restore of item failed with error "),
+                 qPrintable(answerer->seen().at(1)));
         // The row before it was restored all the same.
         QCOMPARE(QFileInfo(target.path() + "/Photos/b.jpg").size(), kMiB / 2);
         QVERIFY(!QFileInfo::exists(target.path() + "/Gone.txt"));
@@ -918,7 +922,8 @@ private Q_SLOTS:
         QCOMPARE(QStringList(BackupRecords::backupDates().keys()), QStringList({record(kFolder), record(kLatin1)}));
         // The window follows the engine's announcement.
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)),
+                                 10000);
         // One beep, for the backup whose item was already gone.
         QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount(), beeps + 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
@@ -952,7 +957,8 @@ private Q_SLOTS:
         AlertAnswersForTesting answers({"Delete Backups"});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)),
+                                 10000);
     }
 
     void closingTheWindowDuringARestoreCancelsIt_data()
@@ -969,14 +975,15 @@ private Q_SLOTS:
         RestoreFolder target;
         // A copy that moves no data until it is cancelled.
         std::atomic<bool> copying{false};
-        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
-            if (step != CopyStep::WriteData)
+        MainWindowController::setCopyHookForTesting(
+            [&](CopyStep step, const QByteArray &, const std::atomic<bool> &cancel) {
+                if (step != CopyStep::WriteData)
+                    return 0;
+                copying = true;
+                for (int i = 0; i < 4000 && !cancel.load(); ++i)
+                    QThread::msleep(5);
                 return 0;
-            copying = true;
-            for (int i = 0; i < 4000 && !cancel.load(); ++i)
-                QThread::msleep(5);
-            return 0;
-        });
+            });
         selectRows({0, 1});
         auto answerer = answerPanel(target.path(), {"Restore"});
         m_page->restoreToButton->click();
@@ -1032,18 +1039,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("image");
         QTest::addColumn<bool>("accessButton");
 
-        QTest::newRow("on") << 1 << "" << "Status: automatic backup of items in your Trash is enabled and operational"
+        QTest::newRow("on") << 1 << ""
+                            << "Status: automatic backup of items in your Trash is enabled and operational"
                             << "icon_status_ok" << false;
-        QTest::newRow("on, checks not asked") << 1 << "trash" << "Status: automatic backup of items in your Trash is "
-                                                                  "enabled and operational"
+        QTest::newRow("on, checks not asked") << 1 << "trash"
+                                              << "Status: automatic backup of items in your Trash is "
+                                                 "enabled and operational"
                                               << "icon_status_ok" << false;
-        QTest::newRow("unsuitable disk") << 0 << "disk" << "Status: backup cannot be enabled because the volume holding "
-                                                          "your backups does not have a suitable file system"
+        QTest::newRow("unsuitable disk") << 0 << "disk"
+                                         << "Status: backup cannot be enabled because the volume holding "
+                                            "your backups does not have a suitable file system"
                                          << "icon_status_error" << false;
-        QTest::newRow("no access") << 0 << "trash" << "Status: backup cannot be enabled because Ashvault has no "
-                                                     "permission to read the Trash"
+        QTest::newRow("no access") << 0 << "trash"
+                                   << "Status: backup cannot be enabled because Ashvault has no "
+                                      "permission to read the Trash"
                                    << "icon_status_error" << true;
-        QTest::newRow("off") << 0 << "" << "Status: automatic backup of items in your Trash is currently turned off"
+        QTest::newRow("off") << 0 << ""
+                             << "Status: automatic backup of items in your Trash is currently turned off"
                              << "icon_status_paused" << false;
     }
 

@@ -19,7 +19,10 @@
 #include <memory>
 
 namespace {
-QImage rendered(const QIcon &icon) { return icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage rendered(const QIcon &icon)
+{
+    return icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 bool showsImage(const QIcon &icon, const QString &name)
 {
@@ -108,8 +111,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("lineImage");
         QTest::addColumn<QString>("trayImage");
-        QTest::newRow("on") << 1 << "Status: backups enabled" << "icon_status_ok" << "icon_menubar_ok";
-        QTest::newRow("off") << 0 << "Status: backups disabled" << "icon_status_error" << "icon_menubar_pause";
+        QTest::newRow("on") << 1 << "Status: backups enabled"
+                            << "icon_status_ok"
+                            << "icon_menubar_ok";
+        QTest::newRow("off") << 0 << "Status: backups disabled"
+                             << "icon_status_error"
+                             << "icon_menubar_pause";
     }
 
     void statusChangeUpdatesLineAndIcon()
@@ -269,8 +276,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({answer});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY2(answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
-                 qPrintable(answerer.seen().first()));
+        QVERIFY2(
+            answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
+            qPrintable(answerer.seen().first()));
 
         if (answer == "Cancel") {
             QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 5000);
@@ -321,7 +329,10 @@ private Q_SLOTS:
         QCOMPARE(sheet.ownWindow, !withWindow);
         QVERIFY2(sheet.texts.contains("Deleting 20 Backups"), qPrintable(sheet.texts.join(" | ")));
         QVERIFY2(std::any_of(sheet.texts.cbegin(), sheet.texts.cend(),
-                                 [](const QString &text) { return text.startsWith(QString::fromUtf8("20 of 20 \u2013 ")) && text.endsWith(" of 5.00 MB"); }),
+                             [](const QString &text) {
+                                 return text.startsWith(QString::fromUtf8("20 of 20 \u2013 ")) &&
+                                        text.endsWith(" of 5.00 MB");
+                             }),
                  qPrintable(sheet.texts.join(" | ")));
         // The sheet's own window went with it.
         const auto hostsLeft = [] {

@@ -201,8 +201,8 @@ private Q_SLOTS:
         QCOMPARE(currentPage(), m_delegate->documentationView.data());
         QCOMPARE(m_delegate->documentationView->findChild<QTabWidget *>()->currentIndex(), 3);
         // The troubleshooting page explains the status sentences.
-        const auto *browser = qobject_cast<QTextBrowser *>(
-            m_delegate->documentationView->findChild<QTabWidget *>()->currentWidget());
+        const auto *browser =
+            qobject_cast<QTextBrowser *>(m_delegate->documentationView->findChild<QTabWidget *>()->currentWidget());
         QVERIFY(browser && browser->toPlainText().contains("Ashvault has no permission to read the Trash"));
     }
 
@@ -213,11 +213,11 @@ private Q_SLOTS:
         const QPointer<QMainWindow> window = m_delegate->mainWindow;
         const QPointer<MainWindowController> controller = m_delegate->mainWindowController;
         const QList<QPointer<QWidget>> pages{m_delegate->settingsView, m_delegate->backupsView,
-                                              m_delegate->documentationView, m_delegate->documentationWindow};
+                                             m_delegate->documentationView, m_delegate->documentationWindow};
 
         window->close();
-        QVERIFY(!m_delegate->mainWindow && !m_delegate->mainWindowController && !m_delegate->settingsView
-                && !m_delegate->backupsView && !m_delegate->documentationView && !m_delegate->documentationWindow);
+        QVERIFY(!m_delegate->mainWindow && !m_delegate->mainWindowController && !m_delegate->settingsView &&
+                !m_delegate->backupsView && !m_delegate->documentationView && !m_delegate->documentationWindow);
         QVERIFY(!m_delegate->visibilityManager->windowIsOpen());
         QTRY_VERIFY(!window && !controller);
         for (const QPointer<QWidget> &page : pages)
@@ -334,7 +334,8 @@ private Q_SLOTS:
         QTest::newRow("expiry before the backups' age")
             << "deleteOldSpin" << kDeleteOldThresholdKey << "5"
             << "Keeping backups for 5 days, Ashvault will delete the 3 backups older than that, with a total size "
-               "of 3.00 MB" << 0;
+               "of 3.00 MB"
+            << 0;
     }
 
     void stricterLimitOrExpiryAsksBeforeDeleting()
@@ -429,7 +430,8 @@ private Q_SLOTS:
             qApp->notify(control, &wheel);
         };
         page->skipTypesEdit->setFocus();
-        const QList<QWidget *> controls{page->visibilityCombo, page->trimSpin, page->skipLargeSpin, page->deleteOldSpin};
+        const QList<QWidget *> controls{page->visibilityCombo, page->trimSpin, page->skipLargeSpin,
+                                        page->deleteOldSpin};
         for (QWidget *control : controls) {
             bar->setValue(0);
             wheelDown(control);

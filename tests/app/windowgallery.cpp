@@ -208,8 +208,8 @@ int main(int argc, char **argv)
     QWidget *help = contentView(documentation);
     stack->addWidget(help);
     // The settings page as the application shows it, with a visibility and a login item manager.
-    auto *settings = new SettingsPage(new VisibilityManager(&app), nullptr, SettingsPage::Build::Now,
-                                      new LoginItemManager(&app));
+    auto *settings =
+        new SettingsPage(new VisibilityManager(&app), nullptr, SettingsPage::Build::Now, new LoginItemManager(&app));
     delete stack->widget(0);
     stack->insertWidget(0, settings);
     window->move(40, 40);
@@ -305,8 +305,9 @@ int main(int argc, char **argv)
         waitForSheet(window, false);
         beginExtendedProgress(window, QStringLiteral("Checking Backups"));
         setExtendedProgressMessage(window, QStringLiteral("Reading the backup folder"));
-        setExtendedProgressDetail(window, QStringLiteral("/home/user/.local/share/Ashvault/2021-03-07_09.05.02__A rather long "
-                                                         "folder name that does not fit/and a file inside it.txt"));
+        setExtendedProgressDetail(window,
+                                  QStringLiteral("/home/user/.local/share/Ashvault/2021-03-07_09.05.02__A rather long "
+                                                 "folder name that does not fit/and a file inside it.txt"));
         waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-extended"));
         endExtendedProgress(window, true);

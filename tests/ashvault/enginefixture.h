@@ -107,15 +107,9 @@ struct EngineFixture
     }
 
     // A sparse file of the given logical size: large backups that cost no space.
-    static void makeSparse(const QByteArray &path, qint64 size)
-    {
-        QVERIFY(writeSparseFile(path, size));
-    }
+    static void makeSparse(const QByteArray &path, qint64 size) { QVERIFY(writeSparseFile(path, size)); }
 
-    static QString datePart(qint64 mtime)
-    {
-        return Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(mtime));
-    }
+    static QString datePart(qint64 mtime) { return Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(mtime)); }
 
     static QList<QByteArray> backupNames()
     {

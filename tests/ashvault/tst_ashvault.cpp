@@ -105,8 +105,7 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames(), expected);
 
         const QByteArray backups = EngineFixture::backups();
-        QCOMPARE(EngineFixture::readFile(backups + "/" + prefix + "bad\xff\xfe name"),
-                 QByteArray("not UTF-8"));
+        QCOMPARE(EngineFixture::readFile(backups + "/" + prefix + "bad\xff\xfe name"), QByteArray("not UTF-8"));
         char target[256] = {};
         QVERIFY(readlink(backups + "/" + prefix + "Folder/link", target, sizeof target - 1) > 0);
         QCOMPARE(QByteArray(target), QByteArray("inner/file.txt"));
@@ -320,8 +319,7 @@ private Q_SLOTS:
         const QByteArray info = EngineFixture::trashInfo();
         // A desktop writes the info file first, then moves the item in; another tool
         // writes it late; a hostile one points outside.
-        QVERIFY(writeFile(info + "/report.txt.trashinfo",
-                          Trash::infoText("/home/u/My Documents/report.txt", deleted)));
+        QVERIFY(writeFile(info + "/report.txt.trashinfo", Trash::infoText("/home/u/My Documents/report.txt", deleted)));
         EngineFixture::writeFile(EngineFixture::trash() + "/report.txt", "r");
         EngineFixture::writeFile(EngineFixture::trash() + "/late.txt", "l");
         QVERIFY(writeFile(info + "/evil.txt.trashinfo",
@@ -427,8 +425,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(counter.count() >= 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 15000);
         const QString warnings = loggedMessages(LogWarning).join('\n');
-        QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"),
-                 qPrintable(warnings));
+        QVERIFY2(warnings.contains("endless.log keeps changing; backing it up as it stands"), qPrintable(warnings));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
 
         // Still written to: not another whole copy at every pass, but one once it settles.
@@ -496,12 +493,11 @@ private Q_SLOTS:
         Ashvault &engine = *owner;
         engine.retryFirstSeconds = 1;
         std::atomic<int> renames{0};
-        engine.setCopyHookForTesting([&](CopyStep step, const QByteArray &) {
-            return step == CopyStep::Rename && renames++ == 0 ? ENOSPC : 0;
-        });
+        engine.setCopyHookForTesting(
+            [&](CopyStep step, const QByteArray &) { return step == CopyStep::Rename && renames++ == 0 ? ENOSPC : 0; });
         QList<QList<BackupFailure>> told;
-        const quint64 token = notificationCenter->addObserver(
-            kBackupStatusChangedKey, [&](const auto &) { told << BackupFailures::current(); });
+        const quint64 token = notificationCenter->addObserver(kBackupStatusChangedKey,
+                                                              [&](const auto &) { told << BackupFailures::current(); });
         const auto stop = qScopeGuard([&] { notificationCenter->removeObserver(token); });
         PassCounter counter(engine);
         notificationCenter->post(kBackupStatusChangedKey); // backup is on: a pass starts

@@ -9,10 +9,7 @@
 namespace {
 const QDateTime kMade(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC);
 
-QString name(int i)
-{
-    return QStringLiteral("2021-03-07_09.05.02__item %1").arg(i);
-}
+QString name(int i) { return QStringLiteral("2021-03-07_09.05.02__item %1").arg(i); }
 
 QVariantMap storedRecords()
 {
@@ -117,8 +114,7 @@ private Q_SLOTS:
             BackupRecords::NewRecord record;
             record.name = name(i);
             record.made = kMade.addSecs(i);
-            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i,
-                               quint64(i % 3 == 0 ? 0 : 900000 + i)};
+            record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i, quint64(i % 3 == 0 ? 0 : 900000 + i)};
             QVariantMap entry{{QStringLiteral("Identity"), record.identity.toText()}};
             if (i % 100 == 1) {
                 record.originalName = QStringLiteral("item %1 (own name)").arg(i);
@@ -130,8 +126,8 @@ private Q_SLOTS:
             }
             if (i % 3 == 1) {
                 // Paths are bytes: a blank, a percent sign and a byte that is no UTF-8.
-                record.origin = BackupRecords::Origin{"/home/u/My 100% report\xff " + QByteArray::number(i),
-                                                      kMade.addSecs(-i)};
+                record.origin =
+                    BackupRecords::Origin{"/home/u/My 100% report\xff " + QByteArray::number(i), kMade.addSecs(-i)};
                 entry.insert(QStringLiteral("OriginalPath"),
                              QStringLiteral("/home/u/My%20100%25%20report%FF%20") + QString::number(i));
                 entry.insert(QStringLiteral("DeletionDate"), kMade.addSecs(-i));
@@ -160,10 +156,9 @@ private Q_SLOTS:
         dates.insert(name(7), kMade);
         // An info file that came after its item gives the backup its origin later.
         BackupRecords::setOrigin(name(5), {"/srv/late", kMade});
-        info.insert(name(5),
-                    QVariantMap{{QStringLiteral("Identity"), info.value(name(5)).toMap().value("Identity")},
-                                {QStringLiteral("OriginalPath"), QStringLiteral("/srv/late")},
-                                {QStringLiteral("DeletionDate"), kMade}});
+        info.insert(name(5), QVariantMap{{QStringLiteral("Identity"), info.value(name(5)).toMap().value("Identity")},
+                                         {QStringLiteral("OriginalPath"), QStringLiteral("/srv/late")},
+                                         {QStringLiteral("DeletionDate"), kMade}});
 
         QCOMPARE(BackupRecords::backups(), names);
         for (int i = 0; i < 5000; ++i)
@@ -177,10 +172,8 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::originalName(name(101)), QStringLiteral("item 101 (own name)"));
         QCOMPARE(BackupRecords::originalName(name(102)), QStringLiteral("item 102"));
         QVERIFY(BackupRecords::isIncomplete(name(502)) && !BackupRecords::isIncomplete(name(503)));
-        QCOMPARE(BackupRecords::identity(name(4))->toText(),
-                 QStringLiteral("16384:1:1700000000000000004:900004"));
-        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))),
-                 BackupRecords::Match::Same);
+        QCOMPARE(BackupRecords::identity(name(4))->toText(), QStringLiteral("16384:1:1700000000000000004:900004"));
+        QCOMPARE(BackupRecords::match(name(4), *BackupRecords::identity(name(4))), BackupRecords::Match::Same);
         QCOMPARE(BackupRecords::match(name(4), {1, 1, 1, 1}), BackupRecords::Match::Other);
         QCOMPARE(BackupRecords::origin(name(4))->path, QByteArray("/home/u/My 100% report\xff 4"));
         QCOMPARE(BackupRecords::origin(name(4))->deletionDate, kMade.addSecs(-4));

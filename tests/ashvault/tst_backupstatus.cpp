@@ -1,7 +1,6 @@
 #include "enginefixture.h"
 #include "testmain.h"
 
-
 #include <QFileInfo>
 
 class TestBackupStatus : public QObject
@@ -13,7 +12,10 @@ class TestBackupStatus : public QObject
     // Counts "BackupStatusChanged" while it lives.
     struct StatusCounter
     {
-        StatusCounter() { token = notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) { ++count; }); }
+        StatusCounter()
+        {
+            token = notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) { ++count; });
+        }
         ~StatusCounter() { notificationCenter->removeObserver(token); }
         quint64 token = 0;
         int count = 0;

@@ -20,7 +20,8 @@ void waitPastDueBatches()
 {
     QTemporaryDir folder(QDir::homePath() + "/anchor-XXXXXX");
     int delivered = 0;
-    const auto token = startObserving(folder.path(), [&](const QVariantList &) { ++delivered; }, false, 3.0);
+    const auto token = startObserving(
+        folder.path(), [&](const QVariantList &) { ++delivered; }, false, 3.0);
     EngineFixture::writeFile(QFile::encodeName(folder.path()) + "/anchor", "anchor");
     QTRY_COMPARE_WITH_TIMEOUT(delivered, 1, 20000);
     QCoreApplication::processEvents();

@@ -27,10 +27,7 @@ QString addBackup(const QByteArray &name, const QByteArray &content, const QByte
     return record.name;
 }
 
-QByteArray home()
-{
-    return QFile::encodeName(QDir::homePath());
-}
+QByteArray home() { return QFile::encodeName(QDir::homePath()); }
 } // namespace
 
 class TestRestoration : public QObject
@@ -78,16 +75,12 @@ private Q_SLOTS:
 
         // Keep Both: beside it, under a free name, as often as asked; a dangling link
         // counts as taken.
-        QVERIFY(symlink("/nowhere", QByteArray(home() + "/Documents/report (restored 2).txt").constData()) ==
-                0);
+        QVERIFY(symlink("/nowhere", QByteArray(home() + "/Documents/report (restored 2).txt").constData()) == 0);
         Restoration::Options keepBoth;
         keepBoth.conflict = Restoration::Conflict::KeepBoth;
-        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target,
-                 home() + "/Documents/report (restored).txt");
-        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target,
-                 home() + "/Documents/report (restored 3).txt");
-        QCOMPARE(EngineFixture::readFile(home() + "/Documents/report (restored 3).txt"),
-                 QByteArray("backup"));
+        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target, home() + "/Documents/report (restored).txt");
+        QCOMPARE(Restoration::restoreInPlace(record, keepBoth).target, home() + "/Documents/report (restored 3).txt");
+        QCOMPARE(EngineFixture::readFile(home() + "/Documents/report (restored 3).txt"), QByteArray("backup"));
         QCOMPARE(EngineFixture::readFile(home() + "/Documents/report.txt"), QByteArray("newer work"));
     }
 
@@ -116,8 +109,8 @@ private Q_SLOTS:
         QTest::newRow("two dots") << QByteArray("a.tar.gz") << false << QByteArray("a.tar (restored).gz");
         QTest::newRow("hidden") << QByteArray(".bashrc") << false << QByteArray(".bashrc (restored)");
         QTest::newRow("folder with dot") << QByteArray("v1.2") << true << QByteArray("v1.2 (restored)");
-        QTest::newRow("longest name")
-            << QByteArray(250, 'x') + ".txt" << false << QByteArray(240, 'x') + " (restored).txt";
+        QTest::newRow("longest name") << QByteArray(250, 'x') + ".txt" << false
+                                      << QByteArray(240, 'x') + " (restored).txt";
         QTest::newRow("ends in dots") << QByteArray("notes...") << false << QByteArray("notes... (restored)");
         // 85 three-byte characters: 244 bytes of room end inside the 82nd.
         QTest::newRow("longest name, not ASCII")
@@ -167,7 +160,8 @@ private Q_SLOTS:
         const QString tree = addBackup("project", {});
         QVERIFY(unlink(EngineFixture::backups() + "/2026-11-30_17.45.12__project") == 0);
         QVERIFY(mkdir(EngineFixture::backups() + "/2026-11-30_17.45.12__project", 0755) == 0);
-        QVERIFY(symlink("/nowhere", QByteArray(EngineFixture::backups() + "/2026-11-30_17.45.12__link").constData()) == 0);
+        QVERIFY(symlink("/nowhere", QByteArray(EngineFixture::backups() + "/2026-11-30_17.45.12__link").constData()) ==
+                0);
         BackupRecords::append(QStringLiteral("2026-11-30_17.45.12__link"), QDateTime::currentDateTimeUtc());
         for (const QString &record : {file, tree, QStringLiteral("2026-11-30_17.45.12__link")}) {
             const Restoration::Outcome outcome =
@@ -196,8 +190,7 @@ private Q_SLOTS:
         Restoration::Options options;
         options.batch = &batch;
         options.conflict = keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
-        for (const auto &[record, name] :
-             {std::pair{a, "a.txt"}, std::pair{a, "a.txt"}, std::pair{b, "b.txt"}})
+        for (const auto &[record, name] : {std::pair{a, "a.txt"}, std::pair{a, "a.txt"}, std::pair{b, "b.txt"}})
             QCOMPARE(Restoration::restore(record, out + '/' + name, options).status,
                      Restoration::Outcome::Status::Waiting);
         // Nothing under its name before the flush; what appears meanwhile stays as it is.
@@ -219,8 +212,7 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::readFile(out + "/a.txt"), QByteArray("backup a"));
         // No unfinished copy left, no note of one.
         QCOMPARE(folderEntryNames(out)->size(), keepBoth ? 4 : 2);
-        for (const QByteArray &name :
-             folderEntryNames(EngineFixture::backups()).value_or(QList<QByteArray>()))
+        for (const QByteArray &name : folderEntryNames(EngineFixture::backups()).value_or(QList<QByteArray>()))
             QVERIFY2(!name.startsWith('.'), name.constData());
         QVERIFY(batch.isEmpty());
     }

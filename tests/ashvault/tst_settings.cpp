@@ -78,7 +78,8 @@ private Q_SLOTS:
             for (qsizetype i = 0; i < qsizetype(Settings::counts.size()); ++i) {
                 const CountSetting *setting = Settings::counts.at(size_t(i));
                 // No limit of zero on what is kept: it would delete every backup as soon as it is made.
-                const bool deletes = &setting->key == &kDeleteOldThresholdKey || &setting->key == &kTrimBackupsThresholdKey;
+                const bool deletes =
+                    &setting->key == &kDeleteOldThresholdKey || &setting->key == &kTrimBackupsThresholdKey;
                 QTest::addRow("%s: %s", qPrintable(setting->key), row.type)
                     << int(Count) << int(i) << row.value
                     << (deletes && row.count == QVariant(qint64(0)) ? fallback : row.count);
@@ -115,7 +116,8 @@ private Q_SLOTS:
             }
             default: {
                 const TextSetting &setting = *Settings::texts.at(size_t(index));
-                QCOMPARE(setting.value(), expected.isValid() ? expected.toString() : setting.registered.value_or(QString()));
+                QCOMPARE(setting.value(),
+                         expected.isValid() ? expected.toString() : setting.registered.value_or(QString()));
             }
             }
         }

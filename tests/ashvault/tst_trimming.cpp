@@ -60,8 +60,8 @@ private Q_SLOTS:
     {
         EngineFixture::reset();
         setDefaultInt(kBackupStatusKey, 0);
-        for (const QString &key : {kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, kDeleteOldEnabledKey,
-                                   kDeleteOldThresholdKey})
+        for (const QString &key :
+             {kTrimBackupsEnabledKey, kTrimBackupsThresholdKey, kDeleteOldEnabledKey, kDeleteOldThresholdKey})
             userDefaults->removeObject(key);
     }
 
@@ -123,10 +123,10 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups(), names);
         QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), 1, 5000);
         // Said as it is: nothing was trimmed, and where the files lie.
-        QCOMPARE(alerts.seen.first().section('|', 1),
-                 "Error: no backup has been trimmed: files that " + Bundle::name() +
-                     " did not make fill the backup folder " + QFile::decodeName(EngineFixture::backups()) +
-                     " beyond the threshold. please remove them.");
+        QCOMPARE(alerts.seen.first().section('|', 1), "Error: no backup has been trimmed: files that " +
+                                                          Bundle::name() + " did not make fill the backup folder " +
+                                                          QFile::decodeName(EngineFixture::backups()) +
+                                                          " beyond the threshold. please remove them.");
         QCOMPARE(alerts.buttonsSeen.first(), QStringList{"D'Oh"});
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups()) + "/my own big file"));
     }
@@ -195,7 +195,9 @@ private Q_SLOTS:
         EngineFixture::writeFile(outside, "keep me");
         BackupRecords::update([&](QStringList &names, QVariantMap &dates) {
             names.insert(1, undated);
-            names << "2021-03-07_09.05.03__gone" << "../precious" << "a/b";
+            names << "2021-03-07_09.05.03__gone"
+                  << "../precious"
+                  << "a/b";
             dates.insert("../precious", QDateTime::currentDateTime().addYears(-1));
             dates.insert("a/b", QDateTime::currentDateTime().addYears(-1));
         });
@@ -294,9 +296,8 @@ private Q_SLOTS:
         Ashvault engine(nullptr, false);
         engine.settleSeconds = 0;
         std::atomic<int> copies{0};
-        engine.setPassStepHookForTesting([&](Ashvault::PassStep step, const QByteArray &) {
-            copies += step == Ashvault::PassStep::Copied;
-        });
+        engine.setPassStepHookForTesting(
+            [&](Ashvault::PassStep step, const QByteArray &) { copies += step == Ashvault::PassStep::Copied; });
         setDefaultInt(kBackupStatusKey, 1);
         for (int pass = 0; pass < 3; ++pass) {
             PassCounter counter(engine);

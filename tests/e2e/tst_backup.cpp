@@ -141,9 +141,7 @@ private Q_SLOTS:
 
         AppRunner again;
         again.start();
-        QTRY_VERIFY_WITH_TIMEOUT(backupEntries().size() == 1
-                                     && backupEntries().first().endsWith("__Big"),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupEntries().size() == 1 && backupEntries().first().endsWith("__Big"), 60000);
         const QString copy = AppRunner::backupFolder() + "/" + QFile::decodeName(backupEntries().first());
         QCOMPARE(entries(copy).size(), 101);
         QFile copied(copy + "/large");

@@ -148,9 +148,10 @@ private Q_SLOTS:
         for (const QJsonValue &value : array) {
             const QJsonObject object = value.toObject();
             const bool isOdd = object.value("originalName").toString() != "report one.txt";
-            const QByteArray path = object.contains("originalPathBytes")
-                                        ? QByteArray::fromBase64(object.value("originalPathBytes").toString().toLatin1())
-                                        : object.value("originalPath").toString().toUtf8();
+            const QByteArray path =
+                object.contains("originalPathBytes")
+                    ? QByteArray::fromBase64(object.value("originalPathBytes").toString().toLatin1())
+                    : object.value("originalPath").toString().toUtf8();
             QCOMPARE(path, isOdd ? odd : report);
             QCOMPARE(object.contains("originalNameBytes"), isOdd);
             QCOMPARE(QDateTime::fromString(object.value("deletionDate").toString(), Qt::ISODate),
@@ -182,7 +183,8 @@ private Q_SLOTS:
         const ProcessResult putBack = ashvault({"put-back", "*report*"});
         QCOMPARE(putBack.exitCode, 0);
         QCOMPARE(entries(AppRunner::trashFiles()), QList<QByteArray>{"report one.txt"});
-        const QByteArray info = contents(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report one.txt.trashinfo");
+        const QByteArray info =
+            contents(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report one.txt.trashinfo");
         QVERIFY2(info.contains("\nPath=" + report.toPercentEncoding("/") + "\n"), info);
         QVERIFY2(info.contains("\nDeletionDate=2026-01-02T03:04:05\n"), info);
         if (instanceRunning) {
@@ -209,7 +211,10 @@ private Q_SLOTS:
         AppRunner app;
         app.start({"--headless"});
         QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
-        const QList<QByteArray> names{"half\xe2\x82", "next\xc2\x85line", "csi\xc2\x9b" "31mred", "bell\x07", "caf\xe9"};
+        const QList<QByteArray> names{"half\xe2\x82", "next\xc2\x85line",
+                                      "csi\xc2\x9b"
+                                      "31mred",
+                                      "bell\x07", "caf\xe9"};
         for (const QByteArray &name : names) {
             makeFile(staging() + "/" + name, "x");
             trashItem(staging() + "/" + name);
@@ -221,16 +226,17 @@ private Q_SLOTS:
         QCOMPARE(list.exitCode, 0);
         for (const char *raw : {"\xc2\x85", "\xc2\x9b", "\x07", "\xe9", "\xe2\x82"})
             QVERIFY2(!list.out.contains(raw), list.out.toPercentEncoding("/ \n"));
-        for (const char *shown : {"/half\\xe2\\x82\n", "/next\\xc2\\x85line\n", "/csi\\xc2\\x9b31mred\n",
-                                        "/bell\\x07\n", "/caf\\xe9\n"})
+        for (const char *shown :
+             {"/half\\xe2\\x82\n", "/next\\xc2\\x85line\n", "/csi\\xc2\\x9b31mred\n", "/bell\\x07\n", "/caf\\xe9\n"})
             QVERIFY2(list.out.contains(shown), list.out);
 
         const QJsonArray array = QJsonDocument::fromJson(ashvault({"list", "--json"}).out).array();
         QCOMPARE(array.size(), names.size());
         // The exact bytes wherever the text is not them.
         const auto exact = [](const QJsonObject &object, const QString &key) {
-            return object.contains(key + "Bytes") ? QByteArray::fromBase64(object.value(key + "Bytes").toString().toLatin1())
-                                                  : object.value(key).toString().toUtf8();
+            return object.contains(key + "Bytes")
+                       ? QByteArray::fromBase64(object.value(key + "Bytes").toString().toLatin1())
+                       : object.value(key).toString().toUtf8();
         };
         QList<QByteArray> listed;
         for (const QJsonValue &value : array) {
@@ -306,7 +312,8 @@ private Q_SLOTS:
         QTest::newRow("restore --to without folder") << QStringList{"restore", "x", "--to"} << 2 << QByteArray("--to");
         QTest::newRow("restore into no folder")
             << QStringList{"restore", "*", "--to", "/nonexistent/folder"} << 1 << QByteArray("not a folder");
-        QTest::newRow("nothing matches") << QStringList{"restore", "nothing*"} << 1 << QByteArray("no backup matches 'nothing*'");
+        QTest::newRow("nothing matches") << QStringList{"restore", "nothing*"} << 1
+                                         << QByteArray("no backup matches 'nothing*'");
         QTest::newRow("put-back nothing") << QStringList{"put-back", "x"} << 1 << QByteArray("no backup matches 'x'");
         QTest::newRow("list unknown option") << QStringList{"list", "--all"} << 2 << QByteArray("--all");
         QTest::newRow("status with arguments") << QStringList{"status", "now"} << 2 << QByteArray("no arguments");
@@ -379,13 +386,11 @@ private Q_SLOTS:
         if (!inPlace)
             QVERIFY(QDir().mkpath(target));
         QProcess restore;
-        restore.start(buildDirectory() + "/bin/ashvault",
-                      putBack   ? QStringList{"put-back", "Big"}
-                      : inPlace ? QStringList{"restore", "Big"}
-                                : QStringList{"restore", "Big", "--to", target});
+        restore.start(buildDirectory() + "/bin/ashvault", putBack   ? QStringList{"put-back", "Big"}
+                                                          : inPlace ? QStringList{"restore", "Big"}
+                                                                    : QStringList{"restore", "Big", "--to", target});
         QVERIFY(restore.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning, 30000);
         if (restore.state() == QProcess::NotRunning)
             QSKIP("the restore ended before it could be interrupted");
         restore.kill();
@@ -415,8 +420,7 @@ private Q_SLOTS:
         QProcess restore;
         restore.start(buildDirectory() + "/bin/ashvault", {"restore", "Big", "--to", target});
         QVERIFY(restore.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!partials(target).isEmpty() || restore.state() == QProcess::NotRunning, 30000);
         if (restore.state() == QProcess::NotRunning)
             QSKIP("the restore ended before it could be interrupted");
         QCOMPARE(::kill(pid_t(app.process().processId()), SIGKILL), 0);

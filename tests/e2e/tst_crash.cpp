@@ -151,8 +151,8 @@ private Q_SLOTS:
             names << QString::fromLatin1(name);
             dates.insert(QString::fromLatin1(name), QDateTime::currentDateTimeUtc().addDays(b % 2 ? -40 : -1));
         }
-        AppRunner::writePrefs({{kBackupStatusKey, 1}, {kBackupsKey, names}, {kBackupDatesKey, dates},
-                               {kTrimBackupsThresholdKey, 30}});
+        AppRunner::writePrefs(
+            {{kBackupStatusKey, 1}, {kBackupsKey, names}, {kBackupDatesKey, dates}, {kTrimBackupsThresholdKey, 30}});
         const QByteArray stage = staging();
         for (int round = 0; round < kRounds; ++round) {
             // Something new in the Trash, so the start-up pass copies, then trims.
@@ -176,7 +176,8 @@ private Q_SLOTS:
         QVariantMap prefs;
         settle(
             [&](const QVariantMap &now) {
-                return now.value(kBackupsKey).toStringList().join(QLatin1Char('\n')).contains("__final") && !expiredLeft(now);
+                return now.value(kBackupsKey).toStringList().join(QLatin1Char('\n')).contains("__final") &&
+                       !expiredLeft(now);
             },
             prefs);
         if (QTest::currentTestFailed())

@@ -12,28 +12,18 @@
 #include <csignal>
 
 namespace {
-QString crashFolder()
-{
-    return qEnvironmentVariable("XDG_STATE_HOME") + "/DiagnosticReports";
-}
+QString crashFolder() { return qEnvironmentVariable("XDG_STATE_HOME") + "/DiagnosticReports"; }
 
-QStringList reports()
-{
-    return QDir(crashFolder()).entryList({"Ashvault*.crash"}, QDir::Files, QDir::Name);
-}
+QStringList reports() { return QDir(crashFolder()).entryList({"Ashvault*.crash"}, QDir::Files, QDir::Name); }
 
 // The start has got past the crash check once the usage count it stores reaches `count`.
-bool launched(qint64 count)
-{
-    return AppRunner::readPrefs().value("lumakit_usages").toLongLong() >= count;
-}
+bool launched(qint64 count) { return AppRunner::readPrefs().value("lumakit_usages").toLongLong() >= count; }
 
 bool offered(const QVariantMap &prefs)
 {
     const QStringList alerts = loggedMessages(3, prefs);
     return std::any_of(alerts.begin(), alerts.end(), [](const QString &line) {
-        return line.contains("Ashvault Crash Report") &&
-               line.contains("It seems like Ashvault has crashed recently.");
+        return line.contains("Ashvault Crash Report") && line.contains("It seems like Ashvault has crashed recently.");
     });
 }
 } // namespace
@@ -91,14 +81,11 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(offered(AppRunner::readPrefs()), 30000);
             QString alert;
             QTRY_VERIFY_WITH_TIMEOUT(
-                !(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
-                     .isEmpty(),
-                30000);
+                !(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(), 30000);
             // From the default button "Send" the keyboard moves on to "Cancel", then "Never".
             x({"windowactivate", "--sync", alert});
             x({"key", "--window", alert, "Tab", "Tab", "space"});
-            QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1,
-                                      30000);
+            QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(launched(2), 30000);
             QCOMPARE(app.terminate(), 0);
         }

@@ -12,14 +12,8 @@
 namespace {
 const QString kAppId = QStringLiteral("io.ashvault.Ashvault");
 
-QString share()
-{
-    return buildDirectory() + "/share";
-}
-QString program()
-{
-    return buildDirectory() + "/bin/ashvault";
-}
+QString share() { return buildDirectory() + "/share"; }
+QString program() { return buildDirectory() + "/bin/ashvault"; }
 
 // The program started with nothing to show itself on: no display of any kind.
 QProcessEnvironment displayless()
@@ -76,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(icon, kAppId);
         QVERIFY(QFileInfo(share() + "/icons/hicolor/scalable/apps/" + icon + ".svg").size() > 0);
         for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QString png =
-                QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(share()).arg(side).arg(icon);
+            const QString png = QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(share()).arg(side).arg(icon);
             QCOMPARE(QImage(png).size(), QSize(side, side));
         }
 
@@ -95,8 +88,7 @@ private Q_SLOTS:
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QByteArray xml = file.readAll();
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + kAppId.toUtf8() + ".desktop</launchable>"));
-        QVERIFY(
-            xml.contains("<release version=\"" + infoString("CFBundleShortVersionString").toUtf8() + "\""));
+        QVERIFY(xml.contains("<release version=\"" + infoString("CFBundleShortVersionString").toUtf8() + "\""));
 
         const QString validator = QStandardPaths::findExecutable("appstreamcli");
         if (validator.isEmpty())
@@ -121,8 +113,8 @@ private Q_SLOTS:
         // Plain text: the overstrikes of bold and underlined words taken out.
         const QString text = QString::fromUtf8(page.out).remove(QRegularExpression(QStringLiteral(".\\x08")));
         for (const char *section : {"NAME", "SYNOPSIS", "OPTIONS", "FILES", "ENVIRONMENT"})
-            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^%1$").arg(section),
-                                                      QRegularExpression::MultilineOption)),
+            QVERIFY2(text.contains(
+                         QRegularExpression(QStringLiteral("^%1$").arg(section), QRegularExpression::MultilineOption)),
                      section);
         for (const char *place : {"XDG_DATA_HOME/Ashvault/", "XDG_CONFIG_HOME/io.ashvault.Ashvault.plist",
                                   "XDG_DATA_HOME", "XDG_CONFIG_HOME", "journalctl"})
@@ -146,8 +138,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        const QString version = "^Ashvault " +
-                                QRegularExpression::escape(infoString("CFBundleShortVersionString")) +
+        const QString version = "^Ashvault " + QRegularExpression::escape(infoString("CFBundleShortVersionString")) +
                                 " \\(" + infoString("CFBundleVersion") + "\\)\\n$";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "^Usage: ashvault .*--version"
                                 << "^$";
@@ -179,9 +170,8 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(err, dotAll).match(QString::fromUtf8(result.err)).hasMatch(), result.err);
         // Nothing was started: no settings written, no instance lock or socket made.
         QVERIFY(!QFileInfo::exists(AppRunner::prefsFile()));
-        QCOMPARE(
-            QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-            QStringList());
+        QCOMPARE(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
     }
 };
 

@@ -30,9 +30,8 @@ public:
         if (geteuid() != 0 || !m_home.isValid())
             return;
         const QString home = m_home.path();
-        if (!QDir().mkpath(QFile::decodeName(trash())) ||
-            !QDir().mkpath(QFile::decodeName(data()) + "/Trash/info") || !QDir().mkpath(home + "/.config") ||
-            !QDir().mkpath(home + "/runtime"))
+        if (!QDir().mkpath(QFile::decodeName(trash())) || !QDir().mkpath(QFile::decodeName(data()) + "/Trash/info") ||
+            !QDir().mkpath(home + "/.config") || !QDir().mkpath(home + "/runtime"))
             return;
         QFile prefs(prefsPath());
         if (!prefs.open(QIODevice::WriteOnly))
@@ -54,9 +53,8 @@ public:
     QVariantMap prefs() const
     {
         QFile file(prefsPath());
-        return file.open(QIODevice::ReadOnly)
-                   ? propertyListFromData(file.readAll()).value_or(QVariant()).toMap()
-                   : QVariantMap();
+        return file.open(QIODevice::ReadOnly) ? propertyListFromData(file.readAll()).value_or(QVariant()).toMap()
+                                              : QVariantMap();
     }
 
     void start(const QString &busAddress)
@@ -83,8 +81,7 @@ public:
         if (!running() || m_app.processId() <= 0)
             return m_app.exitStatus() == QProcess::NormalExit && m_app.exitCode() == 0;
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        return m_app.waitForFinished(20000) && m_app.exitStatus() == QProcess::NormalExit &&
-               m_app.exitCode() == 0;
+        return m_app.waitForFinished(20000) && m_app.exitStatus() == QProcess::NormalExit && m_app.exitCode() == 0;
     }
 
 private:
@@ -124,8 +121,7 @@ private Q_SLOTS:
         if (!session.running() && server.shown().isEmpty())
             QSKIP("the build folder is not reachable for an unprivileged user here");
         QCOMPARE(server.shown().size(), 1);
-        QVERIFY2(server.shown().first().first.contains("secret.txt"),
-                 qPrintable(server.shown().first().first));
+        QVERIFY2(server.shown().first().first.contains("secret.txt"), qPrintable(server.shown().first().first));
         QVERIFY2(server.shown().first().second.contains("Permission denied"),
                  qPrintable(server.shown().first().second));
         QCOMPARE(server.callsTo("Notify").first().value(0).toString(), QStringLiteral("Ashvault"));
@@ -146,8 +142,7 @@ private Q_SLOTS:
         UserSession session;
         QVERIFY(session.isValid());
         // The Trash is someone else's: the user may not list it.
-        QVERIFY(chown(session.trash().constData(), 0, 0) == 0 &&
-                chmod(session.trash().constData(), 0700) == 0);
+        QVERIFY(chown(session.trash().constData(), 0, 0) == 0 && chmod(session.trash().constData(), 0700) == 0);
         session.start(m_bus->address());
         QTRY_VERIFY_WITH_TIMEOUT(!server.shown().isEmpty() || !session.running(), 30000);
         if (!session.running() && server.shown().isEmpty())
@@ -178,13 +173,12 @@ private Q_SLOTS:
         const QString item = watcher.items().first();
         QVERIFY(m_bus->connection().interface()->isServiceRegistered(item));
         // The item answers as one: a tray host reads its identity and status from it.
-        QDBusMessage get = QDBusMessage::createMethodCall(item, "/StatusNotifierItem",
-                                                          "org.freedesktop.DBus.Properties", "Get");
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
         get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
         const QDBusMessage reply = m_bus->connection().call(get, QDBus::Block, 10000);
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toString(),
-                 QStringLiteral("Active"));
+        QCOMPARE(qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toString(), QStringLiteral("Active"));
         QCOMPARE(app.terminate(), 0);
     }
 
@@ -206,8 +200,7 @@ private Q_SLOTS:
         // The first start opens the main window, whose class is the one the launcher names.
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
-                 .isEmpty(),
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
             30000);
         QCOMPARE(x("xprop", {"-id", window, "WM_CLASS"}),
                  QStringLiteral("WM_CLASS(STRING) = \"ashvault\", \"Ashvault\""));
@@ -216,8 +209,7 @@ private Q_SLOTS:
         x("xdotool", {"windowfocus", "--sync", window});
         x("xdotool", {"key", "ctrl+w"});
         QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-id", window, "WM_HINTS"}).contains("Iconic"), 20000);
-        QVERIFY(
-            x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).split('\n').contains(window));
+        QVERIFY(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).split('\n').contains(window));
         QCOMPARE(app.process().state(), QProcess::Running);
         // ...and quitting still quits.
         QCOMPARE(app.terminate(), 0);
@@ -248,10 +240,9 @@ private Q_SLOTS:
             tray.waitForFinished(5000);
         });
         QString host;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(host = x("xdotool", {"search", "--classname", "wmsystemtray0"})).isEmpty() ||
-                tray.state() == QProcess::NotRunning,
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(host = x("xdotool", {"search", "--classname", "wmsystemtray0"})).isEmpty() ||
+                                     tray.state() == QProcess::NotRunning,
+                                 20000);
         if (tray.state() == QProcess::NotRunning)
             QSKIP("the tray host does not start on this display (its fonts: Debian package xfonts-base)");
 
@@ -270,13 +261,11 @@ private Q_SLOTS:
         // With a way back through the tray, closing the window closes it.
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0))
-                 .isEmpty(),
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
             30000);
         x("xdotool", {"windowfocus", "--sync", window});
         x("xdotool", {"key", "ctrl+w"});
-        QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).isEmpty(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).isEmpty(), 20000);
         QCOMPARE(app.process().state(), QProcess::Running);
         QCOMPARE(app.terminate(), 0);
         QVERIFY(!AppRunner::readPrefs().contains("TraylessCloseExplained"));

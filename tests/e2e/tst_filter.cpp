@@ -57,22 +57,20 @@ class TestFilter : public QObject
         return names;
     }
 
-    static void sparse(const QByteArray &path, qint64 size)
-    {
-        QVERIFY(writeSparseFile(path, size));
-    }
+    static void sparse(const QByteArray &path, qint64 size) { QVERIFY(writeSparseFile(path, size)); }
 
 private Q_SLOTS:
     void namesTypesAndSizes()
     {
-        const QList<QByteArray> items{".DS_Store", "2021-03-07_09.05.02__ab", "2021-03-07_09.05.02__a",
-                                      "x.mov", "Movie.MOV", "exactly.bin", "one-more.bin"};
+        const QList<QByteArray> items{
+            ".DS_Store",   "2021-03-07_09.05.02__ab", "2021-03-07_09.05.02__a", "x.mov", "Movie.MOV", "exactly.bin",
+            "one-more.bin"};
         QList<QByteArray> backedUp;
         backUp(
             {{kSkipLargeThresholdKey, 1}},
             [](const QByteArray &stage) {
-                for (const char *name : {".DS_Store", "2021-03-07_09.05.02__ab", "2021-03-07_09.05.02__a", "x.mov",
-                                         "Movie.MOV"})
+                for (const char *name :
+                     {".DS_Store", "2021-03-07_09.05.02__ab", "2021-03-07_09.05.02__a", "x.mov", "Movie.MOV"})
                     makeFile(stage + "/" + name, "x");
                 sparse(stage + "/exactly.bin", 1048576);
                 sparse(stage + "/one-more.bin", 1048577);

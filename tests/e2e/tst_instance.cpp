@@ -42,8 +42,7 @@ private Q_SLOTS:
             AppRunner &stays = firstLeft ? second : first;
             QCOMPARE(left.exitStatus(), QProcess::NormalExit);
             QCOMPARE(left.exitCode(), 0);
-            QVERIFY2(stays.process().state() == QProcess::Running,
-                     qPrintable(QString("round %1").arg(round)));
+            QVERIFY2(stays.process().state() == QProcess::Running, qPrintable(QString("round %1").arg(round)));
             QVERIFY(!QDir(runtime).entryList({"ashvault-*.socket"}, QDir::System).isEmpty());
 
             QCOMPARE(stays.terminate(), 0);

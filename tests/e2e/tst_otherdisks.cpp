@@ -21,12 +21,10 @@ namespace {
 void trashOnDisk(const QByteArray &top, const QByteArray &trash, const QByteArray &relativePath,
                  const QByteArray &content)
 {
-    QVERIFY(QDir().mkpath(QFile::decodeName(trash + "/files")) &&
-            QDir().mkpath(QFile::decodeName(trash + "/info")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(trash + "/files")) && QDir().mkpath(QFile::decodeName(trash + "/info")));
     const QByteArray name = relativePath.mid(relativePath.lastIndexOf('/') + 1);
     makeFile(trash + "/info/" + name + ".trashinfo",
-             "[Trash Info]\nPath=" + relativePath.toPercentEncoding("/") +
-                 "\nDeletionDate=2026-12-01T09:15:00\n");
+             "[Trash Info]\nPath=" + relativePath.toPercentEncoding("/") + "\nDeletionDate=2026-12-01T09:15:00\n");
     makeFile(top + '/' + name, content);
     QVERIFY(rename(top + '/' + name, trash + "/files/" + name) == 0);
 }
@@ -67,16 +65,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(AppRunner::backupFolder()).isDir(), 15000);
         // The disk's own Trash appears with its first deletion, after the start.
         trashOnDisk(top, top + "/.Trash-" + uid, "projects/plan 2027.odt", "plan");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            recordedOrigin("plan 2027.odt"),
-            QString::fromLatin1(top.toPercentEncoding("/") + "/projects/plan%202027.odt"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(recordedOrigin("plan 2027.odt"),
+                                  QString::fromLatin1(top.toPercentEncoding("/") + "/projects/plan%202027.odt"), 20000);
         // A second item there, with the Trash known now.
         trashOnDisk(top, top + "/.Trash-" + uid, "notes.txt", "notes");
         QTRY_VERIFY_WITH_TIMEOUT(!recordedOrigin("notes.txt").isEmpty(), 20000);
 
         // Emptied: the backups stay, byte for byte.
-        QVERIFY(removeItem(top + "/.Trash-" + uid + "/files") &&
-                removeItem(top + "/.Trash-" + uid + "/info"));
+        QVERIFY(removeItem(top + "/.Trash-" + uid + "/files") && removeItem(top + "/.Trash-" + uid + "/info"));
         QCOMPARE(app.terminate(), 0);
         const QStringList backups = AppRunner::readPrefs().value(kBackupsKey).toStringList();
         QCOMPARE(backups.size(), 2);
@@ -94,8 +90,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(disk.skipReason()));
         const QByteArray top = disk.bytes();
         const QByteArray uid = QByteArray::number(getuid());
-        trashOnDisk(top, top + "/.Trash-" + uid, "apps/autostart/launch.desktop",
-                    "[Desktop Entry]\nExec=harm\n");
+        trashOnDisk(top, top + "/.Trash-" + uid, "apps/autostart/launch.desktop", "[Desktop Entry]\nExec=harm\n");
         AppRunner::writePrefs({{kBackupStatusKey, 1}});
         {
             AppRunner app;
@@ -108,15 +103,13 @@ private Q_SLOTS:
         QVERIFY(!config.isEmpty());
         QCOMPARE(symlink(config.constData(), (top + "/apps").constData()), 0);
 
-        const ProcessResult refused =
-            runProcess(buildDirectory() + "/bin/ashvault", {"restore", "launch.desktop"});
+        const ProcessResult refused = runProcess(buildDirectory() + "/bin/ashvault", {"restore", "launch.desktop"});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains("leaves the disk"), refused.err.constData());
         QVERIFY(!QFileInfo::exists(QFile::decodeName(config) + "/autostart"));
         // The backup stays, for a restore into a folder of the user's choice.
-        const ProcessResult elsewhere =
-            runProcess(buildDirectory() + "/bin/ashvault",
-                       {"restore", "launch.desktop", "--to", QFile::decodeName(staging())});
+        const ProcessResult elsewhere = runProcess(buildDirectory() + "/bin/ashvault",
+                                                   {"restore", "launch.desktop", "--to", QFile::decodeName(staging())});
         QCOMPARE(elsewhere.exitCode, 0);
         QVERIFY(QFileInfo::exists(QFile::decodeName(staging()) + "/launch.desktop"));
     }
@@ -158,8 +151,7 @@ private Q_SLOTS:
         AppRunner app;
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(
-            AppRunner::readPrefs().value(kBackupsKey).toStringList().join('|').contains("control.txt"),
-            20000);
+            AppRunner::readPrefs().value(kBackupsKey).toStringList().join('|').contains("control.txt"), 20000);
         QCOMPARE(app.terminate(), 0);
         const QStringList backups = AppRunner::readPrefs().value(kBackupsKey).toStringList();
         QCOMPARE(backups.size(), 1);
@@ -186,8 +178,8 @@ private Q_SLOTS:
             AppRunner app;
             app.start();
             // Offered once, not backed up.
-            QTRY_VERIFY_WITH_TIMEOUT(
-                AppRunner::readPrefs().value(kTrashDisksOfferedKey).toList().contains(disk.path()), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kTrashDisksOfferedKey).toList().contains(disk.path()),
+                                     20000);
             QCOMPARE(app.terminate(), 0);
             QVERIFY(AppRunner::readPrefs().value(kBackupsKey).toList().isEmpty());
         }

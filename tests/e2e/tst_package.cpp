@@ -18,8 +18,7 @@ private Q_SLOTS:
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
         QVERIFY(m_folder.isValid());
         const ProcessResult built = runProcess(
-            "cpack",
-            {"--config", buildDirectory() + "/CPackConfig.cmake", "-G", "DEB", "-B", m_folder.path()}, {},
+            "cpack", {"--config", buildDirectory() + "/CPackConfig.cmake", "-G", "DEB", "-B", m_folder.path()}, {},
             240000);
         QVERIFY2(built.exitCode == 0, built.out + built.err);
         const QStringList packages = QDir(m_folder.path()).entryList({"ashvault_*.deb"}, QDir::Files);
@@ -73,8 +72,7 @@ private Q_SLOTS:
     {
         if (QDir(QStringLiteral("/var/lib/apt/lists")).entryList({"*_Packages*"}, QDir::Files).isEmpty())
             QSKIP("apt has no package lists here (apt-get update has not run): dependencies not checked");
-        const ProcessResult simulated =
-            runProcess("apt-get", {"install", "--simulate", "--no-download", m_package});
+        const ProcessResult simulated = runProcess("apt-get", {"install", "--simulate", "--no-download", m_package});
         QVERIFY2(simulated.exitCode == 0, simulated.out + simulated.err);
         QVERIFY2(simulated.out.contains("Inst ashvault "), simulated.out);
     }

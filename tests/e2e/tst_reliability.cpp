@@ -22,24 +22,17 @@
 using namespace trashing;
 
 namespace {
-QByteArray backupFolder()
-{
-    return QFile::encodeName(AppRunner::backupFolder());
-}
+QByteArray backupFolder() { return QFile::encodeName(AppRunner::backupFolder()); }
 
 // What the app logged at one level, from the settings file it wrote.
-QString logged(const QVariantMap &prefs, int level)
-{
-    return loggedMessages(level, prefs).join(u'\n');
-}
+QString logged(const QVariantMap &prefs, int level) { return loggedMessages(level, prefs).join(u'\n'); }
 
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 } // namespace
 
@@ -99,17 +92,13 @@ private Q_SLOTS:
 
         const QVariantMap prefs = AppRunner::readPrefs();
         QCOMPARE(prefs.value(kBackupsKey).toList(), QVariantList{"2024-05-01_10.00.00__orphan.txt"});
-        QVERIFY(prefs.value(kBackupDatesKey)
-                    .toMap()
-                    .value("2024-05-01_10.00.00__orphan.txt")
-                    .toDateTime()
-                    .isValid());
+        QVERIFY(prefs.value(kBackupDatesKey).toMap().value("2024-05-01_10.00.00__orphan.txt").toDateTime().isValid());
         QVERIFY(prefs.value(kBackupsBeingDeletedKey).toList().isEmpty());
         QList<QByteArray> left = entries(QFile::decodeName(folder));
         std::sort(left.begin(), left.end());
         QCOMPARE(left, (QList<QByteArray>{"2024-05-01_10.00.00__orphan.txt", "my notes.txt"}));
-        QVERIFY(logged(prefs, 5).contains(
-            "recording a backup found without a record: 2024-05-01_10.00.00__orphan.txt"));
+        QVERIFY(
+            logged(prefs, 5).contains("recording a backup found without a record: 2024-05-01_10.00.00__orphan.txt"));
         struct stat st;
         QVERIFY(stat(folder.constData(), &st) == 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
@@ -143,7 +132,8 @@ private Q_SLOTS:
     // no limits of zero.
     void wrongTypedLimitsDeleteNoBackup()
     {
-        AppRunner::writePrefs({{kBackupStatusKey, 1}, {kTrimBackupsThresholdKey, 0.5}, {kDeleteOldThresholdKey, false}});
+        AppRunner::writePrefs(
+            {{kBackupStatusKey, 1}, {kTrimBackupsThresholdKey, 0.5}, {kDeleteOldThresholdKey, false}});
         QFile file(AppRunner::prefsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<real>0.5</real>"));
@@ -189,8 +179,7 @@ private Q_SLOTS:
         makeFile(stage + "/big.bin", QByteArray(512 * 1024, 'b'));
         trashItem(stage + "/big.bin");
         // It fails and says so; nothing half-made stays.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(AppRunner::readPrefs(), 3).contains("Error: could not back up big.bin"), 20000);
         // Retried every second meanwhile: an attempt under way has its partial copy for a
         // moment, a failed one leaves none.
         QTRY_COMPARE_WITH_TIMEOUT(entries(QFile::decodeName(folder)), QList<QByteArray>{"filler"}, 10000);
@@ -233,8 +222,7 @@ private Q_SLOTS:
         const QByteArray root = QFile::encodeName(home.path());
         const QByteArray data = root + "/.local/share";
         const QByteArray trash = data + "/Trash/files";
-        QVERIFY(QDir().mkpath(QFile::decodeName(trash)) &&
-                QDir().mkpath(QFile::decodeName(data) + "/Trash/info") &&
+        QVERIFY(QDir().mkpath(QFile::decodeName(trash)) && QDir().mkpath(QFile::decodeName(data) + "/Trash/info") &&
                 QDir().mkpath(home.path() + "/.config") && QDir().mkpath(home.path() + "/runtime"));
         QVERIFY(mkdir(trash + "/Project", 0755) == 0);
         makeFile(trash + "/Project/readable.txt", "fine");
@@ -290,8 +278,7 @@ private Q_SLOTS:
         const QVariantMap written = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap();
         const QString name = written.value(kBackupsKey).toList().value(0).toString();
         QVERIFY(name.endsWith("__Project"));
-        QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(),
-                 1);
+        QCOMPARE(written.value(kBackupInfoKey).toMap().value(name).toMap().value("Incomplete").toLongLong(), 1);
         QVERIFY2(logged(written, 4).contains(locked + "; the backup of Project is incomplete"),
                  qPrintable(logged(written, 4)));
     }

@@ -186,8 +186,8 @@ private Q_SLOTS:
         QList<qint64> restarted;
         QTRY_VERIFY_WITH_TIMEOUT((restarted = processesRunning(moved + "/bin/ashvault")).size() == 1, kTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(restarted.first(), moved), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            loggedMessages(3, AppRunner::readPrefs()).join('\n').contains("has been moved"), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loggedMessages(3, AppRunner::readPrefs()).join('\n').contains("has been moved"),
+                                 kTimeoutMs);
         QVERIFY(loggedMessages(5, AppRunner::readPrefs())
                     .contains("Info: move detection triggered, offering to restart app"));
         ::kill(pid_t(restarted.first()), SIGTERM);

@@ -66,8 +66,8 @@ private Q_SLOTS:
                                {kBackupDatesKey, QVariantMap{{QString::fromLatin1(name), longAgo}}}});
         AppRunner app;
         app.start({"--headless"});
-        QTRY_VERIFY_WITH_TIMEOUT(runProcess(buildDirectory() + "/bin/ashvault", {"status"}).out.contains("Ashvault is running"),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            runProcess(buildDirectory() + "/bin/ashvault", {"status"}).out.contains("Ashvault is running"), 20000);
 
         // Put back by the running instance: marked, so not backed up while its backup lasts.
         const ProcessResult putBack = runProcess(buildDirectory() + "/bin/ashvault", {"put-back", "letter.txt"});
@@ -79,7 +79,8 @@ private Q_SLOTS:
         makeFile(staging() + "/note.txt", "note");
         trashItem(staging() + "/note.txt");
         const auto madeRecently = [&name] {
-            const QDateTime made = AppRunner::readPrefs().value(kBackupDatesKey).toMap().value(QString::fromLatin1(name)).toDateTime();
+            const QDateTime made =
+                AppRunner::readPrefs().value(kBackupDatesKey).toMap().value(QString::fromLatin1(name)).toDateTime();
             return made.isValid() && made > QDateTime::currentDateTimeUtc().addDays(-1);
         };
         QTRY_VERIFY_WITH_TIMEOUT(madeRecently(), 30000);
@@ -121,8 +122,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(AppRunner::readPrefs().value(kBackupsKey).toList().size() == 1, 20000);
         QVERIFY(backupsComplete());
         QVERIFY(removeItem(QFile::encodeName(AppRunner::trashFiles()) + "/report \xe9.txt"));
-        QVERIFY(
-            removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
+        QVERIFY(removeItem(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report \xe9.txt.trashinfo"));
         QVERIFY(removeItem(folder));
 
         // The backups page, the search narrowed to the item, its row selected, Return.
@@ -163,10 +163,9 @@ private Q_SLOTS:
             sinceKeys.start();
         };
         answer();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            contentOf(folder + "/report \xe9 (restored).txt") == "as it was" ||
-                (sinceKeys.elapsed() > 5000 && windows().contains(question) && (answer(), false)),
-            40000);
+        QTRY_VERIFY_WITH_TIMEOUT(contentOf(folder + "/report \xe9 (restored).txt") == "as it was" ||
+                                     (sinceKeys.elapsed() > 5000 && windows().contains(question) && (answer(), false)),
+                                 40000);
         QCOMPARE(contentOf(folder + "/report \xe9.txt"), QByteArray("the user's new report"));
         QCOMPARE(app.terminate(), 0);
         // Restoring copies: the backup stays, and nothing was backed up twice.

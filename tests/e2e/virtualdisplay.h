@@ -11,10 +11,7 @@
 
 #include <unistd.h>
 
-inline bool haveTool(const char *name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
+inline bool haveTool(const char *name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
 // A virtual display (Xvfb) for the test's children; ends with the object. The number is
 // chosen here, away from :0 and from any display with a lock, a socket file or an
@@ -70,8 +67,7 @@ private:
             return false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), display);
-        if (haveTool("xdpyinfo") &&
-            runProcess(QStringLiteral("xdpyinfo"), {}, environment, 20000).exitCode != 0)
+        if (haveTool("xdpyinfo") && runProcess(QStringLiteral("xdpyinfo"), {}, environment, 20000).exitCode != 0)
             return false;
         m_display = display;
         return true;

@@ -32,8 +32,7 @@ void capture(QWidget *window, const QString &name)
 }
 
 // Shows a modal alert; prepare() may fill its controls before the picture is taken.
-void modal(const QString &name, const std::function<void()> &show,
-           const std::function<void(QWidget *)> &prepare = {})
+void modal(const QString &name, const std::function<void()> &show, const std::function<void(QWidget *)> &prepare = {})
 {
     ModalAnswerer answerer({QString()});
     answerer.beforeAnswer = [&](QWidget *dialog) {
@@ -107,7 +106,8 @@ int main(int argc, char **argv)
               QStringLiteral("Show Folder"));
     });
     modal(QStringLiteral("alert-no-buttons"), [] {
-        alert(QStringLiteral("Backups are on"), QStringLiteral("Ashvault keeps a copy of every item you move to the Trash."));
+        alert(QStringLiteral("Backups are on"),
+              QStringLiteral("Ashvault keeps a copy of every item you move to the Trash."));
     });
     modal(QStringLiteral("alert-apptitled"), [] {
         alert_apptitled(QStringLiteral("Error: all backups have been trimmed but the backup folder is still larger "
@@ -121,13 +121,15 @@ int main(int argc, char **argv)
                          QStringLiteral("OK"), {}, {}, QIcon(warning));
     });
     modal(QStringLiteral("dontwarnagain-prefs"), [] {
-        alert_dontwarnagain_prefs(QStringLiteral("galleryDeleteWarning"), QStringLiteral("Delete the selected backups?"),
-                                   QStringLiteral("The backups are removed for good."), QStringLiteral("Delete"),
-                                   QStringLiteral("Cancel"), QStringLiteral("Do not ask again"));
+        alert_dontwarnagain_prefs(QStringLiteral("galleryDeleteWarning"),
+                                  QStringLiteral("Delete the selected backups?"),
+                                  QStringLiteral("The backups are removed for good."), QStringLiteral("Delete"),
+                                  QStringLiteral("Cancel"), QStringLiteral("Do not ask again"));
     });
     modal(QStringLiteral("destructive"), [] {
-        alert_destructive(QString(), QStringLiteral("Are you sure you want to remove 12 backups with a total size of "
-                                                    "574.20 MB?"),
+        alert_destructive(QString(),
+                          QStringLiteral("Are you sure you want to remove 12 backups with a total size of "
+                                         "574.20 MB?"),
                           QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
                           QStringLiteral("galleryDeleteWithoutAsking"), QStringLiteral("Do not ask again"));
     });
@@ -136,14 +138,20 @@ int main(int argc, char **argv)
                                     QStringLiteral("Backups are now made faster and use less space."),
                                     QStringLiteral("Thanks"), QStringLiteral("Don't show this again"));
     });
-    modal(QStringLiteral("input"), [&] {
-        QString text;
-        alert_input(QStringLiteral("Name for the restored folder:"), okCancel, text);
-    }, [](QWidget *dialog) { QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Restored items")); });
-    modal(QStringLiteral("inputsecure"), [&] {
-        QString text;
-        alert_inputsecure(QStringLiteral("Password:"), okCancel, text);
-    }, [](QWidget *dialog) { QTest::keyClicks(dialog->focusWidget(), QStringLiteral("hunter2")); });
+    modal(
+        QStringLiteral("input"),
+        [&] {
+            QString text;
+            alert_input(QStringLiteral("Name for the restored folder:"), okCancel, text);
+        },
+        [](QWidget *dialog) { QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Restored items")); });
+    modal(
+        QStringLiteral("inputsecure"),
+        [&] {
+            QString text;
+            alert_inputsecure(QStringLiteral("Password:"), okCancel, text);
+        },
+        [](QWidget *dialog) { QTest::keyClicks(dialog->focusWidget(), QStringLiteral("hunter2")); });
     modal(QStringLiteral("checkbox"), [&] {
         int state = 1;
         alert_checkbox(QStringLiteral("Keep backups for 30 days?"),
@@ -156,13 +164,15 @@ int main(int argc, char **argv)
     });
     modal(QStringLiteral("inputtext"), [&] {
         QString text = QStringLiteral("The backups of last week are missing.\nSteps: …");
-        alert_inputtext(QStringLiteral("Describe the problem:"), {QStringLiteral("Send"), QStringLiteral("Cancel")}, text);
+        alert_inputtext(QStringLiteral("Describe the problem:"), {QStringLiteral("Send"), QStringLiteral("Cancel")},
+                        text);
     });
     modal(QStringLiteral("outputtext"), [&] {
         QStringList lines;
         for (int i = 1; i <= 40; ++i)
             lines << QStringLiteral("2021-03-07_09.05.%1__Report %2.pdf").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
-        alert_outputtext(QStringLiteral("Backups made today:"), {QStringLiteral("Close")}, lines.join(QLatin1Char('\n')));
+        alert_outputtext(QStringLiteral("Backups made today:"), {QStringLiteral("Close")},
+                         lines.join(QLatin1Char('\n')));
     });
     modal(QStringLiteral("selection-popup"), [&] {
         int index = 0;
@@ -184,9 +194,8 @@ int main(int argc, char **argv)
         alert_nonmodal(QStringLiteral("Backup complete"), QStringLiteral("Report.pdf has been backed up."),
                        QStringLiteral("OK"));
     });
-    nonModal(QStringLiteral("nonmodal-empty"), [] {
-        alert_nonmodal(QStringLiteral("Backup complete"), QString(), QStringLiteral("OK"));
-    });
+    nonModal(QStringLiteral("nonmodal-empty"),
+             [] { alert_nonmodal(QStringLiteral("Backup complete"), QString(), QStringLiteral("OK")); });
     nonModal(QStringLiteral("nonmodal-long"), [&] {
         alert_nonmodal(QStringLiteral("Automatic backup is off"), longText + QLatin1Char('\n') + longText,
                        QStringLiteral("OK"));

@@ -10,10 +10,7 @@
 #include <stdexcept>
 
 // Exported (the executable's symbols are), so the backtrace can name it.
-extern "C" __attribute__((noinline)) void crashInNamedFunction(volatile int *target)
-{
-    *target = 1;
-}
+extern "C" __attribute__((noinline)) void crashInNamedFunction(volatile int *target) { *target = 1; }
 
 int main(int argc, char **argv)
 {

@@ -19,7 +19,9 @@ int main(int argc, char **argv)
         answerer.enqueue(QString());
     answerer.beforeAnswer = [&](QWidget *) {
         // One line per alert, line breaks escaped.
-        std::printf("ALERT %s\n", QString(answerer.seen().constLast()).replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
+        std::printf(
+            "ALERT %s\n",
+            QString(answerer.seen().constLast()).replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
         std::fflush(stdout);
     };
 

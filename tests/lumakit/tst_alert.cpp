@@ -81,15 +81,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("press");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("shownButtons");
-        QTest::newRow("first") << "Quit now?" << "Unsaved work" << QStringList{"Quit", "Continue"} << "Quit" << 1000
+        QTest::newRow("first") << "Quit now?"
+                               << "Unsaved work" << QStringList{"Quit", "Continue"} << "Quit" << 1000
                                << "Continue,Quit";
-        QTest::newRow("second") << "Quit now?" << "Unsaved work" << QStringList{"Quit", "Continue"} << "Continue"
-                                << 1001 << "Continue,Quit";
-        QTest::newRow("third") << "Replace?" << "It exists" << QStringList{"Replace", "Cancel", "Keep Both"}
-                               << "Keep Both" << 1002 << "Cancel,Keep Both,Replace";
-        QTest::newRow("no buttons") << "Note" << "Just so" << QStringList{} << "OK" << 1000 << "OK";
-        QTest::newRow("absent middle") << "Two" << "Gap" << QStringList{"Yes", QString(), "Other"} << "Other"
-                                       << 1001 << "Other,Yes";
+        QTest::newRow("second") << "Quit now?"
+                                << "Unsaved work" << QStringList{"Quit", "Continue"} << "Continue" << 1001
+                                << "Continue,Quit";
+        QTest::newRow("third") << "Replace?"
+                               << "It exists" << QStringList{"Replace", "Cancel", "Keep Both"} << "Keep Both" << 1002
+                               << "Cancel,Keep Both,Replace";
+        QTest::newRow("no buttons") << "Note"
+                                    << "Just so" << QStringList{} << "OK" << 1000 << "OK";
+        QTest::newRow("absent middle") << "Two"
+                                       << "Gap" << QStringList{"Yes", QString(), "Other"} << "Other" << 1001
+                                       << "Other,Yes";
     }
 
     void alertAnswersByButton()
@@ -207,8 +212,9 @@ private Q_SLOTS:
         alert_apptitled(QStringLiteral("First line\nSecond line\r\nThird\u2028fourth"), QStringLiteral("OK"));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen().first().endsWith(QStringLiteral("First line\nSecond line\r\nThird\u2028fourth")));
-        QCOMPARE(log.lines().value(0), QStringLiteral("Alert: %1 - First lineSecond lineThirdfourth")
-                                           .arg(QCoreApplication::applicationName()));
+        QCOMPARE(
+            log.lines().value(0),
+            QStringLiteral("Alert: %1 - First lineSecond lineThirdfourth").arg(QCoreApplication::applicationName()));
     }
 
     void attachedKeyEquivalentsPressTheirButtons_data()
@@ -282,8 +288,8 @@ private Q_SLOTS:
         };
         const LogRingMark log;
         QCOMPARE(alert_dontwarnagain_prefs(key, QStringLiteral("Delete all?"), QStringLiteral("This cannot be undone"),
-                                            QStringLiteral("Delete"), QStringLiteral("Cancel"),
-                                            QStringLiteral("Do not ask again")),
+                                           QStringLiteral("Delete"), QStringLiteral("Cancel"),
+                                           QStringLiteral("Do not ask again")),
                  answer);
         QCOMPARE(defaultInt(key), storedAfter);
         if (answer == -1) {
@@ -336,8 +342,9 @@ private Q_SLOTS:
         };
         const LogRingMark log;
         for (int i = 0; i < 3; ++i)
-            alert_dontwarnagain_ever(QStringLiteral("helperInfo"), QStringLiteral("Helper"), QStringLiteral("Runs at login"),
-                                     QStringLiteral("OK"), QStringLiteral("Don't show again"));
+            alert_dontwarnagain_ever(QStringLiteral("helperInfo"), QStringLiteral("Helper"),
+                                     QStringLiteral("Runs at login"), QStringLiteral("OK"),
+                                     QStringLiteral("Don't show again"));
         QCOMPARE(shown, 2); // not ticked the first time, so asked once more
         QCOMPARE(defaultInt(key), qint64(1));
         QCOMPARE(log.lines(), (QStringList{QStringLiteral("Alert Dontwarnagainever: Helper - Runs at login"),
@@ -488,9 +495,9 @@ private Q_SLOTS:
         QCOMPARE(shown, initial);
         QVERIFY(editable);
         QCOMPARE(text, initial + QStringLiteral("added"));
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("Alert Inputtext: Notes:"),
-                                           QStringLiteral("Alert Inputtext: finished 1000 %1")
-                                               .arg(strippedOfNewlines(text))}));
+        QCOMPARE(log.lines(),
+                 (QStringList{QStringLiteral("Alert Inputtext: Notes:"),
+                              QStringLiteral("Alert Inputtext: finished 1000 %1").arg(strippedOfNewlines(text))}));
     }
 
     void outputtextShowsReadOnlyText()
@@ -550,7 +557,8 @@ private Q_SLOTS:
         const QString tail = QString(70, QLatin1Char('t'));
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("short") << "Short" << "Short";
+        QTest::newRow("short") << "Short"
+                               << "Short";
         QTest::newRow("150 stays") << QString(150, QLatin1Char('x')) << QString(150, QLatin1Char('x'));
         QTest::newRow("200 shortened") << head + QString(60, QLatin1Char('m')) + tail << head + " […] " + tail;
         // 70 units would split a surrogate pair at either end: the pair is left out whole.
@@ -608,10 +616,11 @@ private Q_SLOTS:
         };
         const LogRingMark log;
         int index = -1;
-        QCOMPARE(alert_selection_matrix(QStringLiteral("Restore to"),
-                                        {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Home")},
-                                        {QStringLiteral("Restore"), QStringLiteral("Cancel")}, index),
-                 1000);
+        QCOMPARE(
+            alert_selection_matrix(QStringLiteral("Restore to"),
+                                   {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Home")},
+                                   {QStringLiteral("Restore"), QStringLiteral("Cancel")}, index),
+            1000);
         QVERIFY(firstChecked);
         QCOMPARE(index, expected);
         QCOMPARE(log.lines(), (QStringList{QStringLiteral("Alert Selectionmatrix: Restore to"),
@@ -653,12 +662,15 @@ private Q_SLOTS:
         int state = 1;
         QString text = QStringLiteral("as shown");
         {
-            AlertAnswersForTesting answers({{QStringLiteral("Delete"), true}, {}, {QString(), std::nullopt, QStringLiteral("typed")}});
+            AlertAnswersForTesting answers(
+                {{QStringLiteral("Delete"), true}, {}, {QString(), std::nullopt, QStringLiteral("typed")}});
             answers.enqueue("Second");
-            QCOMPARE(alert_destructive(QStringLiteral("Delete All?"), QStringLiteral("All of them."), QStringLiteral("Delete"),
-                                       QStringLiteral("Cancel"), key, QStringLiteral("Do not ask again")),
+            QCOMPARE(alert_destructive(QStringLiteral("Delete All?"), QStringLiteral("All of them."),
+                                       QStringLiteral("Delete"), QStringLiteral("Cancel"), key,
+                                       QStringLiteral("Do not ask again")),
                      int(AlertFirstButton));
-            QCOMPARE(alert_checkbox(QStringLiteral("Keep?"), QString(), {QStringLiteral("OK")}, QStringLiteral("Box"), state),
+            QCOMPARE(alert_checkbox(QStringLiteral("Keep?"), QString(), {QStringLiteral("OK")}, QStringLiteral("Box"),
+                                    state),
                      int(AlertFirstButton));
             QCOMPARE(alert_inputtext(QStringLiteral("Notes?"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, text),
                      int(AlertFirstButton));
@@ -727,7 +739,8 @@ private Q_SLOTS:
         auto *button = window->findChild<QPushButton *>();
         QCOMPARE(button->geometry(), QRect(315, window->height() - 42, 90, 30));
         QVERIFY(view->geometry().bottom() < button->geometry().top());
-        QCOMPARE(log.lines().constLast(), QStringLiteral("Alert: nonmodal  Status - %1").arg(strippedOfNewlines(message)));
+        QCOMPARE(log.lines().constLast(),
+                 QStringLiteral("Alert: nonmodal  Status - %1").arg(strippedOfNewlines(message)));
     }
 
     void nonModalButtonClosesThenCompletes()
@@ -789,8 +802,8 @@ private Q_SLOTS:
         bool openDuringCompletion = false;
         QPointer<FakeAlertWindow> window;
         const LogRingMark log;
-        alert_nonmodal_checkbox(QStringLiteral("Login"), QString(), QStringLiteral("OK"), QStringLiteral("Open at login"),
-                                initial, [&](qint32 state) {
+        alert_nonmodal_checkbox(QStringLiteral("Login"), QString(), QStringLiteral("OK"),
+                                QStringLiteral("Open at login"), initial, [&](qint32 state) {
                                     states << state;
                                     openDuringCompletion = window && window->isVisible();
                                 });
@@ -810,7 +823,8 @@ private Q_SLOTS:
 
     void nonModalFromBackgroundThreadAppearsOnMain()
     {
-        std::thread caller([] { alert_nonmodal(QStringLiteral("Later"), QStringLiteral("From a worker"), QStringLiteral("OK")); });
+        std::thread caller(
+            [] { alert_nonmodal(QStringLiteral("Later"), QStringLiteral("From a worker"), QStringLiteral("OK")); });
         caller.join();
         QTRY_COMPARE_WITH_TIMEOUT(alertWindows().size(), 1, 5000);
         QCOMPARE(alertWindows().first()->thread(), qApp->thread());

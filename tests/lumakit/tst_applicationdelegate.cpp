@@ -46,7 +46,8 @@ class TestApplicationDelegate : public QObject
     static void count(RatingDelegate &delegate, int times, bool allowNow = true, bool forceNow = false)
     {
         for (int i = 0; i < times; ++i)
-            delegate.increaseUsagesBy(1, 10, 20, "You've now used [APPNAME] [USAGES_ASKREVIEW] times.", allowNow, forceNow);
+            delegate.increaseUsagesBy(1, 10, 20, "You've now used [APPNAME] [USAGES_ASKREVIEW] times.", allowNow,
+                                      forceNow);
     }
 
 private Q_SLOTS:
@@ -189,9 +190,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alternative");
         QTest::addColumn<bool>("storeEnabled");
         QTest::addColumn<QString>("storeTitle");
-        QTest::newRow("store page") << "https://store.example/a" << "" << true << "    Rate in the store";
-        QTest::newRow("review site") << "" << "https://alt.example/a" << true << "    Rate on AlternativeTo";
-        QTest::newRow("neither") << "" << "" << false << "    Rate in the store";
+        QTest::newRow("store page") << "https://store.example/a"
+                                    << "" << true << "    Rate in the store";
+        QTest::newRow("review site") << ""
+                                     << "https://alt.example/a" << true << "    Rate on AlternativeTo";
+        QTest::newRow("neither") << ""
+                                 << "" << false << "    Rate in the store";
     }
 
     void happyPageFallsBackOrDisables()
@@ -211,7 +215,10 @@ private Q_SLOTS:
         QVERIFY(!window.ratepatchwellButton->isEnabled());
 
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) { opened << url; return true; });
+        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         if (storeEnabled)
             window.rateappstoreButton->click();
         Workspace::sharedWorkspace()->setOpener({});
@@ -223,7 +230,10 @@ private Q_SLOTS:
         InfoValuesForTesting info;
         info.set(kFeedbackEmailKey, "help@example.org");
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) { opened << url; return true; });
+        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         KTRatingWindowController window;
         window.problemButton->click();
         QCOMPARE(window.currentPage(), 2);

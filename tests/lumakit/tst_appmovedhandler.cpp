@@ -166,8 +166,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(m_sink.asked, QStringList{kMoved.arg(m_name)});
-        QCOMPARE(m_started, QStringList{LoginItemManager::launchHelperPath("/media/renamed" + tree.mid(top.size()))
-                                        + " " + QString::number(::getpid())});
+        QCOMPARE(m_started, QStringList{LoginItemManager::launchHelperPath("/media/renamed" + tree.mid(top.size())) +
+                                        " " + QString::number(::getpid())});
     }
 
     // The launch-at-login restart goes the same way, without asking.

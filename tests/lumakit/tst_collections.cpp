@@ -101,7 +101,8 @@ private Q_SLOTS:
     void callbacks()
     {
         const QList<int> list{1, 2, 3};
-        const auto halves = mapped(list, [](int n) { return n % 2 ? std::optional<int>() : std::optional<int>(n / 2); });
+        const auto halves =
+            mapped(list, [](int n) { return n % 2 ? std::optional<int>() : std::optional<int>(n / 2); });
         QCOMPARE(halves, QList<int>{1});
         QCOMPARE(mapped(QVariantList{1, 2}, [](const QVariant &v) { return v.toInt() == 1 ? QVariant() : v; }),
                  QList<QVariant>{2});

@@ -150,8 +150,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("shrinks");
         QTest::newRow("fits already") << "short" << 400 << false;
-        QTest::newRow("too long") << "a rather long text that cannot fit a narrow field at all" << 160
-                                  << true;
+        QTest::newRow("too long") << "a rather long text that cannot fit a narrow field at all" << 160 << true;
         QTest::newRow("empty text") << "" << 40 << false;
     }
 
@@ -215,8 +214,7 @@ private Q_SLOTS:
         QCOMPARE(resizedImage(QPixmap::fromImage(image), QSize(8, 8)).size(), QSize(8, 8));
 
         const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-        QCOMPARE(resizedImageAccountingForScaleFactor(image, QSize(40, 40)).size(),
-                 (QSizeF(40, 40) / ratio).toSize());
+        QCOMPARE(resizedImageAccountingForScaleFactor(image, QSize(40, 40)).size(), (QSizeF(40, 40) / ratio).toSize());
     }
 
     void resizingAnInvalidImageLogs()

@@ -132,7 +132,7 @@ private Q_SLOTS:
     void delaysAreSinglePrecisionNanoseconds_data()
     {
         QTest::addColumn<float>("seconds");
-        QTest::addColumn<qint64>("nanoseconds"); // -1: never
+        QTest::addColumn<qint64>("nanoseconds");             // -1: never
         QTest::newRow("tenth") << 0.1f << qint64(100000000); // in double arithmetic: 100000001
         QTest::newRow("one and a half") << 1.5f << qint64(1500000000);
         QTest::newRow("a thousand million") << 1e9f << qint64(999999984306749440); // the float product
@@ -156,10 +156,12 @@ private Q_SLOTS:
         timer.start();
         qint64 ranAfter = -1;
         bool onMain = false;
-        dispatch_after_main([&] {
-            ranAfter = timer.elapsed();
-            onMain = QThread::currentThread() == qApp->thread();
-        }, 0.15f);
+        dispatch_after_main(
+            [&] {
+                ranAfter = timer.elapsed();
+                onMain = QThread::currentThread() == qApp->thread();
+            },
+            0.15f);
         QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
         QVERIFY2(ranAfter >= 149, qPrintable(QString::number(ranAfter)));
         QVERIFY(onMain);
@@ -208,12 +210,12 @@ private Q_SLOTS:
 
     void asyncToSyncDeliversFromAnotherThread()
     {
-        const QVariant result = dispatch_async_to_sync([] {
-            dispatch_async_back([] { dispatch_async_to_sync_resulthandler(42); });
-        });
+        const QVariant result =
+            dispatch_async_to_sync([] { dispatch_async_back([] { dispatch_async_to_sync_resulthandler(42); }); });
         QCOMPARE(result.toInt(), 42);
         // A result handed over before the task returns is not lost.
-        QCOMPARE(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("now"); }).toString(), QString("now"));
+        QCOMPARE(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("now"); }).toString(),
+                 QString("now"));
     }
 
     void asyncToSyncKeepsTheFirstResult()
@@ -249,9 +251,8 @@ private Q_SLOTS:
             }));
         });
         QTRY_VERIFY_WITH_TIMEOUT(firstStarted.load(), 5000);
-        dispatch_async_back([&] {
-            record(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("second"); }));
-        });
+        dispatch_async_back(
+            [&] { record(dispatch_async_to_sync([] { dispatch_async_to_sync_resulthandler("second"); })); });
         // Each caller got its own result (the order of recording is free).
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {

@@ -106,8 +106,16 @@ private Q_SLOTS:
         std::function<void()> arm = [&] {
             if (current)
                 current->deleteLater();
-            current = new KTCorrectTimer(KTCorrectTimer::now().addMSecs(runs == 0 ? 0 : 3'600'000),
-                                         [&] { ++runs; arm(); }, [&] { ++runs; arm(); });
+            current = new KTCorrectTimer(
+                KTCorrectTimer::now().addMSecs(runs == 0 ? 0 : 3'600'000),
+                [&] {
+                    ++runs;
+                    arm();
+                },
+                [&] {
+                    ++runs;
+                    arm();
+                });
         };
         arm();
         QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 10000);
@@ -122,8 +130,8 @@ private Q_SLOTS:
     {
         Runs runs;
         auto timer = makeTimer(3'600'000, runs);
-        std::unique_ptr<QThread> poster(QThread::create(
-            [] { NotificationCenter::workspaceCenter()->post(NSWorkspaceWillSleepNotification); }));
+        std::unique_ptr<QThread> poster(
+            QThread::create([] { NotificationCenter::workspaceCenter()->post(NSWorkspaceWillSleepNotification); }));
         poster->start();
         QVERIFY(poster->wait(10000));
         QTRY_COMPARE_WITH_TIMEOUT(timer->i5.load(), 1, 10000);
@@ -138,7 +146,8 @@ private Q_SLOTS:
         auto timer = makeTimer(3'600'000, runs);
         m_sleep->sleepFor(0);
         static const QRegularExpression shape(
-            QStringLiteral("^1 2 0 0 1 1 0 0 0 1 - 0x[0-9a-f]*[1-9a-f][0-9a-f]* 0x[0-9a-f]*[1-9a-f][0-9a-f]* 0x[0-9a-f]*[1-9a-f][0-9a-f]*$"));
+            QStringLiteral("^1 2 0 0 1 1 0 0 0 1 - 0x[0-9a-f]*[1-9a-f][0-9a-f]* 0x[0-9a-f]*[1-9a-f][0-9a-f]* "
+                           "0x[0-9a-f]*[1-9a-f][0-9a-f]*$"));
         QVERIFY2(shape.match(timer->info()).hasMatch(), qPrintable(timer->info()));
         timer->invalidate();
         QVERIFY2(timer->info().startsWith("1 2 1 0 1 1 0 0 0 1 - "), qPrintable(timer->info()));

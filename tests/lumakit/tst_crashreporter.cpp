@@ -48,8 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("contents");
         QTest::addColumn<bool>("signalled");
-        QTest::newRow("segmentation fault") << "segv" << QStringList{"SIGSEGV", "lumakit_crash_child(crashInNamedFunction+"} << true;
-        QTest::newRow("uncaught exception") << "throw" << QStringList{"uncaught exception: the disk went away"} << false;
+        QTest::newRow("segmentation fault")
+            << "segv" << QStringList{"SIGSEGV", "lumakit_crash_child(crashInNamedFunction+"} << true;
+        QTest::newRow("uncaught exception")
+            << "throw" << QStringList{"uncaught exception: the disk went away"} << false;
     }
 
     void writerLeavesAReportNamingTheCrash()
@@ -67,7 +69,11 @@ private Q_SLOTS:
         QFile report(folder() + "/" + written.first());
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(report.readAll());
-        for (const QString &expected : contents + QStringList{"Crashed Thread:", QString("Version:               %1 (%2)").arg(lw->appVersionString()).arg(lw->appBuildNumber())})
+        for (const QString &expected :
+             contents +
+                 QStringList{
+                     "Crashed Thread:",
+                     QString("Version:               %1 (%2)").arg(lw->appVersionString()).arg(lw->appBuildNumber())})
             QVERIFY2(text.contains(expected), qPrintable(expected + " in:\n" + text));
         // What the writer leaves passes the start-up check's own filters.
         QVERIFY(CrashReports::reportText(text, std::nullopt, std::nullopt));
@@ -80,15 +86,19 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QStringList>>("excluded");
         QTest::addColumn<QString>("text");
         const std::optional<QStringList> none;
-        QTest::newRow("last section, marks replaced") << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
-        QTest::newRow("required found") << kReport << std::optional<QStringList>({"nothing", "AppDele"}) << none << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
-        QTest::newRow("required missing") << kReport << std::optional<QStringList>(QStringList{"nothing"}) << none << QString();
+        QTest::newRow("last section, marks replaced")
+            << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+        QTest::newRow("required found") << kReport << std::optional<QStringList>({"nothing", "AppDele"}) << none
+                                        << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+        QTest::newRow("required missing")
+            << kReport << std::optional<QStringList>(QStringList{"nothing"}) << none << QString();
         QTest::newRow("empty requirement") << kReport << std::optional<QStringList>(QStringList()) << none << QString();
         QTest::newRow("excluded") << kReport << none << std::optional<QStringList>(QStringList{"frame"}) << QString();
         QTest::newRow("no crashed thread") << "Thread 0\n" << none << none << QString();
         QTest::newRow("graphics log") << "Crashed Thread gpusGenerateCrashLog" << none << none << QString();
-        QTest::newRow("spurious") << "Crashed Thread KERN_MEMORY_ERROR EXC_CORPSE_NOTIFY Bus error: 10 Namespace SIGNAL, Code 0xa exc handler"
-                                  << none << none << QString();
+        QTest::newRow("spurious")
+            << "Crashed Thread KERN_MEMORY_ERROR EXC_CORPSE_NOTIFY Bus error: 10 Namespace SIGNAL, Code 0xa exc handler"
+            << none << none << QString();
     }
 
     void filtersReports()
@@ -108,9 +118,12 @@ private Q_SLOTS:
         for (const QString &path : {folder() + "/App_user.crash", system.filePath("App_system.crash"),
                                     folder() + "/App_older.crash", folder() + "/Other.crash"}) {
             QVERIFY(writeFile(path, "x"));
-            QVERIFY(setModified(path, path.contains("older") ? whole.addSecs(-50) : path.contains("Other") ? whole.addSecs(50) : whole));
+            QVERIFY(setModified(path, path.contains("older")   ? whole.addSecs(-50)
+                                      : path.contains("Other") ? whole.addSecs(50)
+                                                               : whole));
         }
-        const std::optional<CrashReports::Candidate> newest = CrashReports::newestReport({folder(), system.path()}, "App");
+        const std::optional<CrashReports::Candidate> newest =
+            CrashReports::newestReport({folder(), system.path()}, "App");
         QVERIFY(newest);
         QCOMPARE(newest->path, folder() + "/App_user.crash");
     }
@@ -121,10 +134,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("neverKey");
         QTest::addColumn<int>("mails");
-        QTest::newRow("Cancel") << "Cancel" << "crashes@example.org" << 0 << 0;
-        QTest::newRow("Never") << "Never" << "crashes@example.org" << 1 << 0;
-        QTest::newRow("Send") << "Send" << "crashes@example.org" << 0 << 1;
-        QTest::newRow("Send, no address") << "Send" << "" << 0 << 0;
+        QTest::newRow("Cancel") << "Cancel"
+                                << "crashes@example.org" << 0 << 0;
+        QTest::newRow("Never") << "Never"
+                               << "crashes@example.org" << 1 << 0;
+        QTest::newRow("Send") << "Send"
+                              << "crashes@example.org" << 0 << 1;
+        QTest::newRow("Send, no address") << "Send"
+                                          << "" << 0 << 0;
     }
 
     void offersNewReportsOnce()
@@ -136,14 +153,18 @@ private Q_SLOTS:
         const QString path = folder() + "/" + lw->appName() + "_x.crash";
         QVERIFY(writeFile(path, kReport.toUtf8()));
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) { opened << url; return true; });
+        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         {
             AlertAnswersForTesting answers({answer});
             CheckAndReportCrashes(destination, std::nullopt, std::nullopt);
             QCOMPARE(answers.asked().size(), 1);
             QCOMPARE(answers.asked().first().title, lw->appName() + " Crash Report");
             QCOMPARE(answers.asked().first().buttons, QStringList({"Send", "Never", "Cancel"}));
-            QVERIFY(answers.asked().first().message.startsWith(QString("It seems like %1 has crashed recently.").arg(lw->appName())));
+            QVERIFY(answers.asked().first().message.startsWith(
+                QString("It seems like %1 has crashed recently.").arg(lw->appName())));
         }
         Workspace::sharedWorkspace()->setOpener({});
         QCOMPARE(defaultInt("Lumakit_nevercheckcrashes"), neverKey);
@@ -152,8 +173,11 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), mails);
         if (mails) {
             const QString link = QUrl::fromPercentEncoding(opened.first().toString(QUrl::FullyEncoded).toUtf8());
-            QVERIFY2(link.startsWith(QString("mailto:crashes@example.org?subject=%1 v%2 (%3) Crash Report&body=Unfortunately %1 has crashed!")
-                                         .arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber())), qPrintable(link.left(200)));
+            QVERIFY2(link.startsWith(QString("mailto:crashes@example.org?subject=%1 v%2 (%3) Crash "
+                                             "Report&body=Unfortunately %1 has crashed!")
+                                         .arg(lw->appName(), lw->appVersionString())
+                                         .arg(lw->appBuildNumber())),
+                     qPrintable(link.left(200)));
             QVERIFY(link.contains("frame AppDelegate ß co¿"));
         }
 

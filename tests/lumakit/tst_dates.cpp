@@ -79,30 +79,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");
         const QDateTime d = utc(2021, 3, 7, 9, 5, 2, 250);
-        QTest::newRow("backup name") << d << QByteArray("UTC") << "yyyy-MM-dd_HH.mm.ss" << "2021-03-07_09.05.02";
-        QTest::newRow("log stamp") << utc(2021, 5, 1) << QByteArray("UTC") << "MMM dd" << "May 01";
+        QTest::newRow("backup name") << d << QByteArray("UTC") << "yyyy-MM-dd_HH.mm.ss"
+                                     << "2021-03-07_09.05.02";
+        QTest::newRow("log stamp") << utc(2021, 5, 1) << QByteArray("UTC") << "MMM dd"
+                                   << "May 01";
         QTest::newRow("rfc 822") << d << QByteArray("Europe/Berlin") << "EEE, dd MMM yyyy HH:mm:ss Z"
                                  << "Sun, 07 Mar 2021 10:05:02 +0100";
-        QTest::newRow("long names") << d << QByteArray("UTC") << "EEEE d MMMM yy" << "Sunday 7 March 21";
-        QTest::newRow("narrow and short") << d << QByteArray("UTC") << "MMMMM EEEEE EEEEEE" << "M S Su";
-        QTest::newRow("12-hour morning") << d << QByteArray("UTC") << "h:mm a" << "9:05 AM";
-        QTest::newRow("12-hour evening") << utc(2021, 3, 7, 21, 5) << QByteArray("UTC") << "hh:mm a" << "09:05 PM";
+        QTest::newRow("long names") << d << QByteArray("UTC") << "EEEE d MMMM yy"
+                                    << "Sunday 7 March 21";
+        QTest::newRow("narrow and short") << d << QByteArray("UTC") << "MMMMM EEEEE EEEEEE"
+                                          << "M S Su";
+        QTest::newRow("12-hour morning") << d << QByteArray("UTC") << "h:mm a"
+                                         << "9:05 AM";
+        QTest::newRow("12-hour evening") << utc(2021, 3, 7, 21, 5) << QByteArray("UTC") << "hh:mm a"
+                                         << "09:05 PM";
         QTest::newRow("hour fields at 00:30") << utc(2021, 3, 7, 0, 30) << QByteArray("UTC") << "h K H k"
                                               << "12 0 0 24";
         QTest::newRow("fractions truncate") << utc(2021, 3, 7, 9, 5, 2, 999) << QByteArray("UTC") << "ss.S ss.SSS SSSS"
                                             << "02.9 02.999 9990";
-        QTest::newRow("quotes") << d << QByteArray("UTC") << "h 'o''clock' '' 'yyyy'" << "9 o'clock ' yyyy";
+        QTest::newRow("quotes") << d << QByteArray("UTC") << "h 'o''clock' '' 'yyyy'"
+                                << "9 o'clock ' yyyy";
         QTest::newRow("iso with offset") << d << QByteArray("Europe/Berlin") << "yyyy-MM-dd'T'HH:mm:ssXXX"
                                          << "2021-03-07T10:05:02+01:00";
-        QTest::newRow("iso utc") << d << QByteArray("UTC") << "XXX|xxx|X|ZZZZZ" << "Z|+00:00|Z|Z";
-        QTest::newRow("gmt forms") << d << QByteArray("Asia/Kolkata") << "ZZZZ|O|xx" << "GMT+05:30|GMT+5:30|+0530";
-        QTest::newRow("day of year, quarter") << d << QByteArray("UTC") << "D Q QQQ QQQQ" << "66 1 Q1 1st quarter";
-        QTest::newRow("week of next year") << utc(2020, 12, 31, 12) << QByteArray("UTC") << "Y-ww" << "2021-01";
-        QTest::newRow("week of year") << d << QByteArray("UTC") << "w W F e" << "11 2 1 1";
+        QTest::newRow("iso utc") << d << QByteArray("UTC") << "XXX|xxx|X|ZZZZZ"
+                                 << "Z|+00:00|Z|Z";
+        QTest::newRow("gmt forms") << d << QByteArray("Asia/Kolkata") << "ZZZZ|O|xx"
+                                   << "GMT+05:30|GMT+5:30|+0530";
+        QTest::newRow("day of year, quarter") << d << QByteArray("UTC") << "D Q QQQ QQQQ"
+                                              << "66 1 Q1 1st quarter";
+        QTest::newRow("week of next year") << utc(2020, 12, 31, 12) << QByteArray("UTC") << "Y-ww"
+                                           << "2021-01";
+        QTest::newRow("week of year") << d << QByteArray("UTC") << "w W F e"
+                                      << "11 2 1 1";
         QTest::newRow("era") << QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC) << QByteArray("UTC") << "y G"
                              << "44 BC";
-        QTest::newRow("unknown letters stay") << d << QByteArray("UTC") << "yyyy/MM/dd (J)" << "2021/03/07 (J)";
-        QTest::newRow("empty pattern") << d << QByteArray("UTC") << "" << "";
+        QTest::newRow("unknown letters stay") << d << QByteArray("UTC") << "yyyy/MM/dd (J)"
+                                              << "2021/03/07 (J)";
+        QTest::newRow("empty pattern") << d << QByteArray("UTC") << ""
+                                       << "";
         QTest::newRow("no date") << QDateTime() << QByteArray("UTC") << "yyyy" << QString();
     }
 
@@ -174,45 +188,73 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("expected");
         const QString posix = "en_US_POSIX";
-        QTest::newRow("date") << "2021-03-07" << "yyyy-MM-dd" << posix << local(2021, 3, 7);
-        QTest::newRow("month 13") << "2023-13-01" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("month 0") << "2023-00-01" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("29 Feb, no leap year") << "2023-02-29" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("29 Feb, leap year") << "2024-02-29" << "yyyy-MM-dd" << posix << local(2024, 2, 29);
-        QTest::newRow("trailing garbage") << "2021-03-07x" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("trailing blank") << "2021-03-07 " << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("leading blank") << " 2021-03-07" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("truncated") << "2021-03-" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("wrong separator") << "2021/03/07" << "yyyy-MM-dd" << posix << QDateTime();
-        QTest::newRow("single digits") << "2021-3-7" << "yyyy-MM-dd" << posix << local(2021, 3, 7);
-        QTest::newRow("abutting fields") << "20210307" << "yyyyMMdd" << posix << local(2021, 3, 7);
-        QTest::newRow("abutting, too short") << "2021037" << "yyyyMMdd" << posix << QDateTime();
-        QTest::newRow("crash-log limit") << "2007 01 01" << "yyyy dd MM" << posix << local(2007, 1, 1);
-        QTest::newRow("backup name") << "2021-03-07_09.05.02" << "yyyy-MM-dd_HH.mm.ss" << posix
-                                     << local(2021, 3, 7, 9, 5, 2);
-        QTest::newRow("names and pm") << "07 Mar 2021 9:05 PM" << "dd MMM yyyy h:mm a" << posix
-                                      << local(2021, 3, 7, 21, 5);
-        QTest::newRow("names in any case") << "07 MARCH 2021 12:00 am" << "dd MMMM yyyy hh:mm a" << posix
-                                           << local(2021, 3, 7, 0, 0);
-        QTest::newRow("unknown month") << "07 Mrz 2021" << "dd MMM yyyy" << posix << QDateTime();
-        QTest::newRow("13 o'clock in 12-hour form") << "13:05 PM" << "h:mm a" << posix << QDateTime();
-        QTest::newRow("hour 24") << "24:00" << "HH:mm" << posix << QDateTime();
-        QTest::newRow("hour 24 in k") << "24:00" << "kk:mm" << posix << local(1970, 1, 1);
-        QTest::newRow("minute 60") << "10:60" << "HH:mm" << posix << QDateTime();
-        QTest::newRow("fraction") << "12:34:56.789" << "HH:mm:ss.SSS" << posix << local(1970, 1, 1, 12, 34, 56, 789);
-        QTest::newRow("two-digit year") << "21/03/07" << "yy/MM/dd" << posix << local(2021, 3, 7);
-        QTest::newRow("two-digit year needs two digits") << "2021/03/07" << "yy/MM/dd" << posix << QDateTime();
-        QTest::newRow("offset in text") << "2021-03-07T09:05:02+01:00" << "yyyy-MM-dd'T'HH:mm:ssXXX" << posix
-                                        << utc(2021, 3, 7, 8, 5, 2);
-        QTest::newRow("quoted literal") << "5 o'clock" << "H 'o''clock'" << posix << local(1970, 1, 1, 5);
-        QTest::newRow("weekday read, not checked") << "Fri, 07 Mar 2021" << "EEE, dd MMM yyyy" << posix
-                                                   << local(2021, 3, 7);
-        QTest::newRow("week fields cannot be parsed") << "2021-10" << "YYYY-ww" << posix << QDateTime();
-        QTest::newRow("german names") << "Sonntag, 7. März 2021" << "EEEE, d. MMMM yyyy" << "de_DE"
-                                      << local(2021, 3, 7);
-        QTest::newRow("german name in the fixed locale") << "7. März 2021" << "d. MMMM yyyy" << posix << QDateTime();
-        QTest::newRow("empty text") << "" << "yyyy" << posix << QDateTime();
-        QTest::newRow("empty pattern") << "2021" << "" << posix << QDateTime();
+        QTest::newRow("date") << "2021-03-07"
+                              << "yyyy-MM-dd" << posix << local(2021, 3, 7);
+        QTest::newRow("month 13") << "2023-13-01"
+                                  << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("month 0") << "2023-00-01"
+                                 << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("29 Feb, no leap year") << "2023-02-29"
+                                              << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("29 Feb, leap year") << "2024-02-29"
+                                           << "yyyy-MM-dd" << posix << local(2024, 2, 29);
+        QTest::newRow("trailing garbage") << "2021-03-07x"
+                                          << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("trailing blank") << "2021-03-07 "
+                                        << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("leading blank") << " 2021-03-07"
+                                       << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("truncated") << "2021-03-"
+                                   << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("wrong separator") << "2021/03/07"
+                                         << "yyyy-MM-dd" << posix << QDateTime();
+        QTest::newRow("single digits") << "2021-3-7"
+                                       << "yyyy-MM-dd" << posix << local(2021, 3, 7);
+        QTest::newRow("abutting fields") << "20210307"
+                                         << "yyyyMMdd" << posix << local(2021, 3, 7);
+        QTest::newRow("abutting, too short") << "2021037"
+                                             << "yyyyMMdd" << posix << QDateTime();
+        QTest::newRow("crash-log limit") << "2007 01 01"
+                                         << "yyyy dd MM" << posix << local(2007, 1, 1);
+        QTest::newRow("backup name") << "2021-03-07_09.05.02"
+                                     << "yyyy-MM-dd_HH.mm.ss" << posix << local(2021, 3, 7, 9, 5, 2);
+        QTest::newRow("names and pm") << "07 Mar 2021 9:05 PM"
+                                      << "dd MMM yyyy h:mm a" << posix << local(2021, 3, 7, 21, 5);
+        QTest::newRow("names in any case") << "07 MARCH 2021 12:00 am"
+                                           << "dd MMMM yyyy hh:mm a" << posix << local(2021, 3, 7, 0, 0);
+        QTest::newRow("unknown month") << "07 Mrz 2021"
+                                       << "dd MMM yyyy" << posix << QDateTime();
+        QTest::newRow("13 o'clock in 12-hour form") << "13:05 PM"
+                                                    << "h:mm a" << posix << QDateTime();
+        QTest::newRow("hour 24") << "24:00"
+                                 << "HH:mm" << posix << QDateTime();
+        QTest::newRow("hour 24 in k") << "24:00"
+                                      << "kk:mm" << posix << local(1970, 1, 1);
+        QTest::newRow("minute 60") << "10:60"
+                                   << "HH:mm" << posix << QDateTime();
+        QTest::newRow("fraction") << "12:34:56.789"
+                                  << "HH:mm:ss.SSS" << posix << local(1970, 1, 1, 12, 34, 56, 789);
+        QTest::newRow("two-digit year") << "21/03/07"
+                                        << "yy/MM/dd" << posix << local(2021, 3, 7);
+        QTest::newRow("two-digit year needs two digits") << "2021/03/07"
+                                                         << "yy/MM/dd" << posix << QDateTime();
+        QTest::newRow("offset in text") << "2021-03-07T09:05:02+01:00"
+                                        << "yyyy-MM-dd'T'HH:mm:ssXXX" << posix << utc(2021, 3, 7, 8, 5, 2);
+        QTest::newRow("quoted literal") << "5 o'clock"
+                                        << "H 'o''clock'" << posix << local(1970, 1, 1, 5);
+        QTest::newRow("weekday read, not checked") << "Fri, 07 Mar 2021"
+                                                   << "EEE, dd MMM yyyy" << posix << local(2021, 3, 7);
+        QTest::newRow("week fields cannot be parsed") << "2021-10"
+                                                      << "YYYY-ww" << posix << QDateTime();
+        QTest::newRow("german names") << "Sonntag, 7. März 2021"
+                                      << "EEEE, d. MMMM yyyy"
+                                      << "de_DE" << local(2021, 3, 7);
+        QTest::newRow("german name in the fixed locale") << "7. März 2021"
+                                                         << "d. MMMM yyyy" << posix << QDateTime();
+        QTest::newRow("empty text") << ""
+                                    << "yyyy" << posix << QDateTime();
+        QTest::newRow("empty pattern") << "2021"
+                                       << "" << posix << QDateTime();
     }
 
     void parsesPatterns()

@@ -9,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fromUcs4(char32_t c)
-{
-    return QString::fromUcs4(&c, 1);
-}
+QString fromUcs4(char32_t c) { return QString::fromUcs4(&c, 1); }
 
 // Whether XML 1.0 can carry every character of the text.
 bool onlyXmlCharacters(const QString &text)
@@ -56,8 +53,7 @@ void TestFileNames::roundTrip_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("ascii") << "Report.pdf"_ba << u"Report.pdf"_s;
-    QTest::newRow("double underscore")
-        << "2021-03-07_09.05.02__a__b.txt"_ba << u"2021-03-07_09.05.02__a__b.txt"_s;
+    QTest::newRow("double underscore") << "2021-03-07_09.05.02__a__b.txt"_ba << u"2021-03-07_09.05.02__a__b.txt"_s;
     QTest::newRow("spaces") << " lead and trail "_ba << u" lead and trail "_s;
     QTest::newRow("newline tab return") << "line\nbreak\tand\rreturn"_ba << u"line\nbreak\tand\rreturn"_s;
     QTest::newRow("accented") << "caf\xC3\xA9"_ba << u"café"_s;
@@ -101,8 +97,7 @@ void TestFileNames::roundTrip()
 void TestFileNames::randomBytesRoundTrip()
 {
     QRandomGenerator random(20240607);
-    const QByteArray alphabet =
-        "aZ_.\n\r\t \x01\x1F\x7F\x80\xBF\xC2\xC3\xA9\xE0\xED\xEF\xF0\xF4\xF5\xFE\xFF"_ba;
+    const QByteArray alphabet = "aZ_.\n\r\t \x01\x1F\x7F\x80\xBF\xC2\xC3\xA9\xE0\xED\xEF\xF0\xF4\xF5\xFE\xFF"_ba;
     QHash<QString, QByteArray> seen;
     for (int round = 0; round < 5000; ++round) {
         QByteArray bytes;
@@ -204,11 +199,16 @@ void TestFileNames::withoutDotComponents_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("shortened");
 
-    QTest::newRow("working folder and dot") << "/home/me/."_ba << "/home/me"_ba;
-    QTest::newRow("dots and doubled slashes") << "//a/./b//./c/"_ba << "/a/b/c"_ba;
-    QTest::newRow("dot dot stays") << "/a/../b"_ba << "/a/../b"_ba;
-    QTest::newRow("names beginning with dots") << "/a/.hidden/..x/.\xff"_ba << "/a/.hidden/..x/.\xff"_ba;
-    QTest::newRow("root") << "/./"_ba << "/"_ba;
+    QTest::newRow("working folder and dot") << "/home/me/."_ba
+                                            << "/home/me"_ba;
+    QTest::newRow("dots and doubled slashes") << "//a/./b//./c/"_ba
+                                              << "/a/b/c"_ba;
+    QTest::newRow("dot dot stays") << "/a/../b"_ba
+                                   << "/a/../b"_ba;
+    QTest::newRow("names beginning with dots") << "/a/.hidden/..x/.\xff"_ba
+                                               << "/a/.hidden/..x/.\xff"_ba;
+    QTest::newRow("root") << "/./"_ba
+                          << "/"_ba;
 }
 
 void TestFileNames::withoutDotComponents()
@@ -238,10 +238,14 @@ void TestFileNames::utf8Prefix_data()
     QTest::newRow("longer than the name") << "abc"_ba << 10 << "abc"_ba;
     QTest::newRow("zero") << "abc"_ba << 0 << ""_ba;
     QTest::newRow("inside a two-byte character") << "a\xC3\xA9"_ba << 2 << "a"_ba;
-    QTest::newRow("after a two-byte character") << "a\xC3\xA9" "b"_ba << 3 << "a\xC3\xA9"_ba;
+    QTest::newRow("after a two-byte character") << "a\xC3\xA9"
+                                                   "b"_ba
+                                                << 3 << "a\xC3\xA9"_ba;
     QTest::newRow("after the 1st byte of an emoji") << "a\xF0\x9F\x98\x80"_ba << 2 << "a"_ba;
     QTest::newRow("after the 3rd byte of an emoji") << "a\xF0\x9F\x98\x80"_ba << 4 << "a"_ba;
-    QTest::newRow("the whole emoji") << "a\xF0\x9F\x98\x80" "b"_ba << 5 << "a\xF0\x9F\x98\x80"_ba;
+    QTest::newRow("the whole emoji") << "a\xF0\x9F\x98\x80"
+                                        "b"_ba
+                                     << 5 << "a\xF0\x9F\x98\x80"_ba;
     // Bytes that form no character are cut where the limit says, not before.
     QTest::newRow("stray continuation bytes") << QByteArray(300, '\x80') << 200 << QByteArray(200, '\x80');
     QTest::newRow("Latin-1 name") << "caf\xE9 cr\xE8me"_ba << 5 << "caf\xE9 "_ba;

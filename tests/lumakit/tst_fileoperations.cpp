@@ -32,10 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray join(const QByteArray &folder, const QByteArray &name)
-{
-    return folder + '/' + name;
-}
+QByteArray join(const QByteArray &folder, const QByteArray &name) { return folder + '/' + name; }
 
 // Opens for reading without touching the access time, so that looking at a tree
 // does not change what a copy of it must keep.
@@ -99,10 +96,7 @@ bool setTimes(const QByteArray &path, qint64 atime, qint64 mtime)
     return utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-qint64 ns(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
+qint64 ns(const struct timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
 // One line per item of a tree, with everything a faithful copy keeps: kind, mode,
 // owner, times, content or link target. Access times are read without changing them.
@@ -165,10 +159,7 @@ QByteArray randomBytes(qsizetype size)
 
 QStringList g_logLines; // the copies that log run on the test's own thread
 
-void captureLog(int level, const QString &message)
-{
-    g_logLines << QString::number(level) + u' ' + message;
-}
+void captureLog(int level, const QString &message) { g_logLines << QString::number(level) + u' ' + message; }
 
 QByteArray makeSocket(const QByteArray &path)
 {
@@ -183,15 +174,9 @@ QByteArray makeSocket(const QByteArray &path)
     return bound ? QByteArray() : QByteArray(strerror(errno));
 }
 
-int openDescriptorCount()
-{
-    return int(entries("/proc/self/fd").size());
-}
+int openDescriptorCount() { return int(entries("/proc/self/fd").size()); }
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
+QString errorText(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
 // Runs work on a thread and waits a bounded time for it. Should it hang on a FIFO,
 // opening the FIFOs for writing releases it so the test can end and report.
@@ -337,8 +322,8 @@ void TestFileOperations::copiesTree()
     QCOMPARE(chmod(join(tree, "sub").constData(), 0711), 0);
     QCOMPARE(chmod(tree.constData(), 0750), 0);
     qint64 time = 1400000000000000001;
-    for (const char *path : {"sub/link-relative", "sub/link-dangling", "sub/link-to-folder", "sub/b.bin",
-                             "sub", "readonly/inner.txt", "readonly", "empty", ".hidden", "a.txt", ""}) {
+    for (const char *path : {"sub/link-relative", "sub/link-dangling", "sub/link-to-folder", "sub/b.bin", "sub",
+                             "readonly/inner.txt", "readonly", "empty", ".hidden", "a.txt", ""}) {
         QVERIFY(setTimes(*path ? join(tree, path) : tree, time + 500, time));
         time += 86400000000123;
     }
@@ -398,8 +383,8 @@ void TestFileOperations::copiesTopLevelLinkAsLink()
     QCOMPARE(entries(m_target), QList<QByteArray>{"copy"});
     QVERIFY(S_ISLNK(lstatOf(join(m_target, "copy")).st_mode));
     QCOMPARE(linkTarget(join(m_target, "copy")), absoluteTarget);
-    QVERIFY(!snapshot(m_target).join('\n').contains(
-        QCryptographicHash::hash(secret, QCryptographicHash::Sha1).toHex()));
+    QVERIFY(
+        !snapshot(m_target).join('\n').contains(QCryptographicHash::hash(secret, QCryptographicHash::Sha1).toHex()));
 }
 
 void TestFileOperations::recreatesSpecialFilesWithoutOpening()
@@ -453,9 +438,7 @@ void TestFileOperations::skipsNodesItMayNotMake()
     QCOMPARE(makeSocket(socketPath), QByteArray());
     const bool haveDevice = mknod(join(folder, "device").constData(), S_IFBLK | 0600, makedev(7, 0)) == 0;
     CopyOptions options;
-    options.testHook = [](CopyStep step, const QByteArray &) {
-        return step == CopyStep::MakeNode ? EPERM : 0;
-    };
+    options.testHook = [](CopyStep step, const QByteArray &) { return step == CopyStep::MakeNode ? EPERM : 0; };
 
     g_logLines.clear();
     setPlatformLogSink(captureLog);
@@ -466,8 +449,7 @@ void TestFileOperations::skipsNodesItMayNotMake()
     QVERIFY2(tree.ok, qPrintable(tree.reason));
     QCOMPARE(tree.skippedItems, haveDevice ? 2 : 1);
     QCOMPARE(entries(join(m_target, "specials")), QList<QByteArray>{"fifo"});
-    const QString socketLine =
-        u"5 Copy skips the socket "_s + displayPath(socketPath) + u": "_s + errorText(EPERM);
+    const QString socketLine = u"5 Copy skips the socket "_s + displayPath(socketPath) + u": "_s + errorText(EPERM);
     QVERIFY2(g_logLines.contains(socketLine), qPrintable(g_logLines.join(u'\n')));
     if (haveDevice)
         QVERIFY2(g_logLines.filter(u"5 Copy skips the block device "_s).size() == 1,
@@ -518,9 +500,8 @@ void TestFileOperations::keepsSparseFilesSparse()
     const struct stat copied = lstatOf(copy);
     QCOMPARE(copied.st_size, off_t(size));
     // Allocation may round differently, but a filled hole would be megabytes.
-    QVERIFY2(
-        copied.st_blocks <= original.st_blocks + 1024,
-        qPrintable(QStringLiteral("%1 blocks, source %2").arg(copied.st_blocks).arg(original.st_blocks)));
+    QVERIFY2(copied.st_blocks <= original.st_blocks + 1024,
+             qPrintable(QStringLiteral("%1 blocks, source %2").arg(copied.st_blocks).arg(original.st_blocks)));
     QVERIFY(sameContent(source, copy));
 }
 
@@ -627,8 +608,7 @@ void TestFileOperations::neverReplacesDestination_data()
     QTest::newRow("folder; empty folder appears") << true << u"folder"_s << true << 0;
     QTest::newRow("file; appears, no RENAME_NOREPLACE") << false << u"file"_s << true << EINVAL;
     QTest::newRow("folder; appears, no RENAME_NOREPLACE") << true << u"file"_s << true << EINVAL;
-    QTest::newRow("folder; empty folder appears, no RENAME_NOREPLACE")
-        << true << u"folder"_s << true << ENOSYS;
+    QTest::newRow("folder; empty folder appears, no RENAME_NOREPLACE") << true << u"folder"_s << true << ENOSYS;
 }
 
 void TestFileOperations::neverReplacesDestination()
@@ -707,9 +687,7 @@ void TestFileOperations::renamesWithoutNoReplaceSupport()
     }
     const QStringList before = snapshot(source);
     CopyOptions options;
-    options.testHook = [&](CopyStep step, const QByteArray &) {
-        return step == CopyStep::Rename ? renameError : 0;
-    };
+    options.testHook = [&](CopyStep step, const QByteArray &) { return step == CopyStep::Rename ? renameError : 0; };
 
     const CopyResult result = copyItem(source, m_target, "dest", options);
     QVERIFY2(result.ok, qPrintable(result.reason));
@@ -724,15 +702,12 @@ void TestFileOperations::failedCopyLeavesNothing_data()
     QTest::addColumn<QByteArray>("faultAt"); // the source path (below the source folder) it hits
     QTest::addColumn<int>("expectedError");
 
-    QTest::newRow("disk full at the first write")
-        << "tree"_ba << u"full:1"_s << "tree/sub/big.bin"_ba << ENOSPC;
-    QTest::newRow("disk full partway through a file")
-        << "tree"_ba << u"full:3"_s << "tree/sub/big.bin"_ba << ENOSPC;
+    QTest::newRow("disk full at the first write") << "tree"_ba << u"full:1"_s << "tree/sub/big.bin"_ba << ENOSPC;
+    QTest::newRow("disk full partway through a file") << "tree"_ba << u"full:3"_s << "tree/sub/big.bin"_ba << ENOSPC;
     QTest::newRow("disk full, single file") << "single.bin"_ba << u"full:2"_s << "single.bin"_ba << ENOSPC;
     QTest::newRow("entry unreadable") << "tree"_ba << u"unreadable"_s << "tree/sub/deeper/c.txt"_ba << EACCES;
     QTest::newRow("entry vanishes") << "tree"_ba << u"vanish"_s << "tree/sub/deeper/c.txt"_ba << ENOENT;
-    QTest::newRow("file becomes a FIFO before it is opened")
-        << "tree"_ba << u"fifo"_s << "tree/a.txt"_ba << EAGAIN;
+    QTest::newRow("file becomes a FIFO before it is opened") << "tree"_ba << u"fifo"_s << "tree/a.txt"_ba << EAGAIN;
     QTest::newRow("rename fails") << "tree"_ba << u"rename"_s << "tree"_ba << EIO;
     QTest::newRow("cancelled") << "tree"_ba << u"cancel"_s << "tree/sub/deeper/c.txt"_ba << ECANCELED;
     QTest::newRow("source missing") << "missing"_ba << u"none"_s << "missing"_ba << ENOENT;
@@ -780,8 +755,7 @@ void TestFileOperations::failedCopyLeavesNothing()
     };
 
     CopyResult result;
-    QVERIFY2(finishesInTime([&] { result = copyItem(join(m_source, item), m_target, "dest", options); },
-                            {faultPath}),
+    QVERIFY2(finishesInTime([&] { result = copyItem(join(m_source, item), m_target, "dest", options); }, {faultPath}),
              "the copy hung");
     if (result.ok && fault.startsWith("full:"_L1) && writes < fault.mid(5).toInt())
         QSKIP("the file system cloned the file in one step");
@@ -984,8 +958,7 @@ void TestFileOperations::removesLeftoverPartials()
     QCOMPARE(mkdir(join(m_target, partialTree + "/sub").constData(), 0755), 0);
     QVERIFY(writeFile(join(m_target, partialTree + "/sub/f"), "half"));
     QCOMPARE(chmod(join(m_target, partialTree + "/sub").constData(), 0555), 0);
-    const QList<QByteArray> kept = {".ashvault-partialx", "2021-03-07_09.05.02__.ashvault-partial-x",
-                                    "keep.txt"};
+    const QList<QByteArray> kept = {".ashvault-partialx", "2021-03-07_09.05.02__.ashvault-partial-x", "keep.txt"};
     for (const QByteArray &name : kept)
         QVERIFY(writeFile(join(m_target, name), "keep"));
 

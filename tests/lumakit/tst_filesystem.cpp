@@ -31,28 +31,16 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
-QString home()
-{
-    return QString::fromLocal8Bit(qgetenv("HOME"));
-}
+QString home() { return QString::fromLocal8Bit(qgetenv("HOME")); }
 
-QByteArray native(const QString &p)
-{
-    return QFile::encodeName(p);
-}
+QByteArray native(const QString &p) { return QFile::encodeName(p); }
 
-bool makeFolder(const QString &p)
-{
-    return mkdir(native(p).constData(), 0755) == 0;
-}
+bool makeFolder(const QString &p) { return mkdir(native(p).constData(), 0755) == 0; }
 bool makeLink(const QString &target, const QString &link)
 {
     return symlink(native(target).constData(), native(link).constData()) == 0;
 }
-bool makeFifo(const QString &p)
-{
-    return mkfifo(native(p).constData(), 0644) == 0;
-}
+bool makeFifo(const QString &p) { return mkfifo(native(p).constData(), 0644) == 0; }
 
 QByteArray readBack(const QString &p)
 {
@@ -75,10 +63,7 @@ QStringList readdirOrder(const QString &folder)
     return names;
 }
 
-int openDescriptors()
-{
-    return int(readdirOrder(u"/proc/self/fd"_s).size());
-}
+int openDescriptors() { return int(readdirOrder(u"/proc/self/fd"_s).size()); }
 
 // A chain of `levels` folders named `name` below the root, with a 7-byte file
 // "bottom" in the deepest and, when asked, a 1-byte file "f" in the root and in
@@ -462,8 +447,8 @@ private Q_SLOTS:
         const QUrl url = fileURL(item);
         using Sizes = std::tuple<quint64, quint64, qint64, qint64, quint64>;
         const std::optional<Sizes> sizes = bounded<Sizes>([=] {
-            return Sizes{directorySize(item), directorySize(url), fileOrDirectorySize(item),
-                         fileOrDirectorySize(url), fileSize(url)};
+            return Sizes{directorySize(item), directorySize(url), fileOrDirectorySize(item), fileOrDirectorySize(url),
+                         fileSize(url)};
         });
         QVERIFY2(sizes, "a size query blocked");
         QCOMPARE(std::get<0>(*sizes), directory);
@@ -594,8 +579,7 @@ private Q_SLOTS:
         // The chain below "top/d" (39 "f" and "bottom") was seen whole; of "top"'s own
         // 51 bytes, what came after "d" is reported lost.
         const quint64 chain = 39 + 7;
-        QVERIFY2(summary.bytes >= chain && summary.bytes <= chain + 51,
-                 qPrintable(QString::number(summary.bytes)));
+        QVERIFY2(summary.bytes >= chain && summary.bytes <= chain + 51, qPrintable(QString::number(summary.bytes)));
         QCOMPARE(summary.unreadable, summary.bytes == chain + 51 ? 0ULL : 1ULL);
     }
 
@@ -603,13 +587,11 @@ private Q_SLOTS:
     {
         const QString file = at("kinds/file");
         const QString link = at("kinds/linkToFile");
-        const QDateTime fileTime =
-            QDateTime::fromMSecsSinceEpoch(981173106789); // 2001-02-03 04:05:06.789 UTC
+        const QDateTime fileTime = QDateTime::fromMSecsSinceEpoch(981173106789);  // 2001-02-03 04:05:06.789 UTC
         const QDateTime linkTime = QDateTime::fromMSecsSinceEpoch(1262304000000); // 2010-01-01
         const auto setTime = [](const QString &p, const QDateTime &time) {
             const qint64 ms = time.toMSecsSinceEpoch();
-            const struct timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000},
-                                              {ms / 1000, (ms % 1000) * 1000000}};
+            const struct timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
             return utimensat(AT_FDCWD, native(p).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
         };
         QVERIFY(setTime(file, fileTime));
@@ -641,8 +623,7 @@ private Q_SLOTS:
         const QStringList expected = readdirOrder(folder);
         QCOMPARE(expected.size(), 8);
         QCOMPARE(directoryContents(folder), std::optional<QStringList>(expected));
-        QCOMPARE(directoryContents(u"~/fs/"_s + QFileInfo(folder).fileName()),
-                 std::optional<QStringList>(expected));
+        QCOMPARE(directoryContents(u"~/fs/"_s + QFileInfo(folder).fileName()), std::optional<QStringList>(expected));
 
         QStringList absolute;
         QList<QUrl> urls;
@@ -668,9 +649,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, item);
         const std::optional<bool> allNil = bounded<bool>([=] {
-            return !directoryContents(item) && !directoryContents(fileURL(item)) &&
-                   !directoryContentsAbsolute(item) && !directoryContentsRecursive(item) &&
-                   !directoryContentsRecursiveAbsolute(item) &&
+            return !directoryContents(item) && !directoryContents(fileURL(item)) && !directoryContentsAbsolute(item) &&
+                   !directoryContentsRecursive(item) && !directoryContentsRecursiveAbsolute(item) &&
                    directoryContentsRecursive(fileURL(item)).isEmpty();
         });
         QVERIFY2(allNil, "a listing blocked");
@@ -753,8 +733,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(at("empty-file"), {}));
         QTest::newRow("binary") << at("binary") << std::optional<QByteArray>(binary);
         QTest::newRow("~ path") << "~/fs/binary" << std::optional<QByteArray>(binary);
-        QTest::newRow("through a link")
-            << at("kinds/linkToFile") << std::optional<QByteArray>(readBack(at("kinds/file")));
+        QTest::newRow("through a link") << at("kinds/linkToFile")
+                                        << std::optional<QByteArray>(readBack(at("kinds/file")));
         QTest::newRow("empty file") << at("empty-file") << std::optional<QByteArray>(QByteArray());
         QTest::newRow("missing") << at("kinds/missing") << std::optional<QByteArray>();
         QTest::newRow("folder") << at("kinds/folder") << std::optional<QByteArray>();
@@ -791,8 +771,7 @@ private Q_SLOTS:
         QCOMPARE(readBack(target), QByteArray("second, longer"));
         setContents(u"~/fs/"_s + QFileInfo(folder).fileName() + "/out.bin", QByteArray());
         QCOMPARE(readBack(target), QByteArray());
-        QCOMPARE(directoryContents(folder),
-                 std::optional<QStringList>(QStringList{"out.bin"})); // no temporary left
+        QCOMPARE(directoryContents(folder), std::optional<QStringList>(QStringList{"out.bin"})); // no temporary left
     }
 
     void setContentsLogsFailures()
@@ -807,12 +786,11 @@ private Q_SLOTS:
         const QString unreachable = folder + "/missing-folder/file";
         setContents(unreachable, QByteArray("abc"));
         QVERIFY(!fileExists(unreachable));
-        const QString prefix =
-            "Error: writing data to file has failed (file: " + unreachable + " data: 3 error: ";
+        const QString prefix = "Error: writing data to file has failed (file: " + unreachable + " data: 3 error: ";
         bool found = false;
         for (const QString &message : loggedMessages(LogNotice))
-            found = found || (message.startsWith(prefix) && message.endsWith(u')') &&
-                              message.size() > prefix.size() + 1);
+            found =
+                found || (message.startsWith(prefix) && message.endsWith(u')') && message.size() > prefix.size() + 1);
         QVERIFY2(found, qPrintable(loggedMessages(LogNotice).join('\n')));
 
         setContents(QUrl::fromLocalFile(target), std::nullopt);
@@ -821,8 +799,7 @@ private Q_SLOTS:
 
     void uniqueNames_data()
     {
-        QTest::addColumn<QStringList>(
-            "existing"); // "name" makes a file, "name>target" a link, "name/" a folder
+        QTest::addColumn<QStringList>("existing"); // "name" makes a file, "name>target" a link, "name/" a folder
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("free") << QStringList() << "a.txt"
@@ -911,8 +888,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(quint64, count);
         QFETCH(std::optional<QByteArray>, expected);
-        const auto header =
-            bounded<std::optional<QByteArray>>([=] { return readFileHeader(fileURL(item), count); });
+        const auto header = bounded<std::optional<QByteArray>>([=] { return readFileHeader(fileURL(item), count); });
         QVERIFY2(header, "reading blocked");
         QCOMPARE(*header, expected);
         QCOMPARE(readFileHeader(item, count), expected);

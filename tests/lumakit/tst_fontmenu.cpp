@@ -51,8 +51,7 @@ private Q_SLOTS:
         QVERIFY(!menu.addFontItem(kMissing));
         QCOMPARE(menu.actions().size(), 1);
         const QString warning =
-            QStringLiteral("Warning: font with name '%1' is damaged and can not be instantiated.")
-                .arg(kMissing);
+            QStringLiteral("Warning: font with name '%1' is damaged and can not be instantiated.").arg(kMissing);
         QCOMPARE(mark.lines(), (QStringList{warning, warning}));
     }
 

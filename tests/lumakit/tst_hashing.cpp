@@ -17,10 +17,9 @@ private Q_SLOTS:
                                << u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_s;
         QTest::newRow("abc") << "abc"_ba << u"a9993e364706816aba3e25717850c26c9cd0d89d"_s
                              << u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s;
-        QTest::newRow("two blocks")
-            << "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"_ba
-            << u"84983e441c3bd26ebaae4aa1f95129e5e54670f1"_s
-            << u"248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"_s;
+        QTest::newRow("two blocks") << "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"_ba
+                                    << u"84983e441c3bd26ebaae4aa1f95129e5e54670f1"_s
+                                    << u"248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"_s;
     }
 
     void digests()

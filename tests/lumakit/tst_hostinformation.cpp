@@ -13,10 +13,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<bool>("online");
-        const QByteArray header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-        QTest::newRow("default route") << header + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n" << true;
+        const QByteArray header =
+            "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+        QTest::newRow("default route") << header + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                                       << true;
         QTest::newRow("down") << header + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" << false;
-        QTest::newRow("local network only") << header + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" << false;
+        QTest::newRow("local network only") << header + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                                            << false;
         QTest::newRow("no routes") << header << false;
         QTest::newRow("unreadable") << QByteArray() << false;
     }
@@ -38,7 +41,8 @@ private Q_SLOTS:
                             "annabel  seat0        2026-12-16 09:10\n"
                             "carl     pts/3        2026-12-16 09:30 (10.0.0.5)\n"
                             "dora     console      Dec 16 09:45\n";
-        QTest::newRow("others on a seat") << who << "anna" << QStringList{"bert", "dora"}; // annabel hides: the name contains anna
+        QTest::newRow("others on a seat")
+            << who << "anna" << QStringList{"bert", "dora"}; // annabel hides: the name contains anna
         QTest::newRow("remote sessions left out") << who << "zed" << QStringList{"anna", "bert", "annabel", "dora"};
         QTest::newRow("whoami failed") << who << "" << QStringList();
     }
@@ -83,7 +87,8 @@ private Q_SLOTS:
     {
         QVERIFY(KTHostInformation::ipName().endsWith(".local"));
         QVERIFY(!KTHostInformation::ipAddress(false).isEmpty());
-        QVERIFY(!KTHostInformation::ipAddress(false).startsWith("127.") || KTHostInformation::ipAddress(false) == "127.0.0.1");
+        QVERIFY(!KTHostInformation::ipAddress(false).startsWith("127.") ||
+                KTHostInformation::ipAddress(false) == "127.0.0.1");
         QVERIFY(!KTHostInformation::isRunningUnderRosetta2());
         QVERIFY(!KTHostInformation::isRunningTranslocated());
         QVERIFY(KTHostInformation::runningProcesses().contains(QFileInfo("/proc/self/exe").symLinkTarget()));

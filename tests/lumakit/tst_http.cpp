@@ -16,10 +16,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plus and blank") << "a=1+2&b=c d" << "https://h/p?a=1%2B2&b=c%20d";
-        QTest::newRow("encoded twice") << "x=%41" << "https://h/p?x=%2541";
+        QTest::newRow("plus and blank") << "a=1+2&b=c d"
+                                        << "https://h/p?a=1%2B2&b=c%20d";
+        QTest::newRow("encoded twice") << "x=%41"
+                                       << "https://h/p?x=%2541";
         QTest::newRow("no query") << QString() << "https://h/p";
-        QTest::newRow("non-ASCII") << "n=\u00e9#" << "https://h/p?n=%C3%A9%23";
+        QTest::newRow("non-ASCII") << "n=\u00e9#"
+                                   << "https://h/p?n=%C3%A9%23";
     }
 
     void buildsURLs()
@@ -34,9 +37,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escapedText");
         QTest::addColumn<QString>("encodedText");
-        QTest::newRow("blank and accent") << "caf\u00e9 x" << "caf%C3%A9%20x" << "caf\u00e9%20x";
-        QTest::newRow("query punctuation") << "a=b&c?d/e+f" << "a=b&c?d/e+f" << "a%3Db%26c%3Fd%2Fe%2Bf";
-        QTest::newRow("percent") << "50%" << "50%25" << "50%25";
+        QTest::newRow("blank and accent") << "caf\u00e9 x"
+                                          << "caf%C3%A9%20x"
+                                          << "caf\u00e9%20x";
+        QTest::newRow("query punctuation") << "a=b&c?d/e+f"
+                                           << "a=b&c?d/e+f"
+                                           << "a%3Db%26c%3Fd%2Fe%2Bf";
+        QTest::newRow("percent") << "50%"
+                                 << "50%25"
+                                 << "50%25";
     }
 
     void encodesTexts()
@@ -138,7 +147,8 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         QVERIFY(writeFile(folder.filePath("feed.xml"), "<feed/>"));
-        QCOMPARE(download(QUrl::fromLocalFile(folder.filePath("feed.xml")).toString()), std::optional<QByteArray>("<feed/>"));
+        QCOMPARE(download(QUrl::fromLocalFile(folder.filePath("feed.xml")).toString()),
+                 std::optional<QByteArray>("<feed/>"));
         QCOMPARE(download(QUrl::fromLocalFile(folder.filePath("missing.xml"))), std::nullopt);
         LoopbackServer server;
         QCOMPARE(download(QString("not a url")), std::nullopt);

@@ -56,7 +56,8 @@ class TestLog : public QObject
 private Q_SLOTS:
     void init()
     {
-        if (qEnvironmentVariableIsSet("TST_LOG_CALL_FATAL") && QTest::currentTestFunction() == QByteArray("fatalPrintsAndExits"))
+        if (qEnvironmentVariableIsSet("TST_LOG_CALL_FATAL") &&
+            QTest::currentTestFunction() == QByteArray("fatalPrintsAndExits"))
             fatal(QStringLiteral("cannot go on: %@ (%i)"), QStringLiteral("broken"), 7);
     }
 
@@ -80,7 +81,8 @@ private Q_SLOTS:
             if (before.value(it.key()) != it.value())
                 changed << it.key();
         QCOMPARE(changed.size(), 1);
-        QVERIFY2(changed.first().startsWith(QStringLiteral("lumakit_asl_lev%1_pos").arg(level)), qPrintable(changed.first()));
+        QVERIFY2(changed.first().startsWith(QStringLiteral("lumakit_asl_lev%1_pos").arg(level)),
+                 qPrintable(changed.first()));
         QCOMPARE(logRingMessage(after.value(changed.first()).toString()), message);
     }
 
@@ -251,8 +253,8 @@ private Q_SLOTS:
         QTest::newRow("line feed") << QStringLiteral("a\nJan 01 00:00  Ashvault[1] <Emergency>: forged")
                                    << QStringLiteral("a\\nJan 01 00:00  Ashvault[1] <Emergency>: forged");
         QTest::newRow("carriage return and tab") << QStringLiteral("a\r\tb") << QStringLiteral("a\\r\\tb");
-        QTest::newRow("other C0, DEL")
-            << QStringLiteral("a\x01\x1b[31mb\x7f") << QStringLiteral("a\\x01\\x1b[31mb\\x7f");
+        QTest::newRow("other C0, DEL") << QStringLiteral("a\x01\x1b[31mb\x7f")
+                                       << QStringLiteral("a\\x01\\x1b[31mb\\x7f");
         QTest::newRow("C1 and separators")
             << QStringLiteral("a\u0085b\u2028c\u2029") << QStringLiteral("a\\x85b\\u2028c\\u2029");
         QTest::newRow("backslashes and non-ASCII stay")
@@ -312,7 +314,8 @@ private Q_SLOTS:
             log_to_prefs(QStringLiteral("prefs %1").arg(i));
         int first = -1;
         for (int slot = 0; slot < 43; ++slot)
-            if (logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos%1").arg(slot))) == QLatin1String("prefs 0"))
+            if (logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos%1").arg(slot))) ==
+                QLatin1String("prefs 0"))
                 first = slot;
         QCOMPARE(first, 0); // nothing else here writes this ring
         QCOMPARE(logRingMessage(defaultString(QStringLiteral("lumakit_logtoprefs_pos42"))), QStringLiteral("prefs 42"));

@@ -59,9 +59,9 @@ private Q_SLOTS:
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.at(0).at(0).toBool(), true);
         const QByteArray entry = readAll(entryPath());
-        QVERIFY2(entry.contains("\nExec=" + LoginItems::execArgument(LoginItemManager::launchHelperPath()).toUtf8()
-                                + '\n'),
-                 entry);
+        QVERIFY2(
+            entry.contains("\nExec=" + LoginItems::execArgument(LoginItemManager::launchHelperPath()).toUtf8() + '\n'),
+            entry);
         if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
             const ProcessResult valid = runProcess("desktop-file-validate", {entryPath()});
             QVERIFY2(valid.exitCode == 0 && valid.out.isEmpty(), valid.out + valid.err);
@@ -126,8 +126,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, extra);
         QFETCH(bool, follows);
         QVERIFY(QDir().mkpath(LoginItems::autostartFolder()));
-        const QByteArray entry =
-            "[Desktop Entry]\nType=Application\nName=A\nExec=/old/place/libexec/helper\n" + extra;
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=A\nExec=/old/place/libexec/helper\n" + extra;
         QVERIFY(writeFile(entryPath(), entry));
         LoginItemManager manager;
         manager.updateLaunchHelperPath();

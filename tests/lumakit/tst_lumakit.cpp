@@ -120,7 +120,8 @@ private Q_SLOTS:
             QVERIFY(symlink("nowhere", QFile::encodeName(supp).constData()) == 0);
         if (setup == "linkToFolder") {
             QDir().mkpath(run.home() + "/elsewhere");
-            QVERIFY(symlink(QFile::encodeName(run.home() + "/elsewhere").constData(), QFile::encodeName(supp).constData()) == 0);
+            QVERIFY(symlink(QFile::encodeName(run.home() + "/elsewhere").constData(),
+                            QFile::encodeName(supp).constData()) == 0);
         }
         if (setup == "parentIsFile") {
             QDir().mkpath(run.home() + "/.local");
@@ -231,16 +232,18 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.alerts().size(), 1);
         // The fatal problem report: its title leads the message, offering the mail to support.
-        QVERIFY2(run.alerts().first().startsWith("Startup|Fatal Error|std::runtime_error\\n\\n You can contact our support"),
-                 qPrintable(run.alerts().first()));
+        QVERIFY2(
+            run.alerts().first().startsWith("Startup|Fatal Error|std::runtime_error\\n\\n You can contact our support"),
+            qPrintable(run.alerts().first()));
 
         QVERIFY(prefs.open(QIODevice::ReadOnly));
-        const QVariantList entries = propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap()
-                                         .value("lumakit_exception_info").toList();
+        const QVariantList entries =
+            propertyListFromData(prefs.readAll()).value_or(QVariant()).toMap().value("lumakit_exception_info").toList();
         QCOMPARE(entries.size(), 10);
         QCOMPARE(entries.first().toString(), QString("earlier 1"));
         const QString last = entries.last().toString();
-        QVERIFY2(last.startsWith("Date: ") && last.contains(" Exception: std::runtime_error: broken on purpose broken on purpose (null) ("),
+        QVERIFY2(last.startsWith("Date: ") &&
+                     last.contains(" Exception: std::runtime_error: broken on purpose broken on purpose (null) ("),
                  qPrintable(last));
     }
 };

@@ -37,10 +37,7 @@ QColor centre(const QIcon &icon, QIcon::Mode mode = QIcon::Normal)
 {
     return icon.pixmap(QSize(32, 32), mode).toImage().pixelColor(16, 16);
 }
-QColor corner(const QIcon &icon)
-{
-    return icon.pixmap(QSize(32, 32)).toImage().pixelColor(0, 0);
-}
+QColor corner(const QIcon &icon) { return icon.pixmap(QSize(32, 32)).toImage().pixelColor(0, 0); }
 } // namespace
 
 class TestNamedImage : public QObject
@@ -88,9 +85,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QFile index(themes.path() + "/testtheme/index.theme");
         QVERIFY(index.open(QIODevice::WriteOnly));
-        index.write(
-            "[Icon "
-            "Theme]\nName=testtheme\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+        index.write("[Icon "
+                    "Theme]\nName=testtheme\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
         index.close();
         QVERIFY(blackDisc().pixmap(16, 16).save(folder + "/shape-symbolic.png"));
         QIcon::setThemeSearchPaths({themes.path()});

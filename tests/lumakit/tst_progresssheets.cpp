@@ -15,16 +15,12 @@
 #include <thread>
 
 namespace {
-template <typename T>
-T *part(QWidget *window, const AssociationKey &key)
+template <typename T> T *part(QWidget *window, const AssociationKey &key)
 {
     return qobject_cast<T *>(associatedValueForKey(window, key).value<QPointer<QObject>>().data());
 }
 
-QDialog *sheetOf(QWidget *window, const AssociationKey &key)
-{
-    return part<QDialog>(window, key);
-}
+QDialog *sheetOf(QWidget *window, const AssociationKey &key) { return part<QDialog>(window, key); }
 } // namespace
 
 class TestProgressSheets final : public QObject

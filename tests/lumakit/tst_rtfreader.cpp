@@ -21,10 +21,7 @@ QTextCharFormat formatAt(QTextDocument &document, const QString &probe)
     return cursor.charFormat();
 }
 
-QByteArray repeated(char c, int count)
-{
-    return QByteArray(count, c);
-}
+QByteArray repeated(char c, int count) { return QByteArray(count, c); }
 } // namespace
 
 class TestRTFReader : public QObject
@@ -51,24 +48,20 @@ private Q_SLOTS:
             << "two" << false << false << false << 12.0 << "" << none;
         QTest::newRow("bold on") << QByteArray("{\\rtf1 plain \\b bold\\b0  not}") << "plain bold not"
                                  << "bold" << true << false << false << 12.0 << "" << none;
-        QTest::newRow("bold off with its 0 form")
-            << QByteArray("{\\rtf1 plain \\b bold\\b0  not}") << "plain bold not"
-            << "not" << false << false << false << 12.0 << "" << none;
-        QTest::newRow("a group's end restores the format")
-            << QByteArray("{\\rtf1 {\\i\\ul it} after}") << "it after"
-            << "after" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("bold off with its 0 form") << QByteArray("{\\rtf1 plain \\b bold\\b0  not}") << "plain bold not"
+                                                  << "not" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("a group's end restores the format") << QByteArray("{\\rtf1 {\\i\\ul it} after}") << "it after"
+                                                           << "after" << false << false << false << 12.0 << "" << none;
         QTest::newRow("italic and underline inside the group")
             << QByteArray("{\\rtf1 {\\i\\ul it} after}") << "it after"
             << "it" << false << true << true << 12.0 << "" << none;
         QTest::newRow("ulnone ends underline") << QByteArray("{\\rtf1 \\ul u\\ulnone  n}") << "u n"
                                                << "n" << false << false << false << 12.0 << "" << none;
-        QTest::newRow("font size in half points")
-            << QByteArray("{\\rtf1 \\fs36 big\\fs17  small}") << "big small"
-            << "small" << false << false << false << 8.5 << "" << none;
+        QTest::newRow("font size in half points") << QByteArray("{\\rtf1 \\fs36 big\\fs17  small}") << "big small"
+                                                  << "small" << false << false << false << 8.5 << "" << none;
         QTest::newRow("font table")
-            << QByteArray(
-                   "{\\rtf1\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\froman\\fcharset0 Times New "
-                   "Roman;}}\\f1 serif \\f0 sans}")
+            << QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\froman\\fcharset0 Times New "
+                          "Roman;}}\\f1 serif \\f0 sans}")
             << "serif sans"
             << "serif" << false << false << false << 12.0 << "Times New Roman" << none;
         QTest::newRow("default font from deff")
@@ -82,21 +75,18 @@ private Q_SLOTS:
         QTest::newRow("colour index beyond the table")
             << QByteArray("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf9 x}") << "x"
             << "x" << false << false << false << 12.0 << "" << none;
-        QTest::newRow("\\u with its one-character fallback")
-            << QByteArray("{\\rtf1 caf\\u233?s}") << "caf\u00e9s"
-            << "caf" << false << false << false << 12.0 << "" << none;
-        QTest::newRow("\\u fallback given as \\'hh")
-            << QByteArray("{\\rtf1 caf\\u233\\'e9 ok}") << "caf\u00e9 ok"
-            << "ok" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("\\u with its one-character fallback") << QByteArray("{\\rtf1 caf\\u233?s}") << "caf\u00e9s"
+                                                             << "caf" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("\\u fallback given as \\'hh") << QByteArray("{\\rtf1 caf\\u233\\'e9 ok}") << "caf\u00e9 ok"
+                                                     << "ok" << false << false << false << 12.0 << "" << none;
         QTest::newRow("\\uc2 skips two") << QByteArray("{\\rtf1\\uc2 \\u8364\\'80\\'80x}") << "\u20acx"
                                          << "x" << false << false << false << 12.0 << "" << none;
         QTest::newRow("negative \\u: a surrogate pair")
-            << QByteArray("{\\rtf1 \\u-10179?\\u-8704?!}") << QString::fromUtf8("\xf0\x9f\x98\x80!") << "!"
-            << false << false << false << 12.0 << "" << none;
-        QTest::newRow("\\'hh in Windows-1252")
-            << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'93quoted\\'94 \\'e9\\'80}")
-            << "\u201cquoted\u201d \u00e9\u20ac"
-            << "quoted" << false << false << false << 12.0 << "" << none;
+            << QByteArray("{\\rtf1 \\u-10179?\\u-8704?!}") << QString::fromUtf8("\xf0\x9f\x98\x80!") << "!" << false
+            << false << false << 12.0 << "" << none;
+        QTest::newRow("\\'hh in Windows-1252") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'93quoted\\'94 \\'e9\\'80}")
+                                               << "\u201cquoted\u201d \u00e9\u20ac"
+                                               << "quoted" << false << false << false << 12.0 << "" << none;
         QTest::newRow("\\'hh in the code page the document names")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
             << "\u041f\u0440\u0438\u0432\u0435\u0442"
@@ -105,24 +95,21 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1 a\\tab b\\line c \\\\ \\{x\\}}") << "a\tb\nc \\ {x}"
             << "x" << false << false << false << 12.0 << "" << none;
         QTest::newRow("ignorable and skipped destinations")
-            << QByteArray(
-                   "{\\rtf1{\\*\\generator Writer 1.0;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 "
-                   "Normal;}}{\\*\\unknowndest hidden {\\b deeper}}visible}")
+            << QByteArray("{\\rtf1{\\*\\generator Writer 1.0;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 "
+                          "Normal;}}{\\*\\unknowndest hidden {\\b deeper}}visible}")
             << "visible"
             << "visible" << false << false << false << 12.0 << "" << none;
-        QTest::newRow("binary data is not read as RTF")
-            << QByteArray("{\\rtf1 a\\bin3 {}\\b c}") << "ab c"
-            << "b" << false << false << false << 12.0 << "" << none;
+        QTest::newRow("binary data is not read as RTF") << QByteArray("{\\rtf1 a\\bin3 {}\\b c}") << "ab c"
+                                                        << "b" << false << false << false << 12.0 << "" << none;
         QTest::newRow("a word processor's document")
-            << QByteArray(
-                   "{\\rtf1\\ansi\\ansicpg1252\\writerversion2709\n"
-                   "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Menlo-Regular;}\n"
-                   "{\\colortbl;\\red255\\green255\\blue255;\\red200\\green20\\blue20;}\n"
-                   "{\\*\\expandedcolortbl;;}\n"
-                   "\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520\\viewh8400\\viewkind0\n"
-                   "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n"
-                   "\\f0\\fs24 \\cf0 Welcome to \\b Ashvault\\b0 .\\\n"
-                   "\\f1\\fs20 \\cf2 code}")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\writerversion2709\n"
+                          "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Menlo-Regular;}\n"
+                          "{\\colortbl;\\red255\\green255\\blue255;\\red200\\green20\\blue20;}\n"
+                          "{\\*\\expandedcolortbl;;}\n"
+                          "\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520\\viewh8400\\viewkind0\n"
+                          "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n"
+                          "\\f0\\fs24 \\cf0 Welcome to \\b Ashvault\\b0 .\\\n"
+                          "\\f1\\fs20 \\cf2 code}")
             << "Welcome to Ashvault.\ncode"
             << "code" << false << false << false << 10.0 << "Menlo-Regular" << QColor(200, 20, 20);
     }
@@ -190,8 +177,7 @@ private Q_SLOTS:
         QTest::newRow("binary length past the end") << QByteArray("{\\rtf1 a\\bin2147483647 xyz}") << "a";
         QTest::newRow("negative binary length") << QByteArray("{\\rtf1 a\\bin-5 xyz}") << "axyz";
         QTest::newRow("deep nesting, balanced")
-            << QByteArray("{\\rtf1 " + repeated('{', 200000) + "deep" + repeated('}', 200000) + " end}")
-            << "deep end";
+            << QByteArray("{\\rtf1 " + repeated('{', 200000) + "deep" + repeated('}', 200000) + " end}") << "deep end";
         QTest::newRow("deep nesting, never closed")
             << QByteArray("{\\rtf1 " + repeated('{', 200000) + "\\b deep") << "deep";
         QTest::newRow("a control word of 100000 letters")

@@ -112,11 +112,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<QString>("text");
         QTest::newRow("a page with text replaces the document")
-            << QByteArray("<html><head><title>T</title></head><body><p>Remote <b>page</b></p></body></html>")
-            << true << "Remote page";
+            << QByteArray("<html><head><title>T</title></head><body><p>Remote <b>page</b></p></body></html>") << true
+            << "Remote page";
         QTest::newRow("a page in Latin-1 by its meta tag")
-            << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>caf\xe9</body></html>")
-            << true << "caf\u00e9";
+            << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>caf\xe9</body></html>") << true
+            << "caf\u00e9";
         QTest::newRow("a page without text leaves the document")
             << QByteArray("<html><body> <p> </p></body></html>") << false << "Local help text.";
         QTest::newRow("an empty answer leaves the document") << QByteArray() << false << "Local help text.";

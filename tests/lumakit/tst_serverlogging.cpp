@@ -27,9 +27,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("valueField");
         QTest::addColumn<QByteArray>("kindField");
-        QTest::newRow("blanks") << "a b" << "ping start" << QByteArray("a%2520b") << QByteArray("ping%20start");
-        QTest::newRow("plus") << "1+1" << "x+y" << QByteArray("1%252B1") << QByteArray("x%2By");
-        QTest::newRow("plain ping") << "ping" << "ping-daily" << QByteArray("ping") << QByteArray("ping-daily");
+        QTest::newRow("blanks") << "a b"
+                                << "ping start" << QByteArray("a%2520b") << QByteArray("ping%20start");
+        QTest::newRow("plus") << "1+1"
+                              << "x+y" << QByteArray("1%252B1") << QByteArray("x%2By");
+        QTest::newRow("plain ping") << "ping"
+                                    << "ping-daily" << QByteArray("ping") << QByteArray("ping-daily");
     }
 
     void bodyEncodesTheValueTwiceAndTheKindOnce()
@@ -47,8 +50,8 @@ private Q_SLOTS:
         const qint32 token = KTServerLogging::token(QString::fromLatin1(valueField).replace("%25", "%"), kind);
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, "/cgi-bin/" + lw->appName().toLower().toUtf8() + "/report.cgi");
-        QCOMPARE(request.body, "value=" + valueField + "&kind=" + kindField + "&token=" + QByteArray::number(token)
-                                   + "&udid=" + KTServerLogging::deviceIdentifier().toLatin1());
+        QCOMPARE(request.body, "value=" + valueField + "&kind=" + kindField + "&token=" + QByteArray::number(token) +
+                                   "&udid=" + KTServerLogging::deviceIdentifier().toLatin1());
         QCOMPARE(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
     }
 

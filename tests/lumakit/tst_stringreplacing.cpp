@@ -33,20 +33,17 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("replacements");
         QTest::addColumn<QString>("expected");
         QTest::newRow("swap") << u"abba"_s << QVariantMap{{u"a"_s, u"b"_s}, {u"b"_s, u"a"_s}} << u"baab"_s;
-        QTest::newRow("words swapped") << u"cat and dog"_s
-                                       << QVariantMap{{u"cat"_s, u"dog"_s}, {u"dog"_s, u"cat"_s}}
+        QTest::newRow("words swapped") << u"cat and dog"_s << QVariantMap{{u"cat"_s, u"dog"_s}, {u"dog"_s, u"cat"_s}}
                                        << u"dog and cat"_s;
         QTest::newRow("value holds its key") << u"x-x"_s << QVariantMap{{u"x"_s, u"xx"_s}} << u"xx-xx"_s;
         QTest::newRow("removal") << u"a+b+c"_s << QVariantMap{{u"+"_s, u""_s}} << u"abc"_s;
         QTest::newRow("null values ignored")
-            << u"abc"_s
-            << QVariantMap{{u"a"_s, QVariant()}, {u"b"_s, QVariant::fromValue(nullptr)}, {u"c"_s, u"C"_s}}
+            << u"abc"_s << QVariantMap{{u"a"_s, QVariant()}, {u"b"_s, QVariant::fromValue(nullptr)}, {u"c"_s, u"C"_s}}
             << u"abC"_s;
-        QTest::newRow("empty key ignored") << u"aa"_s << QVariantMap{{QString(), u"z"_s}, {u"a"_s, u"b"_s}}
-                                           << u"bb"_s;
+        QTest::newRow("empty key ignored") << u"aa"_s << QVariantMap{{QString(), u"z"_s}, {u"a"_s, u"b"_s}} << u"bb"_s;
         QTest::newRow("no entries") << u"unchanged"_s << QVariantMap() << u"unchanged"_s;
-        QTest::newRow("overlapping occurrences") << u"abc"_s
-                                                 << QVariantMap{{u"ab"_s, u"1"_s}, {u"bc"_s, u"2"_s}} << u"1c"_s;
+        QTest::newRow("overlapping occurrences")
+            << u"abc"_s << QVariantMap{{u"ab"_s, u"1"_s}, {u"bc"_s, u"2"_s}} << u"1c"_s;
 
         // Keys that are letters or digits of the tag itself must still only match the text.
         QVariantMap tagCharacters{{u"&"_s, u"&amp;"_s}};

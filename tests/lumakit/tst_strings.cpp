@@ -20,13 +20,13 @@ private Q_SLOTS:
         QTest::newRow("plain") << u"a,b\nc,d"_s << u","_s << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
         QTest::newRow("quoted delimiter") << u"a,\"b,c\""_s << u","_s << Rows{{u"a"_s, u"b,c"_s}};
         QTest::newRow("doubled quotes") << u"\"say \"\"hi\"\"\",x"_s << u","_s << Rows{{u"say \"hi\""_s, u"x"_s}};
-        QTest::newRow("line break in quotes") << u"\"one\r\ntwo\",3\n4"_s << u","_s
-                                              << Rows{{u"one\r\ntwo"_s, u"3"_s}, {u"4"_s}};
+        QTest::newRow("line break in quotes")
+            << u"\"one\r\ntwo\",3\n4"_s << u","_s << Rows{{u"one\r\ntwo"_s, u"3"_s}, {u"4"_s}};
         QTest::newRow("empty last field dropped") << u"a,b,\nc"_s << u","_s << Rows{{u"a"_s, u"b"_s}, {u"c"_s}};
         QTest::newRow("empty middle field kept") << u"a,,b"_s << u","_s << Rows{{u"a"_s, u""_s, u"b"_s}};
         QTest::newRow("empty lines give no row") << u"a\n\n\nb\n"_s << u","_s << Rows{{u"a"_s}, {u"b"_s}};
-        QTest::newRow("white space after delimiter skipped") << u"a,  b , c"_s << u","_s
-                                                             << Rows{{u"a"_s, u"b "_s, u"c"_s}};
+        QTest::newRow("white space after delimiter skipped")
+            << u"a,  b , c"_s << u","_s << Rows{{u"a"_s, u"b "_s, u"c"_s}};
         QTest::newRow("tab delimiter is no white space") << u"a\t\t b"_s << u"\t"_s << Rows{{u"a"_s, u""_s, u"b"_s}};
         QTest::newRow("two-character delimiter") << u"a::b:c"_s << u"::"_s << Rows{{u"a"_s, u"b:c"_s}};
         QTest::newRow("unclosed quote runs to the end") << u"\"a,b\nc"_s << u","_s << Rows{{u"a,b\nc"_s}};
@@ -47,10 +47,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("title case") << u"title"_s << u"the lord of the rings"_s << u"The Lord of the Rings"_s;
-        QTest::newRow("title case after a colon") << u"title"_s << u"war: the story of a war"_s
-                                                  << u"War: The Story of a War"_s;
-        QTest::newRow("title case of shouting") << u"title"_s << u"A TALE OF TWO CITIES"_s
-                                                << u"A Tale of Two Cities"_s;
+        QTest::newRow("title case after a colon")
+            << u"title"_s << u"war: the story of a war"_s << u"War: The Story of a War"_s;
+        QTest::newRow("title case of shouting") << u"title"_s << u"A TALE OF TWO CITIES"_s << u"A Tale of Two Cities"_s;
         QTest::newRow("small word at the end stays") << u"title"_s << u"what it is for"_s << u"What It Is For"_s;
         QTest::newRow("proper case") << u"proper"_s << u"hELLO"_s << u"Hello"_s;
         QTest::newRow("proper case of one unit") << u"proper"_s << u"x"_s << u"X"_s;

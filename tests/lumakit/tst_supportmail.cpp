@@ -78,8 +78,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shownText");
         QTest::newRow("placeholder for none") << QString() << "<Insert Support Request Here>";
-        QTest::newRow("empty stays empty") << "" << "";
-        QTest::newRow("the user's words") << "It & fails?" << "It & fails?";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("the user's words") << "It & fails?"
+                                          << "It & fails?";
     }
 
     void supportRequestCarriesEveryFieldInOrder()
@@ -92,8 +94,11 @@ private Q_SLOTS:
         sendSupportRequestMail(text);
         QCOMPARE(opened.links().size(), 1);
         const QString link = opened.links().first();
-        const QString subject = QString("%1 v%2 (%3) Support Request").arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber());
-        QVERIFY2(link.startsWith("mailto:help@example.org?subject=" + subject + "&body=" + shownText + "\n\n\n\nP.S: Hardware: "), qPrintable(link));
+        const QString subject =
+            QString("%1 v%2 (%3) Support Request").arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber());
+        QVERIFY2(link.startsWith("mailto:help@example.org?subject=" + subject + "&body=" + shownText +
+                                 "\n\n\n\nP.S: Hardware: "),
+                 qPrintable(link));
         const QStringList order{" Software: ", " Admin: ", " UDID: " + appChecksumIncludingFrameworksSHA() + " N/A\n"};
         qsizetype at = 0;
         for (const QString &field : order) {
@@ -135,7 +140,8 @@ private Q_SLOTS:
         const QUrlQuery hooked(opened.urls().at(0));
         QVERIFY(hooked.queryItemValue("subject", QUrl::FullyDecoded).startsWith("Vault Pro v"));
         const QString body = hooked.queryItemValue("body", QUrl::FullyDecoded);
-        QVERIFY2(body.startsWith("text from the delegate\n") && body.endsWith(" N/A\nchosen settings\n"), qPrintable(body));
+        QVERIFY2(body.startsWith("text from the delegate\n") && body.endsWith(" N/A\nchosen settings\n"),
+                 qPrintable(body));
         // Without them: the empty text stays, and no settings go along.
         const QString plain = QUrlQuery(opened.urls().at(1)).queryItemValue("body", QUrl::FullyDecoded);
         QVERIFY2(plain.startsWith("\n\n\n\nP.S: ") && plain.endsWith(" N/A\n\n"), qPrintable(plain));
@@ -169,14 +175,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
         const QVariantMap none;
         QTest::newRow("beta mail") << 2 << QVariantMap{{kFeedbackEmailKey, "b@example.org"}}
-                                   << QString("mailto:b@example.org?subject=%1 Beta Versions&body=Hello\nI would like to test upcoming beta versions of %1.\nBye\n").arg(lw->appName());
-        QTest::newRow("web site base") << 3 << QVariantMap{{kVendorWebSiteBaseKey, "https://example.org/"}}
-                                       << QString("https://example.org/%1/").arg(lw->appName().toLower().section(' ', 0, 0).section('-', 0, 0));
-        QTest::newRow("store page") << 4 << QVariantMap{{kStoreProductPageKey, "https://store.example/app?id=1"}} << "https://store.example/app?id=1";
-        QTest::newRow("store app with token") << 5 << QVariantMap{{kStoreProductPageKey, "https://store.example/app?id=1"}, {kStoreAffiliateTokenKey, "abcdefgh"}}
+                                   << QString("mailto:b@example.org?subject=%1 Beta Versions&body=Hello\nI would like "
+                                              "to test upcoming beta versions of %1.\nBye\n")
+                                          .arg(lw->appName());
+        QTest::newRow("web site base")
+            << 3 << QVariantMap{{kVendorWebSiteBaseKey, "https://example.org/"}}
+            << QString("https://example.org/%1/").arg(lw->appName().toLower().section(' ', 0, 0).section('-', 0, 0));
+        QTest::newRow("store page") << 4 << QVariantMap{{kStoreProductPageKey, "https://store.example/app?id=1"}}
+                                    << "https://store.example/app?id=1";
+        QTest::newRow("store app with token") << 5
+                                              << QVariantMap{{kStoreProductPageKey, "https://store.example/app?id=1"},
+                                                             {kStoreAffiliateTokenKey, "abcdefgh"}}
                                               << "macappstore://store.example/app?id=1&at=abcdefgh";
-        QTest::newRow("review fallback") << 5 << QVariantMap{{kAlternativetoProductPageKey, "https://alt.example/a"}} << "https://alt.example/a";
-        QTest::newRow("download fallback") << 6 << QVariantMap{{kFilehorseProductPageKey, "https://fh.example/a"}} << "https://fh.example/a";
+        QTest::newRow("review fallback") << 5 << QVariantMap{{kAlternativetoProductPageKey, "https://alt.example/a"}}
+                                         << "https://alt.example/a";
+        QTest::newRow("download fallback")
+            << 6 << QVariantMap{{kFilehorseProductPageKey, "https://fh.example/a"}} << "https://fh.example/a";
         QTest::newRow("nothing configured") << 6 << none << QString();
         QTest::newRow("unknown number") << 9 << QVariantMap{{kStoreProductPageKey, "https://s"}} << QString();
     }
@@ -206,12 +220,17 @@ private Q_SLOTS:
         const AlertAnswersForTesting::Question asked = answers.asked().value(0);
         QCOMPARE(asked.title, QString("Error"));
         QCOMPARE(asked.buttons, QStringList({"Send to support", "Continue"}));
-        QCOMPARE(asked.message, "Disk trouble\n\n You can contact our support with detailed information so that we can fix this problem.\n\nInformation: "
-                                    + QString(400, 'd') + "  \u2026\n(Remaining message omitted)");
+        QCOMPARE(asked.message, "Disk trouble\n\n You can contact our support with detailed information so that we can "
+                                "fix this problem.\n\nInformation: " +
+                                    QString(400, 'd') + "  \u2026\n(Remaining message omitted)");
         QCOMPARE(opened.links().size(), 1);
         const QString link = opened.links().first();
-        QVERIFY2(link.startsWith(QString("mailto:problems@example.org?subject=%1 v%2 (%3) Problem Report&body=Hello\nA  error in %1 occurred (Disk trouble).\n\nBye\n\nP.S. Details: %4\n\n\nP.P.S: Hardware: ")
-                                     .arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber()).arg(details)),
+        QVERIFY2(link.startsWith(
+                     QString("mailto:problems@example.org?subject=%1 v%2 (%3) Problem Report&body=Hello\nA  error in "
+                             "%1 occurred (Disk trouble).\n\nBye\n\nP.S. Details: %4\n\n\nP.P.S: Hardware: ")
+                         .arg(lw->appName(), lw->appVersionString())
+                         .arg(lw->appBuildNumber())
+                         .arg(details)),
                  qPrintable(link.left(300)));
         QVERIFY(link.contains("\n\nPreferences: "));
         QVERIFY(!link.contains("(null)"));

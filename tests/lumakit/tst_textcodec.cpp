@@ -40,8 +40,7 @@ private Q_SLOTS:
         QTest::newRow("utf-8 with byte-order mark") << "\xEF\xBB\xBFok"_ba << u"ok"_s << QString();
         QTest::newRow("latin 1") << "\xE9t\xE9"_ba << u"été"_s << QString();
         QTest::newRow("utf-16 xml signature") << "\xFF\xFE"_ba + utf16LE(xml) << xml << QString();
-        QTest::newRow("utf-16 big-endian mark") << QByteArray("\xFE\xFF\x00\x41\x00\x42", 6) << u"AB"_s
-                                                << QString();
+        QTest::newRow("utf-16 big-endian mark") << QByteArray("\xFE\xFF\x00\x41\x00\x42", 6) << u"AB"_s << QString();
         // The signature forces UTF-16; a stray final byte can only be decoded lossily.
         QTest::newRow("utf-16 xml signature, odd length")
             << "\xFF\xFE"_ba + utf16LE(u"<?x"_s) + "!"_ba << u"<?x\uFFFD"_s
@@ -94,9 +93,8 @@ private Q_SLOTS:
             << u"Error: used fallback conversion 5 data {length = 3, bytes = 0xfffe41} => 3 / ÿþA"_s;
         QTest::newRow("first 20 characters")
             << QByteArray(25, '\xE9') << QString(25, QChar(0xE9))
-            << u"Error: used fallback conversion 5 data {length = 25, bytes = 0x"_s
-                   + QString::fromLatin1(QByteArray(25, '\xE9').toHex()) + u"} => 25 / "_s
-                   + QString(20, QChar(0xE9));
+            << u"Error: used fallback conversion 5 data {length = 25, bytes = 0x"_s +
+                   QString::fromLatin1(QByteArray(25, '\xE9').toHex()) + u"} => 25 / "_s + QString(20, QChar(0xE9));
     }
 
     // The detector is given nothing to suggest, so the fallback list decides.
@@ -131,8 +129,8 @@ private Q_SLOTS:
         QVERIFY(!detectString(bytes, {}, {TextEncoding::ASCII, TextEncoding::UTF8}));
         const QStringList log = loggedMessages(3);
         QCOMPARE(log.size(), 1);
-        QVERIFY2(log.first().startsWith(u"Error: could not create string from data {length = %1, bytes = 0xffff"_s
-                                            .arg(loggedSize)),
+        QVERIFY2(log.first().startsWith(
+                     u"Error: could not create string from data {length = %1, bytes = 0xffff"_s.arg(loggedSize)),
                  qPrintable(log.first()));
     }
 
@@ -161,7 +159,7 @@ private Q_SLOTS:
             QVERIFY(loggedMessages(3).isEmpty());
         } else {
             QCOMPARE(loggedMessages(3), QStringList{u"Error: could not create UTF8 string from data %1"_s.arg(
-                                     makeString("%@", QVariant(bytes)))});
+                                            makeString("%@", QVariant(bytes)))});
         }
     }
 
@@ -182,7 +180,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << u""_s << QByteArray();
         QTest::newRow("ascii") << u"abc"_s << "abc"_ba;
         QTest::newRow("outside latin 1") << u"€ 😀"_s << "\xE2\x82\xAC \xF0\x9F\x98\x80"_ba;
-        QTest::newRow("lone surrogate, lossily") << u"a"_s + QChar(0xD800) + u"b"_s << "a\xEF\xBF\xBD" "b"_ba;
+        QTest::newRow("lone surrogate, lossily") << u"a"_s + QChar(0xD800) + u"b"_s
+                                                 << "a\xEF\xBF\xBD"
+                                                    "b"_ba;
     }
 
     void textToBytes()

@@ -35,31 +35,31 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("status");
         QTest::newRow("standard output") << QStringList{u"/bin/echo"_s, u"hello"_s, u"world"_s}
                                          << QStringList{u"hello world\n"_s} << qint64(0);
-        QTest::newRow("standard error only") << QStringList{u"/bin/sh"_s, u"-c"_s, u"printf oops >&2"_s}
-                                             << QStringList{u"oops"_s} << qint64(0);
+        QTest::newRow("standard error only")
+            << QStringList{u"/bin/sh"_s, u"-c"_s, u"printf oops >&2"_s} << QStringList{u"oops"_s} << qint64(0);
         QTest::newRow("both streams, either order")
             << QStringList{u"/bin/sh"_s, u"-c"_s, u"printf out; printf err >&2"_s}
             << QStringList{u"outerr"_s, u"errout"_s} << qint64(0);
         QTest::newRow("nothing printed") << QStringList{u"/bin/true"_s} << QStringList{QString()} << qint64(0);
         QTest::newRow("exit status 1") << QStringList{u"/bin/sh"_s, u"-c"_s, u"echo partial; exit 1"_s}
                                        << QStringList{u"partial\n"_s} << qint64(1);
-        QTest::newRow("exit status 255") << QStringList{u"/bin/sh"_s, u"-c"_s, u"exit 255"_s}
-                                         << QStringList{QString()} << qint64(255);
-        QTest::newRow("ended by a signal") << QStringList{u"/bin/sh"_s, u"-c"_s, u"kill -9 $$"_s}
-                                           << QStringList{QString()} << qint64(9);
+        QTest::newRow("exit status 255") << QStringList{u"/bin/sh"_s, u"-c"_s, u"exit 255"_s} << QStringList{QString()}
+                                         << qint64(255);
+        QTest::newRow("ended by a signal")
+            << QStringList{u"/bin/sh"_s, u"-c"_s, u"kill -9 $$"_s} << QStringList{QString()} << qint64(9);
         QTest::newRow("tool path alone") << QStringList{u"/bin/echo"_s} << QStringList{u"\n"_s} << qint64(0);
         // No shell: quotes, globs and variables reach the tool as they are.
         QTest::newRow("arguments as given")
             << QStringList{u"/usr/bin/printf"_s, u"[%s]"_s, u"a b"_s, u"$HOME"_s, u"*"_s, u"\"q\" 'r'"_s, QString()}
             << QStringList{u"[a b][$HOME][*][\"q\" 'r'][]"_s} << qint64(0);
-        QTest::newRow("latin 1 output") << QStringList{u"/usr/bin/printf"_s, u"\\351t\\351"_s}
-                                        << QStringList{u"été"_s} << qint64(0);
+        QTest::newRow("latin 1 output") << QStringList{u"/usr/bin/printf"_s, u"\\351t\\351"_s} << QStringList{u"été"_s}
+                                        << qint64(0);
         QTest::newRow("utf-8 output") << QStringList{u"/usr/bin/printf"_s, u"%s"_s, u"Grüße 😀"_s}
                                       << QStringList{u"Grüße 😀"_s} << qint64(0);
         // The streams are read to their end, also after the tool itself has gone.
         QTest::newRow("output of a child that outlives the tool")
-            << QStringList{u"/bin/sh"_s, u"-c"_s, u"printf a; (sleep 0.2; printf b) &"_s}
-            << QStringList{u"ab"_s} << qint64(0);
+            << QStringList{u"/bin/sh"_s, u"-c"_s, u"printf a; (sleep 0.2; printf b) &"_s} << QStringList{u"ab"_s}
+            << qint64(0);
     }
 
     void runsTool()
@@ -84,8 +84,7 @@ private Q_SLOTS:
         QTest::newRow("no such tool") << QStringList{u"/nonexistent/tool"_s, u"-x"_s, u"a b"_s}
                                       << u"No such file or directory"_s;
         QTest::newRow("a folder") << QStringList{u"/tmp"_s} << u"Permission denied"_s;
-        QTest::newRow("NUL in an argument") << QStringList{u"/bin/echo"_s, u"a"_s + QChar(0) + u"b"_s}
-                                            << u"NUL"_s;
+        QTest::newRow("NUL in an argument") << QStringList{u"/bin/echo"_s, u"a"_s + QChar(0) + u"b"_s} << u"NUL"_s;
         QTest::newRow("empty command") << QStringList() << u"empty"_s;
     }
 
@@ -96,7 +95,8 @@ private Q_SLOTS:
         qint64 status = kUntouched;
         bool called = false;
         QVERIFY(!runAsTaskWithTerminationStatus(command, &status));
-        QVERIFY(!runAsTaskWithProgressBlock(command, [&](const std::optional<QString> &) { called = true; }, &status));
+        QVERIFY(!runAsTaskWithProgressBlock(
+            command, [&](const std::optional<QString> &) { called = true; }, &status));
         QCOMPARE(status, kUntouched);
         QVERIFY(!called);
         const QStringList log = loggedMessages(3);
@@ -189,10 +189,10 @@ private Q_SLOTS:
         std::vector<std::thread> threads;
         for (int i = 0; i < kRuns; ++i)
             threads.emplace_back([&, i] {
-                outputs[size_t(i)] = runAsTaskWithTerminationStatus(
-                    {u"/bin/sh"_s, u"-c"_s, u"printf \"$1\"; printf \"$1\" >&2; exit \"$1\""_s, u"sh"_s,
-                     QString::number(i)},
-                    &statuses[size_t(i)]);
+                outputs[size_t(i)] = runAsTaskWithTerminationStatus({u"/bin/sh"_s, u"-c"_s,
+                                                                     u"printf \"$1\"; printf \"$1\" >&2; exit \"$1\""_s,
+                                                                     u"sh"_s, QString::number(i)},
+                                                                    &statuses[size_t(i)]);
             });
         for (std::thread &thread : threads)
             thread.join();

@@ -51,12 +51,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QByteArray newer = "<item><enclosure sparkle:version=\"999\" sparkle:shortVersionString=\"9.9\"/></item>"
                                  "<item><enclosure sparkle:version=\"1000\"/></item>";
-        QTest::newRow("available") << newer << "Update Available"
-                                   << QString("An Update is available! You have version '%1 (%2)' but the newest version is '9.9 (999)'. "
-                                              "Please use our 'Patchwell' to update to the newest version - it can also update your other apps!")
-                                          .arg(lw->appVersionString()).arg(lw->appBuildNumber());
-        QTest::newRow("up to date") << QByteArray("<enclosure sparkle:version=\"") + QByteArray::number(lw->appBuildNumber()) + "\"/>"
-                                    << "No Update Available" << "This app is fully up-to-date.";
+        QTest::newRow("available")
+            << newer << "Update Available"
+            << QString(
+                   "An Update is available! You have version '%1 (%2)' but the newest version is '9.9 (999)'. "
+                   "Please use our 'Patchwell' to update to the newest version - it can also update your other apps!")
+                   .arg(lw->appVersionString())
+                   .arg(lw->appBuildNumber());
+        QTest::newRow("up to date") << QByteArray("<enclosure sparkle:version=\"") +
+                                           QByteArray::number(lw->appBuildNumber()) + "\"/>"
+                                    << "No Update Available"
+                                    << "This app is fully up-to-date.";
         QTest::newRow("no build") << QByteArray("<rss/>") << "Update Check Failed"
                                   << "The update-check failed - please check your internet connection and try again.";
         QTest::newRow("not UTF-8") << QByteArray("sparkle:version=\"\xff\"") << "Update Check Failed"
@@ -74,7 +79,10 @@ private Q_SLOTS:
         info.set(kFeedURLKey, QUrl::fromLocalFile(folder.filePath("appcast.xml")).toString());
         info.set(kPatchwellHomepageKey, "https://updater.example/");
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) { opened << url; return true; });
+        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         AlertAnswersForTesting answers({""});
         checkForUpdates();
         Workspace::sharedWorkspace()->setOpener({});

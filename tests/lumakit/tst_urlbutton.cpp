@@ -45,8 +45,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opened"); // empty: nothing
 
-        const QString plist = QString::fromLatin1(
-            QUrl::fromLocalFile(Bundle::mainBundle().resourcePath() + "/Info.plist").toEncoded());
+        const QString plist =
+            QString::fromLatin1(QUrl::fromLocalFile(Bundle::mainBundle().resourcePath() + "/Info.plist").toEncoded());
         QTest::newRow("target before file") << "https://example.com/page"
                                             << ""
                                             << ""
@@ -62,12 +62,11 @@ private Q_SLOTS:
                                                                   << ""
                                                                   << ""
                                                                   << "https://example.com/a%20b?q=1%202";
-        QTest::newRow("a target without a space is opened as written")
-            << "https://example.com/a%20b?q=%C3%A9"
-            << ""
-            << ""
-            << ""
-            << "https://example.com/a%20b?q=%C3%A9";
+        QTest::newRow("a target without a space is opened as written") << "https://example.com/a%20b?q=%C3%A9"
+                                                                       << ""
+                                                                       << ""
+                                                                       << ""
+                                                                       << "https://example.com/a%20b?q=%C3%A9";
         QTest::newRow("escaped target is always encoded") << ""
                                                           << "https://example.com/100%"
                                                           << ""
@@ -116,8 +115,7 @@ private Q_SLOTS:
         button.click();
 
         QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        const bool nothingSet =
-            target.isEmpty() && escapedTarget.isEmpty() && resource.isEmpty() && file.isEmpty();
+        const bool nothingSet = target.isEmpty() && escapedTarget.isEmpty() && resource.isEmpty() && file.isEmpty();
         QCOMPARE(mark.lines().contains(QStringLiteral("KTURLButton clicked but no data!")), nothingSet);
     }
 
@@ -167,8 +165,7 @@ private Q_SLOTS:
         QStringList titles;
         for (const QAction *action : menu->actions())
             titles << action->text();
-        QCOMPARE(titles,
-                 (QStringList{"Show URL in Tooltip", "Open URL in Browser", "Copy URL to Clipboard"}));
+        QCOMPARE(titles, (QStringList{"Show URL in Tooltip", "Open URL in Browser", "Copy URL to Clipboard"}));
 
         menu->actions().at(1)->trigger();
         QCOMPARE(m_opened, QStringList{"https://example.com/"});

@@ -44,10 +44,7 @@ dev_t deviceOf(const QString &path)
 class EnvScope final
 {
 public:
-    EnvScope(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
+    EnvScope(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)) { qputenv(name, value); }
     ~EnvScope() { qputenv(m_name, m_old); }
     EnvScope(const EnvScope &) = delete;
     EnvScope &operator=(const EnvScope &) = delete;
@@ -226,8 +223,8 @@ private Q_SLOTS:
         QTest::newRow("crash log, accents ignored") << crash << app << QVariant("Äshvault.crash") << true;
         QTest::newRow("crash log, suffix exact") << crash << app << QVariant("Ashvault.CRASH") << false;
         QTest::newRow("crash log, other app") << crash << app << QVariant("Other.crash") << false;
-        QTest::newRow("empty prefix matches nothing") << "SELF BEGINSWITH %@" << QVariantList{""} << QVariant("a")
-                                                      << false;
+        QTest::newRow("empty prefix matches nothing")
+            << "SELF BEGINSWITH %@" << QVariantList{""} << QVariant("a") << false;
         QTest::newRow("equal") << "SELF == 'abc'" << QVariantList() << QVariant("abc") << true;
         QTest::newRow("equal, case matters") << "SELF = 'abc'" << QVariantList() << QVariant("ABC") << false;
         QTest::newRow("equal, case ignored") << "SELF ==[c] 'abc'" << QVariantList() << QVariant("ABC") << true;
@@ -240,17 +237,17 @@ private Q_SLOTS:
         QTest::newRow("like ? is one") << "SELF LIKE 'a?c'" << QVariantList() << QVariant("abbc") << false;
         QTest::newRow("like, case ignored") << "SELF LIKE[c] 'A*'" << QVariantList() << QVariant("abc") << true;
         QTest::newRow("like, escaped star") << "SELF LIKE 'a\\\\*'" << QVariantList() << QVariant("ab") << false;
-        QTest::newRow("like, escaped star matches itself") << "SELF LIKE 'a\\\\*'" << QVariantList() << QVariant("a*")
-                                                           << true;
+        QTest::newRow("like, escaped star matches itself")
+            << "SELF LIKE 'a\\\\*'" << QVariantList() << QVariant("a*") << true;
         QTest::newRow("like, dots are plain") << "SELF LIKE 'a.c'" << QVariantList() << QVariant("abc") << false;
         QTest::newRow("matches") << "SELF MATCHES '[0-9]{4}-.*'" << QVariantList() << QVariant("2021-x") << true;
-        QTest::newRow("matches is anchored") << "SELF MATCHES '[0-9]{4}'" << QVariantList() << QVariant("x2021")
-                                             << false;
-        QTest::newRow("matches, case ignored") << "SELF MATCHES[c] 'ab\\\\W'" << QVariantList() << QVariant("AB-")
-                                               << true;
+        QTest::newRow("matches is anchored")
+            << "SELF MATCHES '[0-9]{4}'" << QVariantList() << QVariant("x2021") << false;
+        QTest::newRow("matches, case ignored")
+            << "SELF MATCHES[c] 'ab\\\\W'" << QVariantList() << QVariant("AB-") << true;
         QTest::newRow("contains") << "SELF CONTAINS 'back'" << QVariantList() << QVariant("my backup") << true;
-        QTest::newRow("contains in a list") << "SELF CONTAINS 'b'" << QVariantList() << QVariant(QStringList{"a", "b"})
-                                            << true;
+        QTest::newRow("contains in a list")
+            << "SELF CONTAINS 'b'" << QVariantList() << QVariant(QStringList{"a", "b"}) << true;
         QTest::newRow("in a list") << "SELF IN %@" << QVariantList{QVariant(QVariantList{1, 2, 3})} << QVariant(2)
                                    << true;
         QTest::newRow("in a text") << "SELF IN 'abcdef'" << QVariantList() << QVariant("cde") << true;
@@ -258,8 +255,8 @@ private Q_SLOTS:
             << "NOT (SELF BEGINSWITH 'a' OR SELF ENDSWITH 'z')" << QVariantList() << QVariant("bcd") << true;
         QTest::newRow("not, or, parentheses, false")
             << "!(SELF BEGINSWITH 'a' || SELF ENDSWITH 'z')" << QVariantList() << QVariant("abc") << false;
-        QTest::newRow("keywords in any case") << "self beginswith 'a' and not self endswith 'z'" << QVariantList()
-                                              << QVariant("abc") << true;
+        QTest::newRow("keywords in any case")
+            << "self beginswith 'a' and not self endswith 'z'" << QVariantList() << QVariant("abc") << true;
         const QVariantMap file{{"name", "a.pdf"}, {"size", 2048}, {"info", QVariantMap{{"kind", "file"}}}};
         QTest::newRow("key paths") << "name ENDSWITH '.pdf' AND size > 1000" << QVariantList() << QVariant(file)
                                    << true;
@@ -273,11 +270,11 @@ private Q_SLOTS:
         QTest::newRow("nil argument") << "name != %@" << QVariantList{QVariant()} << QVariant(file) << true;
         const QString injected = "x' OR 'a' == 'a";
         QTest::newRow("argument is never syntax") << "SELF == %@" << QVariantList{injected} << QVariant("y") << false;
-        QTest::newRow("argument compared literally") << "SELF == %@" << QVariantList{injected} << QVariant(injected)
-                                                     << true;
+        QTest::newRow("argument compared literally")
+            << "SELF == %@" << QVariantList{injected} << QVariant(injected) << true;
         QTest::newRow("placeholder in an argument") << "SELF == %@" << QVariantList{"%@"} << QVariant("%@") << true;
-        QTest::newRow("placeholder inside quotes is text") << "SELF == '%@'" << QVariantList() << QVariant("%@")
-                                                           << true;
+        QTest::newRow("placeholder inside quotes is text")
+            << "SELF == '%@'" << QVariantList() << QVariant("%@") << true;
         QTest::newRow("numbers") << "SELF > 5" << QVariantList() << QVariant(7) << true;
         QTest::newRow("real and integer") << "SELF == 5" << QVariantList() << QVariant(5.0) << true;
         QTest::newRow("negative and real literal") << "SELF < -1.5" << QVariantList() << QVariant(-2) << true;
@@ -290,8 +287,7 @@ private Q_SLOTS:
                                << QVariant(QDateTime(QDate(2021, 3, 6), QTime(9, 0), Qt::UTC)) << true;
         QTest::newRow("true predicate") << "TRUEPREDICATE" << QVariantList() << QVariant() << true;
         QTest::newRow("false predicate") << "FALSEPREDICATE OR FALSEPREDICATE" << QVariantList() << QVariant() << false;
-        QTest::newRow("extra arguments are ignored") << "SELF == %@" << QVariantList{"a", "b"} << QVariant("a")
-                                                     << true;
+        QTest::newRow("extra arguments are ignored") << "SELF == %@" << QVariantList{"a", "b"} << QVariant("a") << true;
     }
 
     void predicates()
@@ -342,8 +338,8 @@ private Q_SLOTS:
         QTest::newRow("keyword as a value") << "AND == 1" << QVariantList();
         QTest::newRow("dangling AND") << "SELF == 1 AND" << QVariantList();
         QTest::newRow("stray character") << "SELF == 1 ; 2" << QVariantList();
-        QTest::newRow("deep parentheses") << QString(10000, '(') + "TRUEPREDICATE" + QString(10000, ')')
-                                          << QVariantList();
+        QTest::newRow("deep parentheses")
+            << QString(10000, '(') + "TRUEPREDICATE" + QString(10000, ')') << QVariantList();
         QTest::newRow("deep negation") << QString("NOT ").repeated(10000) + "TRUEPREDICATE" << QVariantList();
     }
 

@@ -24,13 +24,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("expected");
         QTest::newRow("valid e-mail") << u"ValidEmailValueTransformer"_s << QVariant(u"a@b.org"_s) << 1;
-        QTest::newRow("valid then invalid line") << u"ValidEmailValueTransformer"_s << QVariant(u"a@b.org\nx"_s)
-                                                 << 0;
+        QTest::newRow("valid then invalid line") << u"ValidEmailValueTransformer"_s << QVariant(u"a@b.org\nx"_s) << 0;
         QTest::newRow("valid e-mail of nil") << u"ValidEmailValueTransformer"_s << QVariant() << 0;
         QTest::newRow("valid e-mail of a number") << u"ValidEmailValueTransformer"_s << QVariant(5) << 0;
         QTest::newRow("invalid e-mail of nil") << u"InvalidEmailValueTransformer"_s << QVariant() << 1;
-        QTest::newRow("invalid e-mail of a valid one") << u"InvalidEmailValueTransformer"_s
-                                                       << QVariant(u"a@b.org"_s) << 0;
+        QTest::newRow("invalid e-mail of a valid one")
+            << u"InvalidEmailValueTransformer"_s << QVariant(u"a@b.org"_s) << 0;
         QTest::newRow("empty list") << u"EmptyArrayValueTransformer"_s << QVariant(QVariantList{}) << 1;
         QTest::newRow("empty of nil") << u"EmptyArrayValueTransformer"_s << QVariant() << 0;
         QTest::newRow("empty of an empty text") << u"EmptyArrayValueTransformer"_s << QVariant(u""_s) << 0;
@@ -54,8 +53,8 @@ private Q_SLOTS:
         QTest::newRow("larger than without a number") << u"LargerthanValueTransformer"_s << QVariant(1) << 1;
         QTest::newRow("large number saturates") << u"Largerthan99ValueTransformer"_s << QVariant(1e12) << 1;
         QTest::newRow("large negative saturates") << u"Smallerthan0ValueTransformer"_s << QVariant(-5e12) << 1;
-        QTest::newRow("long text number saturates") << u"Largerthan99ValueTransformer"_s
-                                                     << QVariant(u"99999999999999999999"_s) << 1;
+        QTest::newRow("long text number saturates")
+            << u"Largerthan99ValueTransformer"_s << QVariant(u"99999999999999999999"_s) << 1;
     }
 
     void transform()
@@ -145,7 +144,8 @@ private Q_SLOTS:
     {
         QCheckBox check;
         QLineEdit edit;
-        QVERIFY(bind(&edit, "enabled", ValueSource::fromProperty(&check, "checked"), u"Differentto0ValueTransformer"_s));
+        QVERIFY(
+            bind(&edit, "enabled", ValueSource::fromProperty(&check, "checked"), u"Differentto0ValueTransformer"_s));
         QVERIFY(!edit.isEnabled()); // set at once
         check.setChecked(true);
         QVERIFY(edit.isEnabled());

@@ -40,10 +40,11 @@ class NotificationRecorder final
 public:
     explicit NotificationRecorder(const QString &name)
     {
-        m_token = NotificationCenter::defaultCenter()->addObserver(name, [this](const NotificationCenter::Notification &n) {
-            ++count;
-            object = n.object;
-        });
+        m_token =
+            NotificationCenter::defaultCenter()->addObserver(name, [this](const NotificationCenter::Notification &n) {
+                ++count;
+                object = n.object;
+            });
     }
     ~NotificationRecorder() { NotificationCenter::defaultCenter()->removeObserver(m_token); }
     int count = 0;
@@ -367,8 +368,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("menu");
         QTest::addColumn<bool>("shiftNotification");
         QTest::newRow("left") << int(Qt::LeftButton) << int(Qt::NoModifier) << true << false << false;
-        QTest::newRow("Ctrl-left: left to the desktop") << int(Qt::LeftButton) << int(Qt::ControlModifier) << false
-                                                        << false << false;
+        QTest::newRow("Ctrl-left: left to the desktop")
+            << int(Qt::LeftButton) << int(Qt::ControlModifier) << false << false << false;
         QTest::newRow("Shift-left") << int(Qt::LeftButton) << int(Qt::ShiftModifier) << false << false << true;
         QTest::newRow("Alt-left") << int(Qt::LeftButton) << int(Qt::AltModifier) << false << true << false;
         QTest::newRow("right") << int(Qt::RightButton) << int(Qt::NoModifier) << false << true << false;

@@ -14,8 +14,7 @@ inline QString propertyListDifference(const QVariant &actual, const QVariant &ex
 {
     if (actual.typeId() != expected.typeId()) {
         return QStringLiteral("%1: type %2, expected %3")
-            .arg(where, QString::fromLatin1(actual.metaType().name()),
-                 QString::fromLatin1(expected.metaType().name()));
+            .arg(where, QString::fromLatin1(actual.metaType().name()), QString::fromLatin1(expected.metaType().name()));
     }
     switch (expected.typeId()) {
     case QMetaType::QVariantList: {
@@ -24,7 +23,8 @@ inline QString propertyListDifference(const QVariant &actual, const QVariant &ex
         if (a.size() != e.size())
             return QStringLiteral("%1: %2 elements, expected %3").arg(where).arg(a.size()).arg(e.size());
         for (qsizetype i = 0; i < e.size(); ++i) {
-            const QString difference = propertyListDifference(a.at(i), e.at(i), QStringLiteral("%1[%2]").arg(where).arg(i));
+            const QString difference =
+                propertyListDifference(a.at(i), e.at(i), QStringLiteral("%1[%2]").arg(where).arg(i));
             if (!difference.isEmpty())
                 return difference;
         }
@@ -34,8 +34,7 @@ inline QString propertyListDifference(const QVariant &actual, const QVariant &ex
         const QVariantMap a = actual.toMap();
         const QVariantMap e = expected.toMap();
         if (a.keys() != e.keys())
-            return QStringLiteral("%1: keys %2, expected %3")
-                .arg(where, a.keys().join(u','), e.keys().join(u','));
+            return QStringLiteral("%1: keys %2, expected %3").arg(where, a.keys().join(u','), e.keys().join(u','));
         for (auto it = e.constBegin(); it != e.constEnd(); ++it) {
             const QString difference = propertyListDifference(a.value(it.key()), it.value(), where + u'.' + it.key());
             if (!difference.isEmpty())
@@ -54,7 +53,8 @@ inline QString propertyListDifference(const QVariant &actual, const QVariant &ex
         if (actual.toDateTime() == expected.toDateTime())
             return {};
         return QStringLiteral("%1: %2, expected %3")
-            .arg(where, actual.toDateTime().toString(Qt::ISODateWithMs), expected.toDateTime().toString(Qt::ISODateWithMs));
+            .arg(where, actual.toDateTime().toString(Qt::ISODateWithMs),
+                 expected.toDateTime().toString(Qt::ISODateWithMs));
     default:
         if (actual == expected)
             return {};

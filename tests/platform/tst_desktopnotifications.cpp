@@ -23,8 +23,7 @@ private Q_SLOTS:
         // The process's own session bus is the private one from here on.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-        DesktopNotifications::setApplication(QStringLiteral("Ashvault"),
-                                             QStringLiteral("io.ashvault.Ashvault"),
+        DesktopNotifications::setApplication(QStringLiteral("Ashvault"), QStringLiteral("io.ashvault.Ashvault"),
                                              QStringLiteral("io.ashvault.Ashvault"));
     }
 
@@ -57,8 +56,7 @@ private Q_SLOTS:
         // The body may be read as markup: what would start it is escaped.
         QCOMPARE(arguments.at(4).toString(), QStringLiteral("Permission denied &amp; more &lt;i&gt;"));
         const QVariantMap hints = qdbus_cast<QVariantMap>(arguments.at(6));
-        QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(),
-                 QStringLiteral("io.ashvault.Ashvault"));
+        QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("io.ashvault.Ashvault"));
         QCOMPARE(arguments.at(7).toInt(), -1); // the server's own timeout
     }
 

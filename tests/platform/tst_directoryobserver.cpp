@@ -24,11 +24,16 @@ constexpr int kWaitMs = 5000;
 
 QString flagsText(quint32 flags)
 {
-    static const std::pair<quint32, const char *> names[] = {
-        {MustScanSubDirs, "MustScanSubDirs"}, {RootChanged, "RootChanged"},   {ItemCreated, "Created"},
-        {ItemRemoved, "Removed"},             {ItemInodeMetaMod, "MetaMod"}, {ItemRenamed, "Renamed"},
-        {ItemModified, "Modified"},           {ItemIsFile, "IsFile"},        {ItemIsDir, "IsDir"},
-        {ItemIsSymlink, "IsSymlink"}};
+    static const std::pair<quint32, const char *> names[] = {{MustScanSubDirs, "MustScanSubDirs"},
+                                                             {RootChanged, "RootChanged"},
+                                                             {ItemCreated, "Created"},
+                                                             {ItemRemoved, "Removed"},
+                                                             {ItemInodeMetaMod, "MetaMod"},
+                                                             {ItemRenamed, "Renamed"},
+                                                             {ItemModified, "Modified"},
+                                                             {ItemIsFile, "IsFile"},
+                                                             {ItemIsDir, "IsDir"},
+                                                             {ItemIsSymlink, "IsSymlink"}};
     QStringList parts;
     for (const auto &[bit, name] : names) {
         if (flags & bit)
@@ -47,7 +52,7 @@ QStringList describe(const QVariantList &events, const QString &root)
     for (const QVariant &event : events) {
         const QVariantMap entry = event.toMap();
         const QString path = entry.value("path").toString();
-        QString relative = path == root ? QStringLiteral(".")
+        QString relative = path == root                  ? QStringLiteral(".")
                            : path.startsWith(root + '/') ? path.mid(root.size() + 1)
                                                          : "OUTSIDE " + path;
         out << relative + ':' + flagsText(entry.value("flags").toUInt());

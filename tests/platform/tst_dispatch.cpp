@@ -47,7 +47,12 @@ void TestDispatch::isMainThreadAnswersPerThread()
         record->onMainThread = dispatch::isMainThread();
         record->ran = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&record->mutex); return record->ran; }(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&record->mutex);
+            return record->ran;
+        }(),
+        5000);
     QVERIFY(!record->onMainThread);
 }
 
@@ -90,7 +95,12 @@ void TestDispatch::asyncMainKeepsOrder()
     QList<int> expected;
     for (int i = 0; i < count; ++i)
         expected << i;
-    QTRY_COMPARE_WITH_TIMEOUT([&] { QMutexLocker lock(&record->mutex); return record->order; }(), expected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&record->mutex);
+            return record->order;
+        }(),
+        expected, 5000);
     QVERIFY(allOnMain->load());
 }
 
@@ -102,7 +112,12 @@ void TestDispatch::asyncBackRunsOffMainThread()
         record->thread = QThread::currentThread();
         record->ran = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&record->mutex); return record->ran; }(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&record->mutex);
+            return record->ran;
+        }(),
+        5000);
     QVERIFY(record->thread != nullptr);
     QVERIFY(record->thread != QThread::currentThread());
 }
@@ -146,7 +161,12 @@ void TestDispatch::afterHonoursDelay()
     else
         schedule();
 
-    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&record->mutex); return record->ran; }(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&record->mutex);
+            return record->ran;
+        }(),
+        10000);
     const qint64 delayMs = qint64(std::max(delay, 0.0) * 1000);
     // Not before its time; not far too late either, which the bounded wait above tells.
     QVERIFY2(record->elapsedMs >= delayMs, qPrintable(QString::number(record->elapsedMs)));

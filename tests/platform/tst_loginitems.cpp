@@ -55,7 +55,8 @@ private Q_SLOTS:
         QTest::newRow("switched on") << head + "X-GNOME-Autostart-enabled=true\n" << true;
         QTest::newRow("blanks around =") << head + "Hidden = true\n" << false;
         QTest::newRow("in an action, not the entry")
-            << head + "[Desktop Action other]\nName=Other\nExec=/bin/false\nHidden=true\n" << true;
+            << head + "[Desktop Action other]\nName=Other\nExec=/bin/false\nHidden=true\n"
+            << true;
         QTest::newRow("comment") << head + "# Hidden=true\n" << true;
     }
     void jobsReadTheEntries()
@@ -95,13 +96,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/opt/app/libexec/helper" << "/opt/app/libexec/helper";
-        QTest::newRow("space") << "/home/u/My Apps/helper" << "\"/home/u/My Apps/helper\"";
-        QTest::newRow("dollar") << "/a$b/helper" << "\"/a\\\\$b/helper\"";
-        QTest::newRow("quote") << "/a\"b/helper" << "\"/a\\\\\"b/helper\"";
-        QTest::newRow("backslash") << "/a\\b/helper" << "\"/a\\\\\\\\b/helper\"";
-        QTest::newRow("percent") << "/100%/helper" << "/100%%/helper";
-        QTest::newRow("tilde") << "/a~b/helper" << "\"/a~b/helper\"";
+        QTest::newRow("plain") << "/opt/app/libexec/helper"
+                               << "/opt/app/libexec/helper";
+        QTest::newRow("space") << "/home/u/My Apps/helper"
+                               << "\"/home/u/My Apps/helper\"";
+        QTest::newRow("dollar") << "/a$b/helper"
+                                << "\"/a\\\\$b/helper\"";
+        QTest::newRow("quote") << "/a\"b/helper"
+                               << "\"/a\\\\\"b/helper\"";
+        QTest::newRow("backslash") << "/a\\b/helper"
+                                   << "\"/a\\\\\\\\b/helper\"";
+        QTest::newRow("percent") << "/100%/helper"
+                                 << "/100%%/helper";
+        QTest::newRow("tilde") << "/a~b/helper"
+                               << "\"/a~b/helper\"";
     }
     void execArgumentEscapes()
     {

@@ -16,20 +16,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("mountPoint");
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("readOnly");
-        QTest::newRow("plain") << QByteArray("36 35 8:17 / /data rw,relatime shared:1 - ext4 /dev/sdb1 rw")
-                               << true << QByteArray("/data") << "ext4" << false;
-        QTest::newRow("no optional fields") << QByteArray("36 35 8:17 / /data ro,relatime - xfs /dev/sdb1 ro")
-                                            << true << QByteArray("/data") << "xfs" << true;
+        QTest::newRow("plain") << QByteArray("36 35 8:17 / /data rw,relatime shared:1 - ext4 /dev/sdb1 rw") << true
+                               << QByteArray("/data") << "ext4" << false;
+        QTest::newRow("no optional fields") << QByteArray("36 35 8:17 / /data ro,relatime - xfs /dev/sdb1 ro") << true
+                                            << QByteArray("/data") << "xfs" << true;
         QTest::newRow("escaped blank, tab, backslash")
             << QByteArray("40 35 7:0 / /media/u/My\\040Disk\\011x\\134y rw - btrfs /dev/loop0 rw") << true
             << QByteArray("/media/u/My Disk\tx\\y") << "btrfs" << false;
         QTest::newRow("many optional fields")
             << QByteArray("41 35 0:50 / /mnt rw shared:5 master:2 propagate_from:1 - tmpfs tmpfs rw") << true
             << QByteArray("/mnt") << "tmpfs" << false;
-        QTest::newRow("no separator") << QByteArray("36 35 8:17 / /data rw ext4 /dev/sdb1 rw") << false
-                                      << QByteArray() << QString() << false;
-        QTest::newRow("cut short") << QByteArray("36 35 8:17 / /data rw - ext4") << false << QByteArray()
-                                   << QString() << false;
+        QTest::newRow("no separator") << QByteArray("36 35 8:17 / /data rw ext4 /dev/sdb1 rw") << false << QByteArray()
+                                      << QString() << false;
+        QTest::newRow("cut short") << QByteArray("36 35 8:17 / /data rw - ext4") << false << QByteArray() << QString()
+                                   << false;
         QTest::newRow("empty") << QByteArray() << false << QByteArray() << QString() << false;
     }
     void lines()
@@ -62,8 +62,7 @@ private Q_SLOTS:
     void thisProcessHasARootMount()
     {
         const QList<MountTable::Mount> mounts = MountTable::read();
-        QVERIFY(
-            std::any_of(mounts.cbegin(), mounts.cend(), [](const auto &m) { return m.mountPoint == "/"; }));
+        QVERIFY(std::any_of(mounts.cbegin(), mounts.cend(), [](const auto &m) { return m.mountPoint == "/"; }));
         QCOMPARE(MountTable::mountOf("/", mounts)->mountPoint, QByteArray("/"));
     }
 };

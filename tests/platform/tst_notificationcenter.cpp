@@ -175,7 +175,8 @@ void TestNotificationCenter::sleepWakeWithoutSystemBus()
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(QDir::homePath()) + "/no-such-bus");
     int notes = 0;
     auto *workspace = NotificationCenter::workspaceCenter();
-    const auto sleepToken = workspace->addObserver(NSWorkspaceWillSleepNotification, [&notes](const auto &) { ++notes; });
+    const auto sleepToken =
+        workspace->addObserver(NSWorkspaceWillSleepNotification, [&notes](const auto &) { ++notes; });
     const auto wakeToken = workspace->addObserver(NSWorkspaceDidWakeNotification, [&notes](const auto &) { ++notes; });
     QVERIFY(!startSleepWakeNotifications());
     QVERIFY(!startSleepWakeNotifications()); // once per process: the second call does nothing

@@ -170,8 +170,8 @@ QByteArray streamWriterDocument(const QVariant &value)
 // Random values of every kind the reader gives back, nested a few levels.
 QVariant randomValue(QRandomGenerator &random, int depth)
 {
-    static const QString alphabet = QStringLiteral("ab <>&\"'\r\n\t\x01\x7f\u00e9\u6771\ufffe") +
-                                    QChar(0xD83D) + QChar(0xDE42) + QChar(0xDC00);
+    static const QString alphabet =
+        QStringLiteral("ab <>&\"'\r\n\t\x01\x7f\u00e9\u6771\ufffe") + QChar(0xD83D) + QChar(0xDE42) + QChar(0xDC00);
     auto randomText = [&] {
         QString text;
         const int length = int(random.bounded(12));
@@ -189,8 +189,8 @@ QVariant randomValue(QRandomGenerator &random, int depth)
     case 3:
         return random.bounded(2) == 1;
     case 4:
-        return QDateTime::fromMSecsSinceEpoch(
-            qint64(random.bounded(253402300799.0) * 1000.0) - 62135596800000, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(qint64(random.bounded(253402300799.0) * 1000.0) - 62135596800000,
+                                              Qt::UTC);
     case 5: {
         QByteArray bytes(int(random.bounded(20)), Qt::Uninitialized);
         for (char &c : bytes)
@@ -333,8 +333,7 @@ void TestPropertyList::sameBytesAsTheStreamWriter_data()
                      QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
                      QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
                      QDateTime(QDate(1600, 3, 1), QTime(12, 0), Qt::UTC)});
-    QTest::newRow("empty containers")
-        << QVariant(QVariantMap{{"a", QVariantList()}, {"b", QVariantMap()}, {"", ""}});
+    QTest::newRow("empty containers") << QVariant(QVariantMap{{"a", QVariantList()}, {"b", QVariantMap()}, {"", ""}});
     QRandomGenerator random(20210307);
     for (int i = 0; i < 200; ++i)
         QTest::addRow("random %d", i) << randomValue(random, 0);
@@ -381,8 +380,7 @@ void TestPropertyList::dictionaryFromEntries()
     }
     assembled += PropertyListDictionary::footer();
     QCOMPARE(assembled, propertyListXMLData(dictionary));
-    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y"))))
-                .isEmpty());
+    QVERIFY(PropertyListDictionary::entryXML(QStringLiteral("k"), QVariant(QUrl(QStringLiteral("x:y")))).isEmpty());
 }
 
 void TestPropertyList::unwritableText_data()
@@ -391,10 +389,12 @@ void TestPropertyList::unwritableText_data()
     QTest::addColumn<QString>("expected");
 
     const QChar replacement(QChar::ReplacementCharacter);
-    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QStringLiteral("a") + replacement + "b";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                         << QStringLiteral("a") + replacement + "b";
     QTest::newRow("C0 controls") << QStringLiteral("\x01\x08\x0b\x0c\x1f") << QString(5, replacement);
     QTest::newRow("tab, line feed, carriage return kept") << QStringLiteral("\t\n\r") << QStringLiteral("\t\n\r");
-    QTest::newRow("DEL and C1 controls kept") << QStringLiteral("\x7f\u0085\u009f") << QStringLiteral("\x7f\u0085\u009f");
+    QTest::newRow("DEL and C1 controls kept")
+        << QStringLiteral("\x7f\u0085\u009f") << QStringLiteral("\x7f\u0085\u009f");
     QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) + "x" << QString(replacement) + "x";
     QTest::newRow("lone low surrogate") << "x" + QString(QChar(0xDE42)) << "x" + QString(replacement);
     QTest::newRow("reversed pair") << QString(QChar(0xDE42)) + QChar(0xD83D) << QString(2, replacement);
@@ -441,14 +441,15 @@ void TestPropertyList::readerAccepts_data()
                                               << QVariant(QDateTime(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC));
     QTest::newRow("date with offset") << document("<date>2021-03-07T10:05:02+01:00</date>")
                                       << QVariant(QDateTime(QDate(2021, 3, 7), QTime(9, 5, 2), Qt::UTC));
-    QTest::newRow("data over several lines") << document("<data>\n\tAAEC\n\tAw==\n</data>")
-                                             << QVariant(QByteArray("\0\1\2\3", 4));
+    QTest::newRow("data over several lines")
+        << document("<data>\n\tAAEC\n\tAw==\n</data>") << QVariant(QByteArray("\0\1\2\3", 4));
     QTest::newRow("references") << document("<string>&#13;&#x41;&lt;&amp;&gt;&quot;&apos;</string>")
                                 << QVariant(QStringLiteral("\rA<&>\"'"));
     QTest::newRow("CDATA") << document("<string><![CDATA[<b>&]]></string>") << QVariant(QStringLiteral("<b>&"));
     QTest::newRow("repeated key keeps the last value")
         << document("<dict><key>a</key><true/><key>a</key><false/></dict>") << QVariant(QVariantMap{{"a", false}});
-    QTest::newRow("raw CR LF read as line feed") << document("<string>a\r\nb</string>") << QVariant(QStringLiteral("a\nb"));
+    QTest::newRow("raw CR LF read as line feed")
+        << document("<string>a\r\nb</string>") << QVariant(QStringLiteral("a\nb"));
 }
 
 void TestPropertyList::readerAccepts()
@@ -492,9 +493,9 @@ void TestPropertyList::readerRejects_data()
     QTest::newRow("two keys in a row") << document("<dict><key>a</key><key>b</key><true/></dict>");
     QTest::newRow("value without key") << document("<dict><string>x</string></dict>");
     QTest::newRow("key in an array") << document("<array><key>a</key></array>");
-    QTest::newRow("undeclared entity")
-        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist><string>&foo;</string></plist>");
+    QTest::newRow("undeclared entity") << QByteArray(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist><string>&foo;</string></plist>");
     QTest::newRow("raw control character") << document("<string>\x01</string>");
     QTest::newRow("too deep") << nestedArrayDocument(kPropertyListMaxDepth + 1);
 }

@@ -114,16 +114,15 @@ private Q_SLOTS:
         // The holder answers from another thread, as a command running in the background does.
         QList<QByteArray> received;
         std::thread worker;
-        connect(&holder, &SingleInstance::requestReceived, this,
-                [&](std::shared_ptr<InstanceRequest> request) {
-                    received = request->arguments();
-                    worker = std::thread([request] {
-                        request->write(1, "out:" + request->arguments().value(1));
-                        request->write(2, "err");
-                        request->write(1, QByteArray(200000, 'x'));
-                        request->finish(3);
-                    });
-                });
+        connect(&holder, &SingleInstance::requestReceived, this, [&](std::shared_ptr<InstanceRequest> request) {
+            received = request->arguments();
+            worker = std::thread([request] {
+                request->write(1, "out:" + request->arguments().value(1));
+                request->write(2, "err");
+                request->write(1, QByteArray(200000, 'x'));
+                request->finish(3);
+            });
+        });
         // Arguments are bytes: empty ones, any byte but NUL, more than one read's worth.
         const QList<QByteArray> arguments{"list", "", "name\xff\n with\tbytes", QByteArray(100000, 'a')};
         SingleInstance asker(key());
@@ -131,9 +130,12 @@ private Q_SLOTS:
         std::atomic<int> status{-1};
         QByteArray out, err;
         std::thread start([&] {
-            status = asker.request(arguments, [&](int stream, const QByteArray &bytes) {
-                (stream == 2 ? err : out) += bytes;
-            }, std::chrono::seconds(5)).value_or(-2);
+            status =
+                asker
+                    .request(
+                        arguments, [&](int stream, const QByteArray &bytes) { (stream == 2 ? err : out) += bytes; },
+                        std::chrono::seconds(5))
+                    .value_or(-2);
         });
         QTRY_VERIFY_WITH_TIMEOUT(status.load() != -1, 10000);
         start.join();
@@ -175,8 +177,10 @@ private Q_SLOTS:
             // Nobody connected to requestReceived: the asker hears an error status, not silence.
             QByteArray err;
             std::thread start([&] {
-                status = asker.request({"list"}, [&](int, const QByteArray &bytes) { err += bytes; },
-                                       std::chrono::seconds(5)).value_or(-2);
+                status = asker
+                             .request(
+                                 {"list"}, [&](int, const QByteArray &bytes) { err += bytes; }, std::chrono::seconds(5))
+                             .value_or(-2);
             });
             QTRY_VERIFY_WITH_TIMEOUT(status.load() != -1, 10000);
             start.join();

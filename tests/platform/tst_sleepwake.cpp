@@ -34,8 +34,8 @@ private Q_SLOTS:
         QVERIFY(startSleepWakeNotifications());
 
         const auto prepare = [&bus](bool goingToSleep) {
-            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                                             "PrepareForSleep");
+            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                             "org.freedesktop.login1.Manager", "PrepareForSleep");
             signal << goingToSleep;
             QVERIFY(bus.connection().send(signal));
         };

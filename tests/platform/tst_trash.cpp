@@ -96,7 +96,9 @@ private Q_SLOTS:
         row("lone percent", "[Trash Info]\nPath=/a%" + date);
         row("escaped NUL", "[Trash Info]\nPath=/a%00b" + date);
         row("NUL byte", QByteArray("[Trash Info]\nPath=/a\0b", sizeof "[Trash Info]\nPath=/a\0b" - 1) + date);
-        row("raw control character", "[Trash Info]\nPath=/a\x01" "b" + date);
+        row("raw control character", "[Trash Info]\nPath=/a\x01"
+                                     "b" +
+                                         date);
         row("no deletion date", "[Trash Info]\nPath=/a\n");
         row("deletion date in words", "[Trash Info]\nPath=/a\nDeletionDate=yesterday\n");
         row("impossible month", "[Trash Info]\nPath=/a\nDeletionDate=2024-13-01T00:00:00\n");
@@ -154,11 +156,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("topDir");
         QTest::addColumn<QByteArray>("path");
         const QByteArray date = "DeletionDate=2024-05-06T07:08:09\n";
-        QTest::newRow("plain") << "[Trash Info]\nPath=/home/u/a.txt\n" + date << QByteArray() << QByteArray("/home/u/a.txt");
+        QTest::newRow("plain") << "[Trash Info]\nPath=/home/u/a.txt\n" + date << QByteArray()
+                               << QByteArray("/home/u/a.txt");
         QTest::newRow("escaped blank and percent")
             << "[Trash Info]\nPath=/home/u/50%25%20off\n" + date << QByteArray() << QByteArray("/home/u/50% off");
-        QTest::newRow("lower-case escapes") << "[Trash Info]\nPath=/d/caf%c3%a9\n" + date << QByteArray()
-                                            << QByteArray("/d/caf\xc3\xa9");
+        QTest::newRow("lower-case escapes")
+            << "[Trash Info]\nPath=/d/caf%c3%a9\n" + date << QByteArray() << QByteArray("/d/caf\xc3\xa9");
         QTest::newRow("unescaped UTF-8") << "[Trash Info]\nPath=/d/caf\xc3\xa9\n" + date << QByteArray()
                                          << QByteArray("/d/caf\xc3\xa9");
         QTest::newRow("escaped newline and invalid UTF-8")
@@ -171,8 +174,8 @@ private Q_SLOTS:
                                             << QByteArray("/media/disk/dir/file");
         QTest::newRow("absolute on a disk") << "[Trash Info]\nPath=/media/disk/file\n" + date
                                             << QByteArray("/media/disk") << QByteArray("/media/disk/file");
-        QTest::newRow("repeated slashes folded") << "[Trash Info]\nPath=//d///a/\n" + date << QByteArray()
-                                                 << QByteArray("/d/a");
+        QTest::newRow("repeated slashes folded")
+            << "[Trash Info]\nPath=//d///a/\n" + date << QByteArray() << QByteArray("/d/a");
     }
 
     void acceptedInfo()
@@ -260,7 +263,8 @@ private Q_SLOTS:
         // and by a link named like an info file, which is neither followed nor replaced.
         QVERIFY(writeFile(m_trash + "/info/report.txt.trashinfo", "someone else's"));
         QVERIFY(writeFile(m_trash + "/files/report.2.txt", "no info"));
-        QCOMPARE(::symlink((m_root + "/target").constData(), (m_trash + "/info/report.3.txt.trashinfo").constData()), 0);
+        QCOMPARE(::symlink((m_root + "/target").constData(), (m_trash + "/info/report.3.txt.trashinfo").constData()),
+                 0);
         put("first");
         put("second");
         QCOMPARE(readBytes(m_trash + "/files/report.4.txt"), QByteArray("first"));
@@ -291,8 +295,8 @@ private Q_SLOTS:
         QTest::newRow("ascii") << QByteArray(300, 'a') << QByteArray(room, 'a');
         QTest::newRow("a character across the cut")
             << QByteArray(room - 1, 'a') + euro + "tail" << QByteArray(room - 1, 'a');
-        QTest::newRow("a character ending at the cut") << QByteArray(room - 3, 'a') + euro + "tail"
-                                                       << QByteArray(room - 3, 'a') + euro;
+        QTest::newRow("a character ending at the cut")
+            << QByteArray(room - 3, 'a') + euro + "tail" << QByteArray(room - 3, 'a') + euro;
         QTest::newRow("stray continuation bytes") << QByteArray(300, '\x80') << QByteArray(room, '\x80');
     }
     void aLongNameIsCutBetweenCharacters()
@@ -307,19 +311,20 @@ private Q_SLOTS:
 
     void failedPlacementTakesItsInfoBack()
     {
-        const Trash::PutResult result = Trash::putIntoTrash(
-            m_trash, "/home/u/a", QDateTime::currentDateTime(),
-            [](int, const QByteArray &, const QByteArray &target, QString *error) {
-                // The info file is in place before the item is.
-                if (!exists(target.left(target.lastIndexOf("/files/")) + "/info/a.trashinfo"))
-                    *error = QStringLiteral("no info first");
-                else
-                    *error = QStringLiteral("disk full");
-                return false;
-            });
+        const Trash::PutResult result =
+            Trash::putIntoTrash(m_trash, "/home/u/a", QDateTime::currentDateTime(),
+                                [](int, const QByteArray &, const QByteArray &target, QString *error) {
+                                    // The info file is in place before the item is.
+                                    if (!exists(target.left(target.lastIndexOf("/files/")) + "/info/a.trashinfo"))
+                                        *error = QStringLiteral("no info first");
+                                    else
+                                        *error = QStringLiteral("disk full");
+                                    return false;
+                                });
         QVERIFY(result.name.isEmpty());
         QVERIFY2(result.error.endsWith("disk full"), qPrintable(result.error));
-        QVERIFY(QDir(QFile::decodeName(m_trash + "/info")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY(
+            QDir(QFile::decodeName(m_trash + "/info")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         // A missing item is a failure too, with nothing left behind.
         const Trash::PutResult missing = Trash::putIntoTrash(m_trash, "/home/u/a", QDateTime::currentDateTime(),
                                                              Trash::moveItem(m_root + "/missing"));

@@ -74,7 +74,9 @@ QByteArray fileBytes(const QString &path)
 
 int modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -130,10 +132,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestUserDefaults::initTestCase()
-{
-    setPlatformLogSink(captureLog);
-}
+void TestUserDefaults::initTestCase() { setPlatformLogSink(captureLog); }
 
 void TestUserDefaults::init()
 {
@@ -157,9 +156,8 @@ void TestUserDefaults::roundTrip_data()
     QTest::newRow("text") << QVariant(unicode) << QVariant(unicode);
     QTest::newRow("carriage returns and line ends")
         << QVariant(QStringLiteral("a\rb\r\nc\n")) << QVariant(QStringLiteral("a\rb\r\nc\n"));
-    QTest::newRow("control characters")
-        << QVariant(QStringLiteral("bell\x07 nul") + QChar(0) + QChar(0xD800))
-        << QVariant(QStringLiteral("bell\ufffd nul\ufffd\ufffd"));
+    QTest::newRow("control characters") << QVariant(QStringLiteral("bell\x07 nul") + QChar(0) + QChar(0xD800))
+                                        << QVariant(QStringLiteral("bell\ufffd nul\ufffd\ufffd"));
     QTest::newRow("largest integer") << QVariant(std::numeric_limits<qint64>::max())
                                      << QVariant(std::numeric_limits<qint64>::max());
     QTest::newRow("smallest integer") << QVariant(std::numeric_limits<qint64>::min())
@@ -240,8 +238,8 @@ void TestUserDefaults::typedReaders_data()
     QTest::newRow("real text") << QVariant("3.9") << "3.9" << qint64(3) << 3.9 << true << "";
     QTest::newRow("negative real text, spaces") << QVariant(" -3.9 ") << " -3.9 " << qint64(-3) << -3.9 << true << "";
     QTest::newRow("exponent text") << QVariant("1e3") << "1e3" << qint64(1000) << 1000.0 << true << "";
-    QTest::newRow("largest integer text") << QVariant("9223372036854775807") << "9223372036854775807" << max
-                                          << 9223372036854775807.0 << true << "";
+    QTest::newRow("largest integer text")
+        << QVariant("9223372036854775807") << "9223372036854775807" << max << 9223372036854775807.0 << true << "";
     QTest::newRow("zero text") << QVariant("0") << "0" << qint64(0) << 0.0 << false << "";
     QTest::newRow("number then letters") << QVariant("12abc") << "12abc" << qint64(0) << 0.0 << false << "";
     QTest::newRow("YES") << QVariant("YES") << "YES" << qint64(0) << 0.0 << true << "";
@@ -250,8 +248,8 @@ void TestUserDefaults::typedReaders_data()
     QTest::newRow("integer") << QVariant(42) << "42" << qint64(42) << 42.0 << true << "";
     QTest::newRow("negative integer") << QVariant(-7) << "-7" << qint64(-7) << -7.0 << true << "";
     QTest::newRow("zero") << QVariant(0) << "0" << qint64(0) << 0.0 << false << "";
-    QTest::newRow("largest integer") << QVariant(max) << "9223372036854775807" << max << 9223372036854775807.0
-                                     << true << "";
+    QTest::newRow("largest integer") << QVariant(max) << "9223372036854775807" << max << 9223372036854775807.0 << true
+                                     << "";
     QTest::newRow("smallest integer") << QVariant(min) << "-9223372036854775808" << min << -9223372036854775808.0
                                       << true << "";
     QTest::newRow("real") << QVariant(3.9) << "3.9" << qint64(3) << 3.9 << true << "";
@@ -263,7 +261,8 @@ void TestUserDefaults::typedReaders_data()
     QTest::newRow("false") << QVariant(false) << null << qint64(0) << 0.0 << false << "";
     QTest::newRow("date") << QVariant(date) << null << qint64(0) << 0.0 << false << "";
     QTest::newRow("data") << QVariant(QByteArray("42")) << null << qint64(0) << 0.0 << false << "data";
-    QTest::newRow("array of strings") << QVariant(QStringList{"a", "b"}) << null << qint64(0) << 0.0 << false << "strings";
+    QTest::newRow("array of strings") << QVariant(QStringList{"a", "b"}) << null << qint64(0) << 0.0 << false
+                                      << "strings";
     QTest::newRow("mixed array") << QVariant(QVariantList{"a", 1}) << null << qint64(0) << 0.0 << false << "array";
     QTest::newRow("empty array") << QVariant(QVariantList()) << null << qint64(0) << 0.0 << false << "strings";
     QTest::newRow("dictionary") << QVariant(QVariantMap{{"a", 1}}) << null << qint64(0) << 0.0 << false << "dictionary";
@@ -310,7 +309,8 @@ void TestUserDefaults::urlForKey_data()
     QTest::addColumn<QUrl>("expected");
 
     const QString home = QDir::homePath();
-    QTest::newRow("web address") << QVariant("https://host.invalid/a/b?c=d#e") << QUrl("https://host.invalid/a/b?c=d#e");
+    QTest::newRow("web address") << QVariant("https://host.invalid/a/b?c=d#e")
+                                 << QUrl("https://host.invalid/a/b?c=d#e");
     QTest::newRow("mail link") << QVariant("mailto:someone@host.invalid") << QUrl("mailto:someone@host.invalid");
     QTest::newRow("file URL") << QVariant("file:///tmp/a%20b") << QUrl::fromLocalFile("/tmp/a b");
     QTest::newRow("absolute path") << QVariant("/tmp/a b/../c") << QUrl::fromLocalFile("/tmp/c");
@@ -388,8 +388,7 @@ void TestUserDefaults::registrationUnderApplication()
 
         store.setObject(20, QStringLiteral("limit"));
         QCOMPARE(store.integerForKey(QStringLiteral("limit")), 20);
-        QCOMPARE(store.dictionaryRepresentation(),
-                 (QVariantMap{{"limit", qint64(20)}, {"name", "registered"}}));
+        QCOMPARE(store.dictionaryRepresentation(), (QVariantMap{{"limit", qint64(20)}, {"name", "registered"}}));
         QCOMPARE(store.persistentDomain(), (QVariantMap{{"limit", qint64(20)}}));
         QCOMPARE(store.registrationDomain(), (QVariantMap{{"limit", qint64(10)}, {"name", "registered"}}));
 
@@ -514,11 +513,9 @@ void TestUserDefaults::damagedFileRecovery_data()
         {"a folder", QByteArray()},
     };
     for (const auto &[name, content] : damages) {
-        QTest::addRow("%s, good previous copy", name)
-            << content << "good" << UserDefaults::Recovery::FromPrevious;
+        QTest::addRow("%s, good previous copy", name) << content << "good" << UserDefaults::Recovery::FromPrevious;
         QTest::addRow("%s, no previous copy", name) << content << "missing" << UserDefaults::Recovery::Reset;
-        QTest::addRow("%s, damaged previous copy", name)
-            << content << "damaged" << UserDefaults::Recovery::Reset;
+        QTest::addRow("%s, damaged previous copy", name) << content << "damaged" << UserDefaults::Recovery::Reset;
     }
 }
 
@@ -550,9 +547,7 @@ void TestUserDefaults::damagedFileRecovery()
         QCOMPARE(logContains(QStringLiteral("used the previous copy")), recovered);
         // The damaged file is kept aside, whatever stands in for it.
         QCOMPARE(filesStartingWith(m_dir->path(), QFileInfo(path()).fileName() + ".corrupt-").size() +
-                     QDir(m_dir->path())
-                         .entryList({QFileInfo(path()).fileName() + ".corrupt-*"}, QDir::Dirs)
-                         .size(),
+                     QDir(m_dir->path()).entryList({QFileInfo(path()).fileName() + ".corrupt-*"}, QDir::Dirs).size(),
                  1);
         // A recovered domain is the file again at once: a crash now must not lose it.
         if (recovered)
@@ -637,8 +632,7 @@ void TestUserDefaults::fileIsTheWholeDocument()
     store.setObject(dates, QStringLiteral("BackupDates"));
     store.setObject(1, QStringLiteral("BackupStatus"));
     for (int slot = 0; slot < 10; ++slot)
-        store.setObject(QStringLiteral("line %1\r\n").arg(slot),
-                        QStringLiteral("lumakit_asl_lev5_pos%1").arg(slot));
+        store.setObject(QStringLiteral("line %1\r\n").arg(slot), QStringLiteral("lumakit_asl_lev5_pos%1").arg(slot));
     QVERIFY(store.synchronize());
     QCOMPARE(fileBytes(path()), propertyListXMLData(store.persistentDomain()));
 
@@ -799,12 +793,14 @@ void TestUserDefaults::concurrentReadsAndWrites()
         // Every thread's last write is rounds - 1, whichever came last.
         QCOMPARE(store.integerForKey(QStringLiteral("shared")), rounds - 1);
         for (int t = 0; t < threads; ++t)
-            QCOMPARE(store.arrayForKey(QStringLiteral("thread%1").arg(t)), (QVariantList{qint64(t), qint64(rounds - 1)}));
+            QCOMPARE(store.arrayForKey(QStringLiteral("thread%1").arg(t)),
+                     (QVariantList{qint64(t), qint64(rounds - 1)}));
     }
     const QVariantMap written = fileDomain(path());
     QCOMPARE(written.value(QStringLiteral("shared")), QVariant(qint64(rounds - 1)));
     for (int t = 0; t < threads; ++t)
-        QCOMPARE(written.value(QStringLiteral("thread%1").arg(t)), QVariant(QVariantList{qint64(t), qint64(rounds - 1)}));
+        QCOMPARE(written.value(QStringLiteral("thread%1").arg(t)),
+                 QVariant(QVariantList{qint64(t), qint64(rounds - 1)}));
 }
 
 void TestUserDefaults::persistentDomainForName_data()
@@ -833,7 +829,7 @@ void TestUserDefaults::persistentDomainForName()
         QVERIFY(writeFile(file, content));
     // Another identifier's file beside it, for the path row to reach if it could.
     QVERIFY(writeFile(QFileInfo(configHome).absolutePath() + QStringLiteral("/org.example.Other.plist"),
-                       propertyListXMLData(QVariantMap{{"escaped", true}})));
+                      propertyListXMLData(QVariantMap{{"escaped", true}})));
 
     const std::optional<QVariantMap> domain = UserDefaults::persistentDomainForName(identifier);
     QCOMPARE(domain.has_value(), found);
@@ -847,13 +843,15 @@ void TestUserDefaults::persistentDomainForName()
 // survive a sink that calls back into it while it reports a corrupt file at start.
 void TestUserDefaults::standardUserDefaults()
 {
-    const QString expectedPath = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'
-        + Bundle::mainBundle().bundleIdentifier() + QStringLiteral(".plist");
+    const QString expectedPath = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' +
+                                 Bundle::mainBundle().bundleIdentifier() + QStringLiteral(".plist");
     QVERIFY(writeFile(expectedPath, "corrupt"));
 
     setPlatformLogSink([](int level, const QString &message) {
         captureLog(level, message);
-        captureLog(level, QStringLiteral("sink saw %1 keys").arg(UserDefaults::standardUserDefaults()->persistentDomain().size()));
+        captureLog(
+            level,
+            QStringLiteral("sink saw %1 keys").arg(UserDefaults::standardUserDefaults()->persistentDomain().size()));
     });
     UserDefaults *standard = UserDefaults::standardUserDefaults();
     setPlatformLogSink(captureLog);
@@ -862,9 +860,12 @@ void TestUserDefaults::standardUserDefaults()
     QCOMPARE(UserDefaults::standardUserDefaults(), standard);
     QCOMPARE(standard->filePath(), expectedPath);
     QVERIFY(standard->persistentDomain().isEmpty());
-    QVERIFY2(logContains(QStringLiteral("<3> Error: the user defaults file ") + expectedPath), qPrintable(capturedLog().join(u'\n')));
+    QVERIFY2(logContains(QStringLiteral("<3> Error: the user defaults file ") + expectedPath),
+             qPrintable(capturedLog().join(u'\n')));
     QVERIFY(logContains(QStringLiteral("sink saw 0 keys")));
-    QCOMPARE(filesStartingWith(QFileInfo(expectedPath).absolutePath(), QFileInfo(expectedPath).fileName() + ".corrupt-").size(), 1);
+    QCOMPARE(filesStartingWith(QFileInfo(expectedPath).absolutePath(), QFileInfo(expectedPath).fileName() + ".corrupt-")
+                 .size(),
+             1);
     // Left unchanged: the store outlives the temporary home, and its last flush must
     // find nothing to write.
 }

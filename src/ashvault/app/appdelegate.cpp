@@ -31,15 +31,10 @@
 
 #include <cstdio>
 
-AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent)
-{
-}
+AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent) {}
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::registerDefaults()
-{
-    registerEngineDefaults();
-}
+void AppDelegate::registerDefaults() { registerEngineDefaults(); }
 
 void AppDelegate::applicationWillFinishLaunching()
 {
@@ -61,8 +56,7 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     build = makeString(QStringLiteral("%@ %i"), localized(QStringLiteral("Build:")), lw->appBuildNumber());
-    version =
-        makeString(QStringLiteral("%@ %@"), localized(QStringLiteral("Version:")), lw->appVersionString());
+    version = makeString(QStringLiteral("%@ %@"), localized(QStringLiteral("Version:")), lw->appVersionString());
 
     loadInterfaceFile(QStringLiteral("StatusMenu"), this);
 
@@ -70,15 +64,14 @@ void AppDelegate::applicationDidFinishLaunching()
     visibilityManager->setStatusItemMenu(statusItemMenu);
 
     // Changing where the application shows itself brings the main window up again.
-    notificationCenter->addObserver(kVisibilitySettingDidChangeNotificationKey,
-                                    [self = QPointer(this)](const auto &) {
-                                        dispatch_after_main(
-                                            [self] {
-                                                if (self)
-                                                    self->openMainWindow(self);
-                                            },
-                                            1.0f);
-                                    });
+    notificationCenter->addObserver(kVisibilitySettingDidChangeNotificationKey, [self = QPointer(this)](const auto &) {
+        dispatch_after_main(
+            [self] {
+                if (self)
+                    self->openMainWindow(self);
+            },
+            1.0f);
+    });
 
     loginItemManager = new LoginItemManager(this);
     loginItemManager->updateLaunchHelperPath();
@@ -136,10 +129,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 }
 
-void AppDelegate::applicationDidBecomeActive()
-{
-    notificationCenter->post(kBackupStatusChangedKey);
-}
+void AppDelegate::applicationDidBecomeActive() { notificationCenter->post(kBackupStatusChangedKey); }
 
 bool AppDelegate::applicationShouldHandleReopen(bool)
 {
@@ -160,12 +150,11 @@ void AppDelegate::increaseUsages(bool count, bool allowNow)
 
 void AppDelegate::terminate(QObject *sender)
 {
-    const int answer =
-        alert(QStringLiteral("Quit Ashvault?"),
-              QStringLiteral("Ashvault can only make backups of your Trash while it is running! If "
-                             "you quit Ashvault, no more backups will be performed. Are you sure you "
-                             "want to quit Ashvault?"),
-              QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
+    const int answer = alert(QStringLiteral("Quit Ashvault?"),
+                             QStringLiteral("Ashvault can only make backups of your Trash while it is running! If "
+                                            "you quit Ashvault, no more backups will be performed. Are you sure you "
+                                            "want to quit Ashvault?"),
+                             QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
     if (answer == AlertFirstButton)
         KTApplicationDelegate::terminate(sender);
 }

@@ -42,8 +42,8 @@ public:
     void openMainWindow(QObject *sender = nullptr);
     void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
     void openPromotionWindow(QObject *sender = nullptr);
-    void toolbarClicked(QObject *item);   // a toolbar item
-    void toolbarClicked(int position);    // a page position
+    void toolbarClicked(QObject *item); // a toolbar item
+    void toolbarClicked(int position);  // a page position
     void windowWillClose(QWidget *window);
 
     // Menu commands, passed on to the engine.

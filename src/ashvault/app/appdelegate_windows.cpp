@@ -53,10 +53,7 @@ void AppDelegate::openDocumentationWindow(QObject *sender)
         tabs->setCurrentIndex(tag);
 }
 
-void AppDelegate::openPromotionWindow(QObject *)
-{
-    openWindow(promotionWindow, QStringLiteral("PromotionWindow"));
-}
+void AppDelegate::openPromotionWindow(QObject *) { openWindow(promotionWindow, QStringLiteral("PromotionWindow")); }
 
 void AppDelegate::toolbarClicked(QObject *item)
 {

@@ -22,12 +22,12 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
-    QCheckBox *loginCheck = nullptr;   // backups are only made while the application runs
+    QCheckBox *loginCheck = nullptr;  // backups are only made while the application runs
     QLineEdit *searchField = nullptr; // Ctrl+F anywhere on the page
     QTableView *table = nullptr;
     QLabel *emptyLabel = nullptr; // over the table while it has no rows
     QLabel *totalsLabel = nullptr;
-    QLabel *selectionLabel = nullptr; // count and size of the selected backups
+    QLabel *selectionLabel = nullptr;       // count and size of the selected backups
     QPushButton *restoreButton = nullptr;   // to where the items were
     QPushButton *restoreToButton = nullptr; // into a chosen folder
     QPushButton *deleteButton = nullptr;

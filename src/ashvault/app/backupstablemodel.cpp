@@ -36,15 +36,9 @@ BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *pare
 {
 }
 
-int BackupsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_order.size());
-}
+int BackupsTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
 
-int BackupsTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int BackupsTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
 {

@@ -85,11 +85,11 @@ private:
 
     const BackupSizeCache *m_sizes;
     QStringList m_records;
-    mutable std::vector<Info> m_info;      // by position in m_records
+    mutable std::vector<Info> m_info;   // by position in m_records
     std::optional<QVariantMap> m_dates; // BackupDates, read once per list
-    quint64 m_generation = 0;          // of the list
-    std::vector<Keys> m_keys;              // folded texts; empty until a sort or filter needs them
-    std::vector<int> m_order;              // view row → position in m_records
+    quint64 m_generation = 0;           // of the list
+    std::vector<Keys> m_keys;           // folded texts; empty until a sort or filter needs them
+    std::vector<int> m_order;           // view row → position in m_records
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filter;

@@ -19,15 +19,9 @@ namespace {
 // Lines listed in one notification for several items; the rest are counted.
 constexpr qsizetype kListedFailures = 5;
 
-bool notificationsWanted()
-{
-    return Settings::desktopNotifications.isOn();
-}
+bool notificationsWanted() { return Settings::desktopNotifications.isOn(); }
 
-QString failureKey(const BackupFailure &failure)
-{
-    return failure.itemName + QLatin1Char('\n') + failure.reason;
-}
+QString failureKey(const BackupFailure &failure) { return failure.itemName + QLatin1Char('\n') + failure.reason; }
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent), m_wasOn(Settings::backupStatus.isOn())
@@ -51,13 +45,11 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent), m_wasOn(Set
         kBackupStatusChangedKey,
         onMainThread([](DesktopNotifier *self, const QVariantMap &) { self->statusChanged(); }));
     m_observerTokens << notificationCenter->addObserver(
-        kBackupsTrimmedKey, onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) {
-            self->backupsTrimmed(userInfo);
-        }));
+        kBackupsTrimmedKey,
+        onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) { self->backupsTrimmed(userInfo); }));
     m_observerTokens << notificationCenter->addObserver(
-        kTrashDiskOfferedKey, onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) {
-            self->trashDiskOffered(userInfo);
-        }));
+        kTrashDiskOfferedKey,
+        onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) { self->trashDiskOffered(userInfo); }));
 }
 
 DesktopNotifier::~DesktopNotifier()
@@ -121,13 +113,11 @@ void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
         return;
     const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const bool byAge = userInfo.value(QStringLiteral("Reason")).toString() == QLatin1String("age");
-    const QString summary =
-        count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
-    const QString body =
-        byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)
-              : tr("The oldest backups were deleted to keep the backup folder under its size "
-                   "limit, %1 in all.")
-                    .arg(size);
+    const QString summary = count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
+    const QString body = byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)
+                               : tr("The oldest backups were deleted to keep the backup folder under its size "
+                                    "limit, %1 in all.")
+                                     .arg(size);
     DesktopNotifications::show(summary, body);
 }
 

@@ -8,8 +8,9 @@
 // Tells the desktop, through its notifications, what the user would otherwise only find
 // in the log: an item that could not be backed up (once per item and reason, while it
 // stays in the list), backups deleted by trimming, automatic backup switched off by a
-// failed check, and backup paused because the disk that holds the backups is not connected. Listens to the engine's notifications; quiet while the setting is off.
-// Main thread; made before the engine, so a check failing at launch is seen too.
+// failed check, and backup paused because the disk that holds the backups is not connected. Listens to the engine's
+// notifications; quiet while the setting is off. Main thread; made before the engine, so a check failing at launch is
+// seen too.
 class DesktopNotifier final : public QObject
 {
     Q_OBJECT

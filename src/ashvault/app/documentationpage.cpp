@@ -26,8 +26,7 @@ const QStringList kTopicAnchors{QStringLiteral("overview"), QStringLiteral("rest
 
 void logTextPages(const QString &reason)
 {
-    lw_log_level(LogNotice, QStringLiteral("Help: showing the text pages; the web view is not available (%@)"),
-                 reason);
+    lw_log_level(LogNotice, QStringLiteral("Help: showing the text pages; the web view is not available (%@)"), reason);
 }
 
 QString overviewPage(const QString &folder)
@@ -267,8 +266,8 @@ QWidget *DocumentationPage::createWebView(QString *failure)
         *failure = QStringLiteral("cannot load %1: %2").arg(library, QString::fromLocal8Bit(dlerror()));
         return nullptr;
     }
-    static const DocumentationViewHost host{
-        &lw_log_message, [](const QUrl &url) { return Workspace::sharedWorkspace()->openURL(url); }};
+    static const DocumentationViewHost host{&lw_log_message,
+                                            [](const QUrl &url) { return Workspace::sharedWorkspace()->openURL(url); }};
     QWidget *view = create(this, &host);
     if (!view)
         *failure = QStringLiteral("the web engine did not start");

@@ -25,10 +25,11 @@ FolderPanel::FolderPanel(const QString &message, const QString &acceptTitle, QWi
     m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_fileDialog->setLabelText(QFileDialog::Accept, acceptTitle);
     m_fileDialog->setSizeGripEnabled(false);
-    m_fileDialog->setSidebarUrls({QUrl::fromLocalFile(QDir::homePath()),
-                                  QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
-                                  QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
-                                  QUrl::fromLocalFile(QStringLiteral("/"))});
+    m_fileDialog->setSidebarUrls(
+        {QUrl::fromLocalFile(QDir::homePath()),
+         QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
+         QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+         QUrl::fromLocalFile(QStringLiteral("/"))});
     // Only folders can be chosen: the file-type line has nothing to offer.
     for (const char *name : {"fileTypeCombo", "fileTypeLabel"})
         if (auto *widget = m_fileDialog->findChild<QWidget *>(QLatin1String(name)))

@@ -54,8 +54,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
 
     // A termination request quits without asking; settings are written below.
     UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app,
-                     [] { QCoreApplication::quit(); });
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
     AppDelegate::registerDefaults();
     registerStatusMenuInterface();

@@ -12,7 +12,8 @@ namespace {
 class LoginCheckRefresher final : public QObject
 {
 public:
-    LoginCheckRefresher(QCheckBox *check, LoginItemManager *manager) : QObject(check), m_check(check), m_manager(manager)
+    LoginCheckRefresher(QCheckBox *check, LoginItemManager *manager)
+        : QObject(check), m_check(check), m_manager(manager)
     {
         refresh();
     }

@@ -132,8 +132,8 @@ private:
     void fit()
     {
         QHeaderView *header = m_table->horizontalHeader();
-        const int fixed = header->sectionSize(BackupsTableModel::DeletedColumn) +
-                          header->sectionSize(BackupsTableModel::SizeColumn);
+        const int fixed =
+            header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
         // Two fifths of what the name and the location share, never less than at first.
         const int shared = m_table->viewport()->width() - fixed;
         const QScopedValueRollback sizing(m_sizing, true);
@@ -213,10 +213,7 @@ QString MainWindowController::restorePanelMessage()
     return QStringLiteral("Please select a folder to restore/copy the selected backups to:");
 }
 
-QString MainWindowController::deleteWithoutAskingKey()
-{
-    return QStringLiteral("DeleteBackupsWithoutAsking");
-}
+QString MainWindowController::deleteWithoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
 
 QString MainWindowController::openedCopiesFolder()
 {
@@ -278,8 +275,7 @@ void MainWindowController::awakeFromNib()
         table->setShowGrid(false);
 
         // The context menu, and the keys of its actions while the table has the focus.
-        const auto addAction = [&](const char *id, const QString &title,
-                                   void (MainWindowController::*run)(QObject *),
+        const auto addAction = [&](const char *id, const QString &title, void (MainWindowController::*run)(QObject *),
                                    const QList<QKeySequence> &keys = {}) {
             auto *action = new QAction(title, table);
             action->setObjectName(QString::fromLatin1(id));
@@ -312,14 +308,12 @@ void MainWindowController::awakeFromNib()
 
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &MainWindowController::updateSelectionButtons);
-        connect(m_model, &QAbstractItemModel::modelReset, this,
-                &MainWindowController::updateSelectionButtons);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
     }
     if (searchField) {
-        connect(searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-            resetKeepingSelection([this, text] { m_model->setFilterText(text); });
-        });
+        connect(searchField, &QLineEdit::textChanged, this,
+                [this](const QString &text) { resetKeepingSelection([this, text] { m_model->setFilterText(text); }); });
         // Return in the search field goes on to what it found.
         connect(searchField, &QLineEdit::returnPressed, this, [this] {
             QTableView *table = backupFolderContentsTable;
@@ -333,8 +327,7 @@ void MainWindowController::awakeFromNib()
     if (statusButton)
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
-        connect(enableFullDiskButton, &QAbstractButton::clicked, this,
-                [this] { enableFullDiskAccessClicked(); });
+        connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
     if (failuresLabel)
         connect(failuresLabel, &QLabel::linkActivated, this, [] {
             QStringList lines;
@@ -351,9 +344,8 @@ void MainWindowController::awakeFromNib()
 
     m_observerTokens << notificationCenter->addObserver(
         kBackupsChangedKey, [this](const auto &) { onMainThread(this, [this] { refreshBackupDisplay(); }); });
-    m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
-        onMainThread(this, [this] { refreshStatusDisplay(); });
-    });
+    m_observerTokens << notificationCenter->addObserver(
+        kBackupStatusChangedKey, [this](const auto &) { onMainThread(this, [this] { refreshStatusDisplay(); }); });
 }
 
 // ---- Backups
@@ -389,8 +381,7 @@ void MainWindowController::resetKeepingSelection(const std::function<void()> &re
         return;
     // The list stays where the user scrolled it, and what was selected stays selected
     // where it is still shown.
-    const auto keepScrolled =
-        qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
+    const auto keepScrolled = qScopeGuard([table, scrolled] { table->verticalScrollBar()->setValue(scrolled); });
     if (selected.isEmpty())
         return;
     const QSet<QString> wanted(selected.cbegin(), selected.cend());
@@ -429,15 +420,9 @@ QString MainWindowController::objectValueForRow(int row) const
     return makeString(QStringLiteral("%@ [%.2f MB]"), shown, double(size->bytes) / double(kBytesPerMebibyte));
 }
 
-bool MainWindowController::isRowMeasured(int row) const
-{
-    return m_sizes->size(row).has_value();
-}
+bool MainWindowController::isRowMeasured(int row) const { return m_sizes->size(row).has_value(); }
 
-bool MainWindowController::isMeasuring() const
-{
-    return m_sizes->isBusy();
-}
+bool MainWindowController::isMeasuring() const { return m_sizes->isBusy(); }
 
 void MainWindowController::sizesChanged(int first, int last)
 {
@@ -557,19 +542,18 @@ void MainWindowController::restoreBackups(QObject *)
             taken.size() == 1
                 ? tr("An item named “%1” already exists in “%2”.")
                       .arg(breakable(shownName(nameFromBytes(nameOfPath(first)))), breakable(shownPath(folder)))
-                : tr("%1 of the selected backups have an item of the same name where they were.")
-                      .arg(taken.size());
-        const QString message =
-            taken.size() == 1 ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it "
-                                   "under a new name "
-                                   "such as “%1”; Choose Folder… restores it into a folder of your choice.")
-                                    .arg(example)
-                              : tr("Ashvault never replaces an item. Keep Both restores those backups beside "
-                                   "them under new "
-                                   "names such as “%1”; Choose Folder… restores them into a folder of your "
-                                   "choice. The others "
-                                   "go back where they were.")
-                                    .arg(example);
+                : tr("%1 of the selected backups have an item of the same name where they were.").arg(taken.size());
+        const QString message = taken.size() == 1
+                                    ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it "
+                                         "under a new name "
+                                         "such as “%1”; Choose Folder… restores it into a folder of your choice.")
+                                          .arg(example)
+                                    : tr("Ashvault never replaces an item. Keep Both restores those backups beside "
+                                         "them under new "
+                                         "names such as “%1”; Choose Folder… restores them into a folder of your "
+                                         "choice. The others "
+                                         "go back where they were.")
+                                          .arg(example);
         const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
         if (!self || m_quitting)
             return;
@@ -588,12 +572,11 @@ void MainWindowController::restoreBackups(QObject *)
                       .arg(breakable(shownName(nameFromBytes(Restoration::restoredName(unknown.first())))))
                 : tr("Where %1 of the selected backups were before they were trashed is not known.")
                       .arg(unknown.size());
-        const QString message =
-            unknown.size() == 1
-                ? tr("The Trash did not say where it came from. You can restore it into a "
-                     "folder of your choice.")
-                : tr("The Trash did not say where they came from. You can restore them into a "
-                     "folder of your choice.");
+        const QString message = unknown.size() == 1
+                                    ? tr("The Trash did not say where it came from. You can restore it into a "
+                                         "folder of your choice.")
+                                    : tr("The Trash did not say where they came from. You can restore them into a "
+                                         "folder of your choice.");
         const int answer = alert(title, message, tr("Restore To…"), others ? tr("Skip") : tr("Cancel"));
         if (!self || m_quitting)
             return;
@@ -604,8 +587,8 @@ void MainWindowController::restoreBackups(QObject *)
     }
     QByteArray folder;
     if (!toFolder.isEmpty()) {
-        const QString chosen = FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"),
-                                                         StandardFolders::home(), window());
+        const QString chosen =
+            FolderPanel::chooseFolder(restorePanelMessage(), tr("Restore"), StandardFolders::home(), window());
         if (!self || m_quitting)
             return;
         if (chosen.isNull())
@@ -683,7 +666,8 @@ void MainWindowController::startJobs(const QList<Job> &jobs)
     m_batch = Batch{};
     m_batch.id = ++m_batchCount;
     m_batch.progress.total = jobs.size();
-    m_batch.putBack = std::all_of(jobs.cbegin(), jobs.cend(), [](const Job &job) { return job.kind == Job::Kind::PutBack; });
+    m_batch.putBack =
+        std::all_of(jobs.cbegin(), jobs.cend(), [](const Job &job) { return job.kind == Job::Kind::PutBack; });
     // The bytes to copy, measured beside the copying; until then the sheet counts items.
     QStringList names;
     for (const Job &job : jobs)
@@ -765,52 +749,52 @@ void MainWindowController::restoreNext()
     m_copy = copy;
     {
         QMutexLocker lock(&g_copyHookLock);
-        dispatch_async_back([copy, job, hook = g_copyHook, self, restores = m_batch.restores,
-                             last = m_restoreQueue.isEmpty()] {
-            Restoration::Options options;
-            options.batch = restores.get();
-            options.cancel = &copy->cancel;
-            options.conflict = job.keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
-            options.progress = [&bytes = copy->bytes](quint64 copied) { bytes = copied; };
-            if (hook)
-                options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
-                    return hook(step, path, copy.cancel);
-                };
-            Restoration::Outcome result;
-            switch (job.kind) {
-            case Job::Kind::IntoFolder:
-                result = Restoration::restore(
-                    job.name, joinedPath(job.folder, Restoration::restoredName(job.name)), options);
-                break;
-            case Job::Kind::InPlace:
-                result = Restoration::restoreInPlace(job.name, options);
-                break;
-            case Job::Kind::PutBack: {
-                const Restoration::PutBackOutcome put = Restoration::putBack(job.name, &copy->cancel);
-                result.status = put.ok()              ? Restoration::Outcome::Status::Restored
-                                : copy->cancel.load() ? Restoration::Outcome::Status::Cancelled
-                                                      : Restoration::Outcome::Status::Failed;
-                result.target = put.trashName;
-                result.reason = put.reason;
-                break;
-            }
-            }
-            // The waiting restores get their names at the end, when cancelled and now and then.
-            QList<Restoration::Batch::Done> flushed;
-            if (last || copy->cancel.load() || restores->isDue())
-                flushed = restores->flush();
-            {
-                const std::lock_guard lock(copy->lock);
-                copy->result = std::move(result);
-                copy->flushed = std::move(flushed);
-                copy->done = true;
-            }
-            copy->finished.notify_all();
-            dispatch_async_main([self, copy, job] {
-                if (self)
-                    self->copyFinished(copy, job);
+        dispatch_async_back(
+            [copy, job, hook = g_copyHook, self, restores = m_batch.restores, last = m_restoreQueue.isEmpty()] {
+                Restoration::Options options;
+                options.batch = restores.get();
+                options.cancel = &copy->cancel;
+                options.conflict = job.keepBoth ? Restoration::Conflict::KeepBoth : Restoration::Conflict::Refuse;
+                options.progress = [&bytes = copy->bytes](quint64 copied) { bytes = copied; };
+                if (hook)
+                    options.testHook = [hook, &copy = *copy](CopyStep step, const QByteArray &path) {
+                        return hook(step, path, copy.cancel);
+                    };
+                Restoration::Outcome result;
+                switch (job.kind) {
+                case Job::Kind::IntoFolder:
+                    result = Restoration::restore(job.name, joinedPath(job.folder, Restoration::restoredName(job.name)),
+                                                  options);
+                    break;
+                case Job::Kind::InPlace:
+                    result = Restoration::restoreInPlace(job.name, options);
+                    break;
+                case Job::Kind::PutBack: {
+                    const Restoration::PutBackOutcome put = Restoration::putBack(job.name, &copy->cancel);
+                    result.status = put.ok()              ? Restoration::Outcome::Status::Restored
+                                    : copy->cancel.load() ? Restoration::Outcome::Status::Cancelled
+                                                          : Restoration::Outcome::Status::Failed;
+                    result.target = put.trashName;
+                    result.reason = put.reason;
+                    break;
+                }
+                }
+                // The waiting restores get their names at the end, when cancelled and now and then.
+                QList<Restoration::Batch::Done> flushed;
+                if (last || copy->cancel.load() || restores->isDue())
+                    flushed = restores->flush();
+                {
+                    const std::lock_guard lock(copy->lock);
+                    copy->result = std::move(result);
+                    copy->flushed = std::move(flushed);
+                    copy->done = true;
+                }
+                copy->finished.notify_all();
+                dispatch_async_main([self, copy, job] {
+                    if (self)
+                        self->copyFinished(copy, job);
+                });
             });
-        });
     }
 }
 
@@ -852,11 +836,9 @@ bool MainWindowController::noteFailure(const QString &name, bool putBack, const 
         m_batch.failed = true;
         // Something there already (also one made while the copy ran): it stays as it is.
         if (result.status == Status::Exists)
-            alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))),
-                            QStringLiteral("OK"));
+            alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))), QStringLiteral("OK"));
         else
-            alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)),
-                            QStringLiteral("D'Oh"));
+            alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
     }
     return bool(self);
 }
@@ -874,11 +856,10 @@ void MainWindowController::endRestore()
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<MainWindowController> self(this);
         const qsizetype count = failures.size();
-        const QString title =
-            putBack ? (count == 1 ? tr("A backup could not be put back into the Trash:")
-                                  : tr("%1 backups could not be put back into the Trash:").arg(count))
-                    : (count == 1 ? tr("Another backup could not be restored:")
-                                  : tr("%1 more backups could not be restored:").arg(count));
+        const QString title = putBack ? (count == 1 ? tr("A backup could not be put back into the Trash:")
+                                                    : tr("%1 backups could not be put back into the Trash:").arg(count))
+                                      : (count == 1 ? tr("Another backup could not be restored:")
+                                                    : tr("%1 more backups could not be restored:").arg(count));
         alert_outputtext(title, {tr("OK")}, failures.join(QLatin1Char('\n')));
         if (!self)
             return;
@@ -910,8 +891,8 @@ void MainWindowController::openBackups(QObject *)
     }
     if (names.size() > kOpenWithoutAsking) {
         const QPointer<MainWindowController> self(this);
-        const int answer = alert_apptitled(
-            tr("Open %1 backups, each with its application?").arg(names.size()), tr("Open"), tr("Cancel"));
+        const int answer = alert_apptitled(tr("Open %1 backups, each with its application?").arg(names.size()),
+                                           tr("Open"), tr("Cancel"));
         if (!self || answer != AlertFirstButton)
             return;
     }
@@ -940,8 +921,7 @@ void MainWindowController::open(const QStringList &names)
             } else {
                 // The copy is named as the table shows it, so its path survives the way
                 // through text to the application (any byte that is no text shows as U+FFFD).
-                const QByteArray itemName =
-                    displayName(nameFromBytes(Restoration::restoredName(name))).toUtf8();
+                const QByteArray itemName = displayName(nameFromBytes(Restoration::restoredName(name))).toUtf8();
                 const CopyResult copy = copyItem(*source, QFile::encodeName(copies.path()), itemName);
                 if (copy.ok) {
                     const QByteArray path = joinedPath(QFile::encodeName(copies.path()), itemName);
@@ -1008,15 +988,12 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         return;
     const QString message =
         names.size() == 1
-            ? makeString(
-                  QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                  breakable(shownName(names.first())), double(bytes) / double(kBytesPerMebibyte))
-            : makeString(
-                  QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
-                  quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
-    const int answer =
-        alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
-                          deleteWithoutAskingKey(), QStringLiteral("Do not ask again"));
+            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
+                         breakable(shownName(names.first())), double(bytes) / double(kBytesPerMebibyte))
+            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
+                         quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
+    const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
+                                         deleteWithoutAskingKey(), QStringLiteral("Do not ask again"));
     if (answer != AlertFirstButton && answer != -1)
         return;
     // The engine renames, unrecords and removes in a crash-safe order, and announces
@@ -1039,15 +1016,13 @@ StatusDisplay MainWindowController::currentStatus()
         return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
                 QStringLiteral("icon_status_ok"), false};
     if (!Ashvault::haveAPFS())
-        return {QStringLiteral(
-                    "Status: backup cannot be enabled because the volume holding your backups does not "
-                    "have a suitable file system"),
+        return {QStringLiteral("Status: backup cannot be enabled because the volume holding your backups does not "
+                               "have a suitable file system"),
                 QStringLiteral("icon_status_error"), false};
     if (!Ashvault::hasFullDiskAccess())
-        return {
-            QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
-                           "Trash"),
-            QStringLiteral("icon_status_error"), true};
+        return {QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
+                               "Trash"),
+                QStringLiteral("icon_status_error"), true};
     return {QStringLiteral("Status: automatic backup of items in your Trash is currently turned off"),
             QStringLiteral("icon_status_paused"), false};
 }
@@ -1065,8 +1040,7 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     if (statusLabel)
         statusLabel->setText(status.sentence);
     if (statusImage) {
-        const int side =
-            statusImage->height() > 0 ? std::min(statusImage->width(), statusImage->height()) : 32;
+        const int side = statusImage->height() > 0 ? std::min(statusImage->width(), statusImage->height()) : 32;
         statusImage->setPixmap(
             namedImage(m_statusImageName).pixmap(QSize(side, side), statusImage->devicePixelRatioF()));
     }
@@ -1086,8 +1060,7 @@ void MainWindowController::refreshFailures()
     const QString count = failures.size() == 1
                               ? tr("1 item in the Trash could not be backed up.")
                               : tr("%1 items in the Trash could not be backed up.").arg(failures.size());
-    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") +
-                           QStringLiteral("</a>"));
+    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &failure : failures.mid(0, 20))
         lines << (shownName(failure.itemName) + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
@@ -1108,7 +1081,4 @@ void MainWindowController::changeStatus(QObject *sender)
     Ashvault::refreshStatus();
 }
 
-void MainWindowController::enableFullDiskAccessClicked(QObject *)
-{
-    TrayPresenter::openFullDiskPreferences();
-}
+void MainWindowController::enableFullDiskAccessClicked(QObject *) { TrayPresenter::openFullDiskPreferences(); }

@@ -51,17 +51,17 @@ public:
     // Outlets, filled by the "MainWindow" layout before awakeFromNib.
     QPointer<QLabel> backupFolderContentStatusLabel; // the totals line
     QPointer<QTableView> backupFolderContentsTable;
-    QPointer<QLineEdit> searchField;      // filters the table as the user types
-    QPointer<QLabel> emptyLabel;          // over the table while it shows no rows
-    QPointer<QLabel> selectionLabel;      // count and size of the selection
+    QPointer<QLineEdit> searchField;        // filters the table as the user types
+    QPointer<QLabel> emptyLabel;            // over the table while it shows no rows
+    QPointer<QLabel> selectionLabel;        // count and size of the selection
     QPointer<QAbstractButton> statusButton; // checkable; on = automatic backup
     QPointer<QLabel> statusLabel;
     QPointer<QLabel> statusImage;
     QPointer<QAbstractButton> enableFullDiskButton;
-    QPointer<QAbstractButton> restoreButton; // enabled while rows are selected
+    QPointer<QAbstractButton> restoreButton;   // enabled while rows are selected
     QPointer<QAbstractButton> restoreToButton; // the same
-    QPointer<QAbstractButton> deleteButton;  // the same
-    QPointer<QLabel> failuresLabel;          // the items the engine could not back up
+    QPointer<QAbstractButton> deleteButton;    // the same
+    QPointer<QLabel> failuresLabel;            // the items the engine could not back up
 
     // The layout is complete: show the status and the backups, then follow the engine.
     void awakeFromNib();

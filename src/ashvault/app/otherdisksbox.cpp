@@ -15,8 +15,8 @@ OtherDisksBox::OtherDisksBox(QWidget *parent) : QGroupBox(tr("Other Disks"), par
 {
     setObjectName(QStringLiteral("otherDisksBox"));
     auto *layout = new QVBoxLayout(this);
-    auto *note = new QLabel(
-        tr("Items deleted on another disk go to that disk's own Trash. Back up the Trash of:"), this);
+    auto *note =
+        new QLabel(tr("Items deleted on another disk go to that disk's own Trash. Back up the Trash of:"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     m_list = new QVBoxLayout;
@@ -45,9 +45,8 @@ void OtherDisksBox::reload()
         auto *check = new QCheckBox(tr("%1 (%2)").arg(place, kind), this);
         check->setObjectName(QStringLiteral("otherDiskCheck"));
         check->setChecked(disk.covered);
-        check->setToolTip(disk.trashes.isEmpty()
-                              ? tr("Nothing has been deleted on this disk yet")
-                              : tr("Its Trash: %1").arg(QFile::decodeName(disk.trashes.first())));
+        check->setToolTip(disk.trashes.isEmpty() ? tr("Nothing has been deleted on this disk yet")
+                                                 : tr("Its Trash: %1").arg(QFile::decodeName(disk.trashes.first())));
         connect(check, &QCheckBox::toggled, this, [mountPoint = disk.mount.mountPoint](bool on) {
             TrashDisks::setCovered(mountPoint, on);
             notificationCenter->post(kTrashDisksChangedKey);

@@ -34,9 +34,8 @@ PromotionWindow::PromotionWindow(QWidget *parent) : QWidget(parent, Qt::Dialog)
 
     const QString version = lw ? lw->appVersionString() : QString();
     const qint32 build = lw ? lw->appBuildNumber() : 0;
-    auto *versionLabel = new QLabel(tr("Version %1 (Build %2)").arg(version.isEmpty() ? tr("unknown") : version)
-                                        .arg(build),
-                                    this);
+    auto *versionLabel =
+        new QLabel(tr("Version %1 (Build %2)").arg(version.isEmpty() ? tr("unknown") : version).arg(build), this);
     versionLabel->setObjectName(QStringLiteral("appVersion"));
     versionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

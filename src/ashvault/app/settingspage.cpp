@@ -275,11 +275,9 @@ void SettingsPage::build()
                        QStringLiteral("Differentto0ValueTransformer"));
     // The option refines the tray-only setting (index 2) and nothing else.
     m_bindings << bind(visibilityOptionCheck, "enabled",
-                       ValueSource::fromSignal(visibilityCombo, &QComboBox::currentIndexChanged,
-                                               [this] {
-                                                   return QVariant(m_visibilityManager ? visibilityCombo->currentIndex()
-                                                                                       : -1);
-                                               }),
+                       ValueSource::fromSignal(
+                           visibilityCombo, &QComboBox::currentIndexChanged,
+                           [this] { return QVariant(m_visibilityManager ? visibilityCombo->currentIndex() : -1); }),
                        QStringLiteral("Equalto2ValueTransformer"));
 
     reload();
@@ -310,11 +308,11 @@ void SettingsPage::build()
             m_visibilityManager->setVisibilityOption(on ? 1 : 0);
     });
     // Where the application shows itself can also change from outside this page.
-    m_visibilityObserver = notificationCenter->addObserver(
-        kVisibilitySettingDidChangeNotificationKey, [self = QPointer(this)](const auto &) {
-            if (self && self->thread() == QThread::currentThread())
-                self->reloadVisibility();
-        });
+    m_visibilityObserver = notificationCenter->addObserver(kVisibilitySettingDidChangeNotificationKey,
+                                                           [self = QPointer(this)](const auto &) {
+                                                               if (self && self->thread() == QThread::currentThread())
+                                                                   self->reloadVisibility();
+                                                           });
 }
 
 SettingsPage::~SettingsPage()
@@ -327,8 +325,8 @@ void SettingsPage::reload()
 {
     if (!m_built)
         return; // read when the controls are made
-    const QList<QObject *> controls{skipTypesCheck, skipTypesEdit,  skipLargeCheck,  skipLargeSpin,
-                                    trimCheck,      trimSpin,       deleteOldCheck,  deleteOldSpin,
+    const QList<QObject *> controls{skipTypesCheck,  skipTypesEdit,     skipLargeCheck, skipLargeSpin,
+                                    trimCheck,       trimSpin,          deleteOldCheck, deleteOldSpin,
                                     changeIconCheck, notificationsCheck};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject *control : controls)
@@ -420,7 +418,8 @@ void SettingsPage::propose(const DeletingSetting &setting,
                 store();
                 return;
             }
-            const int answer = alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
+            const int answer =
+                alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
             if (!current())
                 return;
             if (answer == AlertFirstButton) {

@@ -74,7 +74,7 @@ private:
         QSpinBox *spin;
         const FlagSetting *enabled;
         const CountSetting *value;
-        quint64 *question;  // counts the values proposed, so an answer for an older one is dropped
+        quint64 *question; // counts the values proposed, so an answer for an older one is dropped
     };
     // Stores the control's values at once unless they are stricter than the stored ones;
     // then `consequence` (run in the background) describes what the new value would

@@ -6,15 +6,12 @@
 
 namespace {
 // Signs that the common desktop fonts draw (DejaVu has no control pictures).
-constexpr char16_t kLineBreakSign = 0x21B5; // ↵
-constexpr char16_t kTabSign = 0x2192;       // →
-constexpr char16_t kSpaceSign = 0x2423;     // ␣
+constexpr char16_t kLineBreakSign = 0x21B5;    // ↵
+constexpr char16_t kTabSign = 0x2192;          // →
+constexpr char16_t kSpaceSign = 0x2423;        // ␣
 constexpr char16_t kBreakOpportunity = 0x200B; // zero width space
 
-bool breaksLine(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool breaksLine(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 } // namespace
 
 QString oneLine(const QString &text)
@@ -56,10 +53,7 @@ QString breakable(const QString &text)
     return broken;
 }
 
-QString shownName(const QString &recordText)
-{
-    return oneLine(displayName(recordText));
-}
+QString shownName(const QString &recordText) { return oneLine(displayName(recordText)); }
 
 QString shownPath(const QByteArray &path)
 {

@@ -88,7 +88,7 @@ QObject *loadStatusMenu(QObject *ownerObject)
     // The command names what it will do, read when the menu opens.
     auto retitleToggle = [toggle] {
         toggle->setText(Settings::backupStatus.isOn() ? QStringLiteral("Turn Backups Off")
-                                                          : QStringLiteral("Turn Backups On"));
+                                                      : QStringLiteral("Turn Backups On"));
     };
     retitleToggle();
     QObject::connect(menu, &QMenu::aboutToShow, toggle, retitleToggle);

@@ -19,8 +19,7 @@ namespace {
 constexpr char kQuitActionName[] = "traylessQuitAction";
 }
 
-TraylessFallback::TraylessFallback(AppDelegate *delegate, std::function<bool()> trayAvailable,
-                                   QObject *parent)
+TraylessFallback::TraylessFallback(AppDelegate *delegate, std::function<bool()> trayAvailable, QObject *parent)
     : QObject(parent), m_delegate(delegate), m_trayAvailable(trayAvailable ? std::move(trayAvailable) : [] {
           return QSystemTrayIcon::isSystemTrayAvailable();
       })

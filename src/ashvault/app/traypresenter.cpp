@@ -61,7 +61,7 @@ TrayPresenter::TrayPresenter(Ashvault *engine, QObject *parent) : QObject(parent
             setMenubarImage(QStringLiteral("icon_menubar_inprogress"));
     });
     connect(engine, &Ashvault::passEnded, this,
-                [this] { QTimer::singleShot(kIconRefreshDelay, this, &TrayPresenter::refreshMenubarIcon); });
+            [this] { QTimer::singleShot(kIconRefreshDelay, this, &TrayPresenter::refreshMenubarIcon); });
 }
 
 TrayPresenter::~TrayPresenter()
@@ -84,10 +84,10 @@ void TrayPresenter::refreshStatusMenu()
     }
     if (on && !failures.isEmpty()) {
         // Backups are on but not all is well: say so, with the items and reasons on hover.
-        statusMenuItem->setText(failures.size() == 1
-                                    ? QStringLiteral("Status: 1 item in the Trash could not be backed up")
-                                    : makeString(QStringLiteral("Status: %lli items in the Trash could not be backed up"),
-                                                 qint64(failures.size())));
+        statusMenuItem->setText(
+            failures.size() == 1 ? QStringLiteral("Status: 1 item in the Trash could not be backed up")
+                                 : makeString(QStringLiteral("Status: %lli items in the Trash could not be backed up"),
+                                              qint64(failures.size())));
         QStringList lines;
         for (const BackupFailure &failure : failures)
             lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason;
@@ -96,7 +96,8 @@ void TrayPresenter::refreshStatusMenu()
         return;
     }
     statusMenuItem->setToolTip(QString());
-    statusMenuItem->setText(on ? QStringLiteral("Status: backups enabled") : QStringLiteral("Status: backups disabled"));
+    statusMenuItem->setText(on ? QStringLiteral("Status: backups enabled")
+                               : QStringLiteral("Status: backups disabled"));
     statusMenuItem->setIcon(namedImage(on ? QStringLiteral("icon_status_ok") : QStringLiteral("icon_status_error")));
 }
 
@@ -156,8 +157,7 @@ void TrayPresenter::openFullDiskPreferences()
     // otherwise the Trash itself is what the user needs to look at.
     const bool sandboxed = QFile::exists(QStringLiteral("/.flatpak-info"));
     if (sandboxed && QFile::exists(QStringLiteral("/usr/bin/gnome-control-center")) &&
-        workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"),
-                                     {QStringLiteral("applications")}))
+        workspace->launchApplication(QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("applications")}))
         return;
     StandardFolders::ensureTrashFolders();
     workspace->openURL(QUrl::fromLocalFile(StandardFolders::trashFilesFolder()));
@@ -175,15 +175,13 @@ void TrayPresenter::deleteAllBackups()
             // Cancel is the default: Return must not delete every backup.
             const int answer = alert_destructive(
                 QString(),
-                makeString(QStringLiteral(
-                               "Are you sure you want to remove %lu backups with a total size of %.2f MB"),
+                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB"),
                            count, mebibytes),
                 QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
             // Only recorded backups go; what else lies in the folder stays.
             if (answer == AlertFirstButton && self && self->m_engine)
                 deleteBackupsShowingProgress(BackupRecords::backups(), bytes,
-                                             self->progressWindow ? self->progressWindow() : nullptr,
-                                             [](int missing) {
+                                             self->progressWindow ? self->progressWindow() : nullptr, [](int missing) {
                                                  for (int i = 0; i < missing; ++i)
                                                      systemBeep();
                                              });

@@ -58,13 +58,13 @@ QString applicationName() { return lw && !lw->appName().isEmpty() ? lw->appName(
 // the palette's text colour.
 QIcon pageIcon(const char *themeName, const char *fallbackImage)
 {
-    return themedIcon(QString::fromLatin1(themeName), paletteTintedIcon(namedImage(QString::fromLatin1(fallbackImage))));
+    return themedIcon(QString::fromLatin1(themeName),
+                      paletteTintedIcon(namedImage(QString::fromLatin1(fallbackImage))));
 }
 
 // The toolbar's pages' icons: theme name, and our picture where the theme has none.
-const std::pair<const char *, const char *> pageIcons[] = {{"preferences-system", "page_settings"},
-                                                           {"document-open-recent", "page_backups"},
-                                                           {"help-browser", "page_help"}};
+const std::pair<const char *, const char *> pageIcons[] = {
+    {"preferences-system", "page_settings"}, {"document-open-recent", "page_backups"}, {"help-browser", "page_help"}};
 constexpr QSize kPageIconSize(24, 24);
 
 void watchClose(QWidget *window, AppDelegate *delegate)
@@ -110,18 +110,18 @@ QObject *loadMainWindow(QObject *owner)
         group->addAction(action);
         return action;
     };
-    QAction *settingsAction = addPage(QStringLiteral("settingsItem"), QObject::tr("Settings"),
-                                      pageIcon(pageIcons[0].first, pageIcons[0].second),
-                                      QObject::tr("What is backed up and for how long"));
+    QAction *settingsAction =
+        addPage(QStringLiteral("settingsItem"), QObject::tr("Settings"),
+                pageIcon(pageIcons[0].first, pageIcons[0].second), QObject::tr("What is backed up and for how long"));
     QAction *backupsAction = addPage(QStringLiteral("backupsItem"), QObject::tr("Backups"),
                                      pageIcon(pageIcons[1].first, pageIcons[1].second),
                                      QObject::tr("Your backups, and whether automatic backup is on"));
     auto *space = new QWidget(toolbar);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(space)->setObjectName(QStringLiteral("spaceItem"));
-    QAction *documentationAction = addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
-                                           pageIcon(pageIcons[2].first, pageIcons[2].second),
-                                           QObject::tr("How Ashvault works"));
+    QAction *documentationAction =
+        addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
+                pageIcon(pageIcons[2].first, pageIcons[2].second), QObject::tr("How Ashvault works"));
     settingsAction->setChecked(true);
     // Every page from the keyboard; F1 is help wherever the focus is.
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -129,8 +129,8 @@ QObject *loadMainWindow(QObject *owner)
     documentationAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence::HelpContents});
     for (QAction *action : {settingsAction, backupsAction, documentationAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->toolTip(),
-                                                         action->shortcut().toString(QKeySequence::NativeText)));
+        action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(action->toolTip(), action->shortcut().toString(QKeySequence::NativeText)));
     }
     auto *closeAction = new QAction(QObject::tr("Close Window"), window);
     closeAction->setObjectName(QStringLiteral("closeWindowAction"));

@@ -29,36 +29,35 @@ constexpr QtOption kQtOptions[] = {
 
 void printUsage(std::FILE *out)
 {
-    std::fprintf(
-        out, "Usage: ashvault [OPTION]\n"
-             "       ashvault COMMAND [ARGUMENT...]\n"
-             "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
-             "\n"
-             "  -h, --help       show this help and leave\n"
-             "  -v, --version    show the version and leave\n"
-             "      --headless   run the backups without tray icon or windows (no display needed)\n"
-             "\n"
-             "Commands (no display needed):\n"
-             "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
-             "                                path (the backup's name when it has none)\n"
-             "  restore PATTERN... [--to DIR] [--keep-both]\n"
-             "                                put the matching backups back where they were, or into DIR;\n"
-             "                                nothing is ever replaced: with --keep-both an item in the\n"
-             "                                way stays and the backup comes beside it, \"NAME (restored)\"\n"
-             "  put-back PATTERN...           put the matching backups back into the Trash\n"
-             "  status                        on or off, the checks, the number and size of the backups\n"
-             "\n"
-             "A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with\n"
-             "each backup's original name, its original path and its backup name. With --json,\n"
-             "names and paths whose text is not their exact bytes also come as base64 bytes\n"
-             "(\"originalPathBytes\").\n"
-             "Restore and put-back leave with status 1 when nothing matched or anything was not done.\n"
-             "While Ashvault runs, the commands are carried out by it.\n"
-             "\n"
-             "Started a second time, Ashvault brings the running instance's window up.\n"
-             "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
-             "$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist.\n"
-             "See ashvault(1).\n");
+    std::fprintf(out, "Usage: ashvault [OPTION]\n"
+                      "       ashvault COMMAND [ARGUMENT...]\n"
+                      "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
+                      "\n"
+                      "  -h, --help       show this help and leave\n"
+                      "  -v, --version    show the version and leave\n"
+                      "      --headless   run the backups without tray icon or windows (no display needed)\n"
+                      "\n"
+                      "Commands (no display needed):\n"
+                      "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
+                      "                                path (the backup's name when it has none)\n"
+                      "  restore PATTERN... [--to DIR] [--keep-both]\n"
+                      "                                put the matching backups back where they were, or into DIR;\n"
+                      "                                nothing is ever replaced: with --keep-both an item in the\n"
+                      "                                way stays and the backup comes beside it, \"NAME (restored)\"\n"
+                      "  put-back PATTERN...           put the matching backups back into the Trash\n"
+                      "  status                        on or off, the checks, the number and size of the backups\n"
+                      "\n"
+                      "A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with\n"
+                      "each backup's original name, its original path and its backup name. With --json,\n"
+                      "names and paths whose text is not their exact bytes also come as base64 bytes\n"
+                      "(\"originalPathBytes\").\n"
+                      "Restore and put-back leave with status 1 when nothing matched or anything was not done.\n"
+                      "While Ashvault runs, the commands are carried out by it.\n"
+                      "\n"
+                      "Started a second time, Ashvault brings the running instance's window up.\n"
+                      "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
+                      "$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist.\n"
+                      "See ashvault(1).\n");
 }
 
 } // namespace
@@ -103,8 +102,7 @@ Invocation readCommandLine(int argc, char **argv)
         else if (name.starts_with("-"))
             name.remove_prefix(1);
         else {
-            std::fprintf(stderr,
-                         "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
+            std::fprintf(stderr, "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
             return leave(2);
         }
@@ -128,8 +126,7 @@ Invocation readCommandLine(int argc, char **argv)
             break;
         }
         if (!known) {
-            std::fprintf(stderr,
-                         "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
+            std::fprintf(stderr, "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
                          argv[i]);
             return leave(2);
         }

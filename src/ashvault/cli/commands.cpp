@@ -117,18 +117,14 @@ QList<Backup> allBackups()
 }
 
 // The name bytes a record text stands for (the text's own bytes when it is no canonical image).
-QByteArray recordBytes(const QString &record)
-{
-    return bytesFromName(record).value_or(record.toUtf8());
-}
+QByteArray recordBytes(const QString &record) { return bytesFromName(record).value_or(record.toUtf8()); }
 
 bool matches(const Backup &backup, const QByteArray &pattern)
 {
     const auto match = [&pattern](const QByteArray &text) {
         return !text.isEmpty() && fnmatch(pattern.constData(), text.constData(), 0) == 0;
     };
-    return match(backup.name) || (backup.origin && match(backup.origin->path)) ||
-           match(recordBytes(backup.record));
+    return match(backup.name) || (backup.origin && match(backup.origin->path)) || match(recordBytes(backup.record));
 }
 
 // The backups any of the patterns matches, in record order (oldest first); says which
@@ -371,8 +367,9 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             context.out("Restored " + printable(outcome.target) + incompleteNote(record) + '\n');
             break;
         case Restoration::Outcome::Status::Exists:
-            fail(context, "not restored " + shownName + ": " + printable(outcome.target) +
-                              " already exists (nothing is replaced; --keep-both restores beside it, --to DIR elsewhere)");
+            fail(context,
+                 "not restored " + shownName + ": " + printable(outcome.target) +
+                     " already exists (nothing is replaced; --keep-both restores beside it, --to DIR elsewhere)");
             result = 1;
             break;
         case Restoration::Outcome::Status::Failed:
@@ -387,10 +384,9 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             tell(done.record, done.outcome);
     };
     for (const Backup &backup : *backups) {
-        tell(backup.record,
-             targets->folder
-                 ? Restoration::restore(backup.record, *targets->folder + '/' + backup.name, options)
-                 : Restoration::restoreInPlace(backup.record, options));
+        tell(backup.record, targets->folder
+                                ? Restoration::restore(backup.record, *targets->folder + '/' + backup.name, options)
+                                : Restoration::restoreInPlace(backup.record, options));
         if (batch.isDue())
             flush();
     }
@@ -410,11 +406,11 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
     for (const Backup &backup : *backups) {
         const Restoration::PutBackOutcome outcome = Restoration::putBack(backup.record);
         if (outcome.ok()) {
-            context.out("Put back into the Trash: " +
-                        printable(backup.origin ? backup.origin->path : backup.name) + " (as " +
-                        printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
+            context.out("Put back into the Trash: " + printable(backup.origin ? backup.origin->path : backup.name) +
+                        " (as " + printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
         } else {
-            fail(context, "could not put back " + printable(recordBytes(backup.record)) + ": " + outcome.reason.toUtf8());
+            fail(context,
+                 "could not put back " + printable(recordBytes(backup.record)) + ": " + outcome.reason.toUtf8());
             result = 1;
         }
     }
@@ -430,8 +426,7 @@ void writeTo(std::FILE *stream, const QByteArray &bytes)
 
 bool terminalTakesColour()
 {
-    return isatty(STDOUT_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR") &&
-           qgetenv("TERM") != "dumb";
+    return isatty(STDOUT_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR") && qgetenv("TERM") != "dumb";
 }
 
 } // namespace
@@ -477,19 +472,16 @@ int runCommandLine(const QList<QByteArray> &arguments)
         bool taken = false;
         const QByteArray command = arguments.value(0);
         const std::optional<int> status = instance.request(
-            request,
-            [](int stream, const QByteArray &bytes) { writeTo(stream == 2 ? stderr : stdout, bytes); },
+            request, [](int stream, const QByteArray &bytes) { writeTo(stream == 2 ? stderr : stdout, bytes); },
             kInstanceAnswer, &taken);
         if (status)
             return *status;
         if (!taken)
-            fail(context,
-                 "Ashvault is running but did not carry out the command; try again when it has started");
+            fail(context, "Ashvault is running but did not carry out the command; try again when it has started");
         else if (command == "restore" || command == "put-back")
-            fail(context,
-                 "Ashvault stopped while " + QByteArray(command == "restore" ? "restoring" : "putting back") +
-                     ": what it reported above is done; an unfinished copy is removed when it starts "
-                     "again; run the command again for the rest");
+            fail(context, "Ashvault stopped while " + QByteArray(command == "restore" ? "restoring" : "putting back") +
+                              ": what it reported above is done; an unfinished copy is removed when it starts "
+                              "again; run the command again for the rest");
         else
             fail(context, "Ashvault stopped before it finished the command; run it again");
         return 1;

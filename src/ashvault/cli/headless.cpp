@@ -28,9 +28,8 @@ int runHeadless(int argc, char **argv)
     instance.listen();
     QObject::connect(&instance, &SingleInstance::requestReceived, &app, &answerRequest);
     // No window to bring up: a start without a command has nothing to be handed.
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, [] {
-        lw_log_level(LogNotice, QStringLiteral("running without a desktop: nothing to show"));
-    });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
+                     [] { lw_log_level(LogNotice, QStringLiteral("running without a desktop: nothing to show")); });
 
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });

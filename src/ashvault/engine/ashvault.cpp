@@ -105,10 +105,10 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
         connect(m_topWatcher, &QFileSystemWatcher::directoryChanged, this, disksChanged);
         m_mountWatcher = new MountWatcher(this);
         connect(m_mountWatcher, &MountWatcher::changed, this, disksChanged);
-        m_disksToken = notificationCenter->addObserver(kTrashDisksChangedKey,
-                                                       [disksChanged](const auto &) { disksChanged(); });
-        m_putBackToken = notificationCenter->addObserver(kPutBackSourceRemovedKey,
-                                                         [this](const auto &) { trashDidChange(); });
+        m_disksToken =
+            notificationCenter->addObserver(kTrashDisksChangedKey, [disksChanged](const auto &) { disksChanged(); });
+        m_putBackToken =
+            notificationCenter->addObserver(kPutBackSourceRemovedKey, [this](const auto &) { trashDidChange(); });
         refreshDiskObservations();
     }
 
@@ -239,8 +239,7 @@ void Ashvault::refreshDiskObservations()
     QSet<QByteArray> covered;
     for (const TrashDisks::Disk &disk : disks) {
         tops << QFile::decodeName(disk.mount.mountPoint);
-        if (const QString shared = QFile::decodeName(disk.mount.mountPoint + "/.Trash");
-            QFileInfo(shared).isDir())
+        if (const QString shared = QFile::decodeName(disk.mount.mountPoint + "/.Trash"); QFileInfo(shared).isDir())
             tops << shared;
         if (!disk.covered)
             continue;
@@ -322,8 +321,7 @@ QByteArray Ashvault::backupNameFor(const QByteArray &datePart, const QByteArray 
         return head + stem + tail + extension;
     // Too long: a prefix, then a mark made from the whole name so that two long names
     // with the same prefix stay apart.
-    const QByteArray mark =
-        "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
+    const QByteArray mark = "~" + QCryptographicHash::hash(itemName, QCryptographicHash::Sha1).toHex().left(8);
     const qsizetype room = kMaximumNameBytes - head.size() - mark.size() - tail.size() - extension.size();
     return head + utf8Prefix(stem, room) + mark + tail + extension;
 }
@@ -385,8 +383,7 @@ void Ashvault::scheduleRetry(bool failing)
         return;
     }
     const qint64 configured = Settings::backupRetrySeconds.value();
-    const int first =
-        configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
+    const int first = configured > 0 ? int(std::min<qint64>(configured, retryLastSeconds)) : retryFirstSeconds;
     m_retryDelay = m_retryDelay == 0 ? first : std::min(2 * m_retryDelay, retryLastSeconds);
     m_retryTimer->start(std::chrono::seconds(m_retryDelay));
 }
@@ -430,8 +427,7 @@ Ashvault::TrimPlan Ashvault::planTrim(qint64 limitMiB)
         recordedTotal += plan.sizes.value(name);
     plan.foreignOverLimit = plan.total - recordedTotal > plan.limit;
     quint64 projected = plan.total;
-    for (qsizetype next = 0; !plan.foreignOverLimit && projected > plan.limit && next < recorded.size();
-         ++next) {
+    for (qsizetype next = 0; !plan.foreignOverLimit && projected > plan.limit && next < recorded.size(); ++next) {
         const quint64 size = plan.sizes.value(recorded.at(next));
         plan.doomed << recorded.at(next);
         plan.doomedBytes += size;
@@ -488,11 +484,10 @@ void Ashvault::runTrimBody()
             quint64 recordedTotal = 0;
             for (const QString &name : BackupRecords::backups())
                 recordedTotal += plan.sizes.value(name);
-            lw_log_level(
-                LogWarning,
-                QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
-                               "limit of %li MiB; no backup is trimmed"),
-                (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
+            lw_log_level(LogWarning,
+                         QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
+                                        "limit of %li MiB; no backup is trimmed"),
+                         (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
             alertStillTooLarge(makeString(QStringLiteral("Error: no backup has been trimmed: files that %@ did not "
                                                          "make fill the backup folder %@ beyond the threshold. "
                                                          "please remove them."),
@@ -509,11 +504,9 @@ void Ashvault::runTrimBody()
                 quint64 projected = total;
                 while (projected > plan.limit && next < recorded.size() && chosen.size() < kTrimBatch) {
                     const QString oldest = recorded.at(next++);
-                    lw_log_level(LogNotice,
-                                 QStringLiteral("size above threshold, we have to trim: %llu > %li"),
+                    lw_log_level(LogNotice, QStringLiteral("size above threshold, we have to trim: %llu > %li"),
                                  projected / quint64(kBytesPerMebibyte), thresholdMiB);
-                    lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"),
-                                 oldest);
+                    lw_log_level(LogNotice, QStringLiteral("deleting backup of file for trimming: %@"), oldest);
                     if (!plan.sizes.contains(oldest))
                         lw_log_level(LogError, QStringLiteral("Error: backup doesn't exist: %@"), oldest);
                     projected -= std::min(projected, plan.sizes.value(oldest));
@@ -554,7 +547,8 @@ void Ashvault::runTrimBody()
             const std::optional<QByteArray> item = BackupRecords::itemPath(folder, damaged.at(i));
             if (const std::optional<ItemStat> found = item ? statItem(*item) : std::nullopt) {
                 redated.insert(damaged.at(i), QDateTime::fromMSecsSinceEpoch(found->changeTimeNs / 1000000, Qt::UTC));
-                lw_log_level(LogWarning, QStringLiteral("Warning: backup %@ had no date; dated by its file's change time"),
+                lw_log_level(LogWarning,
+                             QStringLiteral("Warning: backup %@ had no date; dated by its file's change time"),
                              damaged.at(i));
                 damaged.removeAt(i--);
             }
@@ -575,8 +569,7 @@ void Ashvault::runTrimBody()
             BackupRecords::remove(damaged);
         BackupsTotal removed;
         for (qsizetype start = 0; start < expired.size() && !m_stopping.load(); start += kTrimBatch)
-            for (const std::optional<quint64> &freed :
-                 BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
+            for (const std::optional<quint64> &freed : BackupRecords::removeBackupsNow(expired.mid(start, kTrimBatch)))
                 if (freed) {
                     removed.count += 1;
                     removed.bytes += *freed;
@@ -617,7 +610,4 @@ void Ashvault::announceTrimmed(const QString &reason, const BackupsTotal &remove
 }
 
 // Usage pings go to the report server when one is configured.
-void Ashvault::sendPing(const QString &value, const QString &kind)
-{
-    KTServerLogging::log(value, kind);
-}
+void Ashvault::sendPing(const QString &value, const QString &kind) { KTServerLogging::log(value, kind); }

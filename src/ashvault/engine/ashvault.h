@@ -161,11 +161,10 @@ public:
     {
         m_copyHook = std::move(hook);
     }
-    double settleSeconds = 1.0; // an item changed more recently than this is taken by a later pass
-    double settleLimitSeconds =
-        30;                     // ...unless it has kept changing this long: then it is copied as it stands
-    int retryFirstSeconds = 30; // failed items are retried after this, doubling...
-    int retryLastSeconds = 600; // ...up to this
+    double settleSeconds = 1.0;     // an item changed more recently than this is taken by a later pass
+    double settleLimitSeconds = 30; // ...unless it has kept changing this long: then it is copied as it stands
+    int retryFirstSeconds = 30;     // failed items are retried after this, doubling...
+    int retryLastSeconds = 600;     // ...up to this
 
 private:
     void runPassBody();
@@ -194,7 +193,7 @@ private:
     BackupPass::StepHook m_passStepHook;
     std::function<int(CopyStep, const QByteArray &)> m_copyHook;
 
-    BackupPass::Memory m_passMemory; // what passes learn about the Trash, kept for the next
+    BackupPass::Memory m_passMemory;       // what passes learn about the Trash, kept for the next
     KTCorrectTimer *m_trimTimer = nullptr; // the next daily run; follows the machine's sleep
     std::shared_ptr<DirectoryObservation> m_observation;
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and

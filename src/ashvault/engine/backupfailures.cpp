@@ -24,11 +24,11 @@ void replace(const QList<BackupFailure> &failures)
 {
     {
         QMutexLocker lock(&g_lock);
-        const bool same = failures.size() == g_failures.size()
-                          && std::equal(failures.cbegin(), failures.cend(), g_failures.cbegin(),
-                                        [](const BackupFailure &a, const BackupFailure &b) {
-                                            return a.itemName == b.itemName && a.reason == b.reason;
-                                        });
+        const bool same = failures.size() == g_failures.size() &&
+                          std::equal(failures.cbegin(), failures.cend(), g_failures.cbegin(),
+                                     [](const BackupFailure &a, const BackupFailure &b) {
+                                         return a.itemName == b.itemName && a.reason == b.reason;
+                                     });
         if (same)
             return;
         g_failures = failures;

@@ -20,8 +20,7 @@ quint64 mebibytesToBytes(qint64 mebibytes)
 bool hasBackupNameShape(const QString &name)
 {
     return name.size() >= 23 && name.at(4) == QLatin1Char('-') && name.at(7) == QLatin1Char('-') &&
-           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') &&
-           name.at(20) == QLatin1Char('_');
+           name.at(10) == QLatin1Char('_') && name.at(19) == QLatin1Char('_') && name.at(20) == QLatin1Char('_');
 }
 
 BackupFilter BackupFilter::current()

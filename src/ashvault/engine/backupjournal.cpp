@@ -54,8 +54,8 @@ bool appendLines(const QByteArray &folder, const QByteArray &lines, bool create)
 {
     if (lines.isEmpty())
         return true;
-    const int fd = ::open(pathOf(folder).constData(),
-                          O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    const int fd =
+        ::open(pathOf(folder).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (fd < 0)
         return !create && errno == ENOENT;
     const auto closing = qScopeGuard([fd] { ::close(fd); });

@@ -102,11 +102,8 @@ void TrimmedWhileInTrash::keepOnly(const QSet<QString> &presentNames)
 }
 
 BackupPass::BackupPass(Memory &memory, Tuning tuning)
-    : m_memory(memory),
-      m_tuning(std::move(tuning)),
-      m_folder(BackupRecords::folderPath()),
-      m_listedAt(QDateTime::currentDateTimeUtc()),
-      m_filter(BackupFilter::current())
+    : m_memory(memory), m_tuning(std::move(tuning)), m_folder(BackupRecords::folderPath()),
+      m_listedAt(QDateTime::currentDateTimeUtc()), m_filter(BackupFilter::current())
 {
 }
 
@@ -184,9 +181,8 @@ void BackupPass::listCandidates()
     // Taken after the listing: an item put back is marked before it appears, so every
     // such item the listing holds has its mark here.
     m_putBack = BackupRecords::putBackMarks();
-    std::stable_sort(m_candidates.begin(), m_candidates.end(), [](const Candidate &a, const Candidate &b) {
-        return a.stat.changeTimeNs < b.stat.changeTimeNs;
-    });
+    std::stable_sort(m_candidates.begin(), m_candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.stat.changeTimeNs < b.stat.changeTimeNs; });
 }
 
 void BackupPass::openBackupFolder()
@@ -313,8 +309,7 @@ void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &loo
     lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
     const QString recordName = nameFromBytes(backupName);
     // A backup adopted after a crash knows its name only, which here is not the item's.
-    if (backupName != look.datePart + "__" + candidate.name &&
-        BackupRecords::originalName(recordName) != look.itemName)
+    if (backupName != look.datePart + "__" + candidate.name && BackupRecords::originalName(recordName) != look.itemName)
         BackupRecords::setOriginalName(recordName, look.itemName);
     // An info file written after the item arrived still reaches its backup.
     SeenItem &seenItem = m_memory.seen[look.path];
@@ -426,8 +421,8 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     pending.record.incomplete = !result.unreadable.isEmpty();
     if (backupName != look.datePart + "__" + candidate.name)
         pending.record.originalName = look.itemName;
-    pending.record.origin = trashOrigin(m_sources.at(candidate.source), candidate.name,
-                                        &m_memory.seen[look.path].originSettled);
+    pending.record.origin =
+        trashOrigin(m_sources.at(candidate.source), candidate.name, &m_memory.seen[look.path].originSettled);
     m_batch << pending;
     m_reserved.insert(backupName);
     if (asItStands)

@@ -78,14 +78,14 @@ public:
     // Kept from one pass to the next; only the pass touches it, apart from `trimmed`.
     struct Memory
     {
-        QHash<QByteArray, SeenItem> seen;         // Trash item → what it was last time
-        QHash<QByteArray, Unsettled> unsettled;   // Trash item → how it has been changing
+        QHash<QByteArray, SeenItem> seen;       // Trash item → what it was last time
+        QHash<QByteArray, Unsettled> unsettled; // Trash item → how it has been changing
         TrimmedWhileInTrash trimmed;
     };
     struct Tuning
     {
-        double settleSeconds = 1.0;       // an item changed more recently is taken by a later pass
-        double settleLimitSeconds = 30;   // ...unless it has kept changing this long
+        double settleSeconds = 1.0;            // an item changed more recently is taken by a later pass
+        double settleLimitSeconds = 30;        // ...unless it has kept changing this long
         std::atomic<bool> *stopping = nullptr; // set: the pass ends early, its finished copies kept
         StepHook stepHook;
         // The copies' CopyOptions::testHook, also asked for the rename that names a finished copy.
@@ -93,11 +93,11 @@ public:
     };
     struct Outcome
     {
-        bool copied = false;     // a backup was made (trimming may be due)
-        bool retryLater = false; // an item waits (settling, a name taken): another pass soon
-        bool failing = false;    // items could not be backed up (retried with a growing delay)
+        bool copied = false;           // a backup was made (trimming may be due)
+        bool retryLater = false;       // an item waits (settling, a name taken): another pass soon
+        bool failing = false;          // items could not be backed up (retried with a growing delay)
         QList<BackupFailure> reported; // the failures and the incomplete backups, for the failures list
-        bool paused = false;     // the backup folder's disk is away: nothing was looked at or written
+        bool paused = false;           // the backup folder's disk is away: nothing was looked at or written
     };
 
     BackupPass(Memory &memory, Tuning tuning);

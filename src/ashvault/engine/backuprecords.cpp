@@ -78,8 +78,7 @@ std::optional<Origin> originOf(const QByteArray &encodedPath, const QDateTime &d
     Origin origin{*path, deletionDate};
     if (!encodedDisk.isEmpty()) {
         // The disk holds the path, or the disk is no disk of it.
-        const std::optional<QByteArray> disk =
-            encodedDisk == "/" ? QByteArray("/") : decodedPath(encodedDisk);
+        const std::optional<QByteArray> disk = encodedDisk == "/" ? QByteArray("/") : decodedPath(encodedDisk);
         if (!disk || !(*disk == "/" || path->startsWith(*disk + '/')))
             return std::nullopt;
         origin.disk = *disk;
@@ -106,8 +105,7 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
     const QByteArray encoded = path.toString().toLatin1();
     const QByteArray encodedDisk = disk.toString().toLatin1();
     const std::optional<Origin> origin = originOf(encoded, date.toDateTime(), encodedDisk);
-    if (!origin || Trash::encodePath(origin->path) != encoded ||
-        Trash::encodePath(origin->disk) != encodedDisk)
+    if (!origin || Trash::encodePath(origin->path) != encoded || Trash::encodePath(origin->disk) != encodedDisk)
         return std::nullopt;
     Compact compact{*identity, QSharedDataPointer<EncodedOrigin>(new EncodedOrigin)};
     compact.origin->path = encoded;
@@ -225,31 +223,16 @@ Index &index()
     return *instance;
 }
 
-UserDefaults *store()
-{
-    return UserDefaults::standardUserDefaults();
-}
+UserDefaults *store() { return UserDefaults::standardUserDefaults(); }
 
 std::atomic<bool> g_announcePending{false};
 
-QVariantList storedList(const QString &key)
-{
-    return defaultArray(key).value_or(QVariantList());
-}
-QVariantMap storedMap(const QString &key)
-{
-    return defaultDict(key).value_or(QVariantMap());
-}
+QVariantList storedList(const QString &key) { return defaultArray(key).value_or(QVariantList()); }
+QVariantMap storedMap(const QString &key) { return defaultDict(key).value_or(QVariantMap()); }
 
-qsizetype positionOf(const Index &x, const QString &name)
-{
-    return x.positions.find(x.names, name);
-}
+qsizetype positionOf(const Index &x, const QString &name) { return x.positions.find(x.names, name); }
 
-bool isRecorded(const Index &x, const QString &name)
-{
-    return positionOf(x, name) >= 0;
-}
+bool isRecorded(const Index &x, const QString &name) { return positionOf(x, name) >= 0; }
 
 // With the lock held: names and dates from their stored form. Only dates are kept as
 // dates (anything else there is damage, and its name counts as undated, as it did);
@@ -279,11 +262,10 @@ QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, P
     for (qsizetype i = 0; i < count; ++i)
         if (present(i))
             order << i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](qsizetype a, qsizetype b) { return names.at(a) == names.at(b); }),
-                order.end());
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
+    order.erase(
+        std::unique(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names.at(a) == names.at(b); }),
+        order.end());
     return order;
 }
 
@@ -340,8 +322,8 @@ QVariantMap infoOf(const Index &x, const QString &name)
 QVariantMap infoMap(const Snapshot &x)
 {
     QVariantMap map;
-    for (const qsizetype i : firstPlacesInOrder(x.names, x.compact.size(),
-                                                [&](qsizetype i) { return x.compact.at(i).has_value(); }))
+    for (const qsizetype i :
+         firstPlacesInOrder(x.names, x.compact.size(), [&](qsizetype i) { return x.compact.at(i).has_value(); }))
         map.insert(map.cend(), x.names.at(i), entryOf(*x.compact.at(i)));
     for (auto it = x.otherInfo.cbegin(); it != x.otherInfo.cend(); ++it)
         map.insert(it.key(), it.value());
@@ -367,14 +349,8 @@ QVariant namesValue()
     return list;
 }
 
-QVariant datesValue()
-{
-    return datesMap(snapshot());
-}
-QVariant infoValue()
-{
-    return infoMap(snapshot());
-}
+QVariant datesValue() { return datesMap(snapshot()); }
+QVariant infoValue() { return infoMap(snapshot()); }
 
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
@@ -517,8 +493,7 @@ std::optional<Identity> Identity::fromText(const QString &text)
 
 bool Identity::sameItem(const Identity &other) const
 {
-    return bytes == other.bytes && entries == other.entries &&
-           latestModificationNs == other.latestModificationNs &&
+    return bytes == other.bytes && entries == other.entries && latestModificationNs == other.latestModificationNs &&
            (inode == 0 || other.inode == 0 || inode == other.inode);
 }
 
@@ -958,8 +933,7 @@ void finishInterruptedRemovals(const QByteArray &folder)
     }
     const int leftovers = removeLeftoverPartials(folder, kDeletingPrefix);
     if (leftovers > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i backups left half-deleted by an interruption"),
-                     leftovers);
+        lw_log_level(LogNotice, QStringLiteral("removed %i backups left half-deleted by an interruption"), leftovers);
 }
 
 QByteArray folderPath()
@@ -979,8 +953,7 @@ std::optional<QByteArray> itemPath(const QByteArray &folder, const QString &reco
 {
     const std::optional<QByteArray> component = recordNameToComponent(recordName);
     if (!component) {
-        lw_log_level(LogError,
-                     QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
+        lw_log_level(LogError, QStringLiteral("Error: backup record is not a single file name, skipping it: %@"),
                      recordName);
         return std::nullopt;
     }

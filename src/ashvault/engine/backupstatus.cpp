@@ -111,8 +111,8 @@ bool Ashvault::checkBackupDisk()
             if (!notedSystem.isEmpty())
                 lw_log_level(LogNotice, QStringLiteral("the backup folder is on another disk now (%@, was %@)"),
                              *system, notedSystem);
-            setDefaultDict(kBackupFolderDiskKey, {{kFileSystemField, *system},
-                                                  {kMountPointField, QFile::decodeName(mountPoint)}});
+            setDefaultDict(kBackupFolderDiskKey,
+                           {{kFileSystemField, *system}, {kMountPointField, QFile::decodeName(mountPoint)}});
         } else {
             connected = false;
         }
@@ -132,10 +132,7 @@ bool Ashvault::checkBackupDisk()
     return connected;
 }
 
-bool Ashvault::backupDiskAway()
-{
-    return g_backupDisk.load() == 2;
-}
+bool Ashvault::backupDiskAway() { return g_backupDisk.load() == 2; }
 
 QString Ashvault::backupDiskMountPoint()
 {
@@ -151,10 +148,10 @@ bool Ashvault::haveAPFS()
     if (const auto mount = MountTable::mountOf(QFile::encodeName(backupVolumePath()), MountTable::read()))
         return isPersistentLocalFileSystem(mount->type);
     qint64 status = -1;
-    const std::optional<QString> output = runAsTaskWithTerminationStatus(
-        {QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"),
-         QStringLiteral("FSTYPE"), QStringLiteral("-T"), backupVolumePath()},
-        &status);
+    const std::optional<QString> output =
+        runAsTaskWithTerminationStatus({QStringLiteral("/usr/bin/findmnt"), QStringLiteral("-n"), QStringLiteral("-o"),
+                                        QStringLiteral("FSTYPE"), QStringLiteral("-T"), backupVolumePath()},
+                                       &status);
     if (!output || status != 0)
         return false;
     return isPersistentLocalFileSystem(output->section(QLatin1Char('\n'), 0, 0));

@@ -20,7 +20,4 @@ QVariantMap engineDefaults()
     return defaults;
 }
 
-void registerEngineDefaults()
-{
-    UserDefaults::standardUserDefaults()->registerDefaults(engineDefaults());
-}
+void registerEngineDefaults() { UserDefaults::standardUserDefaults()->registerDefaults(engineDefaults()); }

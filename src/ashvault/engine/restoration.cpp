@@ -26,10 +26,7 @@ namespace Restoration {
 namespace {
 
 // The folder part and the name of an absolute path.
-std::pair<QByteArray, QByteArray> split(const QByteArray &path)
-{
-    return {folderOfPath(path), nameOfPath(path)};
-}
+std::pair<QByteArray, QByteArray> split(const QByteArray &path) { return {folderOfPath(path), nameOfPath(path)}; }
 
 // Makes the missing folders of an absolute path, as a shell's mkdir -p would; the
 // error of the first that could not be made. *made counts those it made.
@@ -52,10 +49,7 @@ int makeFolders(const QByteArray &path, int *made)
 }
 
 // The put-back mark of an item: its path in the Trash, as record text.
-QString markOf(const QByteArray &folder, const QByteArray &name)
-{
-    return nameFromBytes(joinedPath(folder, name));
-}
+QString markOf(const QByteArray &folder, const QByteArray &name) { return nameFromBytes(joinedPath(folder, name)); }
 
 bool isMounted(const QByteArray &mountPoint)
 {
@@ -147,8 +141,7 @@ std::optional<Note> readNote(int backupsFd, const QByteArray &name)
               parts.size() > 2 ? parts.at(2).toInt(&madeRead) : 0};
     if (newline <= 0 || note.pid <= 0 || !note.folder.startsWith('/') || parts.size() > 3 || !madeRead ||
         note.made < 0 || note.made > note.folder.count('/') ||
-        (!note.trashedName.isEmpty() &&
-         (!note.folder.endsWith("/files") || !isSinglePathComponent(note.trashedName))))
+        (!note.trashedName.isEmpty() && (!note.folder.endsWith("/files") || !isSinglePathComponent(note.trashedName))))
         return std::nullopt;
     return note;
 }
@@ -181,8 +174,7 @@ void removeInterruptedCopies()
     }
     ::close(backupsFd);
     if (removed > 0)
-        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted restore"),
-                     removed);
+        lw_log_level(LogNotice, QStringLiteral("removed %i unfinished copies left by an interrupted restore"), removed);
 }
 
 QByteArray restoredName(const QString &record)
@@ -222,8 +214,8 @@ template <typename Taken> QByteArray keepBothNameWhere(const QByteArray &name, b
 
 QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder)
 {
-    return keepBothNameWhere(
-        name, isFolder, [&](const QByteArray &candidate) { return exists(joinedPath(folder, candidate)); });
+    return keepBothNameWhere(name, isFolder,
+                             [&](const QByteArray &candidate) { return exists(joinedPath(folder, candidate)); });
 }
 
 QByteArray keepBothName(int folderFd, const QByteArray &name, bool isFolder)
@@ -263,8 +255,8 @@ struct Place
     int made = 0;
 };
 
-Outcome restoreInto(const QString &record, const QByteArray &source, bool isFolder, Place &place,
-                    QByteArray name, const Options &options)
+Outcome restoreInto(const QString &record, const QByteArray &source, bool isFolder, Place &place, QByteArray name,
+                    const Options &options)
 {
     Outcome outcome;
     CopyOptions copyOptions;
@@ -293,15 +285,14 @@ Outcome restoreInto(const QString &record, const QByteArray &source, bool isFold
             underway.emplace(place.path, QByteArray(), place.made);
         const CopyResult result = copyItem(source, place.folder.get(), name, copyOptions);
         if (result.ok && batchFolder) {
-            options.batch->add(std::unique_ptr<Batch::Waiting>(new Batch::Waiting{
-                record, batchFolder, result.partialName, name, isFolder, options.conflict}));
+            options.batch->add(std::unique_ptr<Batch::Waiting>(
+                new Batch::Waiting{record, batchFolder, result.partialName, name, isFolder, options.conflict}));
             outcome.status = Outcome::Status::Waiting;
             return outcome;
         }
         if (result.ok) {
             outcome.status = Outcome::Status::Restored;
-            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record,
-                         displayPath(outcome.target));
+            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), record, displayPath(outcome.target));
             return outcome;
         }
         if (result.error == EEXIST) {
@@ -323,15 +314,9 @@ Outcome restoreInto(const QString &record, const QByteArray &source, bool isFold
 }
 } // namespace
 
-Batch::Batch()
-{
-    m_since.start();
-}
+Batch::Batch() { m_since.start(); }
 
-Batch::~Batch()
-{
-    flush();
-}
+Batch::~Batch() { flush(); }
 
 bool Batch::isDue() const
 {
@@ -344,8 +329,7 @@ std::shared_ptr<Batch::Folder> Batch::folder(int folderFd, const QByteArray &pat
     if (::fstat(folderFd, &wanted) == 0) {
         for (const std::shared_ptr<Folder> &known : m_folders) {
             struct stat st = {};
-            if (::fstat(known->fd.get(), &st) == 0 && st.st_dev == wanted.st_dev &&
-                st.st_ino == wanted.st_ino)
+            if (::fstat(known->fd.get(), &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
                 return known;
         }
     }
@@ -441,8 +425,8 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
     if (options.makeParents && !exists(folder)) {
         if (const int error = makeFolders(folder, &place.made); error != 0) {
             removeMadeFolders(folder, place.made);
-            outcome.reason = QStringLiteral("the folder %1 could not be made: %2")
-                                 .arg(displayPath(folder), qt_error_string(error));
+            outcome.reason =
+                QStringLiteral("the folder %1 could not be made: %2").arg(displayPath(folder), qt_error_string(error));
             return outcome;
         }
     }
@@ -509,8 +493,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
                       .arg(displayPath(origin->path), displayPath(origin->disk))
                 : QStringLiteral("the folder %1 could not be made: %2")
                       .arg(displayPath(place.path), qt_error_string(error));
-        lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record,
-                     outcome.reason);
+        lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record, outcome.reason);
         return outcome;
     }
     return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
@@ -540,8 +523,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
     FileDescriptor trashFd;
     QString problem;
     if (!origin.disk.isEmpty() && isMounted(origin.disk)) {
-        if (const std::optional<QByteArray> own =
-                Trash::trashFolderForWriting(origin.disk, getuid(), &problem)) {
+        if (const std::optional<QByteArray> own = Trash::trashFolderForWriting(origin.disk, getuid(), &problem)) {
             const FileDescriptor topFd(::open(origin.disk.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (topFd.isOpen() && own->startsWith(origin.disk + '/'))
                 trashFd.reset(openFolderBeneath(topFd.get(), own->mid(origin.disk.size() + 1)));
@@ -561,23 +543,23 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
             return outcome;
         }
     }
-    const Trash::PutResult result = Trash::putIntoTrash(
-        trashFd.get(), trash, origin.path, origin.deletionDate,
-        [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
-            const QByteArray folder = folderOfPath(target);
-            // Marked before it appears, so no pass sees it unmarked.
-            BackupRecords::markPutBack(markOf(folder, name), record);
-            CopyOptions options;
-            options.cancel = cancel;
-            options.synchronous = true;
-            const CopyUnderway underway(folder, name);
-            const CopyResult copy = copyItem(*source, filesFd, name, options);
-            if (!copy.ok) {
-                BackupRecords::unmarkPutBack(markOf(folder, name));
-                *error = copy.reason;
-            }
-            return copy.ok;
-        });
+    const Trash::PutResult result =
+        Trash::putIntoTrash(trashFd.get(), trash, origin.path, origin.deletionDate,
+                            [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
+                                const QByteArray folder = folderOfPath(target);
+                                // Marked before it appears, so no pass sees it unmarked.
+                                BackupRecords::markPutBack(markOf(folder, name), record);
+                                CopyOptions options;
+                                options.cancel = cancel;
+                                options.synchronous = true;
+                                const CopyUnderway underway(folder, name);
+                                const CopyResult copy = copyItem(*source, filesFd, name, options);
+                                if (!copy.ok) {
+                                    BackupRecords::unmarkPutBack(markOf(folder, name));
+                                    *error = copy.reason;
+                                }
+                                return copy.ok;
+                            });
     if (result.name.isEmpty()) {
         outcome.reason = result.error;
         return outcome;

@@ -58,22 +58,22 @@ namespace Settings {
 inline const FlagSetting skipTypes{kSkipTypesEnabledKey, true};
 inline const TextSetting skipTypesList{kSkipTypesListKey, QStringLiteral("app mov mp4 mkv")};
 inline const FlagSetting skipLarge{kSkipLargeEnabledKey, true};
-inline const CountSetting skipLargeThreshold{kSkipLargeThresholdKey, 1000};          // MiB
+inline const CountSetting skipLargeThreshold{kSkipLargeThresholdKey, 1000}; // MiB
 inline const FlagSetting trimBackups{kTrimBackupsEnabledKey, true};
-inline const CountSetting trimBackupsThreshold{kTrimBackupsThresholdKey, 3000, 1};   // MiB; 0 would trim all
+inline const CountSetting trimBackupsThreshold{kTrimBackupsThresholdKey, 3000, 1}; // MiB; 0 would trim all
 inline const FlagSetting deleteOld{kDeleteOldEnabledKey, true};
-inline const CountSetting deleteOldThreshold{kDeleteOldThresholdKey, 30, 1};         // days; 0 would expire all
+inline const CountSetting deleteOldThreshold{kDeleteOldThresholdKey, 30, 1}; // days; 0 would expire all
 inline const FlagSetting changeIconDuringBackup{kChangeIconDuringBackupKey, true};
 inline const FlagSetting desktopNotifications{kDesktopNotificationsEnabledKey, true};
-inline const FlagSetting backupStatus{kBackupStatusKey, std::nullopt};             // off until switched on
-inline const FlagSetting firstStart{kFirstStartKey, std::nullopt};                 // set once started
+inline const FlagSetting backupStatus{kBackupStatusKey, std::nullopt}; // off until switched on
+inline const FlagSetting firstStart{kFirstStartKey, std::nullopt};     // set once started
 inline const FlagSetting traylessCloseExplained{kTraylessCloseExplainedKey, std::nullopt};
 inline const CountSetting backupRetrySeconds{kBackupRetrySecondsKey, std::nullopt}; // 0: the engine's own
 
-inline const std::array<const FlagSetting *, 9> flags{&skipTypes, &skipLarge, &trimBackups, &deleteOld,
-                                                      &changeIconDuringBackup, &desktopNotifications,
-                                                      &backupStatus, &firstStart, &traylessCloseExplained};
-inline const std::array<const CountSetting *, 4> counts{&skipLargeThreshold, &trimBackupsThreshold,
-                                                        &deleteOldThreshold, &backupRetrySeconds};
+inline const std::array<const FlagSetting *, 9> flags{
+    &skipTypes,    &skipLarge,  &trimBackups,           &deleteOld, &changeIconDuringBackup, &desktopNotifications,
+    &backupStatus, &firstStart, &traylessCloseExplained};
+inline const std::array<const CountSetting *, 4> counts{&skipLargeThreshold, &trimBackupsThreshold, &deleteOldThreshold,
+                                                        &backupRetrySeconds};
 inline const std::array<const TextSetting *, 1> texts{&skipTypesList};
 } // namespace Settings

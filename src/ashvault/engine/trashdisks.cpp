@@ -14,10 +14,7 @@
 
 namespace TrashDisks {
 namespace {
-QString keyOf(const QByteArray &mountPoint)
-{
-    return QFile::decodeName(mountPoint);
-}
+QString keyOf(const QByteArray &mountPoint) { return QFile::decodeName(mountPoint); }
 } // namespace
 
 QList<Disk> find(const QList<MountTable::Mount> &mounts, bool withoutTrash)
@@ -30,8 +27,7 @@ QList<Disk> find(const QList<MountTable::Mount> &mounts, bool withoutTrash)
     if (home)
         devices.insert(home->device);
     for (const MountTable::Mount &mount : mounts) {
-        if (mount.readOnly || !Ashvault::isPersistentLocalFileSystem(mount.type) ||
-            devices.contains(mount.device))
+        if (mount.readOnly || !Ashvault::isPersistentLocalFileSystem(mount.type) || devices.contains(mount.device))
             continue;
         devices.insert(mount.device);
         Disk disk;

@@ -67,7 +67,8 @@ void setAssociatedValue(const QObject *object, const QVariant &value, const Asso
 
     // The entry stays until the object goes, so this connection is made once per object.
     if (watch)
-        QObject::connect(object, &QObject::destroyed, object, [object] { forget(object); }, Qt::DirectConnection);
+        QObject::connect(
+            object, &QObject::destroyed, object, [object] { forget(object); }, Qt::DirectConnection);
 }
 
 QVariant associatedValueForKey(const QObject *object, const AssociationKey &key)

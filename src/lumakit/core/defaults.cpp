@@ -4,7 +4,7 @@
 
 namespace {
 UserDefaults *store() { return UserDefaults::standardUserDefaults(); }
-}
+} // namespace
 
 QVariant defaultObject(const QString &key) { return store()->objectForKey(key); }
 void setDefaultObject(const QString &key, const QVariant &value) { store()->setObject(value, key); }

@@ -36,8 +36,8 @@
 #include <utility>
 
 namespace {
-constexpr std::array<const char *, 8> levelNames = {"Emergency", "Alert", "Critical", "Error",
-                                                   "Warning",   "Notice", "Info",     "Debug"};
+constexpr std::array<const char *, 8> levelNames = {"Emergency", "Alert",  "Critical", "Error",
+                                                    "Warning",   "Notice", "Info",     "Debug"};
 constexpr int kPrefsRingSlots = 10;
 constexpr int kLogToPrefsSlots = 43;
 const char kDiskFullFault[] = "Fatal: your disk is full - please never let that happen again";
@@ -45,16 +45,12 @@ const char kDiskFullFault[] = "Fatal: your disk is full - please never let that 
 bool validLevel(int level) { return level >= 0 && level <= 7; }
 
 // Levels are syslog's priorities: 0 LOG_EMERG … 4 LOG_WARNING … 6 LOG_INFO, 7 LOG_DEBUG.
-static_assert(LOG_EMERG == LogEmergency && LOG_WARNING == LogWarning && LOG_INFO == LogInfo &&
-              LOG_DEBUG == LogDebug);
+static_assert(LOG_EMERG == LogEmergency && LOG_WARNING == LogWarning && LOG_INFO == LogInfo && LOG_DEBUG == LogDebug);
 
 // The least severe level the ring and the system log keep.
 std::atomic<int> g_keptLevel{LogDebug};
 
-bool needsEscape(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
+bool needsEscape(char16_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
 
 void openSystemLog()
 {
@@ -86,10 +82,7 @@ struct LogFile
 LogFile g_logFile;
 std::atomic<int> g_minimumLogType{0};
 
-bool fileKeeps(int level)
-{
-    return g_logFile.fd >= 0 && level <= g_minimumLogType.load();
-}
+bool fileKeeps(int level) { return g_logFile.fd >= 0 && level <= g_minimumLogType.load(); }
 
 void lw_log_tologfile(int level, const QString &message)
 {
@@ -97,10 +90,10 @@ void lw_log_tologfile(int level, const QString &message)
     if (g_logFile.fd < 0 || level > g_minimumLogType.load())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = makeString(QStringLiteral("%@ %@  %@[%i] <%@>: %@\n"),
-                                    stringUsingFormat(now, QStringLiteral("MMM dd")),
-                                    stringUsingDateStyle(now, DateStyle::None, DateStyle::Short), g_logFile.appName,
-                                    int(getpid()), lw_log_levelname(level), message);
+    const QString line =
+        makeString(QStringLiteral("%@ %@  %@[%i] <%@>: %@\n"), stringUsingFormat(now, QStringLiteral("MMM dd")),
+                   stringUsingDateStyle(now, DateStyle::None, DateStyle::Short), g_logFile.appName, int(getpid()),
+                   lw_log_levelname(level), message);
     // QString always converts to UTF-8 (unpaired surrogates become replacement
     // characters), so there is no encoding failure to handle here.
     if (!writeAll(g_logFile.fd, line.toUtf8()))
@@ -117,7 +110,9 @@ void cutLogFile(const QString &path, quint64 maximumSize)
         return;
     }
     bool ok = true;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0) {
         ok = false;
     } else if (quint64(st.st_size) > maximumSize) {
@@ -295,10 +290,7 @@ const bool g_sinkInstalled = [] {
 }();
 } // namespace
 
-void lw_log_flush()
-{
-    stderrEcho().flush();
-}
+void lw_log_flush() { stderrEcho().flush(); }
 
 void lw_log_install() { setPlatformLogSink(&platformSink); }
 
@@ -309,8 +301,7 @@ QString lw_log_levelname(int level)
 
 QString lw_log_escaped(const QString &message)
 {
-    const auto first =
-        std::find_if(message.cbegin(), message.cend(), [](QChar c) { return needsEscape(c.unicode()); });
+    const auto first = std::find_if(message.cbegin(), message.cend(), [](QChar c) { return needsEscape(c.unicode()); });
     if (first == message.cend())
         return message; // the usual case: shared, not copied
     QString escaped;
@@ -350,10 +341,7 @@ bool lw_log_keeps(int level)
     return fileKeeps(level);
 }
 
-void lw_log_setkeptlevel(int maximumLevel)
-{
-    g_keptLevel.store(std::clamp(maximumLevel, -1, int(LogDebug)));
-}
+void lw_log_setkeptlevel(int maximumLevel) { g_keptLevel.store(std::clamp(maximumLevel, -1, int(LogDebug))); }
 
 void lw_log_message(int level, const QString &message)
 {

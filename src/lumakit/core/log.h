@@ -34,8 +34,7 @@ bool lw_log_keeps(int level);
 // to the system log; the log file keeps its own minimum. The default, 7, keeps all.
 void lw_log_setkeptlevel(int maximumLevel);
 
-template <typename... Args>
-void lw_log_level(int level, const QString &format, const Args &...args)
+template <typename... Args> void lw_log_level(int level, const QString &format, const Args &...args)
 {
     if (lw_log_keeps(level))
         lw_log_message(level, makeString(format, args...));
@@ -60,8 +59,7 @@ void log_to_prefs(const QString &message);
 // Prints the text to standard output and ends the process with status 1.
 [[noreturn]] void lw_fatal_message(const QString &text);
 
-template <typename... Args>
-[[noreturn]] void fatal(const QString &format, const Args &...args)
+template <typename... Args> [[noreturn]] void fatal(const QString &format, const Args &...args)
 {
     lw_fatal_message(makeString(format, args...));
 }

@@ -39,12 +39,12 @@ namespace {
 constexpr auto kExceptionInfoKey = "lumakit_exception_info";
 constexpr qsizetype kExceptionInfoMaximum = 10;
 
-const QString kNotAFolderMessage = QStringLiteral(
-    "This application can not be launched because its data folder is not a folder but a file. "
-    "Please remove the file '%@' and re-launch this app.");
-const QString kCannotCreateMessage = QStringLiteral(
-    "This application can not be launched because its data folder can not be created at the path "
-    "'%@'.\nError: %@");
+const QString kNotAFolderMessage =
+    QStringLiteral("This application can not be launched because its data folder is not a folder but a file. "
+                   "Please remove the file '%@' and re-launch this app.");
+const QString kCannotCreateMessage =
+    QStringLiteral("This application can not be launched because its data folder can not be created at the path "
+                   "'%@'.\nError: %@");
 const QString kDamagedMessage = QStringLiteral(
     "This application is damaged. Either your download was damaged or you used a faulty program to extract the "
     "archive. Please reinstall it with your package manager, or re-download it and extract it with a tool that "
@@ -58,7 +58,6 @@ QString infoString(const char *key)
     const QVariant value = mainBundle().objectForInfoDictionaryKey(QString::fromLatin1(key));
     return value.isValid() ? value.toString() : QString();
 }
-
 
 [[noreturn]] void terminateHandler() { Lumakit::exceptionHandler(std::current_exception()); }
 
@@ -199,11 +198,11 @@ void Lumakit::exceptionHandler(std::exception_ptr exception)
         std::free(names);
     }
 
-    const QString exceptionText = makeString(QStringLiteral(" %@ %@ %@ %@"), makeString(QStringLiteral("%@: %@"), name, reason),
-                                             reason, nullptr, symbols);
-    const QString entry = makeString(QStringLiteral("Date: %@ Exception:%@"),
-                                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-                                     exceptionText);
+    const QString exceptionText = makeString(
+        QStringLiteral(" %@ %@ %@ %@"), makeString(QStringLiteral("%@: %@"), name, reason), reason, nullptr, symbols);
+    const QString entry =
+        makeString(QStringLiteral("Date: %@ Exception:%@"),
+                   QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), exceptionText);
     lw_defaults_addtoarray(QString::fromLatin1(kExceptionInfoKey), entry, kExceptionInfoMaximum);
     raiseFatalAlert(name, exceptionText);
     // A sink that returns (there is none to show it, or a test's): the process ends all the same.

@@ -27,7 +27,7 @@ public:
     qint32 appBuildNumber() const;    // "CFBundleVersion"'s leading digits; 0 when none
     QString appBundleIdentifier() const;
 
-    QString prefsPath() const;        // the settings file
+    QString prefsPath() const; // the settings file
     QUrl prefsURL() const;
     QString resDir() const;
     QUrl resURL() const;
@@ -35,8 +35,8 @@ public:
     QUrl docURL() const;
     QString deskDir() const;
     QUrl deskURL() const;
-    QString suppDir() const;          // the data folder joined with appName
-    QUrl suppURL() const;             // likewise, falling back to the executable's name: the backup folder
+    QString suppDir() const; // the data folder joined with appName
+    QUrl suppURL() const;    // likewise, falling back to the executable's name: the backup folder
     QUrl homeURLInsideSandbox() const;
     QUrl homeURLOutsideSandbox() const;
 

@@ -15,7 +15,20 @@
 
 namespace {
 
-enum class Operator { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, BeginsWith, EndsWith, Contains, Like, Matches, In };
+enum class Operator {
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    BeginsWith,
+    EndsWith,
+    Contains,
+    Like,
+    Matches,
+    In
+};
 
 struct Operand
 {
@@ -58,8 +71,8 @@ QString folded(const QString &text, bool caseInsensitive, bool diacriticInsensit
         out.reserve(decomposed.size());
         for (QChar c : decomposed) {
             const QChar::Category category = c.category();
-            if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
-                && category != QChar::Mark_Enclosing)
+            if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
+                category != QChar::Mark_Enclosing)
                 out += c;
         }
         out = out.normalized(QString::NormalizationForm_C);
@@ -99,7 +112,8 @@ QRegularExpression compilePattern(Operator op, const QString &text, bool caseIns
         // becomes the engine's option; [d] only drops combining marks.
         if (caseInsensitive)
             options |= QRegularExpression::CaseInsensitiveOption;
-        re = QRegularExpression(QRegularExpression::anchoredPattern(folded(text, false, diacriticInsensitive)), options);
+        re =
+            QRegularExpression(QRegularExpression::anchoredPattern(folded(text, false, diacriticInsensitive)), options);
     }
     re.optimize(); // compiled now, so evaluation shares no lazy state between threads
     return re;
@@ -148,11 +162,7 @@ bool isUnsigned(const QVariant &v)
     }
 }
 
-template <typename T>
-int threeWay(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
+template <typename T> int threeWay(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 // nullopt when the two cannot be ordered (NaN, or values of different kinds).
 std::optional<int> compareNumbers(const QVariant &a, const QVariant &b)
@@ -199,8 +209,8 @@ bool equalValues(const QVariant &a, const QVariant &b, const Node &node)
 {
     if (isNil(a) || isNil(b))
         return isNil(a) && isNil(b);
-    if ((isText(a) && isText(b)) || (isNumber(a) && isNumber(b))
-        || (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime))
+    if ((isText(a) && isText(b)) || (isNumber(a) && isNumber(b)) ||
+        (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime))
         return compareValues(a, b, node) == 0;
     return a.typeId() == b.typeId() && a == b;
 }
@@ -347,9 +357,9 @@ struct Token
 {
     enum class Type { End, Symbol, Word, EscapedWord, Text, Number, Value, Key };
     Type type = Type::End;
-    QString text;      // symbol or word
-    QVariant value;    // text, number or argument
-    QStringList keys;  // %K
+    QString text;     // symbol or word
+    QVariant value;   // text, number or argument
+    QStringList keys; // %K
     qsizetype position = 0;
 };
 
@@ -430,13 +440,13 @@ private:
                 } else {
                     return failTokenizing(QStringLiteral("unknown placeholder %1").arg(QLatin1Char('%') + kind));
                 }
-            } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i + 1 < n
-                                       && m_format.at(i + 1).isDigit())) {
+            } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i + 1 < n &&
+                                       m_format.at(i + 1).isDigit())) {
                 const qsizetype start = i++;
-                while (i < n && (m_format.at(i).isDigit() || m_format.at(i) == QLatin1Char('.')
-                                 || m_format.at(i) == QLatin1Char('e') || m_format.at(i) == QLatin1Char('E')
-                                 || ((m_format.at(i) == QLatin1Char('-') || m_format.at(i) == QLatin1Char('+'))
-                                     && (m_format.at(i - 1) == QLatin1Char('e') || m_format.at(i - 1) == QLatin1Char('E')))))
+                while (i < n && (m_format.at(i).isDigit() || m_format.at(i) == QLatin1Char('.') ||
+                                 m_format.at(i) == QLatin1Char('e') || m_format.at(i) == QLatin1Char('E') ||
+                                 ((m_format.at(i) == QLatin1Char('-') || m_format.at(i) == QLatin1Char('+')) &&
+                                  (m_format.at(i - 1) == QLatin1Char('e') || m_format.at(i - 1) == QLatin1Char('E')))))
                     ++i;
                 const QString text = m_format.mid(start, i - start);
                 bool ok = false;
@@ -453,8 +463,8 @@ private:
             } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')) {
                 const bool escaped = c == QLatin1Char('#');
                 const qsizetype start = escaped ? ++i : i;
-                while (i < n && (m_format.at(i).isLetterOrNumber() || m_format.at(i) == QLatin1Char('_')
-                                 || m_format.at(i) == QLatin1Char('$')))
+                while (i < n && (m_format.at(i).isLetterOrNumber() || m_format.at(i) == QLatin1Char('_') ||
+                                 m_format.at(i) == QLatin1Char('$')))
                     ++i;
                 if (i == start)
                     return failTokenizing(QStringLiteral("# without a name"));
@@ -494,7 +504,8 @@ private:
     }
     bool isKeyword(const char *word) const
     {
-        return current().type == Token::Type::Word && current().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return current().type == Token::Type::Word &&
+               current().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
     static QString describe(const Token &token)
@@ -647,10 +658,17 @@ private:
     static bool isReserved(const QString &word)
     {
         static const QStringList reserved = {
-            QStringLiteral("AND"),        QStringLiteral("OR"),       QStringLiteral("NOT"),
-            QStringLiteral("BEGINSWITH"), QStringLiteral("ENDSWITH"), QStringLiteral("CONTAINS"),
-            QStringLiteral("LIKE"),       QStringLiteral("MATCHES"),  QStringLiteral("IN"),
-            QStringLiteral("TRUEPREDICATE"), QStringLiteral("FALSEPREDICATE"),
+            QStringLiteral("AND"),
+            QStringLiteral("OR"),
+            QStringLiteral("NOT"),
+            QStringLiteral("BEGINSWITH"),
+            QStringLiteral("ENDSWITH"),
+            QStringLiteral("CONTAINS"),
+            QStringLiteral("LIKE"),
+            QStringLiteral("MATCHES"),
+            QStringLiteral("IN"),
+            QStringLiteral("TRUEPREDICATE"),
+            QStringLiteral("FALSEPREDICATE"),
         };
         return reserved.contains(word, Qt::CaseInsensitive);
     }
@@ -658,10 +676,10 @@ private:
     std::optional<Operator> parseOperator()
     {
         static const QList<std::pair<QString, Operator>> symbolic = {
-            {QStringLiteral("=="), Operator::Equal},      {QStringLiteral("="), Operator::Equal},
-            {QStringLiteral("!="), Operator::NotEqual},   {QStringLiteral("<>"), Operator::NotEqual},
-            {QStringLiteral("<"), Operator::Less},        {QStringLiteral("<="), Operator::LessEqual},
-            {QStringLiteral("=<"), Operator::LessEqual},  {QStringLiteral(">"), Operator::Greater},
+            {QStringLiteral("=="), Operator::Equal},        {QStringLiteral("="), Operator::Equal},
+            {QStringLiteral("!="), Operator::NotEqual},     {QStringLiteral("<>"), Operator::NotEqual},
+            {QStringLiteral("<"), Operator::Less},          {QStringLiteral("<="), Operator::LessEqual},
+            {QStringLiteral("=<"), Operator::LessEqual},    {QStringLiteral(">"), Operator::Greater},
             {QStringLiteral(">="), Operator::GreaterEqual}, {QStringLiteral("=>"), Operator::GreaterEqual},
         };
         static const QList<std::pair<QString, Operator>> words = {
@@ -714,8 +732,8 @@ private:
         node->left = *left;
         node->op = *op;
         node->right = *right;
-        if ((*op == Operator::Like || *op == Operator::Matches) && right->kind == Operand::Kind::Constant
-            && isText(right->value)) {
+        if ((*op == Operator::Like || *op == Operator::Matches) && right->kind == Operand::Kind::Constant &&
+            isText(right->value)) {
             QRegularExpression re =
                 compilePattern(*op, right->value.toString(), node->caseInsensitive, node->diacriticInsensitive);
             if (!re.isValid())

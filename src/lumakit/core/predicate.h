@@ -78,17 +78,12 @@ inline QVariant argument(const char *text) { return text ? QVariant(QString::fro
 inline QVariant argument(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
 inline QVariant argument(const QVariant &value) { return value; }
 inline QVariant argument(std::nullptr_t) { return QVariant(); }
-template <typename T>
-QVariant argument(const T &value)
-{
-    return QVariant::fromValue(value);
-}
+template <typename T> QVariant argument(const T &value) { return QVariant::fromValue(value); }
 } // namespace predicate_detail
 
 // makePredicate("SELF BEGINSWITH[cd] %@", name): the arguments are texts, numbers,
 // lists, dates or QVariants; a null text or nullptr is nil.
-template <typename... Args>
-Predicate makePredicate(const QString &format, const Args &...arguments)
+template <typename... Args> Predicate makePredicate(const QString &format, const Args &...arguments)
 {
     return makePredicateWithArguments(format, QVariantList{predicate_detail::argument(arguments)...});
 }

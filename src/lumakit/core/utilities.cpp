@@ -1,6 +1,5 @@
 #include "utilities.h"
 
-
 #include "log.h"
 #include <lumakit/foundation/makestring.h>
 
@@ -115,8 +114,7 @@ QString makeTempDirectory()
         QByteArray pattern = QFile::encodeName(base + QStringLiteral("/XXXXXX"));
         if (mkdtemp(pattern.data()))
             return QFile::decodeName(pattern);
-        lw_log_level(LogError, "Error: makeTempDirectory: cannot create a folder in \"%@\": %s", base,
-                     strerror(errno));
+        lw_log_level(LogError, "Error: makeTempDirectory: cannot create a folder in \"%@\": %s", base, strerror(errno));
     }
     lw_log_level(LogError, "Error: makeTempDirectory: no temporary folder on the home folder's volume");
     return {};
@@ -131,7 +129,6 @@ QString makeTempFilepath(const QString &extension)
 }
 
 // ---- Colours, rectangles
-
 
 QVariant makeRectValue(double x, double y, double width, double height)
 {
@@ -152,7 +149,7 @@ qint32 generateRandomIntBetween(qint32 a, qint32 b)
     const qint64 span = d >= 0 ? d + 1 : d - 1;
     const double r = double(random()) / 2147483647.0;
     qint64 v = qint64(r * double(span)); // truncated towards zero
-    if (v == span) // only when r is exactly 1
+    if (v == span)                       // only when r is exactly 1
         v = 0;
     return qint32(qint64(a) + v);
 }

@@ -29,17 +29,9 @@ inline QVariant variableValue(const QVariant &value) { return value; }
 inline QVariant variableValue(const QString &text) { return text.isNull() ? QVariant() : QVariant(text); }
 inline QVariant variableValue(const char *text) { return text ? QVariant(QString::fromUtf8(text)) : QVariant(); }
 inline QVariant variableValue(std::nullptr_t) { return QVariant(); }
+template <typename T> QVariant variableValue(T *pointer) { return pointer ? QVariant::fromValue(pointer) : QVariant(); }
 template <typename T>
-QVariant variableValue(T *pointer)
-{
-    return pointer ? QVariant::fromValue(pointer) : QVariant();
-}
-template <typename T>
-    requires(!std::is_pointer_v<T>)
-QVariant variableValue(const T &value)
-{
-    return QVariant::fromValue(value);
-}
+requires(!std::is_pointer_v<T>) QVariant variableValue(const T &value) { return QVariant::fromValue(value); }
 
 std::optional<QVariantMap> dictionaryOfVariables(const char *names, const QVariantList &values);
 } // namespace utilities_detail
@@ -70,7 +62,6 @@ QString makeTempDirectory();
 QString makeTempFilepath(const QString &extension);
 
 // ---- Colours, rectangles
-
 
 // A rectangle boxed for storing in lists and dictionaries.
 QVariant makeRectValue(double x, double y, double width, double height);

@@ -59,10 +59,10 @@ void KTApplicationDelegate::increaseUsagesBy(qint32 usages, qint32 ratingMinimum
         return;
 
     const QDateTime askDate = defaultObject(QStringLiteral("lumakit_askdate")).toDateTime();
-    const bool quietLongEnough = !askDate.isValid()
-                                 || askDate.secsTo(QDateTime::currentDateTimeUtc()) > kAskAgainAfterSeconds;
-    const bool due = defaultInt(QStringLiteral("lumakit_dontaskagain")) == 0 && defaultInt(askedKey) == 0
-                     && defaultInt(versionUsagesKey) >= feedbackThreshold && quietLongEnough;
+    const bool quietLongEnough =
+        !askDate.isValid() || askDate.secsTo(QDateTime::currentDateTimeUtc()) > kAskAgainAfterSeconds;
+    const bool due = defaultInt(QStringLiteral("lumakit_dontaskagain")) == 0 && defaultInt(askedKey) == 0 &&
+                     defaultInt(versionUsagesKey) >= feedbackThreshold && quietLongEnough;
     if (!due && !forceNow)
         return;
     QString shown = text;

@@ -32,8 +32,7 @@ public:
 
     // Loads the layout `name` with this delegate as owner when `window` is empty, then
     // brings the window to the front. Logs when it stays empty.
-    template <typename Window>
-    void openWindow(QPointer<Window> &window, const QString &name)
+    template <typename Window> void openWindow(QPointer<Window> &window, const QString &name)
     {
         if (!window)
             loadWindowLayout(name);

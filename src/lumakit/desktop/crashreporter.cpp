@@ -26,10 +26,7 @@ const QString kLastCrashDateKey = QStringLiteral("Lumakit_lastcrashdate");
 const QString kSeparator = QStringLiteral("**********");
 constexpr qint64 kQuietSeconds = 259200; // 3 days
 
-bool darkMode()
-{
-    return qApp && QApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool darkMode() { return qApp && QApplication::palette().color(QPalette::Window).lightness() < 128; }
 } // namespace
 
 std::optional<CrashReports::Candidate> CrashReports::newestReport(const QStringList &folders, const QString &appName)
@@ -37,7 +34,8 @@ std::optional<CrashReports::Candidate> CrashReports::newestReport(const QStringL
     QDateTime limit = dateWithString(QStringLiteral("2007 01 01"), QStringLiteral("yyyy dd MM"));
     std::optional<Candidate> newest;
     for (const QString &folder : folders) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo &entry : entries) {
             if (!entry.fileName().startsWith(appName))
                 continue;
@@ -80,8 +78,8 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
     if (defaultInt(kNeverCheckKey) != 0)
         return;
     const QString appName = lw->appName();
-    const std::optional<CrashReports::Candidate> candidate = CrashReports::newestReport(
-        {CrashLogWriter::userCrashFolder(), CrashLogWriter::systemCrashFolder()}, appName);
+    const std::optional<CrashReports::Candidate> candidate =
+        CrashReports::newestReport({CrashLogWriter::userCrashFolder(), CrashLogWriter::systemCrashFolder()}, appName);
     if (!candidate)
         return;
     const QDateTime lastCheck = defaultObject(kLastCrashDateKey).toDateTime();
@@ -95,14 +93,15 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
     if (!report)
         return;
 
-    const int answer = alert(appName + QStringLiteral(" Crash Report"),
-                             makeLocalizedString(QStringLiteral(
-                                 "It seems like %@ has crashed recently. Please consider sending the crash-log to "
-                                 "help fix this problem. Also, make sure you are using the latest version by using "
-                                 "the built-in update mechanism since most reported crashes are already fixed in "
-                                 "the latest version."), appName),
-                             localized(QStringLiteral("Send")), localized(QStringLiteral("Never")),
-                             localized(QStringLiteral("Cancel")));
+    const int answer = alert(
+        appName + QStringLiteral(" Crash Report"),
+        makeLocalizedString(
+            QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
+                           "help fix this problem. Also, make sure you are using the latest version by using "
+                           "the built-in update mechanism since most reported crashes are already fixed in "
+                           "the latest version."),
+            appName),
+        localized(QStringLiteral("Send")), localized(QStringLiteral("Never")), localized(QStringLiteral("Cancel")));
     setDefaultObject(kLastCrashDateKey, QDateTime::currentDateTimeUtc().addSecs(kQuietSeconds));
     if (answer == AlertSecondButton)
         setDefaultInt(kNeverCheckKey, 1);
@@ -110,8 +109,8 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
         const QString mailName = supportMailAppName();
         const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Crash Report"), mailName, lw->appVersionString(),
                                            lw->appBuildNumber());
-        const QString preferences = QString::fromUtf8(
-            propertyListXMLData(UserDefaults::standardUserDefaults()->persistentDomain()));
+        const QString preferences =
+            QString::fromUtf8(propertyListXMLData(UserDefaults::standardUserDefaults()->persistentDomain()));
         // Input managers have no counterpart here: the list stays empty.
         const QString body = makeString(
             QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--\n\n\nInput Managers: %@\n\nCrash Log (%i):\n\n"

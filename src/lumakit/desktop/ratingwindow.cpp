@@ -44,7 +44,8 @@ QPushButton *button(const QString &title, QWidget *parent, const char *name)
 }
 
 // The store's icon, or the fallback site's when only that page is set.
-QIcon siteIcon(const char *preferredKey, const char *fallbackKey, const QString &preferredIcon, const QString &fallbackIcon)
+QIcon siteIcon(const char *preferredKey, const char *fallbackKey, const QString &preferredIcon,
+               const QString &fallbackIcon)
 {
     const bool fallback = infoString(preferredKey).isEmpty() && !infoString(fallbackKey).isEmpty();
     const QIcon icon = namedImage(fallback ? fallbackIcon : preferredIcon);
@@ -82,11 +83,11 @@ KTRatingWindowController::KTRatingWindowController(QWidget *parent) : QDialog(pa
     // Happy page: the rating buttons.
     happyView = new QWidget(m_pages);
     auto *happy = new QVBoxLayout(happyView);
-    awesomeText = wrappingLabel(tr("Awesome! A rating helps others find %1 and keeps it going.").arg(lw->appName()),
-                                happyView);
+    awesomeText =
+        wrappingLabel(tr("Awesome! A rating helps others find %1 and keeps it going.").arg(lw->appName()), happyView);
     rateappstoreButton = button(tr("    Rate in the store"), happyView, "rateappstoreButton");
-    rateappstoreButton->setIcon(siteIcon(kStoreProductPageKey, kAlternativetoProductPageKey, QStringLiteral("icon-appstore"),
-                                         QStringLiteral("icon-alternativeto")));
+    rateappstoreButton->setIcon(siteIcon(kStoreProductPageKey, kAlternativetoProductPageKey,
+                                         QStringLiteral("icon-appstore"), QStringLiteral("icon-alternativeto")));
     ratepatchwellButton = button(tr("    Rate on Patchwell"), happyView, "ratepatchwellButton");
     ratepatchwellButton->setIcon(siteIcon(kPatchwellnetProductPageKey, kFilehorseProductPageKey,
                                           QStringLiteral("icon-patchwell"), QStringLiteral("icon-filehorse")));

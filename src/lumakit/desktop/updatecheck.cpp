@@ -50,7 +50,8 @@ void checkForUpdates()
 {
     const std::optional<QByteArray> bytes = download(infoString(kFeedURLKey));
     const std::optional<QString> feed = bytes ? stringUTF8(*bytes) : std::nullopt;
-    const std::optional<QString> build = feed ? UpdateCheck::attribute(*feed, QStringLiteral("sparkle:version")) : std::nullopt;
+    const std::optional<QString> build =
+        feed ? UpdateCheck::attribute(*feed, QStringLiteral("sparkle:version")) : std::nullopt;
     switch (UpdateCheck::compare(build, lw->appBuildNumber())) {
     case UpdateCheck::Outcome::Failed:
         alert(QStringLiteral("Update Check Failed"),
@@ -58,7 +59,8 @@ void checkForUpdates()
               QStringLiteral("OK"));
         return;
     case UpdateCheck::Outcome::UpToDate:
-        alert(QStringLiteral("No Update Available"), QStringLiteral("This app is fully up-to-date."), QStringLiteral("Cool"));
+        alert(QStringLiteral("No Update Available"), QStringLiteral("This app is fully up-to-date."),
+              QStringLiteral("Cool"));
         return;
     case UpdateCheck::Outcome::Available:
         break;

@@ -44,14 +44,17 @@ bool isPanelOrAlert(const QWidget *window)
 class PanelResignMonitor final : public QObject
 {
 public:
-    explicit PanelResignMonitor(const VisibilityManager *manager) : m_manager(manager) { qApp->installEventFilter(this); }
+    explicit PanelResignMonitor(const VisibilityManager *manager) : m_manager(manager)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (watched->isWidgetType() && m_manager->statusItemPopover()
-            && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+        if (watched->isWidgetType() && m_manager->statusItemPopover() &&
+            (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
             QWidget *window = static_cast<QWidget *>(watched)->window();
             if (isPanelOrAlert(window) && !window->property(kWatchedProperty).toBool()) {
                 window->setProperty(kWatchedProperty, true);
@@ -71,10 +74,7 @@ private:
 };
 } // namespace
 
-void VisibilityManager::registerDefaults()
-{
-    store()->registerDefaults({{kVisibilityManagerValueKey, qint64(1)}});
-}
+void VisibilityManager::registerDefaults() { store()->registerDefaults({{kVisibilityManagerValueKey, qint64(1)}}); }
 
 VisibilityManager::VisibilityManager(QObject *parent) : QObject(parent)
 {
@@ -118,7 +118,10 @@ void VisibilityManager::setVisibilityOption(quint8 option)
     centre()->post(kVisibilitySettingDidChangeNotificationKey, this);
 }
 
-bool VisibilityManager::permanentlyVisibleInDock() const { return m_visibilitySetting == 1 || m_visibilitySetting == 3; }
+bool VisibilityManager::permanentlyVisibleInDock() const
+{
+    return m_visibilitySetting == 1 || m_visibilitySetting == 3;
+}
 
 bool VisibilityManager::currentlyVisibleInDock() const
 {
@@ -333,8 +336,8 @@ QPoint VisibilityManager::popupPosition(const QSize &size) const
         position.ry() = around.top() - size.height() - kPopupGap; // at the bottom: above it
     position.rx() = around.center().x() - size.width() / 2;
     // A panel at a side edge: beside it.
-    if (icon.isValid() && (icon.left() <= area.left() || icon.right() >= area.right())
-        && (icon.top() > area.top() && icon.bottom() < area.bottom())) {
+    if (icon.isValid() && (icon.left() <= area.left() || icon.right() >= area.right()) &&
+        (icon.top() > area.top() && icon.bottom() < area.bottom())) {
         position.rx() = icon.left() <= area.left() ? icon.right() + kPopupGap : icon.left() - size.width() - kPopupGap;
         position.ry() = icon.center().y() - size.height() / 2;
     }

@@ -13,7 +13,8 @@
 
 // Posted on the default centre, with the manager as object, after every change of the
 // setting or the option (also the one made at creation).
-inline const QString kVisibilitySettingDidChangeNotificationKey = QStringLiteral("VisibilitySettingDidChangeNotification");
+inline const QString kVisibilitySettingDidChangeNotificationKey =
+    QStringLiteral("VisibilitySettingDidChangeNotification");
 // Posted 0.3 s after a Shift-click on the tray icon while a popover is in use.
 inline const QString kVisibilityShiftLeftClickNotificationKey = QStringLiteral("VisibilityShiftLeftClickNotification");
 // Posted when a dialog or alert window, used while a popover is in use, loses activation.

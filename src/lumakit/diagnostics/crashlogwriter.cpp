@@ -96,13 +96,20 @@ void civilFromDays(long long days, long long &year, unsigned &month, unsigned &d
 const char *signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV (Segmentation fault)";
-    case SIGBUS: return "SIGBUS (Bus error)";
-    case SIGILL: return "SIGILL (Illegal instruction)";
-    case SIGFPE: return "SIGFPE (Arithmetic exception)";
-    case SIGABRT: return "SIGABRT (Aborted)";
-    case SIGTRAP: return "SIGTRAP (Trace trap)";
-    default: return "unknown signal";
+    case SIGSEGV:
+        return "SIGSEGV (Segmentation fault)";
+    case SIGBUS:
+        return "SIGBUS (Bus error)";
+    case SIGILL:
+        return "SIGILL (Illegal instruction)";
+    case SIGFPE:
+        return "SIGFPE (Arithmetic exception)";
+    case SIGABRT:
+        return "SIGABRT (Aborted)";
+    case SIGTRAP:
+        return "SIGTRAP (Trace trap)";
+    default:
+        return "unknown signal";
     }
 }
 
@@ -207,7 +214,10 @@ void onTerminate()
 }
 } // namespace
 
-QString CrashLogWriter::userCrashFolder() { return StandardFolders::stateHome() + QStringLiteral("/DiagnosticReports"); }
+QString CrashLogWriter::userCrashFolder()
+{
+    return StandardFolders::stateHome() + QStringLiteral("/DiagnosticReports");
+}
 
 QString CrashLogWriter::systemCrashFolder() { return QStringLiteral("/var/crash"); }
 
@@ -239,7 +249,9 @@ void CrashLogWriter::install()
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;

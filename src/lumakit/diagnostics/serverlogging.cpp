@@ -67,8 +67,8 @@ qint32 KTServerLogging::token(const QString &encodedValue, const QString &kind)
     // the same from what it receives.
     const QByteArray digest =
         QCryptographicHash::hash((encodedValue + QLatin1Char('|') + kind).toUtf8(), QCryptographicHash::Sha1);
-    return qint32((quint32(uchar(digest.at(0))) << 24) | (quint32(uchar(digest.at(1))) << 16)
-                  | (quint32(uchar(digest.at(2))) << 8) | quint32(uchar(digest.at(3))));
+    return qint32((quint32(uchar(digest.at(0))) << 24) | (quint32(uchar(digest.at(1))) << 16) |
+                  (quint32(uchar(digest.at(2))) << 8) | quint32(uchar(digest.at(3))));
 }
 
 QUrl KTServerLogging::reportURL(const QString &value, const QString &kind)

@@ -71,12 +71,12 @@ std::optional<QString> crashLogText(const QString &path)
 
 QString software() { return ProcessInfo::processInfo()->operatingSystemVersionString(); }
 
-QString identification() { return makeString(QStringLiteral("%@ %@"), appChecksumIncludingFrameworksSHA(), QStringLiteral("N/A")); }
-
-QString preferencesBase64()
+QString identification()
 {
-    return base64String(contents(lw->prefsPath()).value_or(QByteArray()));
+    return makeString(QStringLiteral("%@ %@"), appChecksumIncludingFrameworksSHA(), QStringLiteral("N/A"));
 }
+
+QString preferencesBase64() { return base64String(contents(lw->prefsPath()).value_or(QByteArray())); }
 
 void openLink(const QString &link)
 {
@@ -101,8 +101,8 @@ QString appChecksumSHA() { return fileChecksumSHA(Bundle::mainBundle().executabl
 QString appChecksumIncludingFrameworksSHA()
 {
     QString checksum = appChecksumSHA().left(10);
-    const QFileInfoList frameworks =
-        QDir(Bundle::mainBundle().privateFrameworksPath()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList frameworks = QDir(Bundle::mainBundle().privateFrameworksPath())
+                                         .entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &framework : frameworks)
         checksum += QLatin1Char(' ') + fileChecksumSHA(framework.filePath()).left(10);
     return checksum;
@@ -172,10 +172,10 @@ void sendSupportRequestMail(const QString &givenText)
     const QString architecture = QSysInfo::currentCpuArchitecture();
     const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Support Request"), supportMailAppName(),
                                        lw->appVersionString(), lw->appBuildNumber());
-    const QString body = makeString(QStringLiteral("%@\n\n\n\nP.S: Hardware: %@ [%@] Software: %@ Admin: %i UDID: %@\n%@\n%@"),
-                                    text, orEmpty(KTHostInformation::machineType()), architecture, software(),
-                                    KTHostInformation::isUserAdmin() ? 1 : 0, identification(), orEmpty(preferences),
-                                    orEmpty(crashPart));
+    const QString body = makeString(
+        QStringLiteral("%@\n\n\n\nP.S: Hardware: %@ [%@] Software: %@ Admin: %i UDID: %@\n%@\n%@"), text,
+        orEmpty(KTHostInformation::machineType()), architecture, software(), KTHostInformation::isUserAdmin() ? 1 : 0,
+        identification(), orEmpty(preferences), orEmpty(crashPart));
     const QString recipient = feedbackAddress();
     if (recipient.isEmpty()) {
         lw_log_level(LogWarning, QStringLiteral("Warning: no support address is configured"));
@@ -186,8 +186,8 @@ void sendSupportRequestMail(const QString &givenText)
 
 QUrl mailLink(const QString &recipient, const QString &subject, const QString &body)
 {
-    return QUrl(QStringLiteral("mailto:") + escaped(recipient) + QStringLiteral("?subject=") + fieldEncoded(subject)
-                    + QStringLiteral("&body=") + fieldEncoded(body),
+    return QUrl(QStringLiteral("mailto:") + escaped(recipient) + QStringLiteral("?subject=") + fieldEncoded(subject) +
+                    QStringLiteral("&body=") + fieldEncoded(body),
                 QUrl::StrictMode);
 }
 
@@ -205,8 +205,8 @@ QUrl problemReportLink(const QString &title, const QString &details, bool fatal)
         QStringLiteral("Hello\nA %@ error in %@ occurred (%@).\n\nBye\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ "
                        "Software: %@ UDID: %@ Admin: %i\n\nPreferences: %@\n"),
         fatal ? QStringLiteral("fatal") : QStringLiteral(""), lw->appName(), orEmpty(title), orEmpty(details),
-        orEmpty(KTHostInformation::machineType()), software(), identification(), KTHostInformation::isUserAdmin() ? 1 : 0,
-        preferences);
+        orEmpty(KTHostInformation::machineType()), software(), identification(),
+        KTHostInformation::isUserAdmin() ? 1 : 0, preferences);
     return mailLink(recipient, subject, body);
 }
 
@@ -236,8 +236,8 @@ void openURL(quint8 destination)
         break;
     case 5:
         if (const QString store = infoString(kStoreProductPageKey); !store.isEmpty())
-            link = QString(store).replace(QLatin1String("https"), QLatin1String("macappstore")) + QStringLiteral("&at=")
-                   + infoString(kStoreAffiliateTokenKey);
+            link = QString(store).replace(QLatin1String("https"), QLatin1String("macappstore")) +
+                   QStringLiteral("&at=") + infoString(kStoreAffiliateTokenKey);
         else
             link = infoString(kAlternativetoProductPageKey);
         break;

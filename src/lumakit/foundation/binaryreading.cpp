@@ -7,8 +7,7 @@
 namespace {
 
 // Up to four bytes, copied into zeroed storage as the machine lays them out.
-template <typename T>
-T readFourBytes(QIODevice &handle)
+template <typename T> T readFourBytes(QIODevice &handle)
 {
     static_assert(sizeof(T) == 4);
     char bytes[4] = {};

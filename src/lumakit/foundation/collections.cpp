@@ -34,10 +34,7 @@ bool containsDictionaryWithKey(const QVariantList &list, const QString &key, con
 }
 
 namespace {
-bool variantLess(const QVariant &a, const QVariant &b)
-{
-    return QVariant::compare(a, b) == QPartialOrdering::Less;
-}
+bool variantLess(const QVariant &a, const QVariant &b) { return QVariant::compare(a, b) == QPartialOrdering::Less; }
 } // namespace
 
 QVariantList sorted(const QVariantList &list)

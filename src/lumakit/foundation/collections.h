@@ -34,19 +34,14 @@
 // Slicing indices: in the operations whose names begin with "slicing", a negative
 // index i stands for length + i, so −1 is the last element.
 
-template <typename T>
-T mutableObject(const T &value)
+template <typename T> T mutableObject(const T &value)
 {
     T copy = value;
     copy.detach();
     return copy;
 }
 
-template <typename T>
-T immutableObject(const T &value)
-{
-    return mutableObject(value);
-}
+template <typename T> T immutableObject(const T &value) { return mutableObject(value); }
 
 struct IndexRange
 {
@@ -56,50 +51,38 @@ struct IndexRange
 };
 
 namespace collections_detail {
-inline qsizetype slicingIndex(qsizetype index, qsizetype length)
+inline qsizetype slicingIndex(qsizetype index, qsizetype length) { return index < 0 ? length + index : index; }
+template <typename T> struct IsOptional : std::false_type
 {
-    return index < 0 ? length + index : index;
-}
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type
+{
+};
 } // namespace collections_detail
 
 // ---- Lists
 
-template <typename T>
-IndexRange fullRange(const QList<T> &list)
-{
-    return {0, list.size()};
-}
+template <typename T> IndexRange fullRange(const QList<T> &list) { return {0, list.size()}; }
 inline IndexRange fullRange(const QString &text) { return {0, text.size()}; }
 
-template <typename T>
-bool empty(const QList<T> &list)
-{
-    return list.isEmpty();
-}
+template <typename T> bool empty(const QList<T> &list) { return list.isEmpty(); }
 
 // nullopt when the index is negative or at or beyond the end.
-template <typename T>
-std::optional<T> safeObjectAtIndex(const QList<T> &list, qsizetype index)
+template <typename T> std::optional<T> safeObjectAtIndex(const QList<T> &list, qsizetype index)
 {
     if (index < 0 || index >= list.size())
         return std::nullopt;
     return list.at(index);
 }
 
-template <typename T>
-std::optional<T> slicingObjectAtIndex(const QList<T> &list, qsizetype index)
+template <typename T> std::optional<T> slicingObjectAtIndex(const QList<T> &list, qsizetype index)
 {
     return safeObjectAtIndex(list, collections_detail::slicingIndex(index, list.size()));
 }
 
 // A uniformly chosen element; nullopt for an empty list.
 qsizetype randomIndexBelow(qsizetype count);
-template <typename T>
-std::optional<T> randomObject(const QList<T> &list)
+template <typename T> std::optional<T> randomObject(const QList<T> &list)
 {
     if (list.isEmpty())
         return std::nullopt;
@@ -107,8 +90,7 @@ std::optional<T> randomObject(const QList<T> &list)
 }
 
 // The element that occurs most often; of equally frequent ones the first in the list.
-template <typename T>
-std::optional<T> mostFrequentObject(const QList<T> &list)
+template <typename T> std::optional<T> mostFrequentObject(const QList<T> &list)
 {
     std::optional<T> best;
     qsizetype bestCount = 0;
@@ -126,14 +108,12 @@ std::optional<T> mostFrequentObject(const QList<T> &list)
     return best;
 }
 
-template <typename T, typename U>
-bool contains(const QList<T> &list, const U &element)
+template <typename T, typename U> bool contains(const QList<T> &list, const U &element)
 {
     return list.contains(element);
 }
 
-template <typename T>
-bool containsObjectIdenticalTo(const QList<T *> &list, const T *object)
+template <typename T> bool containsObjectIdenticalTo(const QList<T *> &list, const T *object)
 {
     return std::any_of(list.begin(), list.end(), [object](const T *element) { return element == object; });
 }
@@ -142,39 +122,33 @@ bool containsObjectIdenticalTo(const QList<T *> &list, const T *object)
 bool containsDictionaryWithKey(const QVariantList &list, const QString &key, const QVariant &value);
 
 // The first n elements.
-template <typename T>
-QList<T> clamp(const QList<T> &list, qsizetype n)
+template <typename T> QList<T> clamp(const QList<T> &list, qsizetype n)
 {
     return list.mid(0, std::max<qsizetype>(n, 0));
 }
 
-template <typename T>
-QList<T> subarrayFromIndex(const QList<T> &list, qsizetype index)
+template <typename T> QList<T> subarrayFromIndex(const QList<T> &list, qsizetype index)
 {
     return list.mid(std::clamp<qsizetype>(index, 0, list.size()));
 }
 
-template <typename T>
-QList<T> subarrayToIndex(const QList<T> &list, qsizetype index)
+template <typename T> QList<T> subarrayToIndex(const QList<T> &list, qsizetype index)
 {
     return list.mid(0, std::clamp<qsizetype>(index, 0, list.size()));
 }
 
-template <typename T>
-QList<T> slicingSubarrayFromIndex(const QList<T> &list, qsizetype index)
+template <typename T> QList<T> slicingSubarrayFromIndex(const QList<T> &list, qsizetype index)
 {
     return subarrayFromIndex(list, collections_detail::slicingIndex(index, list.size()));
 }
 
-template <typename T>
-QList<T> slicingSubarrayToIndex(const QList<T> &list, qsizetype index)
+template <typename T> QList<T> slicingSubarrayToIndex(const QList<T> &list, qsizetype index)
 {
     return subarrayToIndex(list, collections_detail::slicingIndex(index, list.size()));
 }
 
 // The list plus the object, unchanged for nil (nullopt; a null QVariant).
-template <typename T>
-QList<T> arrayByAddingObjectSafely(const QList<T> &list, const std::optional<T> &object)
+template <typename T> QList<T> arrayByAddingObjectSafely(const QList<T> &list, const std::optional<T> &object)
 {
     return object ? QList<T>(list) << *object : list;
 }
@@ -184,55 +158,48 @@ inline QVariantList arrayByAddingObjectSafely(const QVariantList &list, const QV
 }
 
 // The list plus the object unless an equal element is there.
-template <typename T>
-QList<T> arrayByAddingNewObject(const QList<T> &list, const T &object)
+template <typename T> QList<T> arrayByAddingNewObject(const QList<T> &list, const T &object)
 {
     return list.contains(object) ? list : QList<T>(list) << object;
 }
 
 // Inserted before the index (at the end for an index beyond it).
-template <typename T>
-QList<T> arrayByInsertingObject(const QList<T> &list, const T &object, qsizetype index)
+template <typename T> QList<T> arrayByInsertingObject(const QList<T> &list, const T &object, qsizetype index)
 {
     QList<T> out = list;
     out.insert(std::clamp<qsizetype>(index, 0, out.size()), object);
     return out;
 }
 
-template <typename T>
-QList<T> arrayByRemovingObject(const QList<T> &list, const T &object)
+template <typename T> QList<T> arrayByRemovingObject(const QList<T> &list, const T &object)
 {
     QList<T> out = list;
     out.removeAll(object);
     return out;
 }
 
-template <typename T>
-QList<T> arrayByRemovingObjects(const QList<T> &list, const QList<T> &objects)
+template <typename T> QList<T> arrayByRemovingObjects(const QList<T> &list, const QList<T> &objects)
 {
     QList<T> out = list;
     out.removeIf([&objects](const T &element) { return objects.contains(element); });
     return out;
 }
 
-template <typename T>
-QList<T *> arrayByRemovingObjectIdenticalTo(const QList<T *> &list, const T *object)
+template <typename T> QList<T *> arrayByRemovingObjectIdenticalTo(const QList<T *> &list, const T *object)
 {
     QList<T *> out = list;
     out.removeIf([object](const T *element) { return element == object; });
     return out;
 }
 
-template <typename T>
-QList<T *> arrayByRemovingObjectsIdenticalTo(const QList<T *> &list, const QList<T *> &objects)
+template <typename T> QList<T *> arrayByRemovingObjectsIdenticalTo(const QList<T *> &list, const QList<T *> &objects)
 {
     QList<T *> out = list;
     out.removeIf([&objects](const T *element) { return containsObjectIdenticalTo(objects, element); });
     return out;
 }
 
-template <typename T>
-QList<T> arrayByRemovingObjectAtIndex(const QList<T> &list, qsizetype index)
+template <typename T> QList<T> arrayByRemovingObjectAtIndex(const QList<T> &list, qsizetype index)
 {
     QList<T> out = list;
     if (index >= 0 && index < out.size())
@@ -240,8 +207,7 @@ QList<T> arrayByRemovingObjectAtIndex(const QList<T> &list, qsizetype index)
     return out;
 }
 
-template <typename T>
-QList<T> arrayByRemovingObjectsAtIndexes(const QList<T> &list, const QSet<qsizetype> &indexes)
+template <typename T> QList<T> arrayByRemovingObjectsAtIndexes(const QList<T> &list, const QSet<qsizetype> &indexes)
 {
     QList<T> out;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -252,8 +218,7 @@ QList<T> arrayByRemovingObjectsAtIndexes(const QList<T> &list, const QSet<qsizet
 }
 
 // The first element equal to `object` replaced; unchanged when there is none.
-template <typename T>
-QList<T> arrayByReplacingObject(const QList<T> &list, const T &object, const T &with)
+template <typename T> QList<T> arrayByReplacingObject(const QList<T> &list, const T &object, const T &with)
 {
     QList<T> out = list;
     if (const qsizetype at = out.indexOf(object); at >= 0)
@@ -261,16 +226,14 @@ QList<T> arrayByReplacingObject(const QList<T> &list, const T &object, const T &
     return out;
 }
 
-template <typename T>
-QList<T> reverseArray(const QList<T> &list)
+template <typename T> QList<T> reverseArray(const QList<T> &list)
 {
     QList<T> out = list;
     std::reverse(out.begin(), out.end());
     return out;
 }
 
-template <typename T>
-QList<T> sorted(const QList<T> &list)
+template <typename T> QList<T> sorted(const QList<T> &list)
 {
     QList<T> out = list;
     std::stable_sort(out.begin(), out.end());
@@ -289,8 +252,7 @@ QVariantList sortedArrayByKey(const QVariantList &list, const QString &key, Qt::
 
 // The callback's result for each element, in order; nil results (nullopt, a null
 // QVariant, a null pointer) are left out.
-template <typename T, typename F>
-auto mapped(const QList<T> &list, F callback)
+template <typename T, typename F> auto mapped(const QList<T> &list, F callback)
 {
     using R = std::invoke_result_t<F, const T &>;
     if constexpr (collections_detail::IsOptional<R>::value) {
@@ -317,8 +279,7 @@ auto mapped(const QList<T> &list, F callback)
     }
 }
 
-template <typename T, typename F>
-QList<T> filtered(const QList<T> &list, F test)
+template <typename T, typename F> QList<T> filtered(const QList<T> &list, F test)
 {
     QList<T> out;
     for (const T &element : list) {
@@ -329,8 +290,7 @@ QList<T> filtered(const QList<T> &list, F test)
 }
 
 // The sum, in 64 bits, of the callback's 32-bit results; 0 for an empty list.
-template <typename T, typename F>
-qint64 reduce(const QList<T> &list, F callback)
+template <typename T, typename F> qint64 reduce(const QList<T> &list, F callback)
 {
     qint64 sum = 0;
     for (const T &element : list)
@@ -338,8 +298,7 @@ qint64 reduce(const QList<T> &list, F callback)
     return sum;
 }
 
-template <typename T, typename F>
-void apply(const QList<T> &list, F callback)
+template <typename T, typename F> void apply(const QList<T> &list, F callback)
 {
     for (const T &element : list)
         callback(element);
@@ -351,26 +310,10 @@ QVariantList flattenedArray(const QVariantList &list);
 // The elements' texts (stringValue) joined.
 QString joined(const QVariantList &list, const QString &separator);
 inline QString joined(const QStringList &list, const QString &separator) { return list.join(separator); }
-template <typename L>
-QString joinedWithSpaces(const L &list)
-{
-    return joined(list, QStringLiteral(" "));
-}
-template <typename L>
-QString joinedWithNewlines(const L &list)
-{
-    return joined(list, QStringLiteral("\n"));
-}
-template <typename L>
-QString joinedWithDots(const L &list)
-{
-    return joined(list, QStringLiteral("."));
-}
-template <typename L>
-QString joinedWithCommas(const L &list)
-{
-    return joined(list, QStringLiteral(","));
-}
+template <typename L> QString joinedWithSpaces(const L &list) { return joined(list, QStringLiteral(" ")); }
+template <typename L> QString joinedWithNewlines(const L &list) { return joined(list, QStringLiteral("\n")); }
+template <typename L> QString joinedWithDots(const L &list) { return joined(list, QStringLiteral(".")); }
+template <typename L> QString joinedWithCommas(const L &list) { return joined(list, QStringLiteral(",")); }
 inline QString stringValue(const QVariantList &list) { return joinedWithSpaces(list); }
 inline QString stringValue(const QStringList &list) { return joinedWithSpaces(list); }
 
@@ -384,15 +327,10 @@ inline QString string(const QStringList &list) { return list.join(QString()); }
 QVariantMap dictionary(const QVariantList &list);
 QVariantMap dictionary(const QStringList &list);
 
-template <typename T>
-QSet<T> set(const QList<T> &list)
-{
-    return QSet<T>(list.begin(), list.end());
-}
+template <typename T> QSet<T> set(const QList<T> &list) { return QSet<T>(list.begin(), list.end()); }
 
 // The elements without repeats, each where it first occurs.
-template <typename T>
-QList<T> orderedSet(const QList<T> &list)
+template <typename T> QList<T> orderedSet(const QList<T> &list)
 {
     QList<T> out;
     for (const T &element : list) {
@@ -415,8 +353,7 @@ struct ValueExtents
 
 // The smallest and largest of the callback's 32-bit values and their difference; for
 // an empty list the starting values above.
-template <typename T, typename F>
-ValueExtents calculateExtentsOfValues(const QList<T> &list, F callback)
+template <typename T, typename F> ValueExtents calculateExtentsOfValues(const QList<T> &list, F callback)
 {
     ValueExtents extents;
     if (list.isEmpty())
@@ -445,8 +382,7 @@ struct PointExtents
 };
 
 // The same per coordinate.
-template <typename T, typename F>
-PointExtents calculateExtentsOfPoints(const QList<T> &list, F callback)
+template <typename T, typename F> PointExtents calculateExtentsOfPoints(const QList<T> &list, F callback)
 {
     PointExtents extents;
     if (list.isEmpty())
@@ -463,8 +399,7 @@ PointExtents calculateExtentsOfPoints(const QList<T> &list, F callback)
 // ---- Modifiable lists
 
 // Appends unless the object is nil.
-template <typename T>
-void addObjectSafely(QList<T> &list, const std::optional<T> &object)
+template <typename T> void addObjectSafely(QList<T> &list, const std::optional<T> &object)
 {
     if (object)
         list.append(*object);
@@ -476,8 +411,7 @@ inline void addObjectSafely(QVariantList &list, const QVariant &object)
 }
 
 // Appends unless nil or an equal element is there.
-template <typename T>
-void addNewObject(QList<T> &list, const T &object)
+template <typename T> void addNewObject(QList<T> &list, const T &object)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         if (!object.isValid())
@@ -489,8 +423,7 @@ void addNewObject(QList<T> &list, const T &object)
 
 // Removes the element at `from` and inserts it at `to`, at the end when `to` is at or
 // beyond the new end. Nothing happens for a `from` outside the list.
-template <typename T>
-void moveObjectAtIndex(QList<T> &list, qsizetype from, qsizetype to)
+template <typename T> void moveObjectAtIndex(QList<T> &list, qsizetype from, qsizetype to)
 {
     if (from < 0 || from >= list.size())
         return;
@@ -498,15 +431,13 @@ void moveObjectAtIndex(QList<T> &list, qsizetype from, qsizetype to)
     list.insert(std::clamp<qsizetype>(to, 0, list.size()), std::move(element));
 }
 
-template <typename T>
-void removeFirstObject(QList<T> &list)
+template <typename T> void removeFirstObject(QList<T> &list)
 {
     if (!list.isEmpty())
         list.removeFirst();
 }
 
-template <typename T, typename F>
-void removeObjectPassingTest(QList<T> &list, F test)
+template <typename T, typename F> void removeObjectPassingTest(QList<T> &list, F test)
 {
     const auto it = std::find_if(list.begin(), list.end(), test);
     if (it != list.end())
@@ -514,15 +445,13 @@ void removeObjectPassingTest(QList<T> &list, F test)
 }
 
 // Each element replaced by the callback's result, in index order.
-template <typename T, typename F>
-void map(QList<T> &list, F callback)
+template <typename T, typename F> void map(QList<T> &list, F callback)
 {
     for (T &element : list)
         element = callback(std::as_const(element));
 }
 
-template <typename T, typename F>
-void filter(QList<T> &list, F test)
+template <typename T, typename F> void filter(QList<T> &list, F test)
 {
     list.removeIf([&test](const T &element) { return !test(element); });
 }
@@ -530,8 +459,7 @@ void filter(QList<T> &list, F test)
 // ---- Pointer lists (slots may be empty)
 
 // The index of the first slot holding the pointer, −1 when there is none.
-template <typename T>
-qsizetype getIndexOfPointer(const QList<T *> &list, const T *pointer)
+template <typename T> qsizetype getIndexOfPointer(const QList<T *> &list, const T *pointer)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i) == pointer)
@@ -540,15 +468,13 @@ qsizetype getIndexOfPointer(const QList<T *> &list, const T *pointer)
     return -1;
 }
 
-template <typename T>
-bool containsPointer(const QList<T *> &list, const T *pointer)
+template <typename T> bool containsPointer(const QList<T *> &list, const T *pointer)
 {
     return getIndexOfPointer(list, pointer) >= 0;
 }
 
 // The callback for every slot, empty ones included, in order.
-template <typename T, typename F>
-void forEach(const QList<T *> &list, F callback)
+template <typename T, typename F> void forEach(const QList<T *> &list, F callback)
 {
     for (T *pointer : list)
         callback(pointer);
@@ -587,8 +513,7 @@ void addEntriesFromDictionaryWithoutOverwritingWithEmptyStrings(QVariantMap &map
 
 // A new object of the class with each entry set as the property of the same name.
 template <typename T>
-    requires std::derived_from<T, QObject>
-T *newWith(const QVariantMap &properties, QObject *parent = nullptr)
+requires std::derived_from<T, QObject> T *newWith(const QVariantMap &properties, QObject *parent = nullptr)
 {
     auto *object = new T(parent);
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)

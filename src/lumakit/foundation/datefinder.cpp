@@ -55,7 +55,8 @@ Names buildNames()
             }
         for (int d = 1; d <= 7; ++d)
             for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat})
-                weekdays << withoutFinalDot(locale.dayName(d, type)) << withoutFinalDot(locale.standaloneDayName(d, type));
+                weekdays << withoutFinalDot(locale.dayName(d, type))
+                         << withoutFinalDot(locale.standaloneDayName(d, type));
     }
     names.months.insert(QStringLiteral("sept"), 9);
     names.monthPattern = alternation(names.months.keys());
@@ -202,8 +203,8 @@ void collectDates(const QString &text, QList<Candidate> &out)
 
     // 2021-03-07, 2021-03-07T09:05:02Z, 2021-03-07 09:05
     collect(text,
-            QStringLiteral("(?<![\\w-])(?<y>\\d{4})-(?<mo>\\d{2})-(?<d>\\d{2})(?!\\d)(?:(?:t|\\s+)") + kTime
-                + QStringLiteral(")?"),
+            QStringLiteral("(?<![\\w-])(?<y>\\d{4})-(?<mo>\\d{2})-(?<d>\\d{2})(?!\\d)(?:(?:t|\\s+)") + kTime +
+                QStringLiteral(")?"),
             out, [](const QRegularExpressionMatch &m) {
                 return dateCandidate(m, dateOf(m.captured(QStringLiteral("y")).toInt(),
                                                m.captured(QStringLiteral("mo")).toInt(),
@@ -212,9 +213,9 @@ void collectDates(const QString &text, QList<Candidate> &out)
 
     // 7 March 2021, 7th of March, 07-Mar-2021, Sun, 07 Mar 2021 09:05:02 +0000
     collect(text,
-            QStringLiteral("(?<!\\w)") + weekday + QStringLiteral("(?<d>\\d{1,2})") + ordinal
-                + QStringLiteral("\\.?(?:\\s+of)?(?:\\s+|-)") + month
-                + QStringLiteral("(?:(?:,?\\s+|-)(?<y>\\d{4})(?!\\d))?") + timeAfterDate(),
+            QStringLiteral("(?<!\\w)") + weekday + QStringLiteral("(?<d>\\d{1,2})") + ordinal +
+                QStringLiteral("\\.?(?:\\s+of)?(?:\\s+|-)") + month +
+                QStringLiteral("(?:(?:,?\\s+|-)(?<y>\\d{4})(?!\\d))?") + timeAfterDate(),
             out, [&](const QRegularExpressionMatch &m) {
                 return dateCandidate(m, dateOf(yearOf(m.captured(QStringLiteral("y"))), monthNumber(m),
                                                m.captured(QStringLiteral("d")).toInt(), m));
@@ -222,8 +223,8 @@ void collectDates(const QString &text, QList<Candidate> &out)
 
     // March 7, 2021; Sunday, March 7th 2021; Mar 7
     collect(text,
-            QStringLiteral("(?<!\\w)") + weekday + month + QStringLiteral("\\s+(?<d>\\d{1,2})") + ordinal
-                + QStringLiteral("(?!\\w)(?:,?\\s+(?<y>\\d{4})(?!\\d))?") + timeAfterDate(),
+            QStringLiteral("(?<!\\w)") + weekday + month + QStringLiteral("\\s+(?<d>\\d{1,2})") + ordinal +
+                QStringLiteral("(?!\\w)(?:,?\\s+(?<y>\\d{4})(?!\\d))?") + timeAfterDate(),
             out, [&](const QRegularExpressionMatch &m) {
                 return dateCandidate(m, dateOf(yearOf(m.captured(QStringLiteral("y"))), monthNumber(m),
                                                m.captured(QStringLiteral("d")).toInt(), m));
@@ -231,8 +232,8 @@ void collectDates(const QString &text, QList<Candidate> &out)
 
     // 07.03.2021, 7.3.2021, 07.03.21 (a two-digit year only after two-digit day and month)
     collect(text,
-            QStringLiteral("(?<![\\w.])(?<d>\\d{1,2})\\.(?<mo>\\d{1,2})\\.(?<y>\\d{4}|\\d{2})(?!\\d|\\.\\d)")
-                + timeAfterDate(),
+            QStringLiteral("(?<![\\w.])(?<d>\\d{1,2})\\.(?<mo>\\d{1,2})\\.(?<y>\\d{4}|\\d{2})(?!\\d|\\.\\d)") +
+                timeAfterDate(),
             out, [](const QRegularExpressionMatch &m) -> std::optional<Candidate> {
                 const QString d = m.captured(QStringLiteral("d")), mo = m.captured(QStringLiteral("mo")),
                               y = m.captured(QStringLiteral("y"));
@@ -244,8 +245,8 @@ void collectDates(const QString &text, QList<Candidate> &out)
     // 3/7/2021, 3-7-21: month first unless the locale or the numbers say otherwise
     collect(text,
             QStringLiteral("(?<![\\w/.-])(?<a>\\d{1,2})(?<sep>[/-])(?<b>\\d{1,2})\\k<sep>(?<y>\\d{4}|\\d{2})"
-                           "(?!\\d|[/-]\\d)")
-                + timeAfterDate(),
+                           "(?!\\d|[/-]\\d)") +
+                timeAfterDate(),
             out, [&names](const QRegularExpressionMatch &m) {
                 const int a = m.captured(QStringLiteral("a")).toInt(), b = m.captured(QStringLiteral("b")).toInt();
                 const bool dayFirst = a > 12 || (b <= 12 && names.dayFirst);
@@ -256,8 +257,8 @@ void collectDates(const QString &text, QList<Candidate> &out)
     // 2021/03/07, 2021.03.07
     collect(text,
             QStringLiteral("(?<![\\w/.-])(?<y>\\d{4})(?<sep>[/.])(?<mo>\\d{1,2})\\k<sep>(?<d>\\d{1,2})"
-                           "(?!\\d|[/.]\\d)")
-                + timeAfterDate(),
+                           "(?!\\d|[/.]\\d)") +
+                timeAfterDate(),
             out, [](const QRegularExpressionMatch &m) {
                 return dateCandidate(m, dateOf(m.captured(QStringLiteral("y")).toInt(),
                                                m.captured(QStringLiteral("mo")).toInt(),
@@ -282,8 +283,7 @@ void collectLinks(const QString &text, QList<Candidate> &out)
         return Candidate{m.capturedStart(), end, Kind::Link, {}};
     };
     collect(text, QStringLiteral("(?<![\\w@.])(?:[a-z][a-z0-9+.-]*://|www\\.|mailto:)[^\\s<>\"]+"), out, link);
-    collect(text,
-            QStringLiteral("(?<![\\w.%+-])[\\w.%+-]+@(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\\.)+[a-z]{2,}(?!\\w)"),
+    collect(text, QStringLiteral("(?<![\\w.%+-])[\\w.%+-]+@(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\\.)+[a-z]{2,}(?!\\w)"),
             out, link);
     collect(text,
             QStringLiteral("(?<![\\w@./-])(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\\.)+"

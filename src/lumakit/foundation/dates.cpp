@@ -134,8 +134,8 @@ QString localizedGMT(int seconds, bool shortForm)
     const int total = std::abs(seconds);
     const int hours = total / 3600, minutes = total / 60 % 60;
     if (shortForm)
-        return QStringLiteral("GMT") + sign + QString::number(hours)
-               + (minutes ? QLatin1Char(':') + padded(minutes, 2) : QString());
+        return QStringLiteral("GMT") + sign + QString::number(hours) +
+               (minutes ? QLatin1Char(':') + padded(minutes, 2) : QString());
     return QStringLiteral("GMT") + sign + padded(hours, 2) + QLatin1Char(':') + padded(minutes, 2);
 }
 
@@ -197,7 +197,7 @@ QString formatField(const Token &token, const QDateTime &dt, const QTimeZone &zo
         const bool standalone = token.letter == QLatin1Char('L');
         if (n <= 2)
             return padded(date.month(), n);
-        const QLocale::FormatType type = n == 3 ? QLocale::ShortFormat
+        const QLocale::FormatType type = n == 3   ? QLocale::ShortFormat
                                          : n == 4 ? QLocale::LongFormat
                                                   : QLocale::NarrowFormat;
         return standalone ? locale.standaloneMonthName(date.month(), type) : locale.monthName(date.month(), type);
@@ -257,8 +257,7 @@ QString formatField(const Token &token, const QDateTime &dt, const QTimeZone &zo
     case 'A':
         return padded(time.msecsSinceStartOfDay(), n);
     case 'z': {
-        const QString name =
-            zone.displayName(dt, n == 4 ? QTimeZone::LongName : QTimeZone::ShortName, locale);
+        const QString name = zone.displayName(dt, n == 4 ? QTimeZone::LongName : QTimeZone::ShortName, locale);
         return name.isEmpty() ? localizedGMT(dt.offsetFromUtc(), true) : name;
     }
     case 'Z':
@@ -365,8 +364,8 @@ struct Fields
     std::optional<int> month;
     std::optional<int> day;
     std::optional<int> dayOfYear;
-    std::optional<int> hour24;   // from H or k
-    std::optional<int> hour12;   // 0–11, from h or K
+    std::optional<int> hour24; // from H or k
+    std::optional<int> hour12; // 0–11, from h or K
     std::optional<bool> pm;
     std::optional<int> minute;
     std::optional<int> second;
@@ -448,7 +447,7 @@ public:
     std::optional<int> zoneOffset()
     {
         static const QList<std::pair<QString, int>> named = {
-            {QStringLiteral("UTC"), 0},        {QStringLiteral("GMT"), 0},        {QStringLiteral("UT"), 0},
+            {QStringLiteral("UTC"), 0},         {QStringLiteral("GMT"), 0},         {QStringLiteral("UT"), 0},
             {QStringLiteral("EST"), -5 * 3600}, {QStringLiteral("EDT"), -4 * 3600}, {QStringLiteral("CST"), -6 * 3600},
             {QStringLiteral("CDT"), -5 * 3600}, {QStringLiteral("MST"), -7 * 3600}, {QStringLiteral("MDT"), -6 * 3600},
             {QStringLiteral("PST"), -8 * 3600}, {QStringLiteral("PDT"), -7 * 3600},
@@ -634,10 +633,15 @@ bool parseField(Parser &parser, const Token &token, bool abutsNumber, Fields &f)
     }
     case 'Q':
     case 'q':
-        return parser.name({{QStringLiteral("Q1"), 1}, {QStringLiteral("Q2"), 2}, {QStringLiteral("Q3"), 3},
-                            {QStringLiteral("Q4"), 4}, {QStringLiteral("1st quarter"), 1},
-                            {QStringLiteral("2nd quarter"), 2}, {QStringLiteral("3rd quarter"), 3},
-                            {QStringLiteral("4th quarter"), 4}})
+        return parser
+            .name({{QStringLiteral("Q1"), 1},
+                   {QStringLiteral("Q2"), 2},
+                   {QStringLiteral("Q3"), 3},
+                   {QStringLiteral("Q4"), 4},
+                   {QStringLiteral("1st quarter"), 1},
+                   {QStringLiteral("2nd quarter"), 2},
+                   {QStringLiteral("3rd quarter"), 3},
+                   {QStringLiteral("4th quarter"), 4}})
             .has_value();
     case 'z':
     case 'Z':

@@ -75,9 +75,9 @@ QDateTime dateWithUnformattedDate(const QString &text);
 
 // --- calendar days in the current zone, keeping the wall-clock time -------------------
 
-QDateTime tomorrow();                          // now plus one calendar day
-QDateTime yesterday();                         // now minus one calendar day
-QDateTime nextDay(const QDateTime &date);      // 23, 24 or 25 hours later
+QDateTime tomorrow();                     // now plus one calendar day
+QDateTime yesterday();                    // now minus one calendar day
+QDateTime nextDay(const QDateTime &date); // 23, 24 or 25 hours later
 QDateTime previousDay(const QDateTime &date);
 
 // The wall-clock date and time in the current zone; a time skipped by a daylight-saving

@@ -19,10 +19,7 @@
 
 namespace {
 
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(expanded(path));
-}
+QByteArray nativePath(const QString &path) { return QFile::encodeName(expanded(path)); }
 
 // Opens a regular file (or a link to one) for reading. Non-blocking, so that a FIFO
 // without a writer cannot hang the caller; anything but a regular file is refused.
@@ -66,9 +63,8 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 
 void logWriteFailure(const QString &path, const QByteArray &data, const QString &error)
 {
-    foundationLog(LogNotice,
-                 QStringLiteral("Error: writing data to file has failed (file: %@ data: %lu error: %@)"),
-                 path, quint64(data.size()), error);
+    foundationLog(LogNotice, QStringLiteral("Error: writing data to file has failed (file: %@ data: %lu error: %@)"),
+                  path, quint64(data.size()), error);
 }
 
 bool itemAt(const QString &path)
@@ -178,10 +174,7 @@ bool isWriteablePath(const QString &path)
     return ok;
 }
 
-bool isWriteablePath(const QUrl &url)
-{
-    return url.isLocalFile() && isWriteablePath(url.toLocalFile());
-}
+bool isWriteablePath(const QUrl &url) { return url.isLocalFile() && isWriteablePath(url.toLocalFile()); }
 
 std::optional<QByteArray> readFileHeader(const QString &path, quint64 count)
 {

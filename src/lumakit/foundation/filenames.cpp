@@ -167,8 +167,8 @@ QString displayName(const QString &recordText)
     shown.reserve(recordText.size());
     const qsizetype size = recordText.size();
     for (qsizetype i = 0; i < size; ++i) {
-        if (recordText.at(i) == QLatin1Char('/') && i + 2 < size &&
-            upperHexValue(recordText.at(i + 1)) >= 0 && upperHexValue(recordText.at(i + 2)) >= 0) {
+        if (recordText.at(i) == QLatin1Char('/') && i + 2 < size && upperHexValue(recordText.at(i + 1)) >= 0 &&
+            upperHexValue(recordText.at(i + 2)) >= 0) {
             shown += QChar(kReplacementCharacter);
             i += 2;
         } else {
@@ -199,10 +199,7 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-QByteArray nameOfPath(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
+QByteArray nameOfPath(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
 
 QByteArray folderOfPath(const QByteArray &path)
 {

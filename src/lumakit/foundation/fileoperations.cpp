@@ -123,10 +123,7 @@ int readEntries(int dirFd, std::vector<QByteArray> &names)
     return error;
 }
 
-bool sameInode(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool sameInode(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // For a file system that cannot rename without replacing (renameat2 said EINVAL or ENOSYS).
 int claimNameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &to, bool folder)
@@ -220,22 +217,17 @@ int copyExtendedAttributes(int sourceFd, int targetFd)
     return copyExtendedAttributes(
         [&](char *list, size_t size) { return flistxattr(sourceFd, list, size); },
         [&](const char *name, void *value, size_t size) { return fgetxattr(sourceFd, name, value, size); },
-        [&](const char *name, const void *value, size_t size) {
-            return fsetxattr(targetFd, name, value, size, 0);
-        });
+        [&](const char *name, const void *value, size_t size) { return fsetxattr(targetFd, name, value, size, 0); });
 }
 
 // For links and special files, which must not be opened.
-int copyExtendedAttributes(int sourceDirFd, const QByteArray &sourceName, int targetDirFd,
-                           const QByteArray &targetName)
+int copyExtendedAttributes(int sourceDirFd, const QByteArray &sourceName, int targetDirFd, const QByteArray &targetName)
 {
     const QByteArray source = procPath(sourceDirFd, sourceName);
     const QByteArray target = procPath(targetDirFd, targetName);
     return copyExtendedAttributes(
         [&](char *list, size_t size) { return llistxattr(source.constData(), list, size); },
-        [&](const char *name, void *value, size_t size) {
-            return lgetxattr(source.constData(), name, value, size);
-        },
+        [&](const char *name, void *value, size_t size) { return lgetxattr(source.constData(), name, value, size); },
         [&](const char *name, const void *value, size_t size) {
             return lsetxattr(target.constData(), name, value, size, 0);
         });
@@ -243,10 +235,7 @@ int copyExtendedAttributes(int sourceDirFd, const QByteArray &sourceName, int ta
 
 // Owner changes fail for ordinary users copying others' items: then the copy is
 // simply theirs, as with `cp -a`.
-bool ownerChangeRefused(int error)
-{
-    return error == EPERM || error == EINVAL;
-}
+bool ownerChangeRefused(int error) { return error == EPERM || error == EINVAL; }
 
 struct CopyFrame
 {
@@ -264,8 +253,7 @@ enum class DataMethod { CopyFileRange, SendFile, ReadWrite };
 class Copier final
 {
 public:
-    Copier(const CopyOptions &options, QByteArray sourcePath)
-        : m_options(options), m_sourcePath(std::move(sourcePath))
+    Copier(const CopyOptions &options, QByteArray sourcePath) : m_options(options), m_sourcePath(std::move(sourcePath))
     {
     }
 
@@ -297,28 +285,26 @@ private:
             m_options.progress(m_progressed);
     }
 
-    bool copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                        int destinationDirFd, const QByteArray &destinationName);
-    bool pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                    int destinationDirFd, const QByteArray &destinationName);
+    bool copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                        const QByteArray &destinationName);
+    bool pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                    const QByteArray &destinationName);
     bool popFolder();
-    bool copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                       int destinationDirFd, const QByteArray &destinationName);
-    bool linkToEarlierCopy(const struct stat &status, int destinationDirFd,
-                           const QByteArray &destinationName);
-    bool copyRegularFile(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                         int destinationDirFd, const QByteArray &destinationName);
+    bool copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                       const QByteArray &destinationName);
+    bool linkToEarlierCopy(const struct stat &status, int destinationDirFd, const QByteArray &destinationName);
+    bool copyRegularFile(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                         const QByteArray &destinationName);
     bool copyData(int in, int out, const struct stat &status);
     bool copyRange(int in, int out, off_t start, off_t end, DataMethod &method, off_t &reached);
-    bool copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                     int destinationDirFd, const QByteArray &destinationName);
-    bool copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                     int destinationDirFd, const QByteArray &destinationName);
+    bool copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                     const QByteArray &destinationName);
+    bool copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                     const QByteArray &destinationName);
     bool applyAttributes(int sourceFd, int destinationFd, const struct stat &status);
     bool applyAttributesByName(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
                                int destinationDirFd, const QByteArray &destinationName);
-    bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName,
-                bool folder);
+    bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName, bool folder);
     // True (and the entry noted) when an unreadable entry inside the tree is to be left out.
     bool skipUnreadable(int error);
 
@@ -380,18 +366,18 @@ bool Copier::fail(int error, const QString &reason)
 {
     if (m_result.error == 0) {
         m_result.error = error;
-        m_result.reason =
-            reason.isEmpty()
-                ? QStringLiteral("%1 while copying %2").arg(errorText(error), displayPath(itemPath()))
-                : reason;
+        m_result.reason = reason.isEmpty()
+                              ? QStringLiteral("%1 while copying %2").arg(errorText(error), displayPath(itemPath()))
+                              : reason;
     }
     return false;
 }
 
 bool Copier::failWriting(int error)
 {
-    return fail(error, QStringLiteral("%1 while writing into %2")
-                           .arg(errorText(error), displayPath(folderOfPath(m_destinationPath))));
+    return fail(
+        error,
+        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(m_destinationPath))));
 }
 
 bool Copier::failChanged()
@@ -553,13 +539,13 @@ bool Copier::copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const
     return true;
 }
 
-bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                        int destinationDirFd, const QByteArray &destinationName)
+bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                        const QByteArray &destinationName)
 {
     CopyFrame frame;
     frame.name = sourceName;
-    frame.source.reset(openat(sourceDirFd, sourceName.constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    frame.source.reset(
+        openat(sourceDirFd, sourceName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!frame.source.isOpen()) {
         // An unreadable folder stays in the copy, empty, as with `cp -a`.
         if (skipUnreadable(errno)) {
@@ -579,8 +565,8 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
         return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
-    frame.destination.reset(openat(destinationDirFd, destinationName.constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    frame.destination.reset(
+        openat(destinationDirFd, destinationName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!frame.destination.isOpen() || fstat(frame.destination.get(), &frame.destinationStat) < 0)
         return fail(errno);
 
@@ -611,8 +597,7 @@ bool Copier::popFolder()
                 return fail(errno);
             if (!sameInode(check, parent.sourceStat))
                 return failChanged();
-            parent.destination.reset(
-                openat(child.destination.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            parent.destination.reset(openat(child.destination.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!parent.destination.isOpen() || fstat(parent.destination.get(), &check) < 0)
                 return fail(errno);
             if (!sameInode(check, parent.destinationStat))
@@ -658,8 +643,7 @@ bool Copier::copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const 
 
 // Another name of an inode already copied in this tree becomes another name of its
 // copy, as with `cp -a`. Any trouble here just means a separate copy.
-bool Copier::linkToEarlierCopy(const struct stat &status, int destinationDirFd,
-                               const QByteArray &destinationName)
+bool Copier::linkToEarlierCopy(const struct stat &status, int destinationDirFd, const QByteArray &destinationName)
 {
     const auto found = m_copiedInodes.find(std::pair(status.st_dev, status.st_ino));
     if (found == m_copiedInodes.end() || !m_temporaryRoot.isOpen())
@@ -670,8 +654,7 @@ bool Copier::linkToEarlierCopy(const struct stat &status, int destinationDirFd,
     for (const QByteArray &component : std::as_const(components)) {
         if (!folder.isOpen())
             return false;
-        folder.reset(
-            openat(folder.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folder.reset(openat(folder.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return folder.isOpen() &&
            linkat(folder.get(), last.constData(), destinationDirFd, destinationName.constData(), 0) == 0;
@@ -684,8 +667,8 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         return false;
     // O_NONBLOCK: should the name have become a FIFO since it was examined, the open
     // returns at once instead of waiting for a writer, and the check below refuses.
-    FileDescriptor in(openat(sourceDirFd, sourceName.constData(),
-                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor in(
+        openat(sourceDirFd, sourceName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!in.isOpen()) {
         if (skipUnreadable(errno))
             return true;
@@ -828,14 +811,13 @@ bool Copier::copyRange(int in, int out, off_t start, off_t end, DataMethod &meth
     return true;
 }
 
-bool Copier::copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                         int destinationDirFd, const QByteArray &destinationName)
+bool Copier::copySymlink(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                         const QByteArray &destinationName)
 {
     QByteArray target;
     for (qsizetype capacity = status.st_size > 0 ? status.st_size + 1 : 256;; capacity *= 2) {
         target.resize(capacity);
-        const ssize_t length =
-            readlinkat(sourceDirFd, sourceName.constData(), target.data(), size_t(capacity));
+        const ssize_t length = readlinkat(sourceDirFd, sourceName.constData(), target.data(), size_t(capacity));
         if (length < 0)
             return errno == EINVAL ? failChanged() : fail(errno);
         if (length < capacity) {
@@ -852,13 +834,12 @@ bool Copier::copySymlink(int sourceDirFd, const QByteArray &sourceName, const st
 
 // FIFOs, sockets and device nodes are made anew, never opened: opening a FIFO
 // would wait for a writer.
-bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status,
-                         int destinationDirFd, const QByteArray &destinationName)
+bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const struct stat &status, int destinationDirFd,
+                         const QByteArray &destinationName)
 {
     const mode_t type = status.st_mode & S_IFMT;
     const char *name = destinationName.constData();
-    const int injected =
-        type != S_IFIFO && m_options.testHook ? m_options.testHook(CopyStep::MakeNode, itemPath()) : 0;
+    const int injected = type != S_IFIFO && m_options.testHook ? m_options.testHook(CopyStep::MakeNode, itemPath()) : 0;
     const int made = injected          ? -1
                      : type == S_IFIFO ? mkfifoat(destinationDirFd, name, 0600)
                                        : mknodat(destinationDirFd, name, type | 0600, status.st_rdev);
@@ -871,8 +852,7 @@ bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const st
                                                : QStringLiteral("block device");
         const QString path = displayPath(itemPath());
         if (m_atTop)
-            return fail(error,
-                        QStringLiteral("Cannot re-create the %1 %2: %3").arg(kind, path, errorText(error)));
+            return fail(error, QStringLiteral("Cannot re-create the %1 %2: %3").arg(kind, path, errorText(error)));
         platformLog(5, QStringLiteral("Copy skips the %1 %2: %3").arg(kind, path, errorText(error)));
         ++m_result.skippedItems;
         return true;
@@ -1051,8 +1031,7 @@ bool Remover::run(const QByteArray &name, QString *error)
     struct stat status;
     if (!isSinglePathComponent(name)) {
         m_error = EINVAL;
-        m_reason =
-            QStringLiteral("Cannot remove %1: not a single item name").arg(displayPath(pathOf(0, name)));
+        m_reason = QStringLiteral("Cannot remove %1: not a single item name").arg(displayPath(pathOf(0, name)));
     } else if (fstatat(m_dirFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) < 0) {
         note(errno, pathOf(0, name));
     } else if (!S_ISDIR(status.st_mode)) {
@@ -1100,8 +1079,7 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
     if (!split) {
         CopyResult result;
         result.error = EINVAL;
-        result.reason =
-            QStringLiteral("Cannot copy %1: not the path of an item").arg(displayPath(sourcePath));
+        result.reason = QStringLiteral("Cannot copy %1: not the path of an item").arg(displayPath(sourcePath));
         return result;
     }
     FileDescriptor folder(open(split->folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -1116,15 +1094,15 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
     return copier.run(folder.get(), split->name, destinationDirFd, destinationName);
 }
 
-CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir,
-                    const QByteArray &destinationName, const CopyOptions &options)
+CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir, const QByteArray &destinationName,
+                    const CopyOptions &options)
 {
     FileDescriptor folder(open(destinationDir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         CopyResult result;
         result.error = errno;
-        result.reason = QStringLiteral("%1 while copying to %2")
-                            .arg(errorText(result.error), displayPath(destinationDir));
+        result.reason =
+            QStringLiteral("%1 while copying to %2").arg(errorText(result.error), displayPath(destinationDir));
         return result;
     }
     return copyItem(sourcePath, folder.get(), destinationName, options);
@@ -1190,13 +1168,11 @@ int openBeneath(int topFd, const QByteArray &relativePath)
             return -1;
         if (name.isEmpty() || name == ".")
             continue;
-        FileDescriptor next(
-            openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor next(openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.isOpen()) {
             int error = errno;
             struct stat status;
-            if (error == ENOTDIR &&
-                fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (error == ENOTDIR && fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode))
                 error = ELOOP; // a link, which the walk never follows
             errno = error;
@@ -1245,18 +1221,15 @@ int openFolderBeneath(int topFd, const QByteArray &relativePath, bool make, int 
     return above.release();
 }
 
-void setOpenFolderBeneathWalksForTesting(bool walk)
-{
-    g_walkBeneath = walk;
-}
+void setOpenFolderBeneathWalksForTesting(bool walk) { g_walkBeneath = walk; }
 
 bool writeAll(int fd, const QByteArray &bytes, qint64 offset)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = offset < 0 ? ::write(fd, bytes.constData() + done, size_t(bytes.size() - done))
-                                     : ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                                off_t(offset + done));
+        const ssize_t n =
+            offset < 0 ? ::write(fd, bytes.constData() + done, size_t(bytes.size() - done))
+                       : ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

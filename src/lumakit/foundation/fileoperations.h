@@ -97,11 +97,11 @@ struct CopyOptions
 struct CopyResult
 {
     bool ok = false;
-    int error = 0;           // errno of the failure
-    QString reason;          // for people: "No space left on device while copying /x/y"
-    quint64 bytesCopied = 0; // file data written (or cloned)
-    int skippedItems = 0;    // sockets and device nodes inside a folder that could not be re-created
-    QByteArray partialName;  // with CopyOptions::keepPartial: where the finished copy waits
+    int error = 0;                // errno of the failure
+    QString reason;               // for people: "No space left on device while copying /x/y"
+    quint64 bytesCopied = 0;      // file data written (or cloned)
+    int skippedItems = 0;         // sockets and device nodes inside a folder that could not be re-created
+    QByteArray partialName;       // with CopyOptions::keepPartial: where the finished copy waits
     QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
 };
 
@@ -121,8 +121,8 @@ int renameNoReplace(int dirFd, const QByteArray &from, const QByteArray &to, boo
 // cloned where the file system can. FIFOs and special files are re-created, never
 // opened. An existing destinationName is never replaced: the copy then fails with
 // EEXIST. Any failure removes the partial copy and fails the whole copy.
-CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir,
-                    const QByteArray &destinationName, const CopyOptions &options = {});
+CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationDir, const QByteArray &destinationName,
+                    const CopyOptions &options = {});
 CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QByteArray &destinationName,
                     const CopyOptions &options = {});
 CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,

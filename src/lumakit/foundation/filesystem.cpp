@@ -25,16 +25,10 @@
 
 namespace {
 
-QString localPath(const QUrl &url)
-{
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
+QString localPath(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 
 // The bytes the system sees for a path as these operations read it.
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(expanded(path));
-}
+QByteArray nativePath(const QString &path) { return QFile::encodeName(expanded(path)); }
 
 bool lstatPath(const QString &path, struct stat *status)
 {
@@ -101,10 +95,7 @@ QList<QByteArray> splitComponents(const QByteArray &path)
 
 constexpr size_t kDirectoryBufferSize = size_t(64) << 10;
 
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
+bool isDotOrDotDot(const char *name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 
 // Appends the names in the open folder to `names`, each followed by a NUL; "." and
 // ".." are left out. Read whole at once, so the descriptor may be closed and the
@@ -175,10 +166,9 @@ constexpr size_t kOpenFolderWindow = 32;
 struct WalkEntry
 {
     const struct stat &status;
-    size_t depth; // 0 for the top item
-    const std::string
-        &folder; // the holding folder relative to the top, with a trailing "/" ("" at depth 0 and 1)
-    std::string_view name; // empty for the top item
+    size_t depth;              // 0 for the top item
+    const std::string &folder; // the holding folder relative to the top, with a trailing "/" ("" at depth 0 and 1)
+    std::string_view name;     // empty for the top item
 };
 
 struct WalkFrame
@@ -238,8 +228,8 @@ template <typename Visitor> void walkTree(const QByteArray &root, Visitor &visit
                 WalkFrame &parent = stack[stack.size() - 2];
                 parent.fd = openat(frame.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 struct stat parentStatus;
-                if (parent.fd < 0 || fstat(parent.fd, &parentStatus) != 0 ||
-                    parentStatus.st_dev != parent.device || parentStatus.st_ino != parent.inode) {
+                if (parent.fd < 0 || fstat(parent.fd, &parentStatus) != 0 || parentStatus.st_dev != parent.device ||
+                    parentStatus.st_ino != parent.inode) {
                     // Moved while walked: the folders above are out of reach, and
                     // what they still held is lost.
                     for (size_t index = 0; index + 1 < stack.size(); ++index)
@@ -337,10 +327,10 @@ struct SummaryVisitor
         ++summary.entries;
         if (!S_ISDIR(st.st_mode))
             summary.bytes += quint64(st.st_size);
-        summary.latestModificationNs = std::max<qint64>(
-            summary.latestModificationNs, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-        summary.latestChangeNs = std::max<qint64>(
-            summary.latestChangeNs, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+        summary.latestModificationNs =
+            std::max<qint64>(summary.latestModificationNs, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        summary.latestChangeNs =
+            std::max<qint64>(summary.latestChangeNs, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
     }
     void unreadable(size_t) { ++summary.unreadable; }
 };
@@ -381,10 +371,7 @@ QString expanded(const QString &path)
     return home + path.mid(slash);
 }
 
-QUrl fileURL(const QString &path)
-{
-    return QUrl::fromLocalFile(expanded(path));
-}
+QUrl fileURL(const QString &path) { return QUrl::fromLocalFile(expanded(path)); }
 
 QUrl URL(const QString &string)
 {
@@ -439,67 +426,37 @@ bool fileExists(const QString &path)
     struct stat st;
     return !native.isEmpty() && stat(native.constData(), &st) == 0;
 }
-bool fileExists(const QUrl &url)
-{
-    return url.isLocalFile() && fileExists(localPath(url));
-}
+bool fileExists(const QUrl &url) { return url.isLocalFile() && fileExists(localPath(url)); }
 
 bool fileIsDirectory(const QString &path)
 {
     struct stat st;
     return lstatPath(path, &st) && S_ISDIR(st.st_mode);
 }
-bool fileIsDirectory(const QUrl &url)
-{
-    return url.isLocalFile() && fileIsDirectory(localPath(url));
-}
+bool fileIsDirectory(const QUrl &url) { return url.isLocalFile() && fileIsDirectory(localPath(url)); }
 
 bool fileIsRegularFile(const QString &path)
 {
     struct stat st;
     return lstatPath(path, &st) && S_ISREG(st.st_mode);
 }
-bool fileIsRegularFile(const QUrl &url)
-{
-    return url.isLocalFile() && fileIsRegularFile(localPath(url));
-}
+bool fileIsRegularFile(const QUrl &url) { return url.isLocalFile() && fileIsRegularFile(localPath(url)); }
 
-bool fileIsBundle(const QString &)
-{
-    return false;
-}
-bool fileIsBundle(const QUrl &)
-{
-    return false;
-}
+bool fileIsBundle(const QString &) { return false; }
+bool fileIsBundle(const QUrl &) { return false; }
 
 bool fileIsSymlink(const QString &path)
 {
     struct stat st;
     return lstatPath(path, &st) && S_ISLNK(st.st_mode);
 }
-bool fileIsSymlink(const QUrl &url)
-{
-    return url.isLocalFile() && fileIsSymlink(localPath(url));
-}
+bool fileIsSymlink(const QUrl &url) { return url.isLocalFile() && fileIsSymlink(localPath(url)); }
 
-bool fileIsAlias(const QString &path)
-{
-    return fileIsSymlink(path);
-}
-bool fileIsAlias(const QUrl &url)
-{
-    return fileIsSymlink(url);
-}
+bool fileIsAlias(const QString &path) { return fileIsSymlink(path); }
+bool fileIsAlias(const QUrl &url) { return fileIsSymlink(url); }
 
-bool fileIsRestricted(const QString &)
-{
-    return false;
-}
-bool fileIsRestricted(const QUrl &)
-{
-    return false;
-}
+bool fileIsRestricted(const QString &) { return false; }
+bool fileIsRestricted(const QUrl &) { return false; }
 
 bool fileHasSymlinkInPath(const QString &path)
 {
@@ -610,8 +567,7 @@ quint64 fileSize(const QString &path)
 quint64 fileSize(const QUrl &url)
 {
     struct stat st;
-    return url.isLocalFile() && lstatPath(localPath(url), &st) && !S_ISDIR(st.st_mode) ? quint64(st.st_size)
-                                                                                       : 0;
+    return url.isLocalFile() && lstatPath(localPath(url), &st) && !S_ISDIR(st.st_mode) ? quint64(st.st_size) : 0;
 }
 
 quint64 directorySize(const QString &path)
@@ -619,27 +575,17 @@ quint64 directorySize(const QString &path)
     const SizeVisitor size = measure(path);
     return size.topIsFolder ? size.bytes : 0;
 }
-quint64 directorySize(const QUrl &url)
-{
-    return url.isLocalFile() ? directorySize(localPath(url)) : 0;
-}
+quint64 directorySize(const QUrl &url) { return url.isLocalFile() ? directorySize(localPath(url)) : 0; }
 
-qint64 fileOrDirectorySize(const QString &path)
-{
-    return qint64(measure(path).bytes);
-}
-qint64 fileOrDirectorySize(const QUrl &url)
-{
-    return url.isLocalFile() ? fileOrDirectorySize(localPath(url)) : 0;
-}
+qint64 fileOrDirectorySize(const QString &path) { return qint64(measure(path).bytes); }
+qint64 fileOrDirectorySize(const QUrl &url) { return url.isLocalFile() ? fileOrDirectorySize(localPath(url)) : 0; }
 
 QDateTime fileCreationDate(const QString &path)
 {
     const QByteArray native = nativePath(path);
     struct statx status;
     if (native.isEmpty() ||
-        statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BTIME, &status) !=
-            0 ||
+        statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BTIME, &status) != 0 ||
         !(status.stx_mask & STATX_BTIME))
         return {};
     return dateFromTimespec(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
@@ -702,10 +648,7 @@ std::optional<QStringList> directoryContentsAbsolute(const QString &path)
     return names;
 }
 
-std::optional<QStringList> directoryContentsRecursive(const QString &path)
-{
-    return relativeEntries(path);
-}
+std::optional<QStringList> directoryContentsRecursive(const QString &path) { return relativeEntries(path); }
 
 std::optional<QStringList> directoryContentsRecursiveAbsolute(const QString &path)
 {
@@ -773,7 +716,4 @@ TreeSummary summarizeTree(const QByteArray &path)
     return visitor.summary;
 }
 
-void setTreeWalkTestHook(TreeWalkTestHook hook)
-{
-    g_walkTestHook.store(hook, std::memory_order_relaxed);
-}
+void setTreeWalkTestHook(TreeWalkTestHook hook) { g_walkTestHook.store(hook, std::memory_order_relaxed); }

@@ -115,12 +115,12 @@ QString KTHostInformation::ipAddress(bool ipv6)
             continue;
         char text[64] = {};
         const int family = entry->ifa_addr->sa_family;
-        if (!ipv6 && family == AF_INET
-            && inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(entry->ifa_addr)->sin_addr, text, sizeof text))
+        if (!ipv6 && family == AF_INET &&
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(entry->ifa_addr)->sin_addr, text, sizeof text))
             result = QString::fromLatin1(text);
-        else if (ipv6 && family == AF_INET6
-                 && inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(entry->ifa_addr)->sin6_addr, text,
-                              sizeof text))
+        else if (ipv6 && family == AF_INET6 &&
+                 inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(entry->ifa_addr)->sin6_addr, text,
+                           sizeof text))
             result = QString::fromLatin1(text);
     }
     if (interfaces)
@@ -137,9 +137,11 @@ bool KTHostInformation::isRunningTranslocated()
 
 bool KTHostInformation::isRunningReadonly()
 {
-    struct statvfs status {};
-    return statvfs(QFile::encodeName(Bundle::mainBundle().bundlePath()).constData(), &status) == 0
-           && (status.f_flag & ST_RDONLY);
+    struct statvfs status
+    {
+    };
+    return statvfs(QFile::encodeName(Bundle::mainBundle().bundlePath()).constData(), &status) == 0 &&
+           (status.f_flag & ST_RDONLY);
 }
 
 bool KTHostInformation::isRunningUnderRosetta2() { return false; }
@@ -153,8 +155,8 @@ QStringList KTHostInformation::otherConsoleUsers(const QString &whoOutput, const
             continue;
         // A console here is a virtual terminal or a graphical seat (":0", "seat0").
         const QString &terminal = fields.at(1);
-        const bool console = line.contains(QLatin1String("console")) || terminal.startsWith(QLatin1String("tty"))
-                             || terminal.startsWith(QLatin1Char(':')) || terminal.startsWith(QLatin1String("seat"));
+        const bool console = line.contains(QLatin1String("console")) || terminal.startsWith(QLatin1String("tty")) ||
+                             terminal.startsWith(QLatin1Char(':')) || terminal.startsWith(QLatin1String("seat"));
         if (console && !line.contains(currentUser))
             users << line.section(QLatin1Char(' '), 0, 0);
     }
@@ -213,12 +215,14 @@ void KTHostInformation::addDiskToList(QVariantList &list, qint64 number, const Q
         QVariantMap disk = entry.toMap();
         if (disk.value(QStringLiteral("DiskNumber")).toLongLong() != number)
             continue;
-        disk.insert(QStringLiteral("DiskName"), name + QStringLiteral(", ") + disk.value(QStringLiteral("DiskName")).toString());
+        disk.insert(QStringLiteral("DiskName"),
+                    name + QStringLiteral(", ") + disk.value(QStringLiteral("DiskName")).toString());
         entry = disk;
         matched = true;
     }
     if (matched)
         return;
-    list << QVariantMap{{QStringLiteral("DiskNumber"), number},
-                        {QStringLiteral("DiskName"), detail.isNull() ? name : QStringLiteral("%1 (%2)").arg(name, detail)}};
+    list << QVariantMap{
+        {QStringLiteral("DiskNumber"), number},
+        {QStringLiteral("DiskName"), detail.isNull() ? name : QStringLiteral("%1 (%2)").arg(name, detail)}};
 }

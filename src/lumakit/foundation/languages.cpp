@@ -45,8 +45,7 @@ const QList<std::pair<QString, QString>> &iso639Table()
             {u"tn", u"tsn"}, {u"to", u"ton"}, {u"tr", u"tur"}, {u"ts", u"tso"}, {u"tt", u"tat"}, {u"tw", u"twi"},
             {u"ty", u"tah"}, {u"ug", u"uig"}, {u"uk", u"ukr"}, {u"ur", u"urd"}, {u"uz", u"uzb"}, {u"ve", u"ven"},
             {u"vi", u"vie"}, {u"vo", u"vol"}, {u"wa", u"wln"}, {u"wo", u"wol"}, {u"xh", u"xho"}, {u"yi", u"yid"},
-            {u"yo", u"yor"}, {u"za", u"zha"}, {u"zh", u"chi"}, {u"zu", u"zul"}
-        };
+            {u"yo", u"yor"}, {u"za", u"zha"}, {u"zh", u"chi"}, {u"zu", u"zul"}};
         QList<std::pair<QString, QString>> list;
         for (const auto &[two, three] : codes)
             list.append({QString::fromUtf16(two), QString::fromUtf16(three)});
@@ -149,18 +148,39 @@ QString scriptLanguage(const QString &sample)
     QHash<QString, int> scripts;
     for (const uint c : sample.toUcs4()) {
         switch (QChar::script(c)) {
-        case QChar::Script_Greek: ++scripts[QStringLiteral("el")]; break;
-        case QChar::Script_Hebrew: ++scripts[QStringLiteral("he")]; break;
-        case QChar::Script_Arabic: ++scripts[QStringLiteral("ar")]; break;
-        case QChar::Script_Thai: ++scripts[QStringLiteral("th")]; break;
-        case QChar::Script_Hangul: ++scripts[QStringLiteral("ko")]; break;
+        case QChar::Script_Greek:
+            ++scripts[QStringLiteral("el")];
+            break;
+        case QChar::Script_Hebrew:
+            ++scripts[QStringLiteral("he")];
+            break;
+        case QChar::Script_Arabic:
+            ++scripts[QStringLiteral("ar")];
+            break;
+        case QChar::Script_Thai:
+            ++scripts[QStringLiteral("th")];
+            break;
+        case QChar::Script_Hangul:
+            ++scripts[QStringLiteral("ko")];
+            break;
         case QChar::Script_Hiragana:
-        case QChar::Script_Katakana: ++scripts[QStringLiteral("ja")]; break;
-        case QChar::Script_Han: ++scripts[QStringLiteral("zh")]; break;
-        case QChar::Script_Devanagari: ++scripts[QStringLiteral("hi")]; break;
-        case QChar::Script_Latin: ++scripts[QStringLiteral("latin")]; break;
-        case QChar::Script_Cyrillic: ++scripts[QStringLiteral("cyrillic")]; break;
-        default: break;
+        case QChar::Script_Katakana:
+            ++scripts[QStringLiteral("ja")];
+            break;
+        case QChar::Script_Han:
+            ++scripts[QStringLiteral("zh")];
+            break;
+        case QChar::Script_Devanagari:
+            ++scripts[QStringLiteral("hi")];
+            break;
+        case QChar::Script_Latin:
+            ++scripts[QStringLiteral("latin")];
+            break;
+        case QChar::Script_Cyrillic:
+            ++scripts[QStringLiteral("cyrillic")];
+            break;
+        default:
+            break;
         }
     }
     // Japanese writes Han characters among its kana: any kana makes it Japanese.

@@ -39,8 +39,7 @@ locale_t numberLocale()
     return c;
 }
 
-template <typename... Args>
-QString formatNumber(const QByteArray &spec, Args... values)
+template <typename... Args> QString formatNumber(const QByteArray &spec, Args... values)
 {
     char buffer[512];
     const locale_t previous = uselocale(numberLocale());
@@ -74,8 +73,8 @@ QString description(const QVariant &value)
     case QMetaType::QUrl:
         return description(value.toUrl());
     case QMetaType::QByteArray:
-        return QLatin1Char('{') + QStringLiteral("length = %1, bytes = 0x").arg(value.toByteArray().size())
-               + QString::fromLatin1(value.toByteArray().left(32).toHex()) + QLatin1Char('}');
+        return QLatin1Char('{') + QStringLiteral("length = %1, bytes = 0x").arg(value.toByteArray().size()) +
+               QString::fromLatin1(value.toByteArray().left(32).toHex()) + QLatin1Char('}');
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
@@ -90,8 +89,8 @@ QString description(const QVariant &value)
         const QVariantMap map = value.toMap();
         QString out = QStringLiteral("{\n");
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out += QStringLiteral("    ") + indentLines(describeElement(it.key())) + QStringLiteral(" = ")
-                   + indentLines(describeElement(it.value())) + QStringLiteral(";\n");
+            out += QStringLiteral("    ") + indentLines(describeElement(it.key())) + QStringLiteral(" = ") +
+                   indentLines(describeElement(it.value())) + QStringLiteral(";\n");
         return out + QLatin1Char('}');
     }
     default:
@@ -102,30 +101,42 @@ QString description(const QVariant &value)
 qint64 FormatArg::toSigned() const
 {
     switch (m_kind) {
-    case Kind::Signed: return m_signed;
-    case Kind::Unsigned: return qint64(m_unsigned);
-    case Kind::Real: return qint64(m_real);
-    default: return m_text.toLongLong();
+    case Kind::Signed:
+        return m_signed;
+    case Kind::Unsigned:
+        return qint64(m_unsigned);
+    case Kind::Real:
+        return qint64(m_real);
+    default:
+        return m_text.toLongLong();
     }
 }
 
 quint64 FormatArg::toUnsigned() const
 {
     switch (m_kind) {
-    case Kind::Signed: return quint64(m_signed);
-    case Kind::Unsigned: return m_unsigned;
-    case Kind::Real: return quint64(m_real);
-    default: return m_text.toULongLong();
+    case Kind::Signed:
+        return quint64(m_signed);
+    case Kind::Unsigned:
+        return m_unsigned;
+    case Kind::Real:
+        return quint64(m_real);
+    default:
+        return m_text.toULongLong();
     }
 }
 
 double FormatArg::toReal() const
 {
     switch (m_kind) {
-    case Kind::Signed: return double(m_signed);
-    case Kind::Unsigned: return double(m_unsigned);
-    case Kind::Real: return m_real;
-    default: return m_text.toDouble();
+    case Kind::Signed:
+        return double(m_signed);
+    case Kind::Unsigned:
+        return double(m_unsigned);
+    case Kind::Real:
+        return m_real;
+    default:
+        return m_text.toDouble();
     }
 }
 
@@ -172,25 +183,37 @@ QString formatString(const QString &format, const std::vector<FormatArg> &args)
         case '@':
             out += arg ? arg->text() : QString();
             break;
-        case 'd': case 'i':
+        case 'd':
+        case 'i':
             if (arg)
                 out += formatNumber(spec + "lld", static_cast<long long>(arg->toSigned()));
             break;
-        case 'u': case 'x': case 'X': case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
             if (arg)
-                out += formatNumber(spec + "ll" + char(conv.unicode()), static_cast<unsigned long long>(arg->toUnsigned()));
+                out += formatNumber(spec + "ll" + char(conv.unicode()),
+                                    static_cast<unsigned long long>(arg->toUnsigned()));
             break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
             if (arg)
                 out += formatNumber(spec + char(conv.unicode()), arg->toReal());
             break;
-        case 's': case 'S':
+        case 's':
+        case 'S':
             if (arg)
                 out += arg->kind() == FormatArg::Kind::CString || arg->kind() == FormatArg::Kind::Object
                            ? arg->text()
                            : QString::number(arg->toSigned());
             break;
-        case 'c': case 'C':
+        case 'c':
+        case 'C':
             if (arg)
                 out += QChar(char16_t(arg->toUnsigned()));
             break;
@@ -207,7 +230,4 @@ QString formatString(const QString &format, const std::vector<FormatArg> &args)
     return out;
 }
 
-QString localized(const QString &text)
-{
-    return QCoreApplication::translate("Localizable", text.toUtf8().constData());
-}
+QString localized(const QString &text) { return QCoreApplication::translate("Localizable", text.toUtf8().constData()); }

@@ -26,15 +26,15 @@ public:
     enum class Kind { Signed, Unsigned, Real, CString, Object };
 
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_signed_v<T>)
-    FormatArg(T v) : m_kind(Kind::Signed), m_signed(v) {}
+    requires(std::is_integral_v<T> &&std::is_signed_v<T>) FormatArg(T v) : m_kind(Kind::Signed), m_signed(v) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
-    FormatArg(T v) : m_kind(Kind::Unsigned), m_unsigned(v) {}
+    requires(std::is_integral_v<T> &&std::is_unsigned_v<T> && !std::is_same_v<T, bool>) FormatArg(T v)
+        : m_kind(Kind::Unsigned), m_unsigned(v)
+    {
+    }
     FormatArg(bool v) : m_kind(Kind::Signed), m_signed(v ? 1 : 0) {}
     template <typename T>
-        requires std::is_floating_point_v<T>
-    FormatArg(T v) : m_kind(Kind::Real), m_real(double(v)) {}
+    requires std::is_floating_point_v<T> FormatArg(T v) : m_kind(Kind::Real), m_real(double(v)) {}
     FormatArg(const char *s) : m_kind(Kind::CString), m_text(s ? QString::fromUtf8(s) : QString()) {}
     FormatArg(const QString &s) : m_kind(Kind::Object), m_text(description(s)) {}
     FormatArg(const QLatin1String &s) : m_kind(Kind::Object), m_text(s) {}
@@ -64,8 +64,7 @@ private:
 // flags) where "%@" takes a value's description. A missing argument formats as empty.
 QString formatString(const QString &format, const std::vector<FormatArg> &args);
 
-template <typename... Args>
-QString makeString(const QString &format, const Args &...args)
+template <typename... Args> QString makeString(const QString &format, const Args &...args)
 {
     return formatString(format, std::vector<FormatArg>{FormatArg(args)...});
 }
@@ -73,8 +72,7 @@ QString makeString(const QString &format, const Args &...args)
 // The entry for the text in the application's main translation table, else the text.
 QString localized(const QString &text);
 
-template <typename... Args>
-QString makeLocalizedString(const QString &format, const Args &...args)
+template <typename... Args> QString makeLocalizedString(const QString &format, const Args &...args)
 {
     return formatString(localized(format), std::vector<FormatArg>{FormatArg(args)...});
 }

@@ -31,8 +31,7 @@ std::optional<QJsonArray> jsonArray(const QVariantList &list, int depth, QString
     return array;
 }
 
-template <typename Map>
-std::optional<QJsonObject> jsonObject(const Map &map, int depth, QString *error)
+template <typename Map> std::optional<QJsonObject> jsonObject(const Map &map, int depth, QString *error)
 {
     QJsonObject object;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -52,9 +51,12 @@ std::optional<QJsonValue> jsonValue(const QVariant &value, int depth, QString *e
     }
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: return QJsonValue(QJsonValue::Null);
-    case QMetaType::QString: return QJsonValue(value.toString());
-    case QMetaType::Bool: return QJsonValue(value.toBool());
+    case QMetaType::Nullptr:
+        return QJsonValue(QJsonValue::Null);
+    case QMetaType::QString:
+        return QJsonValue(value.toString());
+    case QMetaType::Bool:
+        return QJsonValue(value.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
@@ -63,7 +65,8 @@ std::optional<QJsonValue> jsonValue(const QVariant &value, int depth, QString *e
     case QMetaType::Char:
     case QMetaType::UInt:
     case QMetaType::UShort:
-    case QMetaType::UChar: return QJsonValue(value.toLongLong());
+    case QMetaType::UChar:
+        return QJsonValue(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
@@ -103,11 +106,11 @@ std::optional<QByteArray> writeJSON(const QVariant &input)
     const std::optional<QJsonValue> value = jsonValue(input, 0, &error);
     if (!value) {
         foundationLog(LogError, QStringLiteral("Error: JSON write fails! input %@ data %@ err %@"), input, nullptr,
-                     error);
+                      error);
         return std::nullopt;
     }
-    const QJsonDocument document = value->isArray() ? QJsonDocument(value->toArray())
-                                                    : QJsonDocument(value->toObject());
+    const QJsonDocument document =
+        value->isArray() ? QJsonDocument(value->toArray()) : QJsonDocument(value->toObject());
     return document.toJson(QJsonDocument::Compact);
 }
 
@@ -116,7 +119,7 @@ std::optional<QByteArray> writeXML(const QVariant &input)
     const QByteArray bytes = propertyListXMLData(input);
     if (bytes.isEmpty()) {
         foundationLog(LogError, QStringLiteral("Error: XML write fails! input %@ data %@ err %@"), input, nullptr,
-                     QStringLiteral("the value, or something inside it, has no property-list form"));
+                      QStringLiteral("the value, or something inside it, has no property-list form"));
         return std::nullopt;
     }
     return bytes;
@@ -151,7 +154,7 @@ std::optional<QVariant> JSONObject(const QByteArray &bytes)
                                    ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
                                    : QStringLiteral("top level is neither a list nor a dictionary");
         foundationLog(LogError, QStringLiteral("Error: JSON read fails! input %@ dict %@ err %@"), QVariant(bytes),
-                     nullptr, reason);
+                      nullptr, reason);
         return std::nullopt;
     }
     if (document.isArray())

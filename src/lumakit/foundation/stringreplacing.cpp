@@ -31,8 +31,9 @@ QString stringByReplacingMultipleStrings(const QString &text, const QVariantMap 
         qsizetype at;
         while ((at = result.indexOf(key, from)) >= 0) {
             const qsizetype end = at + key.size();
-            const auto next = std::upper_bound(claims.begin(), claims.end(), at,
-                                               [](qsizetype position, const Claim &claim) { return position < claim.end; });
+            const auto next =
+                std::upper_bound(claims.begin(), claims.end(), at,
+                                 [](qsizetype position, const Claim &claim) { return position < claim.end; });
             if (next != claims.end() && next->start < end) {
                 from = at + 1;
                 continue;
@@ -67,8 +68,8 @@ QString stringByReplacingMultipleStrings(const QString &text, const QVariantMap 
 QString escapedForXML(const QString &text)
 {
     static const QVariantMap entities{
-        {QStringLiteral("&"), QStringLiteral("&amp;")},  {QStringLiteral("\""), QStringLiteral("&quot;")},
-        {QStringLiteral("'"), QStringLiteral("&#39;")},  {QStringLiteral(">"), QStringLiteral("&gt;")},
+        {QStringLiteral("&"), QStringLiteral("&amp;")}, {QStringLiteral("\""), QStringLiteral("&quot;")},
+        {QStringLiteral("'"), QStringLiteral("&#39;")}, {QStringLiteral(">"), QStringLiteral("&gt;")},
         {QStringLiteral("<"), QStringLiteral("&lt;")},
     };
     return stringByReplacingMultipleStrings(text, entities);

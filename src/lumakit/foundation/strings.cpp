@@ -10,14 +10,10 @@ bool isWhitespaceCharacter(char32_t c)
     return c == U'\t' || (c <= 0x10FFFF && QChar::category(c) == QChar::Separator_Space);
 }
 
-bool isNewlineCharacter(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isNewlineCharacter(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 // The text without the units the test picks.
-template <typename Test>
-QString withoutUnits(const QString &text, Test test)
+template <typename Test> QString withoutUnits(const QString &text, Test test)
 {
     QString out;
     out.reserve(text.size());
@@ -29,10 +25,7 @@ QString withoutUnits(const QString &text, Test test)
 }
 
 // An empty result is the empty text, never the null text that means "absent".
-QString nonNull(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
+QString nonNull(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 
 QString capitalizedWord(const QString &word)
 {
@@ -156,13 +149,11 @@ bool isFloatNumber(const QString &text)
         const QLocale locale;
         return QStringLiteral(",.") + locale.groupSeparator() + locale.decimalPoint();
     }();
-    return isIntegerNumber(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return separators.contains(c); });
+    return isIntegerNumber(text) &&
+           std::any_of(text.begin(), text.end(), [](QChar c) { return separators.contains(c); });
 }
 
-bool isNumber(const QString &text)
-{
-    return !text.isEmpty() && (isIntegerNumberOnly(text) || isFloatNumber(text));
-}
+bool isNumber(const QString &text) { return !text.isEmpty() && (isIntegerNumberOnly(text) || isFloatNumber(text)); }
 
 bool isValidEmail(const QString &text)
 {
@@ -180,9 +171,8 @@ bool isValidEmail(const QString &text)
     const QString &domain = parts.at(1);
     if (!domain.contains(QLatin1Char('.')))
         return false;
-    const bool localValid = std::all_of(local.begin(), local.end(), [&](QChar c) {
-        return isAsciiAlphanumeric(c) || localCharacters.contains(c);
-    });
+    const bool localValid = std::all_of(local.begin(), local.end(),
+                                        [&](QChar c) { return isAsciiAlphanumeric(c) || localCharacters.contains(c); });
     const bool domainValid = std::all_of(domain.begin(), domain.end(), [&](QChar c) {
         return isAsciiAlphanumeric(c) || c == QLatin1Char('-') || c == QLatin1Char('.');
     });
@@ -453,10 +443,20 @@ namespace {
 bool isNumberValue(const QVariant &value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float: case QMetaType::Long:
-    case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
@@ -512,8 +512,8 @@ QString literalString(const QVariant &value)
             out.chop(2);
         return out + QLatin1Char('}');
     }
-    return QStringLiteral("-unsupportedLiteralObject: %1-").arg(value.isValid() ? stringValue(value)
-                                                                                 : QStringLiteral("<null>"));
+    return QStringLiteral("-unsupportedLiteralObject: %1-")
+        .arg(value.isValid() ? stringValue(value) : QStringLiteral("<null>"));
 }
 
 QList<QStringList> parsedDSVWithDelimiter(const QString &text, const QString &delimiter)

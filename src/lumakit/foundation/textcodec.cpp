@@ -29,10 +29,14 @@ bool hasUTF16BEMark(const QByteArray &bytes) { return startsWith(bytes, {0xFE, 0
 bool hasByteOrderMark(const QByteArray &bytes, TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::UTF8: return startsWith(bytes, {0xEF, 0xBB, 0xBF});
-    case TextEncoding::UTF16: return hasUTF16LEMark(bytes) || hasUTF16BEMark(bytes);
-    case TextEncoding::UTF32: return hasUTF32LEMark(bytes) || hasUTF32BEMark(bytes);
-    default: return false;
+    case TextEncoding::UTF8:
+        return startsWith(bytes, {0xEF, 0xBB, 0xBF});
+    case TextEncoding::UTF16:
+        return hasUTF16LEMark(bytes) || hasUTF16BEMark(bytes);
+    case TextEncoding::UTF32:
+        return hasUTF32LEMark(bytes) || hasUTF32BEMark(bytes);
+    default:
+        return false;
     }
 }
 
@@ -126,10 +130,9 @@ std::optional<QString> decodeUTF32(const QByteArray &bytes, bool allowLossy, boo
     bool bad = false;
     qsizetype i = start;
     for (; i + 4 <= bytes.size(); i += 4) {
-        const char32_t code = little ? char32_t(b[i]) | char32_t(b[i + 1]) << 8 | char32_t(b[i + 2]) << 16
-                                           | char32_t(b[i + 3]) << 24
-                                     : char32_t(b[i]) << 24 | char32_t(b[i + 1]) << 16 | char32_t(b[i + 2]) << 8
-                                           | char32_t(b[i + 3]);
+        const char32_t code =
+            little ? char32_t(b[i]) | char32_t(b[i + 1]) << 8 | char32_t(b[i + 2]) << 16 | char32_t(b[i + 3]) << 24
+                   : char32_t(b[i]) << 24 | char32_t(b[i + 1]) << 16 | char32_t(b[i + 2]) << 8 | char32_t(b[i + 3]);
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             bad = true;
             text.append(QChar(kReplacement));
@@ -169,8 +172,7 @@ std::optional<QByteArray> encodeSingleByte(const QString &text, char16_t limit, 
     return bytes;
 }
 
-template <typename Unit>
-void appendNative(QByteArray &bytes, Unit unit)
+template <typename Unit> void appendNative(QByteArray &bytes, Unit unit)
 {
     char raw[sizeof(Unit)];
     std::memcpy(raw, &unit, sizeof(Unit));
@@ -180,7 +182,7 @@ void appendNative(QByteArray &bytes, Unit unit)
 void logDecoded(const char *format, TextEncoding encoding, const QByteArray &bytes, const QString &text)
 {
     foundationLog(LogError, QString::fromLatin1(format), qint64(encoding), QVariant(bytes), quint64(text.size()),
-                 text.left(20));
+                  text.left(20));
 }
 
 } // namespace
@@ -191,11 +193,16 @@ std::optional<QString> stringWithEncoding(const QByteArray &bytes, TextEncoding 
     bool *flag = lossy ? lossy : &ignored;
     *flag = false;
     switch (encoding) {
-    case TextEncoding::ASCII: return decodeSingleByte(bytes, 0x7F, allowLossy, flag);
-    case TextEncoding::UTF8: return decodeUTF8(bytes, allowLossy, flag);
-    case TextEncoding::Latin1: return decodeSingleByte(bytes, 0xFF, allowLossy, flag);
-    case TextEncoding::UTF16: return decodeUTF16(bytes, allowLossy, flag);
-    case TextEncoding::UTF32: return decodeUTF32(bytes, allowLossy, flag);
+    case TextEncoding::ASCII:
+        return decodeSingleByte(bytes, 0x7F, allowLossy, flag);
+    case TextEncoding::UTF8:
+        return decodeUTF8(bytes, allowLossy, flag);
+    case TextEncoding::Latin1:
+        return decodeSingleByte(bytes, 0xFF, allowLossy, flag);
+    case TextEncoding::UTF16:
+        return decodeUTF16(bytes, allowLossy, flag);
+    case TextEncoding::UTF32:
+        return decodeUTF32(bytes, allowLossy, flag);
     }
     return std::nullopt;
 }
@@ -205,8 +212,10 @@ std::optional<QByteArray> dataWithEncoding(const QString &text, TextEncoding enc
     bool lone = false;
     const QString paired = withPairedSurrogates(text, &lone);
     switch (encoding) {
-    case TextEncoding::ASCII: return encodeSingleByte(text, 0x7F, allowLossy);
-    case TextEncoding::Latin1: return encodeSingleByte(text, 0xFF, allowLossy);
+    case TextEncoding::ASCII:
+        return encodeSingleByte(text, 0x7F, allowLossy);
+    case TextEncoding::Latin1:
+        return encodeSingleByte(text, 0xFF, allowLossy);
     case TextEncoding::UTF8:
         if (lone && !allowLossy)
             return std::nullopt;
@@ -273,7 +282,7 @@ std::optional<QString> detectString(const QByteArray &bytes, const QList<TextEnc
     }
 
     foundationLog(LogError, QStringLiteral("Error: could not create string from data %@"),
-                 QVariant(bytes.size() > 199 ? bytes.left(150) : bytes));
+                  QVariant(bytes.size() > 199 ? bytes.left(150) : bytes));
     return std::nullopt;
 }
 
@@ -285,9 +294,9 @@ std::optional<QString> string(const QByteArray &bytes)
         bytes.startsWith(utf16XMLSignature)
             ? QList<TextEncoding>{TextEncoding::UTF16}
             : QList<TextEncoding>{TextEncoding::UTF8, TextEncoding::Latin1, TextEncoding::ASCII, TextEncoding::UTF16};
-    return detectString(bytes, suggested,
-                        {TextEncoding::UTF32, TextEncoding::UTF16, TextEncoding::UTF8, TextEncoding::Latin1,
-                         TextEncoding::ASCII});
+    return detectString(
+        bytes, suggested,
+        {TextEncoding::UTF32, TextEncoding::UTF16, TextEncoding::UTF8, TextEncoding::Latin1, TextEncoding::ASCII});
 }
 
 std::optional<QString> stringUTF8(const QByteArray &bytes)
@@ -295,7 +304,7 @@ std::optional<QString> stringUTF8(const QByteArray &bytes)
     std::optional<QString> text = stringWithEncoding(bytes, TextEncoding::UTF8);
     if (!text)
         foundationLog(LogError, QStringLiteral("Error: could not create UTF8 string from data %@"),
-                     QVariant(bytes.size() > 100 ? bytes.left(100) : bytes));
+                      QVariant(bytes.size() > 100 ? bytes.left(100) : bytes));
     return text;
 }
 
@@ -310,5 +319,6 @@ std::optional<QByteArray> dataWithEncodings(const QString &text, const QList<Tex
 
 std::optional<QByteArray> data(const QString &text)
 {
-    return dataWithEncodings(text, {TextEncoding::UTF8, TextEncoding::Latin1, TextEncoding::ASCII, TextEncoding::UTF16});
+    return dataWithEncodings(text,
+                             {TextEncoding::UTF8, TextEncoding::Latin1, TextEncoding::ASCII, TextEncoding::UTF16});
 }

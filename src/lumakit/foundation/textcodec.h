@@ -11,7 +11,7 @@ enum class TextEncoding : quint32 {
     ASCII = 1,
     UTF8 = 4,
     Latin1 = 5,
-    UTF16 = 10,       // byte order from a byte-order mark, big-endian without one
+    UTF16 = 10,         // byte order from a byte-order mark, big-endian without one
     UTF32 = 0x8C000100, // likewise
 };
 

@@ -161,7 +161,7 @@ void finishTool(pid_t pid, const QStringList &command, qint64 *status)
         return;
     if (reaped != pid) {
         foundationLog(LogError, QStringLiteral("Error: got exception %@ while trying to get terminationStatus %@"),
-                     errorText(errno), commandText(command));
+                      errorText(errno), commandText(command));
         return;
     }
     const qint32 code = WIFEXITED(raw) ? qint32(WEXITSTATUS(raw)) : WIFSIGNALED(raw) ? qint32(WTERMSIG(raw)) : -1;
@@ -171,7 +171,7 @@ void finishTool(pid_t pid, const QStringList &command, qint64 *status)
 void logLaunchFailure(const QString &reason, const QStringList &command)
 {
     foundationLog(LogError, QStringLiteral("Error: got exception %@ while trying to perform task %@"), reason,
-                 commandText(command));
+                  commandText(command));
 }
 
 // The longest prefix that does not end inside a UTF-8 character.
@@ -190,7 +190,10 @@ qsizetype completeUTF8Prefix(const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QString> runAsTask(const QStringList &command) { return runAsTaskWithTerminationStatus(command, nullptr); }
+std::optional<QString> runAsTask(const QStringList &command)
+{
+    return runAsTaskWithTerminationStatus(command, nullptr);
+}
 
 std::optional<QString> runAsTaskWithTerminationStatus(const QStringList &command, qint64 *status)
 {
@@ -205,7 +208,8 @@ std::optional<QString> runAsTaskWithTerminationStatus(const QStringList &command
     for (qsizetype i = 1; i < command.size(); ++i)
         argumentSize += command.at(i).size();
     if (argumentSize >= kArgumentSizeWarning)
-        foundationLog(LogError, QStringLiteral("Error: task argument size approaching or above limit, spawn will fail"));
+        foundationLog(LogError,
+                      QStringLiteral("Error: task argument size approaching or above limit, spawn will fail"));
 
     pid_t pid = -1;
     QString reason;

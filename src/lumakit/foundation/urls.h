@@ -12,8 +12,7 @@
 // "%" included, so a query handed in already percent-encoded is encoded a second time
 // (%20 becomes %2520). An empty URL when the parts do not form a valid one.
 QUrl URLWithHost(const QString &host, const QString &path, const QString &query, const QString &user,
-                 const QString &password, const QString &fragment, const QString &scheme,
-                 std::optional<int> port);
+                 const QString &password, const QString &fragment, const QString &scheme, std::optional<int> port);
 // The same with scheme "https" and no user, password, fragment or port.
 QUrl URLWithHost(const QString &host, const QString &path, const QString &query);
 

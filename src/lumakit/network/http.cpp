@@ -114,8 +114,7 @@ struct Waiter
     }
 };
 
-template <typename Start>
-std::optional<QByteArray> blocking(double seconds, Start start)
+template <typename Start> std::optional<QByteArray> blocking(double seconds, Start start)
 {
     auto waiter = std::make_shared<Waiter>();
     start(waiter->callback(waiter));
@@ -145,11 +144,12 @@ void performGET(const QUrl &url, ResultCallback callback)
 
 void performPOST(const QUrl &url, ResultCallback callback)
 {
-    const QUrl target = URLWithHost(url.host(QUrl::FullyDecoded), url.path(QUrl::FullyDecoded), QString(),
-                                    url.userName(QUrl::FullyDecoded).isEmpty() ? QString() : url.userName(QUrl::FullyDecoded),
-                                    url.password(QUrl::FullyDecoded).isEmpty() ? QString() : url.password(QUrl::FullyDecoded),
-                                    url.hasFragment() ? url.fragment(QUrl::FullyDecoded) : QString(), url.scheme(),
-                                    url.port() >= 0 ? std::optional<int>(url.port()) : std::nullopt);
+    const QUrl target =
+        URLWithHost(url.host(QUrl::FullyDecoded), url.path(QUrl::FullyDecoded), QString(),
+                    url.userName(QUrl::FullyDecoded).isEmpty() ? QString() : url.userName(QUrl::FullyDecoded),
+                    url.password(QUrl::FullyDecoded).isEmpty() ? QString() : url.password(QUrl::FullyDecoded),
+                    url.hasFragment() ? url.fragment(QUrl::FullyDecoded) : QString(), url.scheme(),
+                    url.port() >= 0 ? std::optional<int>(url.port()) : std::nullopt);
     const QByteArray body = url.hasQuery() ? url.query(QUrl::FullyEncoded).toUtf8() : QByteArray();
     Session::shared().run([target, body, callback = std::move(callback)](QNetworkAccessManager &manager) {
         QNetworkRequest post = request(target);

@@ -118,9 +118,10 @@ void relaunchOrSaySo(const QString &bundlePath)
 {
     const QString helper = bundlePath + identity().helperInTree;
     if (!Workspace::sharedWorkspace()->launchApplication(helper, {QString::number(::getpid())}))
-        raiseAlert(appName(), makeLocalizedString(QStringLiteral("%@ could not restart itself. Please do so yourself."),
-                                                  appName()),
-                   {localized(QStringLiteral("Quit"))});
+        raiseAlert(
+            appName(),
+            makeLocalizedString(QStringLiteral("%@ could not restart itself. Please do so yourself."), appName()),
+            {localized(QStringLiteral("Quit"))});
     QCoreApplication::quit();
 }
 
@@ -200,8 +201,8 @@ void KTAppVolumeRenamedObserver::watch(const QVariantMap &userInfo)
     };
     const QString oldVolume = pathOf(NSWorkspaceVolumeOldURLKey);
     // Whole folder names only: renaming /media/disk does not concern /media/disk2.
-    if (userInfo.value(NSWorkspaceVolumeOldURLKey).isNull() || oldVolume.isEmpty() || oldVolume == QLatin1String(".")
-        || !(m_path == oldVolume || m_path.startsWith(oldVolume + QLatin1Char('/'))))
+    if (userInfo.value(NSWorkspaceVolumeOldURLKey).isNull() || oldVolume.isEmpty() || oldVolume == QLatin1String(".") ||
+        !(m_path == oldVolume || m_path.startsWith(oldVolume + QLatin1Char('/'))))
         return;
     const QString newVolume = pathOf(NSWorkspaceVolumeURLKey);
     lw_log_level(LogNotice, QStringLiteral("Info: volume rename detection triggered, offering to restart app"));

@@ -24,7 +24,8 @@ void onTimerThread(const QPointer<KTCorrectTimer> &timer, void (KTCorrectTimer::
         (timer.data()->*member)();
     else
         QMetaObject::invokeMethod(
-            timer.data(), [timer, member] {
+            timer.data(),
+            [timer, member] {
                 if (timer)
                     (timer.data()->*member)();
             },

@@ -26,8 +26,8 @@ QString LoginItemManager::launchHelperPath() { return launchHelperPath(Bundle::m
 
 QString LoginItemManager::launchHelperPath(const QString &bundlePath)
 {
-    return Bundle(bundlePath).auxiliaryExecutablesPath() + QLatin1Char('/') + appNameCleaned()
-           + QStringLiteral("LaunchHelper");
+    return Bundle(bundlePath).auxiliaryExecutablesPath() + QLatin1Char('/') + appNameCleaned() +
+           QStringLiteral("LaunchHelper");
 }
 
 namespace {
@@ -43,10 +43,7 @@ QVariantMap helperJob()
     return {};
 }
 
-QString shownName()
-{
-    return lw && !lw->appName().isEmpty() ? lw->appName() : LoginItemManager::appNameCleaned();
-}
+QString shownName() { return lw && !lw->appName().isEmpty() ? lw->appName() : LoginItemManager::appNameCleaned(); }
 } // namespace
 
 bool LoginItemManager::launchesAtLogin() const { return helperJob().value(QStringLiteral("OnDemand")).toBool(); }
@@ -62,8 +59,8 @@ void LoginItemManager::setLaunchesAtLogin(bool launches)
 void LoginItemManager::updateLaunchHelperPath()
 {
     const QVariantMap job = helperJob();
-    if (!job.value(QStringLiteral("OnDemand")).toBool()
-        || job.value(QStringLiteral("Program")).toString() == LoginItems::execArgument(launchHelperPath()))
+    if (!job.value(QStringLiteral("OnDemand")).toBool() ||
+        job.value(QStringLiteral("Program")).toString() == LoginItems::execArgument(launchHelperPath()))
         return;
     LoginItems::setEnabled(launchHelperIdentifier(), shownName(), launchHelperPath(), true);
 }

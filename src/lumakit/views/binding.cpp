@@ -19,7 +19,8 @@ ValueSource ValueSource::fromProperty(QObject *object, const char *property)
 {
     const QPointer<QObject> guarded(object);
     const QByteArray name(property);
-    ValueSource source = fromGetter([guarded, name] { return guarded ? guarded->property(name.constData()) : QVariant(); });
+    ValueSource source =
+        fromGetter([guarded, name] { return guarded ? guarded->property(name.constData()) : QVariant(); });
     if (!object)
         return source;
     const QMetaObject *meta = object->metaObject();
@@ -50,10 +51,13 @@ ValueSource ValueSource::fromDefaults(UserDefaults *defaults, const QString &key
                 if (guarded->thread() == QThread::currentThread())
                     changed();
                 else
-                    QMetaObject::invokeMethod(guarded.data(), [guarded, changed] {
-                        if (guarded)
-                            changed();
-                    }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        guarded.data(),
+                        [guarded, changed] {
+                            if (guarded)
+                                changed();
+                        },
+                        Qt::QueuedConnection);
             });
         return std::function<void()>([center, token] { center->removeObserver(token); });
     };

@@ -27,7 +27,7 @@ public:
     {
         ValueSource source = fromGetter(std::move(getter));
         source.m_connect = [sender = QPointer<const Sender>(sender), signal](QObject *context,
-                                                                            const std::function<void()> &changed) {
+                                                                             const std::function<void()> &changed) {
             if (sender)
                 QObject::connect(sender.data(), signal, context, [changed] { changed(); });
             return std::function<void()>();

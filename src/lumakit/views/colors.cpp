@@ -14,8 +14,8 @@ double clampedComponent(double value)
 
 QColor makeColor(double red, double green, double blue, double alpha)
 {
-    return QColor::fromRgbF(float(clampedComponent(red)), float(clampedComponent(green)),
-                            float(clampedComponent(blue)), float(clampedComponent(alpha)));
+    return QColor::fromRgbF(float(clampedComponent(red)), float(clampedComponent(green)), float(clampedComponent(blue)),
+                            float(clampedComponent(alpha)));
 }
 
 QColor makeColor255(double red, double green, double blue, double alpha)

@@ -28,8 +28,7 @@ const AssociationKey Lumawerk_NSControl_BlockAction;
 
 std::shared_ptr<BlockWrapper> attachedWrapper(const QObject *control)
 {
-    return associatedValueForKey(control, Lumawerk_NSControl_BlockAction)
-        .value<std::shared_ptr<BlockWrapper>>();
+    return associatedValueForKey(control, Lumawerk_NSControl_BlockAction).value<std::shared_ptr<BlockWrapper>>();
 }
 
 // Connects the control's firing signal to the wrapper; false for an object without one.
@@ -93,9 +92,7 @@ QSize dividedByScaleFactor(const QSize &size)
 }
 } // namespace
 
-BlockWrapper::BlockWrapper(ActionBlock block, QObject *parent) : QObject(parent), m_block(std::move(block))
-{
-}
+BlockWrapper::BlockWrapper(ActionBlock block, QObject *parent) : QObject(parent), m_block(std::move(block)) {}
 
 void BlockWrapper::invoke(QObject *sender) const
 {
@@ -140,10 +137,7 @@ void setViewTag(QWidget *view, int tag)
         view->setProperty("tag", tag);
 }
 
-int viewTag(const QWidget *view)
-{
-    return view ? view->property("tag").toInt() : 0;
-}
+int viewTag(const QWidget *view) { return view ? view->property("tag").toInt() : 0; }
 
 QWidget *assertedViewWithTag(QWidget *view, int tag)
 {
@@ -174,24 +168,14 @@ void adjustFontSize(QLabel *field)
 {
     if (!field)
         return;
-    const qreal width =
-        field->contentsRect().width() - 2 * field->margin() - 2 * std::max(field->indent(), 0);
+    const qreal width = field->contentsRect().width() - 2 * field->margin() - 2 * std::max(field->indent(), 0);
     field->setFont(fittingFont(field->font(), field->text(), width));
 }
 
-bool performBorderlessClose(QWidget *window)
-{
-    return window && window->close();
-}
+bool performBorderlessClose(QWidget *window) { return window && window->close(); }
 
-QImage resizedImage(const QImage &image, const QSize &size)
-{
-    return resized(image, size);
-}
-QPixmap resizedImage(const QPixmap &image, const QSize &size)
-{
-    return resized(image, size);
-}
+QImage resizedImage(const QImage &image, const QSize &size) { return resized(image, size); }
+QPixmap resizedImage(const QPixmap &image, const QSize &size) { return resized(image, size); }
 
 QImage resizedImageAccountingForScaleFactor(const QImage &image, const QSize &size)
 {
@@ -203,7 +187,4 @@ QPixmap resizedImageAccountingForScaleFactor(const QPixmap &image, const QSize &
     return resizedImage(image, dividedByScaleFactor(size));
 }
 
-int selectedTabViewIndex(const QTabWidget *tabView)
-{
-    return tabView ? tabView->currentIndex() : -1;
-}
+int selectedTabViewIndex(const QTabWidget *tabView) { return tabView ? tabView->currentIndex() : -1; }

@@ -16,8 +16,7 @@ constexpr int kItemPointSize = 12;
 std::optional<QFont> itemFont(const QString &family)
 {
     if (family.isEmpty() || !fontManager->availableFontFamilies().contains(family)) {
-        lw_log_level(LogNotice,
-                     QStringLiteral("Warning: font with name '%@' is damaged and can not be instantiated."),
+        lw_log_level(LogNotice, QStringLiteral("Warning: font with name '%@' is damaged and can not be instantiated."),
                      family);
         return std::nullopt;
     }
@@ -25,13 +24,9 @@ std::optional<QFont> itemFont(const QString &family)
 }
 } // namespace
 
-KTFontMenu::KTFontMenu(QWidget *parent) : QMenu(parent)
-{
-}
+KTFontMenu::KTFontMenu(QWidget *parent) : QMenu(parent) {}
 
-KTFontMenu::KTFontMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
-{
-}
+KTFontMenu::KTFontMenu(const QString &title, QWidget *parent) : QMenu(title, parent) {}
 
 bool KTFontMenu::insertItem(QAction *action, int index)
 {
@@ -61,9 +56,7 @@ void KTFontMenu::populate()
         addFontItem(family);
 }
 
-KTFontPopUpButton::KTFontPopUpButton(QWidget *parent) : QComboBox(parent)
-{
-}
+KTFontPopUpButton::KTFontPopUpButton(QWidget *parent) : QComboBox(parent) {}
 
 bool KTFontPopUpButton::addFontItem(const QString &family)
 {

@@ -76,9 +76,8 @@ const QSet<QByteArray> &skippedDestinations()
 const QHash<QByteArray, char16_t> &symbolWords()
 {
     static const QHash<QByteArray, char16_t> symbols = {
-        {"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
-        {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
-        {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
+        {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},  {"rquote", 0x2019},
+        {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
     };
     return symbols;
 }
@@ -420,8 +419,7 @@ private:
         decoded.reserve(bytes.size());
         for (const char b : bytes) {
             const uchar byte = uchar(b);
-            decoded +=
-                (byte >= 0x80 && byte < 0xA0) ? QChar(kCP1252High[byte - 0x80]) : QChar(char16_t(byte));
+            decoded += (byte >= 0x80 && byte < 0xA0) ? QChar(kCP1252High[byte - 0x80]) : QChar(char16_t(byte));
         }
         text(decoded);
     }
@@ -484,8 +482,7 @@ private:
         m_decoder.reset();
         if (codePage == 1252)
             return;
-        const QByteArray name =
-            codePage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codePage);
+        const QByteArray name = codePage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codePage);
         auto decoder = std::make_unique<QStringDecoder>(name.constData());
         if (!decoder->isValid())
             decoder = std::make_unique<QStringDecoder>(("CP" + QByteArray::number(codePage)).constData());

@@ -12,9 +12,7 @@
 #include <QMenu>
 #include <QToolTip>
 
-KTURLButton::KTURLButton(QWidget *parent) : KTURLButton(QString(), parent)
-{
-}
+KTURLButton::KTURLButton(QWidget *parent) : KTURLButton(QString(), parent) {}
 
 KTURLButton::KTURLButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
@@ -39,10 +37,7 @@ void KTURLButton::buttonClicked()
     open(url); // an address that does not form a URL opens nothing
 }
 
-void KTURLButton::showClicked()
-{
-    QToolTip::showText(QCursor::pos(), m_targetURL, this);
-}
+void KTURLButton::showClicked() { QToolTip::showText(QCursor::pos(), m_targetURL, this); }
 
 void KTURLButton::copyClicked()
 {

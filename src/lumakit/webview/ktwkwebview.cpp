@@ -23,18 +23,12 @@ constexpr int kPollMs = 50;
 constexpr int kAnchorDelayMs = 500;
 const QString kIdentifierPlaceholder = QStringLiteral("$(CFBundleIdentifier)");
 
-bool openWithWorkspace(const QUrl &url)
-{
-    return Workspace::sharedWorkspace()->openURL(url);
-}
+bool openWithWorkspace(const QUrl &url) { return Workspace::sharedWorkspace()->openURL(url); }
 
 KTWKWebView::LogFunction g_log = &lw_log_message;
 KTWKWebView::OpenFunction g_open = &openWithWorkspace;
 
-void openInBrowser(const QUrl &url)
-{
-    g_open(url);
-}
+void openInBrowser(const QUrl &url) { g_open(url); }
 
 // Decides each navigation for the view.
 class PolicyPage final : public QWebEnginePage
@@ -84,10 +78,7 @@ private:
     bool m_handed = false;
 };
 
-QWebEnginePage *PolicyPage::createWindow(WebWindowType)
-{
-    return new NewWindowPage(this);
-}
+QWebEnginePage *PolicyPage::createWindow(WebWindowType) { return new NewWindowPage(this); }
 
 // Chromium refuses its sandbox for root; everyone else keeps it. The engine's dump of
 // its start parameters is for debugging it (QT_LOGGING_RULES still brings it back).
@@ -119,9 +110,8 @@ KTWKWebView::KTWKWebView(QWidget *parent) : QWebEngineView((prepareEngine(), par
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
-                    emit renderingFailed(tr("the page's renderer ended (status %1, code %2)")
-                                             .arg(int(status))
-                                             .arg(exitCode));
+                    emit renderingFailed(
+                        tr("the page's renderer ended (status %1, code %2)").arg(int(status)).arg(exitCode));
             });
     m_initialNavigationPoll.setInterval(kPollMs);
     connect(&m_initialNavigationPoll, &QTimer::timeout, this, &KTWKWebView::waitForInitialNavigation);
@@ -135,10 +125,7 @@ void KTWKWebView::useHostServices(LogFunction log, OpenFunction open)
     g_open = open ? open : &openWithWorkspace;
 }
 
-QVariant KTWKWebView::documentZoom() const
-{
-    return m_zoom ? QVariant(double(*m_zoom)) : QVariant();
-}
+QVariant KTWKWebView::documentZoom() const { return m_zoom ? QVariant(double(*m_zoom)) : QVariant(); }
 
 void KTWKWebView::setDocumentZoom(const QVariant &factor)
 {
@@ -238,10 +225,7 @@ void KTWKWebView::pageLoaded(bool ok)
         scrollToAnchorNow();
 }
 
-bool KTWKWebView::zoomPending() const
-{
-    return m_zoom && std::fabs(*m_zoom - 1.0f) >= 0.0001f;
-}
+bool KTWKWebView::zoomPending() const { return m_zoom && std::fabs(*m_zoom - 1.0f) >= 0.0001f; }
 
 void KTWKWebView::scrollToAnchorNow()
 {
@@ -283,8 +267,7 @@ bool KTWKWebView::eventFilter(QObject *watched, QEvent *event)
         QWidget *target = parentWidget();
         const QPointF position = target->mapFromGlobal(wheel->globalPosition());
         QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                              wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                              wheel->source());
+                              wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
         QApplication::sendEvent(target, &forwarded);
         return true;
     }

@@ -97,13 +97,13 @@ QString applicationVersion()
 {
     if (lw)
         return lw->appVersionString();
-    const QVariant version = Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"));
+    const QVariant version =
+        Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"));
     return version.isValid() ? version.toString() : QString();
 }
 
 // Runs an alert on the main thread: at once there, else queued and awaited.
-template <typename F>
-std::invoke_result_t<F> onMainThread(F &&body)
+template <typename F> std::invoke_result_t<F> onMainThread(F &&body)
 {
     if (dispatch::isMainThread())
         return body();
@@ -199,7 +199,7 @@ public:
         if (title.isNull())
             return;
         static constexpr QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
-                                                           QMessageBox::DestructiveRole};
+                                                            QMessageBox::DestructiveRole};
         QPushButton *button = m_box.addButton(title.text, roles[std::min<qsizetype>(m_buttons.size(), 2)]);
         if (useKeyEquivalent && !title.keyEquivalent.isEmpty())
             button->setShortcut(title.keyEquivalent);
@@ -458,8 +458,8 @@ int alert_apptitled(const QString &message, const ButtonTitle &defaultButton, co
 }
 
 int alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
-                               const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
-                               const QString &suppressionTitle)
+                              const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
+                              const QString &suppressionTitle)
 {
     if (defaultInt(key) != 0)
         return -1;
@@ -511,8 +511,8 @@ void alert_dontwarnagain_version(const QString &identifier, const QString &title
 void alert_dontwarnagain_ever(const QString &identifier, const QString &title, const QString &message,
                               const QString &button, const QString &suppressionTitle)
 {
-    dontWarnAgain(makeString(QStringLiteral("_%@_asked"), identifier), QStringLiteral("Alert Dontwarnagainever"),
-                  title, message, button, suppressionTitle);
+    dontWarnAgain(makeString(QStringLiteral("_%@_asked"), identifier), QStringLiteral("Alert Dontwarnagainever"), title,
+                  message, button, suppressionTitle);
 }
 
 int alert_input(const QString &prompt, const QStringList &buttons, QString &text)
@@ -615,7 +615,8 @@ int alert_selection_matrix(const QString &prompt, const QStringList &choices, co
         auto *matrix = new QWidget;
         matrix->setObjectName(QStringLiteral("selectionMatrix"));
         auto *column = new QVBoxLayout(matrix);
-        column->addSpacerItem(new QSpacerItem(269, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)); // sized to fit, at least this wide
+        column->addSpacerItem(
+            new QSpacerItem(269, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)); // sized to fit, at least this wide
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         auto *group = new QButtonGroup(matrix);
@@ -643,14 +644,16 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
             // The mail carries the settings as they are now.
             UserDefaults::standardUserDefaults()->synchronize();
             const QUrl link = problemReportLink(title, details, fatal);
-            const QString shown = details.size() > 400
-                                      ? makeString(QStringLiteral("%@  \u2026\n(Remaining message omitted)"), details.left(400))
-                                      : details;
-            const QString message = makeString(QStringLiteral("%@\n\n You can contact our support with detailed information "
-                                                              "so that we can fix this problem.\n\nInformation: %@"),
-                                               title, shown);
-            const int answer = alert(localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error")), message,
-                                     localized(QStringLiteral("Send to support")),
+            const QString shown =
+                details.size() > 400
+                    ? makeString(QStringLiteral("%@  \u2026\n(Remaining message omitted)"), details.left(400))
+                    : details;
+            const QString message =
+                makeString(QStringLiteral("%@\n\n You can contact our support with detailed information "
+                                          "so that we can fix this problem.\n\nInformation: %@"),
+                           title, shown);
+            const int answer = alert(localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error")),
+                                     message, localized(QStringLiteral("Send to support")),
                                      localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue")));
             if (answer == AlertFirstButton)
                 open(link);

@@ -34,8 +34,8 @@ int alert_customicon(const QString &title, const QString &message, const ButtonT
 // the defaults key is not 0; otherwise the alert carries a check box titled
 // suppressionTitle, and its state (1 or 0) is stored under the key.
 int alert_dontwarnagain_prefs(const QString &key, const QString &title, const QString &message,
-                               const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
-                               const QString &suppressionTitle);
+                              const ButtonTitle &defaultButton, const ButtonTitle &alternateButton,
+                              const QString &suppressionTitle);
 // A question whose first button destroys something (deleting backups). The second
 // button, the cancelling one, is the default: Return and Escape press it, and it is the
 // answer too when the alert closes without a button (a quit while it is shown). A null

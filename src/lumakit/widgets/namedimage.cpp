@@ -27,9 +27,7 @@ namespace {
 class PaletteTintedIconEngine final : public QIconEngine
 {
 public:
-    PaletteTintedIconEngine(QIcon shape, QPalette::ColorRole role) : m_shape(std::move(shape)), m_role(role)
-    {
-    }
+    PaletteTintedIconEngine(QIcon shape, QPalette::ColorRole role) : m_shape(std::move(shape)), m_role(role) {}
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -42,8 +40,7 @@ public:
         if (pixmap.isNull())
             return pixmap;
         const QPalette palette = QGuiApplication::palette();
-        QColor colour =
-            palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, m_role);
+        QColor colour = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, m_role);
         if (mode == QIcon::Selected)
             colour = palette.color(QPalette::Active, QPalette::HighlightedText);
         QPainter painter(&pixmap);

@@ -62,8 +62,8 @@ int messageHeight(const QString &message)
     QTextDocument document;
     setUpMessageDocument(&document, message);
     qreal height = document.size().height();
-    if (message.endsWith(QLatin1Char('\n')) || message.endsWith(QChar::LineSeparator)
-        || message.endsWith(QChar::ParagraphSeparator))
+    if (message.endsWith(QLatin1Char('\n')) || message.endsWith(QChar::LineSeparator) ||
+        message.endsWith(QChar::ParagraphSeparator))
         height -= document.documentLayout()->blockBoundingRect(document.lastBlock()).height();
     return int(std::ceil(height));
 }

@@ -12,8 +12,7 @@
 
 void alert_nonmodal(const QString &title, const QString &message, const QString &button);
 // A null icon shows the application's icon.
-void alert_nonmodal_customicon(const QString &title, const QString &message, const QString &button,
-                               const QIcon &icon);
+void alert_nonmodal_customicon(const QString &title, const QString &message, const QString &button, const QIcon &icon);
 // The button closes the window, then calls the completion (if any).
 void alert_nonmodal_customicon_block(const QString &title, const QString &message, const QString &button,
                                      const QIcon &icon, std::function<void()> completion = {});

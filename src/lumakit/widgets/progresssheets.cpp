@@ -52,8 +52,7 @@ Keys keysOf(Variant variant)
             &LWExtendedProgressDetailInfo2};
 }
 
-template <typename T>
-T *attached(QWidget *window, const AssociationKey &key)
+template <typename T> T *attached(QWidget *window, const AssociationKey &key)
 {
     return qobject_cast<T *>(associatedValueForKey(window, key).value<QPointer<QObject>>().data());
 }
@@ -160,7 +159,6 @@ public:
         close();
     }
 
-
     QLabel *detail1 = nullptr;
     MiddleElidedLabel *detail2 = nullptr;
     QProgressBar *bar = nullptr;
@@ -249,20 +247,14 @@ void setDetail(const QPointer<QWidget> &window, const AssociationKey &key, const
 
 } // namespace
 
-void beginProgress(const QPointer<QWidget> &window, const QString &message)
-{
-    begin(window, Variant::Simple, message);
-}
+void beginProgress(const QPointer<QWidget> &window, const QString &message) { begin(window, Variant::Simple, message); }
 
 void setProgressMessage(const QPointer<QWidget> &window, const QString &text)
 {
     setDetail(window, LWProgressDetailInfo, text);
 }
 
-void endProgress(const QPointer<QWidget> &window)
-{
-    end(window, Variant::Simple, true);
-}
+void endProgress(const QPointer<QWidget> &window) { end(window, Variant::Simple, true); }
 
 void beginCountedProgress(const QPointer<QWidget> &window, const QString &message)
 {
@@ -283,10 +275,7 @@ void setCountedProgress(const QPointer<QWidget> &window, double value, const QSt
     });
 }
 
-void endCountedProgress(const QPointer<QWidget> &window)
-{
-    end(window, Variant::Counted, true);
-}
+void endCountedProgress(const QPointer<QWidget> &window) { end(window, Variant::Counted, true); }
 
 void beginExtendedProgress(const QPointer<QWidget> &window, const QString &message)
 {
@@ -303,7 +292,4 @@ void setExtendedProgressDetail(const QPointer<QWidget> &window, const QString &t
     setDetail(window, LWExtendedProgressDetailInfo2, text);
 }
 
-void endExtendedProgress(const QPointer<QWidget> &window, bool activate)
-{
-    end(window, Variant::Extended, activate);
-}
+void endExtendedProgress(const QPointer<QWidget> &window, bool activate) { end(window, Variant::Extended, activate); }

@@ -37,7 +37,8 @@ void endCountedProgress(const QPointer<QWidget> &window);
 
 void beginExtendedProgress(const QPointer<QWidget> &window, const QString &message);
 void setExtendedProgressMessage(const QPointer<QWidget> &window, const QString &text); // first detail line
-void setExtendedProgressDetail(const QPointer<QWidget> &window, const QString &text);  // second, small, elided in the middle
+void setExtendedProgressDetail(const QPointer<QWidget> &window,
+                               const QString &text); // second, small, elided in the middle
 // Brings the application to the front only when `activate` is true.
 void endExtendedProgress(const QPointer<QWidget> &window, bool activate);
 

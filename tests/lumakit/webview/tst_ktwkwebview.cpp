@@ -256,7 +256,8 @@ private slots:
         server.setResponse("online");
         KTWKWebView view;
         view.setLocalHTMLName(local);
-        view.setRemoteHTMLURL(server.url(QStringLiteral("/help")).toString() + QStringLiteral("?$(CFBundleIdentifier)"));
+        view.setRemoteHTMLURL(server.url(QStringLiteral("/help")).toString() +
+                              QStringLiteral("?$(CFBundleIdentifier)"));
         view.setScrollToAnchor(QStringLiteral("settings"));
         QSignalSpy scripts(&view, &KTWKWebView::scriptRun);
         QStringList events;
@@ -313,8 +314,8 @@ private slots:
         QWidget *surface = view->focusProxy();
         QVERIFY(surface);
         const QPointF inside(100, 100);
-        QWheelEvent event(inside, surface->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(inside, surface->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(surface, &event);
         QCOMPARE(parent.wheels, toParent);
     }
