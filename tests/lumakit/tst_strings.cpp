@@ -54,6 +54,7 @@ private Q_SLOTS:
         QTest::newRow("proper case") << u"proper"_s << u"hELLO"_s << u"Hello"_s;
         QTest::newRow("proper case of one unit") << u"proper"_s << u"x"_s << u"X"_s;
         QTest::newRow("proper case of nothing") << u"proper"_s << u""_s << u""_s;
+        QTest::newRow("proper case outside the basic plane") << u"proper"_s << u"\U00010428X"_s << u"\U00010400x"_s;
         QTest::newRow("upper-case word") << u"upper"_s << u"files via ftp and ftp"_s << u"Files Via FTP And FTP"_s;
         QTest::newRow("upper-case word at the start stays") << u"upper"_s << u"ftp files"_s << u"Ftp Files"_s;
     }

@@ -31,7 +31,9 @@ QString capitalizedWord(const QString &word)
 {
     if (word.isEmpty())
         return word;
-    return word.left(1).toUpper() + word.mid(1).toLower();
+    // The first character whole: one outside the basic plane (Deseret, say) is two units.
+    const qsizetype first = word.size() >= 2 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate() ? 2 : 1;
+    return word.left(first).toUpper() + word.mid(first).toLower();
 }
 } // namespace
 
