@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 Bundle::Bundle(QString rootPath) : m_root(QDir::cleanPath(std::move(rootPath))) {}
 
@@ -28,11 +30,19 @@ QString Bundle::auxiliaryExecutablesPath() const { return m_root + QStringLitera
 
 QVariantMap Bundle::infoDictionary() const
 {
-    QFile file(resourcePath() + QStringLiteral("/Info.plist"));
+    // Every log line asks for the name, and a restore logs each item: the file is read
+    // once. It is only replaced by an installation, which restarts the program.
+    static QMutex lock;
+    static QHash<QString, QVariantMap> read;
+    const QString path = resourcePath() + QStringLiteral("/Info.plist");
+    const QMutexLocker locker(&lock);
+    if (const auto known = read.constFind(path); known != read.constEnd())
+        return *known;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const std::optional<QVariant> value = propertyListFromData(file.readAll());
-    return value ? value->toMap() : QVariantMap();
+    return *read.insert(path, value ? value->toMap() : QVariantMap());
 }
 
 QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const { return infoDictionary().value(key); }

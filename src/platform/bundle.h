@@ -30,7 +30,7 @@ public:
     QString auxiliaryExecutablesPath() const;
     QString bundleIdentifier() const;
 
-    QVariantMap infoDictionary() const; // read afresh on every call
+    QVariantMap infoDictionary() const; // read once per process and bundle folder
     QVariant objectForInfoDictionaryKey(const QString &key) const;
 
 private:
