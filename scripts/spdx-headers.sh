@@ -45,7 +45,7 @@ if [ -f .reuse/dep5 ]; then
     mapfile -t dep5_patterns < <(awk '
         /^Files:/ { infiles = 1; sub(/^Files:/, ""); print; next }
         /^[ \t]/ && infiles { print; next }
-        { infiles = 0 }' .reuse/dep5 | tr ' \t' '\n\n' | sed '/^$/d')
+        { infiles = 0 }' .reuse/dep5 | tr -s '[:blank:]' '\n' | sed '/^$/d')
 fi
 
 covered_by_dep5() {
@@ -105,7 +105,7 @@ preamble_lines() {
 changed=()
 unknown=()
 while IFS= read -r -d '' file; do
-    [ -f "$file" ] && [ ! -L "$file" ] || continue
+    if [ ! -f "$file" ] || [ -L "$file" ]; then continue; fi
     case "$file" in LICENSES/* | .reuse/*) continue ;; esac
     covered_by_dep5 "$file" && continue
     grep -qF "$licence_tag:" "$file" && continue
