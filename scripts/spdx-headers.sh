@@ -9,7 +9,7 @@
 #                                    names the files it changed
 #   scripts/spdx-headers.sh --check  runs `reuse lint` (77: reuse missing, or not a git checkout)
 # Files that cannot carry a header (pictures, desktop metadata) take theirs from .reuse/dep5
-# and are left alone; so is every file that already names its licence.
+# and are left alone; so is every file that already names its copyright and licence.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -104,11 +104,21 @@ preamble_lines() {
 
 changed=()
 unknown=()
+partial=()
 while IFS= read -r -d '' file; do
     if [ ! -f "$file" ] || [ -L "$file" ]; then continue; fi
     case "$file" in LICENSES/* | .reuse/*) continue ;; esac
     covered_by_dep5 "$file" && continue
-    grep -qF "$licence_tag:" "$file" && continue
+    # Licence data of its own is never rewritten: whole, it is left alone; in part (say, a
+    # stranger's licence without its copyright), it is named, for a person to finish.
+    has_copyright=0 has_licence=0
+    grep -qF "$copyright_tag:" "$file" && has_copyright=1
+    grep -qF "$licence_tag:" "$file" && has_licence=1
+    if ((has_copyright && has_licence)); then continue; fi
+    if ((has_copyright || has_licence)); then
+        partial+=("$file")
+        continue
+    fi
     style="$(comment_style "$file")"
     if [ "$style" = unknown ]; then
         unknown+=("$file")
@@ -131,8 +141,15 @@ while IFS= read -r -d '' file; do
 done < <(git ls-files -z)
 
 ((${#changed[@]} == 0)) || printf 'header added: %s\n' "${changed[@]}"
+status=0
 if ((${#unknown[@]})); then
     printf 'no comment syntax known for these; add them to .reuse/dep5 or to %s:\n' "$0" >&2
     printf '  %s\n' "${unknown[@]}" >&2
-    exit 1
+    status=1
 fi
+if ((${#partial[@]})); then
+    printf 'copyright or licence missing beside the other; left for you to complete:\n' >&2
+    printf '  %s\n' "${partial[@]}" >&2
+    status=1
+fi
+exit "$status"
