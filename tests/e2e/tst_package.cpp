@@ -122,13 +122,8 @@ private Q_SLOTS:
 
     void itInstallsTheProgramAndItsDesktopFilesUnderUsrAndNoTests()
     {
-        const ProcessResult listing = runProcess("dpkg-deb", {"-c", m_package});
-        QCOMPARE(listing.exitCode, 0);
-        QStringList paths;
-        for (const QByteArray &line : listing.out.split('\n'))
-            if (!line.trimmed().isEmpty())
-                // A link is listed as "PATH -> TARGET".
-                paths << QString::fromUtf8(line).section(QStringLiteral(" -> "), 0, 0).section(' ', -1);
+        const QStringList paths = packagedPaths();
+        QVERIFY(!paths.isEmpty());
         for (const QString &path : std::as_const(paths))
             QVERIFY2(path.startsWith("./usr/"), qPrintable(path));
         for (const char *expected :
@@ -162,6 +157,26 @@ private Q_SLOTS:
         QVERIFY2(!depends.out.contains("webengine"), depends.out);
         const ProcessResult recommends = runProcess("dpkg-deb", {"-f", m_package, "Recommends"});
         QVERIFY2(recommends.out.contains("libqt6webenginewidgets6"), recommends.out);
+    }
+
+    // The same install rules under any prefix: the same files, and a program that runs there.
+    void cmakeInstallLaysOutWhatThePackageHoldsUnderAnyPrefix()
+    {
+        const QString prefix = m_folder.filePath("local");
+        const ProcessResult install =
+            runProcess("cmake", {"--install", buildDirectory(), "--prefix", prefix}, {}, 120000);
+        QVERIFY2(install.exitCode == 0, install.out + install.err);
+        QStringList installed;
+        for (QDirIterator it(prefix, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            installed << "./usr" + it.next().mid(prefix.size());
+        QStringList packaged = packagedPaths();
+        packaged.removeIf([](const QString &path) { return path.endsWith('/'); });
+        installed.sort();
+        packaged.sort();
+        QCOMPARE(installed, packaged);
+        const ProcessResult status = runProcess(prefix + "/bin/ashvault", {"status"}, installedEnvironment());
+        QVERIFY2(status.exitCode == 0 && status.out.contains("Backup folder: "), status.out + status.err);
     }
 
     void lintianFindsNoErrorAndTheReadmeExplainsEachWarning()
@@ -265,6 +280,18 @@ private Q_SLOTS:
     }
 
 private:
+    // What the package holds, as dpkg-deb lists it ("./usr/…", folders ending in "/").
+    QStringList packagedPaths() const
+    {
+        const ProcessResult listing = runProcess("dpkg-deb", {"-c", m_package});
+        QStringList paths;
+        for (const QByteArray &line : listing.out.split('\n'))
+            if (!line.trimmed().isEmpty())
+                // A link is listed as "PATH -> TARGET".
+                paths << QString::fromUtf8(line).section(QStringLiteral(" -> "), 0, 0).section(' ', -1);
+        return paths;
+    }
+
     QTemporaryDir m_folder;
     QString m_package;
 };
