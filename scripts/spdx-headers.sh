@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Spelt in two pieces so that `reuse` does not read this script's own lines as data.
+# Written without their colon, so that `reuse` does not read these lines as licence data.
 copyright_tag="SPDX-FileCopyrightText"
 licence_tag="SPDX-License-Identifier"
 copyright="${ASHVAULT_COPYRIGHT:-2026 The Ashvault developers}"
