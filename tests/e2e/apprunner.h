@@ -23,10 +23,11 @@ public:
         }
     }
 
-    void start(const QStringList &arguments = {})
+    // The build tree's program unless another is named (an installed one).
+    void start(const QStringList &arguments = {}, const QString &program = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(buildDirectory() + "/bin/ashvault", arguments);
+        m_process.start(program.isEmpty() ? buildDirectory() + "/bin/ashvault" : program, arguments);
         QVERIFY(m_process.waitForStarted(10000));
     }
 

@@ -89,6 +89,9 @@ private Q_SLOTS:
         const QByteArray xml = file.readAll();
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + kAppId.toUtf8() + ".desktop</launchable>"));
         QVERIFY(xml.contains("<release version=\"" + infoString("CFBundleShortVersionString").toUtf8() + "\""));
+        // The licence the tree carries (LICENSES/), and an age rating software centres can show.
+        QVERIFY(xml.contains("<project_license>GPL-3.0-or-later</project_license>"));
+        QVERIFY(xml.contains("<content_rating type=\"oars-1.1\""));
 
         const QString validator = QStandardPaths::findExecutable("appstreamcli");
         if (validator.isEmpty())
