@@ -86,10 +86,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QStringList>>("excluded");
         QTest::addColumn<QString>("text");
         const std::optional<QStringList> none;
-        QTest::newRow("last section, marks replaced")
-            << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+        QTest::newRow("last section, as written")
+            << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate & co?\n";
         QTest::newRow("required found") << kReport << std::optional<QStringList>({"nothing", "AppDele"}) << none
-                                        << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+                                        << "\nCrashed Thread: 1\nframe AppDelegate & co?\n";
         QTest::newRow("required missing")
             << kReport << std::optional<QStringList>(QStringList{"nothing"}) << none << QString();
         QTest::newRow("empty requirement") << kReport << std::optional<QStringList>(QStringList()) << none << QString();
@@ -178,7 +178,7 @@ private Q_SLOTS:
                                          .arg(lw->appName(), lw->appVersionString())
                                          .arg(lw->appBuildNumber())),
                      qPrintable(link.left(200)));
-            QVERIFY(link.contains("frame AppDelegate ß co¿"));
+            QVERIFY(link.contains("frame AppDelegate & co?"));
         }
 
         // Looked at already (or turned off): not offered again.

@@ -121,7 +121,11 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression("^[0-9a-f]{40}$").match(executable).hasMatch());
         const QStringList groups = appChecksumIncludingFrameworksSHA().split(' ');
         QCOMPARE(groups.first(), executable.left(10));
-        QCOMPARE(groups.size(), 1 + QDir(bundle->privateFrameworksPath()).entryList(QDir::Files).size());
+        // Each library file once, not once more per link that names it (libX.so, libX.so.0).
+        const QDir libraries(bundle->privateFrameworksPath());
+        const qsizetype files = libraries.entryList(QDir::Files | QDir::NoSymLinks).size();
+        QCOMPARE(groups.size(), 1 + files);
+        QCOMPARE(QSet<QString>(groups.begin(), groups.end()).size(), groups.size());
     }
 
     void hooksAndTheAltKeyShapeTheRequest()

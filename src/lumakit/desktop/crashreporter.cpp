@@ -52,9 +52,7 @@ std::optional<CrashReports::Candidate> CrashReports::newestReport(const QStringL
 std::optional<QString> CrashReports::reportText(const QString &log, const std::optional<QStringList> &required,
                                                 const std::optional<QStringList> &excluded)
 {
-    QString text = log.section(kSeparator, -1);
-    // The mail link's encoding leaves these two alone, where they would cut the link.
-    text.replace(QLatin1Char('&'), QStringLiteral("ß")).replace(QLatin1Char('?'), QStringLiteral("¿"));
+    const QString text = log.section(kSeparator, -1);
     const auto containsAny = [&text](const QStringList &strings) {
         return std::any_of(strings.begin(), strings.end(), [&text](const QString &s) { return text.contains(s); });
     };

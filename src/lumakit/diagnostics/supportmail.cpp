@@ -101,8 +101,10 @@ QString appChecksumSHA() { return fileChecksumSHA(Bundle::mainBundle().executabl
 QString appChecksumIncludingFrameworksSHA()
 {
     QString checksum = appChecksumSHA().left(10);
-    const QFileInfoList frameworks = QDir(Bundle::mainBundle().privateFrameworksPath())
-                                         .entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Each library once: its other names are links to the one file.
+    const QFileInfoList frameworks =
+        QDir(Bundle::mainBundle().privateFrameworksPath())
+            .entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &framework : frameworks)
         checksum += QLatin1Char(' ') + fileChecksumSHA(framework.filePath()).left(10);
     return checksum;

@@ -13,7 +13,8 @@
 // 40 hexadecimal digits of the executable's SHA-1, or "NoFile".
 QString appChecksumSHA();
 // The executable's first 10 digits, then a blank and the first 10 of each private
-// shared library (lib/NAME/, listing order).
+// shared library (lib/NAME/, listing order), each file once: links are not followed.
+// Reads every library: not for the main thread.
 QString appChecksumIncludingFrameworksSHA();
 // Crash reports of this application: the user's crash folder, then the system's; names
 // beginning with the application's name (case and accents aside) and ending ".crash".
