@@ -8,6 +8,7 @@
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
+#include <lumakit/desktop/updatecheck.h>
 #include <lumakit/services/interfacefiles.h>
 
 #include <QAction>
@@ -70,9 +71,11 @@ QObject *loadStatusMenu(QObject *ownerObject)
     }
     menu->addMenu(help);
     // Asking the maker: whether a newer build exists, and for help where an address is set.
-    QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
-    updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
-    command(updates, &AppDelegate::checkForUpdatesAction);
+    if (updateCheckAvailable()) {
+        QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
+        updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
+        command(updates, &AppDelegate::checkForUpdatesAction);
+    }
     if (!infoString(kFeedbackEmailKey).isEmpty() || !infoString(kBuiltInFeedbackEmailKey).isEmpty()) {
         QAction *support = menu->addAction(QStringLiteral("Send Support Request…"));
         support->setObjectName(QStringLiteral("supportRequestMenuItem"));
