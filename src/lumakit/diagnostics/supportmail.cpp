@@ -316,18 +316,18 @@ ReportDelivery deliverReport(const QString &recipient, const QString &subject, c
 void reportNotDelivered(const ReportDelivery &delivery)
 {
     if (delivery.reportPath.isEmpty()) {
-        raiseAlert(
-            QString(),
-            makeString(QStringLiteral("The report could not be saved in %@, so it was not sent."), reportFolder()),
-            {QStringLiteral("OK")});
+        raiseAlert(QString(),
+                   makeLocalizedString(QStringLiteral("The report could not be saved in %@, so it was not sent."),
+                                       reportFolder()),
+                   {localized(QStringLiteral("OK"))});
         return;
     }
     const int answer = raiseAlert(
-        QStringLiteral("No Mail Program Opened"),
-        makeString(QStringLiteral("No mail program opened the report. It is saved in the file \"%@\"; you can send "
-                                  "it to %@ yourself."),
-                   delivery.reportPath, delivery.recipient),
-        {QStringLiteral("Show Report File"), QStringLiteral("OK")});
+        localized(QStringLiteral("No Mail Program Opened")),
+        makeLocalizedString(QStringLiteral("No mail program opened the report. It is saved in the file \"%@\"; you "
+                                           "can send it to %@ yourself."),
+                            delivery.reportPath, delivery.recipient),
+        {localized(QStringLiteral("Show Report File")), localized(QStringLiteral("OK"))});
     if (answer == kFirstButton)
         showReportFile(delivery.reportPath);
 }
