@@ -1,16 +1,22 @@
 // The real program with maker addresses configured: a crash report of any size reaches
 // the mail program through a short mail that names the report file, a mail program that
 // refuses it is said to have done so, a build without the address offers the file
-// instead, and a headless run sends its pings to the report server. The desktop's tools
+// instead, a support request from the tray keeps its crash log until a mail program took
+// it, and a headless run sends its pings to the report server. The desktop's tools
 // are stand-ins that record what they were asked and answer as a machine with or without
 // a mail program would; the report server listens on 127.0.0.1.
 #include "apprunner.h"
 #include "logring.h"
 #include "loopbackserver.h"
+#include "sessionbus.h"
 #include "testmain.h"
+#include "virtualdisplay.h"
 
 #include <lumakit/foundation/filecontents.h>
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -76,9 +82,8 @@ public:
         return found;
     }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PATH", m_folder + ":" + environment.value("PATH"));
         return environment;
     }
@@ -87,6 +92,75 @@ private:
     QString log() const { return m_folder + "/calls.log"; }
     QString statusFile() const { return m_folder + "/status"; }
     QString m_folder;
+};
+
+// One item of a tray menu as the desktop reads it over com.canonical.dbusmenu.
+struct MenuItem
+{
+    int id = 0;
+    QString label;
+    QList<MenuItem> children;
+};
+
+MenuItem readMenuItem(const QDBusArgument &argument)
+{
+    MenuItem item;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> item.id >> properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        item.children << readMenuItem(child.variant().value<QDBusArgument>());
+    }
+    argument.endArray();
+    argument.endStructure();
+    item.label = properties.value("label").toString();
+    return item;
+}
+
+// The tray menu's top-level items by label, read from the program's status notifier item.
+QMap<QString, int> trayMenu(QDBusConnection bus, const QString &item)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", QStringLiteral("GetLayout"));
+    call << 0 << 1 << QStringList();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+    QMap<QString, int> items;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return items;
+    for (const MenuItem &child : readMenuItem(reply.arguments().value(1).value<QDBusArgument>()).children)
+        items.insert(child.label, child.id);
+    return items;
+}
+
+// Clicks a tray menu item as the desktop's tray host does.
+bool clickTrayMenuItem(QDBusConnection bus, const QString &item, int id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "Event");
+    call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    return bus.call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+}
+
+// A desktop with a status notifier tray on a private session bus and a virtual display.
+struct TraySession
+{
+    PrivateSessionBus bus;
+    FakeStatusNotifierWatcher watcher{bus.connection()};
+    VirtualDisplay display;
+
+    QProcessEnvironment environment(QProcessEnvironment base) const
+    {
+        base.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        return base;
+    }
+    QString item() const { return watcher.items().value(0); }
+    QMap<QString, int> menu() const
+    {
+        return item().isEmpty() ? QMap<QString, int>() : trayMenu(bus.connection(), item());
+    }
+    bool click(int id) const { return clickTrayMenuItem(bus.connection(), item(), id); }
 };
 
 // Whether any alert logged by the program so far has this title.
@@ -231,6 +305,64 @@ private Q_SLOTS:
             QCOMPARE(tools.callsOf("xdg-open").first(), QStringList{reportFolder()});
         else
             QVERIFY(!alerted("No Mail Program Opened"));
+    }
+
+    void supportRequestFromTheTrayKeepsItsCrashLogUntilAMailProgramTookIt()
+    {
+        if (!haveTool("Xvfb") || QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            QSKIP("needs Xvfb and dbus-daemon (Debian packages xvfb, dbus)");
+        configure({{"FeedbackEmail", "help@example.org"}});
+        writeCrashLog();
+        const QString crashLog = crashFolder() + "/Ashvault_2027-01-01-000000.crash";
+        DesktopTools tools;
+        tools.setExitStatus(3); // first no mail program
+        TraySession tray;
+        Run run;
+        // The crash offer at the start is put off; then the refused request's file is shown.
+        start(run, {}, tray.environment(tools.environment(tray.display.environment())), "Cancel|Show Report File");
+        QMap<QString, int> menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = tray.menu()).contains("Quit Ashvault"), kTimeoutMs);
+        // A support address but no update feed: only the action that can work is there.
+        QVERIFY2(menu.contains("Send Support Request…"), qPrintable(QStringList(menu.keys()).join(", ")));
+        QVERIFY(!menu.contains("Check for Updates…"));
+
+        QVERIFY(tray.click(menu.value("Send Support Request…")));
+        QTRY_COMPARE_WITH_TIMEOUT(tools.callsOf("xdg-email").size(), 1, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(alerted("No Mail Program Opened"), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tools.callsOf("xdg-open").size(), 1, kTimeoutMs);
+        QCOMPARE(tools.callsOf("xdg-open").first(), QStringList{reportFolder()});
+
+        // Now a mail program takes it: the crash log was not marked sent, so it goes along again.
+        tools.setExitStatus(0);
+        QVERIFY(tray.click(menu.value("Send Support Request…")));
+        QTRY_COMPARE_WITH_TIMEOUT(tools.callsOf("xdg-email").size(), 2, kTimeoutMs);
+        const QStringList mail = tools.callsOf("xdg-email").at(1);
+        const QString reportPath = mail.value(mail.indexOf("--attach") + 1);
+        QVERIFY2(reportPath.startsWith(reportFolder() + "/"), qPrintable(reportPath));
+        QVERIFY(contents(reportPath).value_or("").contains("frame AppDelegate::run & co?"));
+        QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("DSC_" + crashLog).toInt(), 1, kTimeoutMs);
+    }
+
+    void updateCheckFromTheTrayLeavesTheProgramAnswering()
+    {
+        if (!haveTool("Xvfb") || QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            QSKIP("needs Xvfb and dbus-daemon (Debian packages xvfb, dbus)");
+        LoopbackServer feed;
+        feed.setResponse("<enclosure sparkle:version=\"1\"/>", 15000);
+        configure({{"SUFeedURL", feed.url("/appcast.xml").toString()}});
+        TraySession tray;
+        Run run;
+        start(run, {}, tray.environment(tray.display.environment()), "Cool");
+        QMap<QString, int> menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = tray.menu()).contains("Quit Ashvault"), kTimeoutMs);
+        QVERIFY(menu.contains("Check for Updates…"));
+        QVERIFY(!menu.contains("Send Support Request…"));
+        QVERIFY(tray.click(menu.value("Check for Updates…")));
+        QTRY_COMPARE_WITH_TIMEOUT(feed.requests().size(), 1, kTimeoutMs);
+        // While the feed keeps it waiting, the program still answers its tray host.
+        QVERIFY(tray.menu().contains("Quit Ashvault"));
+        QCOMPARE(feed.answered(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(alerted("No Update Available"), kTimeoutMs);
     }
 
     void headlessRunSendsItsPings()
