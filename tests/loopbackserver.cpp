@@ -19,7 +19,13 @@ LoopbackServer::LoopbackServer()
                     ++m_connections;
                 }
                 auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    {
+                        QMutexLocker locker(&m_lock);
+                        ++m_closed;
+                    }
+                    socket->deleteLater();
+                });
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                     *buffer += socket->readAll();
                     const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
@@ -104,4 +110,10 @@ int LoopbackServer::connections() const
 {
     QMutexLocker locker(&m_lock);
     return m_connections;
+}
+
+int LoopbackServer::closed() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_closed;
 }

@@ -36,6 +36,8 @@ public:
     int answered() const;
     // Connections opened, whether or not a whole request arrived.
     int connections() const;
+    // Connections ended, by either side (a client that gives up ends its own).
+    int closed() const;
 
 private:
     mutable QMutex m_lock;
@@ -47,4 +49,5 @@ private:
     QList<Request> m_requests;
     int m_answered = 0;
     int m_connections = 0;
+    int m_closed = 0;
 };

@@ -7,10 +7,84 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 QMutex g_openerMutex;
+
+// How long a desktop tool may take to refuse: one still running then has started its
+// program (a mail client it started may keep it waiting for as long as it runs).
+constexpr int kDesktopToolPatienceMs = 8000;
+
+// Runs the desktop's tool and waits for its verdict: an exit status of 0, or still
+// running after the patience, is taken; any other ending is a refusal. The tool runs
+// under a watcher process of its own that init adopts, so nothing is left for this
+// process to reap and no tool is ever killed for being slow.
+bool runDesktopTool(const QString &program, const QStringList &arguments)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return false;
+    // Everything the children use is made before they exist: after fork only
+    // async-signal-safe calls.
+    std::vector<QByteArray> words{QFile::encodeName(path)};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int verdictPipe[2];
+    if (pipe2(verdictPipe, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = fork();
+    if (middle < 0) {
+        close(verdictPipe[0]);
+        close(verdictPipe[1]);
+        return false;
+    }
+    if (middle == 0) {
+        close(verdictPipe[0]);
+        if (fork() != 0)
+            _exit(0); // the watcher below is adopted by init
+        const pid_t tool = fork();
+        if (tool == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        char verdict = 1;
+        if (tool > 0 && waitpid(tool, &status, 0) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            verdict = 0;
+        [[maybe_unused]] const ssize_t written = write(verdictPipe[1], &verdict, 1);
+        _exit(0);
+    }
+    close(verdictPipe[1]);
+    int middleStatus = 0;
+    while (waitpid(middle, &middleStatus, 0) < 0 && errno == EINTR) {
+    }
+    pollfd ready{verdictPipe[0], POLLIN, 0};
+    int polled = 0;
+    do
+        polled = poll(&ready, 1, kDesktopToolPatienceMs);
+    while (polled < 0 && errno == EINTR);
+    bool taken = polled == 0; // still running: it has started its program
+    if (polled > 0) {
+        char verdict = 1;
+        taken = read(verdictPipe[0], &verdict, 1) == 1 && verdict == 0;
+    }
+    close(verdictPipe[0]);
+    return taken;
 }
+} // namespace
 
 Workspace *Workspace::sharedWorkspace()
 {
@@ -74,6 +148,22 @@ bool Workspace::launchApplication(const QString &path, const QStringList &argume
     if (launcher)
         return launcher(path, arguments);
     return QProcess::startDetached(path, arguments);
+}
+
+bool Workspace::composeMail(const QUrl &mailto, const QString &attachment)
+{
+    Opener opener;
+    {
+        QMutexLocker lock(&g_openerMutex);
+        opener = m_opener;
+    }
+    if (opener)
+        return opener(mailto);
+    QStringList arguments{QStringLiteral("--utf8")};
+    if (!attachment.isEmpty())
+        arguments << QStringLiteral("--attach") << attachment;
+    arguments << mailto.toString(QUrl::FullyEncoded);
+    return runDesktopTool(QStringLiteral("xdg-email"), arguments);
 }
 
 void Workspace::setOpener(Opener opener)

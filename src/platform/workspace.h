@@ -25,6 +25,11 @@ public:
     void showItems(const QList<QByteArray> &paths);
     // Starts a program detached with arguments; false when it cannot start.
     bool launchApplication(const QString &path, const QStringList &arguments);
+    // Hands a mail to the user's mail program (xdg-email): the mailto link, with the
+    // file attached where the program supports it. Waits a few seconds for the
+    // desktop's verdict, so not for the main thread; false when no mail program took it.
+    // With an opener installed, the opener gets the link and answers.
+    bool composeMail(const QUrl &mailto, const QString &attachment);
 
     // Replaces the opener (an empty function restores the desktop's).
     void setOpener(Opener opener);

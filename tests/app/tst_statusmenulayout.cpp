@@ -9,6 +9,7 @@
 #include <ashvault/app/documentationpage.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/widgets/alert.h>
@@ -121,14 +122,42 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 2);
     }
 
-    void updateCheckIsAskedFromTheMenu()
+    void makerItemsNeedTheirAddress_data()
     {
-        // No feed address in this build: the check says it failed.
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<bool>("updateItem");
+        QTest::addColumn<bool>("supportItem");
+        QTest::newRow("none configured") << ""
+                                         << "" << false << false;
+        QTest::newRow("feed") << "file:///nowhere/appcast.xml"
+                              << "" << true << false;
+        QTest::newRow("support address") << ""
+                                         << "help@example.org" << false << true;
+    }
+
+    void makerItemsNeedTheirAddress()
+    {
+        QFETCH(QString, feed);
+        QFETCH(QString, support);
+        QFETCH(bool, updateItem);
+        QFETCH(bool, supportItem);
+        InfoValuesForTesting info;
+        info.set(kFeedURLKey, feed);
+        info.set(kFeedbackEmailKey, support);
+        AppDelegate owner;
+        owner.visibilityManager = new VisibilityManager(&owner);
+        QVERIFY(loadInterfaceFile(QStringLiteral("StatusMenu"), &owner));
+        // No item that could only fail.
+        QCOMPARE(itemTitled(owner.statusItemMenu, QStringLiteral("Check for Updates…")) != nullptr, updateItem);
+        QCOMPARE(itemTitled(owner.statusItemMenu, QStringLiteral("Send Support Request…")) != nullptr, supportItem);
+        if (!updateItem)
+            return;
+        // The check runs in the background and answers in an alert: here, that the feed is not there.
         AlertAnswersForTesting answers({"OK"});
-        itemTitled(m_delegate->statusItemMenu, QStringLiteral("Check for Updates…"))->trigger();
-        QCOMPARE(answers.asked().value(0).title, QStringLiteral("Update Check Failed"));
-        // Nor a support address: no item that could do nothing.
-        QVERIFY(!itemTitled(m_delegate->statusItemMenu, QStringLiteral("Send Support Request…")));
+        itemTitled(owner.statusItemMenu, QStringLiteral("Check for Updates…"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked().size(), 1, 30000);
+        QCOMPARE(answers.asked().first().title, QStringLiteral("Update Check Failed"));
     }
 
     void quitAsksFirst()

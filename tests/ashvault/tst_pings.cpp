@@ -30,6 +30,7 @@ struct PostedKinds
         KTServerLogging::setTransport([this](const QUrl &report) {
             QMutexLocker locker(&lock);
             kinds << QUrlQuery(report).queryItemValue("kind");
+            return true;
         });
     }
     ~PostedKinds()

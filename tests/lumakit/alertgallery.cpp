@@ -4,8 +4,11 @@
 // platforms the window is rendered into the picture instead of read from the screen.
 #include "widgetsupport.h"
 
+#include <lumakit/diagnostics/supportmail.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/fakealertwindow.h>
+#include <lumakit/widgets/widgetalerts.h>
+#include <platform/workspace.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +191,17 @@ int main(int argc, char **argv)
         alert_selection_matrix(QStringLiteral("Restore to:"),
                                {QStringLiteral("Desktop"), QStringLiteral("Original location"), longChoice}, okCancel,
                                index);
+    });
+    // Asked through the framework's alert sink, as a report the mail program refused is.
+    installWidgetAlertSink();
+    Workspace::sharedWorkspace()->setOpener([](const QUrl &) { return true; }); // "Show Report File" opens nothing
+    modal(QStringLiteral("report-not-opened"), [] {
+        ReportDelivery refused;
+        refused.recipient = QStringLiteral("support@example.org");
+        refused.reportPath =
+            QDir::homePath() + QStringLiteral("/.local/state/Ashvault/Reports/Ashvault v1.4 (140) Support Request "
+                                              "2027-01-03 06.20.00.txt");
+        reportNotDelivered(refused);
     });
 
     nonModal(QStringLiteral("nonmodal"), [] {

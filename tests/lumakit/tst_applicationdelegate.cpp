@@ -6,6 +6,7 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/applicationdelegate.h>
 #include <lumakit/desktop/ratingwindow.h>
+#include <lumakit/foundation/filecontents.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/widgets/alert.h>
 #include <platform/userdefaults.h>
@@ -13,8 +14,11 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QMutex>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrlQuery>
 
 // A delegate whose rating window the user sees (or, with canShow false, never sees).
 class RatingDelegate final : public KTApplicationDelegate
@@ -163,8 +167,44 @@ private Q_SLOTS:
     }
 
     // The framework's own rating window.
+    void shownOnlyWithSomethingToOffer_data()
+    {
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing configured") << ""
+                                            << "" << false;
+        QTest::newRow("no page to rate on") << "help@example.org"
+                                            << "" << false;
+        QTest::newRow("feedback nowhere") << ""
+                                          << "https://store.example/a" << false;
+        QTest::newRow("both") << "help@example.org"
+                              << "https://store.example/a" << true;
+    }
+
+    void shownOnlyWithSomethingToOffer()
+    {
+        QFETCH(QString, support);
+        QFETCH(QString, page);
+        QFETCH(bool, shown);
+        InfoValuesForTesting info;
+        info.set(kFeedbackEmailKey, support);
+        info.set(kStoreProductPageKey, page);
+        QCOMPARE(KTRatingWindowController::canOffer(), shown);
+        KTApplicationDelegate delegate;
+        delegate.increaseUsagesBy(20, 10, 20, "Used [APPNAME] [USAGES_ASKREVIEW] times.", true, false);
+        QCOMPARE(delegate.ratingWindowController() != nullptr, shown);
+        // Not shown, not asked: the request comes once the window can offer something.
+        QCOMPARE(defaultInt(QString("lumakit_%1_asked").arg(lw->appVersionString())), shown ? 1 : 0);
+        if (delegate.ratingWindowController())
+            delegate.ratingWindowController()->notsureClicked();
+    }
+
     void shownAtTheThresholdAndMarkedAsAsked()
     {
+        InfoValuesForTesting info;
+        info.set(kFeedbackEmailKey, "help@example.org");
+        info.set(kStoreProductPageKey, "https://store.example/a");
         KTApplicationDelegate delegate;
         delegate.increaseUsagesBy(20, 10, 20, "Used [APPNAME] [USAGES_ASKREVIEW] times.", true, false);
         KTRatingWindowController *window = delegate.ratingWindowController();
@@ -184,11 +224,11 @@ private Q_SLOTS:
         QVERIFY(!delegate.ratingWindowController());
     }
 
-    void happyPageFallsBackOrDisables_data()
+    void happyPageFallsBackOrLeavesOut_data()
     {
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("alternative");
-        QTest::addColumn<bool>("storeEnabled");
+        QTest::addColumn<bool>("storeOffered");
         QTest::addColumn<QString>("storeTitle");
         QTest::newRow("store page") << "https://store.example/a"
                                     << "" << true << "    Rate in the store";
@@ -198,11 +238,11 @@ private Q_SLOTS:
                                  << "" << false << "    Rate in the store";
     }
 
-    void happyPageFallsBackOrDisables()
+    void happyPageFallsBackOrLeavesOut()
     {
         QFETCH(QString, store);
         QFETCH(QString, alternative);
-        QFETCH(bool, storeEnabled);
+        QFETCH(bool, storeOffered);
         QFETCH(QString, storeTitle);
         InfoValuesForTesting info;
         info.set(kStoreProductPageKey, store);
@@ -210,38 +250,61 @@ private Q_SLOTS:
         KTRatingWindowController window;
         window.happyButton->click();
         QCOMPARE(window.currentPage(), 1);
-        QCOMPARE(window.rateappstoreButton->isEnabled(), storeEnabled);
+        // A button with no page behind it is not there at all, rather than disabled.
+        QCOMPARE(!window.rateappstoreButton->isHidden(), storeOffered);
+        QVERIFY(window.rateappstoreButton->isEnabled());
         QCOMPARE(window.rateappstoreButton->text(), storeTitle);
-        QVERIFY(!window.ratepatchwellButton->isEnabled());
+        QVERIFY(window.ratepatchwellButton->isHidden());
 
         QList<QUrl> opened;
         Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
             opened << url;
             return true;
         });
-        if (storeEnabled)
+        if (storeOffered)
             window.rateappstoreButton->click();
         Workspace::sharedWorkspace()->setOpener({});
-        QCOMPARE(opened.size(), storeEnabled ? 1 : 0);
+        QCOMPARE(opened.size(), storeOffered ? 1 : 0);
+    }
+
+    void feedbackGoesByMailEvenWhenEmpty_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("the user's words") << "It & fails?\nEvery time.";
     }
 
     void feedbackGoesByMailEvenWhenEmpty()
     {
+        QFETCH(QString, typed);
         InfoValuesForTesting info;
         info.set(kFeedbackEmailKey, "help@example.org");
+        QMutex lock;
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+        Workspace::sharedWorkspace()->setOpener([&](const QUrl &url) {
+            QMutexLocker locker(&lock);
             opened << url;
             return true;
         });
-        KTRatingWindowController window;
-        window.problemButton->click();
-        QCOMPARE(window.currentPage(), 2);
-        window.feedbackButton->click();
+        const auto openedNow = [&] {
+            QMutexLocker locker(&lock);
+            return opened;
+        };
+        // Sending closes the window, which deletes itself then.
+        const QPointer<KTRatingWindowController> window = new KTRatingWindowController;
+        window->problemButton->click();
+        QCOMPARE(window->currentPage(), 2);
+        window->feedbackTextField->setPlainText(typed);
+        window->feedbackButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(openedNow().size(), 1, 30000);
+        delete window.data();
         Workspace::sharedWorkspace()->setOpener({});
-        QCOMPARE(opened.size(), 1);
-        const QString link = QUrl::fromPercentEncoding(opened.first().toString(QUrl::FullyEncoded).toUtf8());
-        QVERIFY2(link.contains("Support Request&body=\n\n\n\nP.S: "), qPrintable(link));
+        // What was typed reaches the mail and the report beside it, not a placeholder.
+        const QString body = QUrlQuery(openedNow().first()).queryItemValue("body", QUrl::FullyDecoded);
+        QVERIFY2(body.startsWith(typed + "\n\nThe full report is in this file"), qPrintable(body));
+        const QString report =
+            QString::fromUtf8(contents(body.section('\n', -2, -2)).value_or(QByteArray("no report file")));
+        QVERIFY2(report.startsWith(typed + "\n\n\n\nP.S: "), qPrintable(report.left(200)));
     }
 
     void turningTheRequestOffAsksFirst_data()

@@ -4,13 +4,17 @@
 #include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/crashreporter.h>
 #include <lumakit/diagnostics/crashlogwriter.h>
+#include <lumakit/diagnostics/supportmail.h>
+#include <lumakit/foundation/filecontents.h>
 #include <lumakit/widgets/alert.h>
 #include <platform/workspace.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 namespace {
 const QString kReport = "Process: x\n**********\nold part\n**********\nCrashed Thread: 1\nframe AppDelegate & co?\n";
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(folder()).removeRecursively();
+        QDir(reportFolder()).removeRecursively();
         QDir().mkpath(folder());
         for (const QString &key : userDefaults->persistentDomain().keys())
             userDefaults->removeObject(key);
@@ -86,10 +91,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QStringList>>("excluded");
         QTest::addColumn<QString>("text");
         const std::optional<QStringList> none;
-        QTest::newRow("last section, marks replaced")
-            << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+        QTest::newRow("last section, as written")
+            << kReport << none << none << "\nCrashed Thread: 1\nframe AppDelegate & co?\n";
         QTest::newRow("required found") << kReport << std::optional<QStringList>({"nothing", "AppDele"}) << none
-                                        << "\nCrashed Thread: 1\nframe AppDelegate ß co¿\n";
+                                        << "\nCrashed Thread: 1\nframe AppDelegate & co?\n";
         QTest::newRow("required missing")
             << kReport << std::optional<QStringList>(QStringList{"nothing"}) << none << QString();
         QTest::newRow("empty requirement") << kReport << std::optional<QStringList>(QStringList()) << none << QString();
@@ -133,15 +138,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("neverKey");
-        QTest::addColumn<int>("mails");
+        QTest::addColumn<bool>("mailed");
+        QTest::addColumn<bool>("shown");
         QTest::newRow("Cancel") << "Cancel"
-                                << "crashes@example.org" << 0 << 0;
+                                << "crashes@example.org" << 0 << false << false;
         QTest::newRow("Never") << "Never"
-                               << "crashes@example.org" << 1 << 0;
+                               << "crashes@example.org" << 1 << false << false;
         QTest::newRow("Send") << "Send"
-                              << "crashes@example.org" << 0 << 1;
-        QTest::newRow("Send, no address") << "Send"
-                                          << "" << 0 << 0;
+                              << "crashes@example.org" << 0 << true << false;
+        // Nowhere to send it: the report is offered as a file.
+        QTest::newRow("no address, shown") << "Show Report File"
+                                           << "" << 0 << false << true;
     }
 
     void offersNewReportsOnce()
@@ -149,11 +156,18 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, destination);
         QFETCH(int, neverKey);
-        QFETCH(int, mails);
+        QFETCH(bool, mailed);
+        QFETCH(bool, shown);
         const QString path = folder() + "/" + lw->appName() + "_x.crash";
         QVERIFY(writeFile(path, kReport.toUtf8()));
+        QMutex lock;
         QList<QUrl> opened;
-        Workspace::sharedWorkspace()->setOpener([&opened](const QUrl &url) {
+        const auto openedNow = [&] {
+            QMutexLocker locker(&lock);
+            return opened;
+        };
+        Workspace::sharedWorkspace()->setOpener([&](const QUrl &url) {
+            QMutexLocker locker(&lock);
             opened << url;
             return true;
         });
@@ -162,23 +176,39 @@ private Q_SLOTS:
             CheckAndReportCrashes(destination, std::nullopt, std::nullopt);
             QCOMPARE(answers.asked().size(), 1);
             QCOMPARE(answers.asked().first().title, lw->appName() + " Crash Report");
-            QCOMPARE(answers.asked().first().buttons, QStringList({"Send", "Never", "Cancel"}));
+            QCOMPARE(answers.asked().first().buttons,
+                     QStringList({destination.isEmpty() ? "Show Report File" : "Send", "Never", "Cancel"}));
             QVERIFY(answers.asked().first().message.startsWith(
                 QString("It seems like %1 has crashed recently.").arg(lw->appName())));
         }
-        Workspace::sharedWorkspace()->setOpener({});
         QCOMPARE(defaultInt("Lumakit_nevercheckcrashes"), neverKey);
         const QDateTime next = defaultObject("Lumakit_lastcrashdate").toDateTime();
         QVERIFY(next > QDateTime::currentDateTimeUtc().addSecs(259200 - 600));
-        QCOMPARE(opened.size(), mails);
-        if (mails) {
-            const QString link = QUrl::fromPercentEncoding(opened.first().toString(QUrl::FullyEncoded).toUtf8());
-            QVERIFY2(link.startsWith(QString("mailto:crashes@example.org?subject=%1 v%2 (%3) Crash "
-                                             "Report&body=Unfortunately %1 has crashed!")
-                                         .arg(lw->appName(), lw->appVersionString())
-                                         .arg(lw->appBuildNumber())),
-                     qPrintable(link.left(200)));
-            QVERIFY(link.contains("frame AppDelegate ß co¿"));
+        if (mailed || shown)
+            QTRY_COMPARE_WITH_TIMEOUT(openedNow().size(), 1, 30000);
+        Workspace::sharedWorkspace()->setOpener({});
+        const QStringList reports = QDir(reportFolder()).entryList(QDir::Files);
+        QCOMPARE(reports.size(), mailed || shown ? 1 : 0);
+        if (mailed) {
+            const QUrl link = openedNow().first();
+            QCOMPARE(link.scheme(), QString("mailto"));
+            QCOMPARE(link.path(), destination);
+            const QUrlQuery fields(link);
+            QCOMPARE(fields.queryItemValue("subject", QUrl::FullyDecoded),
+                     QString("%1 v%2 (%3) Crash Report")
+                         .arg(lw->appName(), lw->appVersionString())
+                         .arg(lw->appBuildNumber()));
+            QVERIFY(fields.queryItemValue("body", QUrl::FullyDecoded)
+                        .startsWith(QString("Unfortunately %1 has crashed!").arg(lw->appName())));
+        }
+        if (shown)
+            QCOMPARE(openedNow().first(), QUrl::fromLocalFile(reportFolder()));
+        if (mailed || shown) {
+            // The log as written, & and ? included, and the settings beside it.
+            const QString report =
+                QString::fromUtf8(contents(reportFolder() + "/" + reports.first()).value_or(QByteArray()));
+            QVERIFY2(report.contains("Crash Log (") && report.contains("frame AppDelegate & co?"), qPrintable(report));
+            QVERIFY(report.contains("User Defaults:\n\n**********\n<?xml"));
         }
 
         // Looked at already (or turned off): not offered again.

@@ -121,6 +121,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(server.answered(), 1, 30000);
     }
 
+    void downloadThatIsNeverAnsweredEnds_data()
+    {
+        QTest::addColumn<bool>("uncached");
+        QTest::newRow("shared session") << false;
+        QTest::newRow("uncached session") << true;
+    }
+
+    void downloadThatIsNeverAnsweredEnds()
+    {
+        QFETCH(bool, uncached);
+        LoopbackServer server;
+        server.setResponse("far too late", 600000);
+        // A request of the caller's own, without any time-out of its own.
+        QCOMPARE(downloadWithTimeout(QNetworkRequest(server.url("/never")), 0.5, uncached), std::nullopt);
+        // The request gives up with the caller, closing its connection (and freeing its session).
+        QTRY_COMPARE_WITH_TIMEOUT(server.closed(), 1, 30000);
+        QCOMPARE(server.answered(), 0);
+    }
+
     void uncachedDownloadCarriesAuthentication()
     {
         LoopbackServer server;

@@ -8,6 +8,8 @@
 #include <lumakit/network/networkserverlogging.h>
 #include <platform/userdefaults.h>
 
+#include <QMutex>
+
 class TestServerLogging : public QObject
 {
     Q_OBJECT
@@ -74,7 +76,10 @@ private Q_SLOTS:
     void nothingGoesOutWithoutAServerOrOffline()
     {
         int posted = 0;
-        KTServerLogging::setTransport([&posted](const QUrl &) { ++posted; });
+        KTServerLogging::setTransport([&posted](const QUrl &) {
+            ++posted;
+            return true;
+        });
         KTServerLogging::send("ping", "ping-start"); // no server configured: the default
         QCOMPARE(posted, 0);
         QVERIFY(KTServerLogging::reportURL("ping", "ping-start").isEmpty());
@@ -102,6 +107,63 @@ private Q_SLOTS:
         KTServerLogging::clearOnceTokens();
         QVERIFY(!KTServerLogging::logged("first-launch"));
         QCOMPARE(defaultInt("KSL_f32b67c7e26342af42efabc674d441dca0a281c5"), 0);
+    }
+
+    void onceEventIsMarkedOnlyWhenTheServerTookIt()
+    {
+        InfoValuesForTesting info;
+        info.set(kReportServerKey, "reports.invalid");
+        QMutex lock;
+        QList<bool> answers{false, true}; // refused first, then taken
+        int posted = 0;
+        KTServerLogging::setTransport([&](const QUrl &) {
+            QMutexLocker locker(&lock);
+            ++posted;
+            return answers.isEmpty() ? true : answers.takeFirst();
+        });
+        const auto count = [&] {
+            QMutexLocker locker(&lock);
+            return posted;
+        };
+        KTServerLogging::log("first", "launch", "refused-once");
+        QTRY_COMPARE_WITH_TIMEOUT(count(), 1, 30000);
+        QVERIFY(!KTServerLogging::logged("refused-once"));
+        // Not marked, so the next time it goes out again, and now it stays sent.
+        KTServerLogging::log("first", "launch", "refused-once");
+        QTRY_VERIFY_WITH_TIMEOUT(KTServerLogging::logged("refused-once"), 30000);
+        QCOMPARE(count(), 2);
+        installServerLoggingTransport();
+        // No transport at all: nothing posted, nothing marked.
+        KTServerLogging::setTransport({});
+        QVERIFY(!KTServerLogging::send("ping", "ping-start"));
+        installServerLoggingTransport();
+    }
+
+    void onceEventsLoggedTogetherGoOutOnce()
+    {
+        LoopbackServer server;
+        server.setResponse("ok", 500); // both are logged while the first is still being posted
+        InfoValuesForTesting info;
+        info.set(kReportServerKey, QString("http://127.0.0.1:%1").arg(server.port()));
+        for (int copy = 0; copy < 4; ++copy)
+            KTServerLogging::log("together", "launch", "together-once");
+        QTRY_VERIFY_WITH_TIMEOUT(KTServerLogging::logged("together-once"), 30000);
+        KTServerLogging::log("together", "launch", "together-once");
+        KTServerLogging::log("after", "launch", "after-once");
+        QTRY_VERIFY_WITH_TIMEOUT(KTServerLogging::logged("after-once"), 30000);
+        QCOMPARE(server.answered(), 2);
+    }
+
+    void unansweredPostIsNotTaken()
+    {
+        quint16 closedPort = 0;
+        {
+            LoopbackServer gone;
+            closedPort = gone.port();
+        }
+        InfoValuesForTesting info;
+        info.set(kReportServerKey, QString("http://127.0.0.1:%1").arg(closedPort));
+        QVERIFY(!KTServerLogging::send("ping", "ping-start"));
     }
 };
 

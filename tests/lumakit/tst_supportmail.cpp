@@ -8,31 +8,56 @@
 #include <lumakit/foundation/filecontents.h>
 #include <lumakit/foundation/urls.h>
 #include <lumakit/widgets/alert.h>
+#include <lumakit/widgets/widgetalerts.h>
 #include <platform/bundle.h>
+#include <platform/userdefaults.h>
 #include <platform/workspace.h>
 
 #include <QDir>
+#include <QMutex>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-// What would have been opened, decoded back from the link.
+// What would have been opened, decoded back from the link; the opener is called from
+// a background thread. It takes every mail, or refuses them all as a machine without a
+// mail program would.
 class OpenedLinks final
 {
 public:
-    OpenedLinks()
+    explicit OpenedLinks(bool accept = true)
     {
-        Workspace::sharedWorkspace()->setOpener([this](const QUrl &url) {
+        Workspace::sharedWorkspace()->setOpener([this, accept](const QUrl &url) {
+            QMutexLocker locker(&m_lock);
             m_links << unescaped(url.toString(QUrl::FullyEncoded)).value_or(QString("undecodable"));
             m_urls << url;
-            return true;
+            return accept;
         });
     }
     ~OpenedLinks() { Workspace::sharedWorkspace()->setOpener({}); }
-    QStringList links() const { return m_links; }
-    QList<QUrl> urls() const { return m_urls; }
+    QStringList links() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_links;
+    }
+    QList<QUrl> urls() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_urls;
+    }
+    QString body(qsizetype index) const
+    {
+        return QUrlQuery(urls().value(index)).queryItemValue("body", QUrl::FullyDecoded);
+    }
+    // The report file the mail names on its last line.
+    QString reportPath(qsizetype index) const { return body(index).section('\n', -2, -2); }
+    QString report(qsizetype index) const
+    {
+        return QString::fromUtf8(contents(reportPath(index)).value_or("no report file"));
+    }
 
 private:
+    mutable QMutex m_lock;
     QStringList m_links;
     QList<QUrl> m_urls;
 };
@@ -64,11 +89,14 @@ private Q_SLOTS:
     {
         if (!lw)
             new Lumakit;
+        // The framework's own questions are shown as the application shows them.
+        installWidgetAlertSink();
     }
 
     void init()
     {
         QDir(crashFolder()).removeRecursively();
+        QDir(reportFolder()).removeRecursively();
         for (const QString &key : userDefaults->persistentDomain().keys())
             userDefaults->removeObject(key);
     }
@@ -92,26 +120,83 @@ private Q_SLOTS:
         info.set(kFeedbackEmailKey, "help@example.org");
         OpenedLinks opened;
         sendSupportRequestMail(text);
-        QCOMPARE(opened.links().size(), 1);
-        const QString link = opened.links().first();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.links().size(), 1, 30000);
         const QString subject =
             QString("%1 v%2 (%3) Support Request").arg(lw->appName(), lw->appVersionString()).arg(lw->appBuildNumber());
-        QVERIFY2(link.startsWith("mailto:help@example.org?subject=" + subject + "&body=" + shownText +
-                                 "\n\n\n\nP.S: Hardware: "),
-                 qPrintable(link));
+        // The mail itself: the user's words and the report file's name.
+        const QUrlQuery fields(opened.urls().first());
+        QCOMPARE(fields.queryItemValue("subject", QUrl::FullyDecoded), subject);
+        QVERIFY(opened.links().first().startsWith("mailto:help@example.org?subject=" + subject + "&body="));
+        const QString path = opened.reportPath(0);
+        QCOMPARE(opened.body(0), shownText +
+                                     "\n\nThe full report is in this file; if it is not attached yet, please "
+                                     "attach it:\n" +
+                                     path + "\n");
+        QVERIFY2(path.startsWith(reportFolder() + "/"), qPrintable(path));
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // The file: everything, in order.
+        const QString report = opened.report(0);
+        QVERIFY2(report.startsWith(shownText + "\n\n\n\nP.S: Hardware: "), qPrintable(report));
         const QStringList order{" Software: ", " Admin: ", " UDID: " + appChecksumIncludingFrameworksSHA() + " N/A\n"};
         qsizetype at = 0;
         for (const QString &field : order) {
-            const qsizetype next = link.indexOf(field, at);
+            const qsizetype next = report.indexOf(field, at);
             QVERIFY2(next > at, qPrintable(field));
             at = next;
         }
-        // The mail program reads the user's text whole, whatever it holds.
-        const QUrlQuery fields(opened.urls().first());
-        QVERIFY(fields.queryItemValue("body", QUrl::FullyDecoded).startsWith(shownText + "\n\n\n\nP.S: Hardware: "));
-        QCOMPARE(fields.queryItemValue("subject", QUrl::FullyDecoded), subject);
         // No Alt key and no crash log: both parts are empty, not absent.
-        QVERIFY2(link.endsWith(" N/A\n\n"), qPrintable(link.right(40)));
+        QVERIFY2(report.endsWith(" N/A\n\n"), qPrintable(report.right(40)));
+    }
+
+    void largeSettingsStillOpenTheMail()
+    {
+        // 100,000 records' worth of settings: far beyond what one program argument may hold.
+        QVariantList records;
+        for (int record = 0; record < 100000; ++record)
+            records << QVariantMap{{"name", QString("backup %1").arg(record)}, {"size", record}};
+        setDefaultObject("ManyRecords", records);
+        userDefaults->synchronize();
+        InfoValuesForTesting info;
+        info.set(kFeedbackEmailKey, "help@example.org");
+        setPreferencesKeyProbe([] { return true; });
+        OpenedLinks opened;
+        sendSupportRequestMail("It stopped.");
+        QTRY_COMPARE_WITH_TIMEOUT(opened.links().size(), 1, 60000);
+        setPreferencesKeyProbe({});
+        QVERIFY2(opened.urls().first().toString(QUrl::FullyEncoded).size() < 4096,
+                 qPrintable(QString::number(opened.urls().first().toString(QUrl::FullyEncoded).size())));
+        const QString report = opened.report(0);
+        const QString encoded = report.section("Preferences (BASE64): ", 1).section('\n', 0, 0);
+        QCOMPARE(QByteArray::fromBase64(encoded.toLatin1()), contents(lw->prefsPath()).value());
+        userDefaults->removeObject("ManyRecords");
+    }
+
+    void mailThatNoProgramTakesSaysSoAndShowsTheFile()
+    {
+        InfoValuesForTesting info;
+        info.set(kFeedbackEmailKey, "help@example.org");
+        writeCrashLog(lw->appName() + "_1.crash", "Crashed Thread: 0\n");
+        {
+            OpenedLinks refused(false);
+            AlertAnswersForTesting answers({"Show Report File"});
+            sendSupportRequestMail("help");
+            QTRY_COMPARE_WITH_TIMEOUT(answers.asked().size(), 1, 30000);
+            QCOMPARE(answers.asked().first().title, QString("No Mail Program Opened"));
+            const QString path = refused.reportPath(0);
+            QCOMPARE(answers.asked().first().message, "No mail program opened the report. It is saved in the file \"" +
+                                                          path + "\"; you can send it to help@example.org yourself.");
+            QCOMPARE(answers.asked().first().buttons, QStringList({"Show Report File", "OK"}));
+            QVERIFY(refused.report(0).contains("Crash Reports: \n\nCrashed Thread: 0\n"));
+            // "Show Report File": without a file manager on the bus, its folder is opened.
+            QTRY_COMPARE_WITH_TIMEOUT(refused.urls().size(), 2, 30000);
+            QCOMPARE(refused.urls().at(1), QUrl::fromLocalFile(reportFolder()));
+        }
+        // The crash log was not marked sent: the next request that reaches a mail program carries it.
+        OpenedLinks opened;
+        sendSupportRequestMail("help");
+        QTRY_COMPARE_WITH_TIMEOUT(opened.links().size(), 1, 30000);
+        QVERIFY(opened.report(0).contains("Crash Reports: \n\nCrashed Thread: 0\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(defaultInt("DSC_" + crashFolder() + "/" + lw->appName() + "_1.crash"), 1, 30000);
     }
 
     void checksumsNameTheExecutableAndItsLibraries()
@@ -121,7 +206,11 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression("^[0-9a-f]{40}$").match(executable).hasMatch());
         const QStringList groups = appChecksumIncludingFrameworksSHA().split(' ');
         QCOMPARE(groups.first(), executable.left(10));
-        QCOMPARE(groups.size(), 1 + QDir(bundle->privateFrameworksPath()).entryList(QDir::Files).size());
+        // Each library file once, not once more per link that names it (libX.so, libX.so.0).
+        const QDir libraries(bundle->privateFrameworksPath());
+        const qsizetype files = libraries.entryList(QDir::Files | QDir::NoSymLinks).size();
+        QCOMPARE(groups.size(), 1 + files);
+        QCOMPARE(QSet<QString>(groups.begin(), groups.end()).size(), groups.size());
     }
 
     void hooksAndTheAltKeyShapeTheRequest()
@@ -133,17 +222,18 @@ private Q_SLOTS:
         setPreferencesKeyProbe([] { return true; });
         OpenedLinks opened;
         sendSupportRequestMail("");
+        QTRY_COMPARE_WITH_TIMEOUT(opened.urls().size(), 1, 30000);
         setSupportDelegate(nullptr);
         setPreferencesKeyProbe({});
         sendSupportRequestMail("");
-        QCOMPARE(opened.urls().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.urls().size(), 2, 30000);
         const QUrlQuery hooked(opened.urls().at(0));
         QVERIFY(hooked.queryItemValue("subject", QUrl::FullyDecoded).startsWith("Vault Pro v"));
-        const QString body = hooked.queryItemValue("body", QUrl::FullyDecoded);
+        const QString body = opened.report(0);
         QVERIFY2(body.startsWith("text from the delegate\n") && body.endsWith(" N/A\nchosen settings\n"),
                  qPrintable(body));
         // Without them: the empty text stays, and no settings go along.
-        const QString plain = QUrlQuery(opened.urls().at(1)).queryItemValue("body", QUrl::FullyDecoded);
+        const QString plain = opened.report(1);
         QVERIFY2(plain.startsWith("\n\n\n\nP.S: ") && plain.endsWith(" N/A\n\n"), qPrintable(plain));
     }
 
@@ -160,12 +250,19 @@ private Q_SLOTS:
         QVERIFY(!appCrashLogs().join("").contains("/System/Library/"));
 
         OpenedLinks opened;
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < 3; ++round) {
             sendSupportRequestMail("help");
-        QCOMPARE(opened.links().size(), 3);
-        const auto logsIn = [](const QString &link) { return link.section("Crash Reports: \n\n", 1); };
-        QCOMPARE(logsIn(opened.links().at(0)).size() + logsIn(opened.links().at(1)).size(), 120000);
-        QCOMPARE(logsIn(opened.links().at(2)), QString("")); // each log went once; the part stays, empty
+            QTRY_COMPARE_WITH_TIMEOUT(opened.links().size(), round + 1, 30000);
+            // The marks are set once the mail program took it, before the next request is made.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                std::min(round + 1, 2),
+                defaultInt("DSC_" + crashFolder() + "/" + lw->appName() + "_1.crash") +
+                    defaultInt("DSC_" + crashFolder() + "/" + lw->appName().toLower() + "_2.crash"),
+                30000);
+        }
+        const auto logsIn = [](const QString &report) { return report.section("Crash Reports: \n\n", 1); };
+        QCOMPARE(logsIn(opened.report(0)).size() + logsIn(opened.report(1)).size(), 120000);
+        QCOMPARE(logsIn(opened.report(2)), QString("")); // each log went once; the part stays, empty
     }
 
     void webDestinations_data()
@@ -223,28 +320,35 @@ private Q_SLOTS:
         QCOMPARE(asked.message, "Disk trouble\n\n You can contact our support with detailed information so that we can "
                                 "fix this problem.\n\nInformation: " +
                                     QString(400, 'd') + "  \u2026\n(Remaining message omitted)");
-        QCOMPARE(opened.links().size(), 1);
-        const QString link = opened.links().first();
-        QVERIFY2(link.startsWith(
-                     QString("mailto:problems@example.org?subject=%1 v%2 (%3) Problem Report&body=Hello\nA  error in "
-                             "%1 occurred (Disk trouble).\n\nBye\n\nP.S. Details: %4\n\n\nP.P.S: Hardware: ")
-                         .arg(lw->appName(), lw->appVersionString())
-                         .arg(lw->appBuildNumber())
-                         .arg(details)),
-                 qPrintable(link.left(300)));
-        QVERIFY(link.contains("\n\nPreferences: "));
-        QVERIFY(!link.contains("(null)"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.links().size(), 1, 30000);
+        QVERIFY(opened.links().first().startsWith(QString("mailto:problems@example.org?subject=%1 v%2 (%3) Problem "
+                                                          "Report&body=Hello\nA  error in %1 occurred (Disk trouble).")
+                                                      .arg(lw->appName(), lw->appVersionString())
+                                                      .arg(lw->appBuildNumber())));
+        const QString report = opened.report(0);
+        QVERIFY2(report.startsWith(QString("Hello\nA  error in %1 occurred (Disk trouble).\n\nBye\n\nP.S. Details: "
+                                           "%2\n\n\nP.P.S: Hardware: ")
+                                       .arg(lw->appName(), details)),
+                 qPrintable(report.left(300)));
+        QVERIFY(report.contains("\n\nPreferences: "));
+        QVERIFY(!report.contains("(null)"));
     }
 
     void nothingOpensWithoutAddresses()
     {
         OpenedLinks opened;
-        AlertAnswersForTesting answers({"Send to support"});
         sendSupportRequestMail("help");
-        alert_feedback_nonfatal("t", "d");
+        {
+            // No one to send the problem to: the alert offers no button for it.
+            AlertAnswersForTesting answers({"Continue"});
+            alert_feedback_nonfatal("t", "d");
+            QCOMPARE(answers.asked().value(0).buttons, QStringList({"Continue"}));
+        }
         for (int destination = 1; destination <= 6; ++destination)
             openURL(quint8(destination));
+        QCoreApplication::processEvents();
         QCOMPARE(opened.links(), QStringList());
+        QVERIFY(!QFileInfo::exists(reportFolder()));
     }
 };
 

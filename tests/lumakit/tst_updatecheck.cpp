@@ -1,3 +1,4 @@
+#include "loopbackserver.h"
 #include "testmain.h"
 
 #include <lumakit/core/infovalues.h>
@@ -7,6 +8,7 @@
 #include <platform/workspace.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 using UpdateCheck::Outcome;
 
@@ -85,19 +87,47 @@ private Q_SLOTS:
         });
         AlertAnswersForTesting answers({""});
         checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked().size(), 1, 30000);
         Workspace::sharedWorkspace()->setOpener({});
-        QCOMPARE(answers.asked().size(), 1);
         QCOMPARE(answers.asked().first().title, title);
         QCOMPARE(answers.asked().first().message, message);
         // The first button of the offer opens the updater's page; the others open nothing.
         QCOMPARE(opened, title == "Update Available" ? QList<QUrl>{QUrl("https://updater.example/")} : QList<QUrl>());
     }
 
-    void noFeedAddressFails()
+    void noFeedAddressIsNotOffered()
     {
+        QVERIFY(!updateCheckAvailable());
+        // Asked anyway, it says what is missing instead of blaming the connection.
         AlertAnswersForTesting answers({""});
         checkForUpdates();
-        QCOMPARE(answers.asked().value(0).title, QString("Update Check Failed"));
+        QCOMPARE(answers.asked().size(), 1);
+        QCOMPARE(answers.asked().first().title, QString("Update Check Failed"));
+        QCOMPARE(answers.asked().first().message,
+                 QString("This copy of %1 has no address to check for updates.").arg(lw->appName()));
+    }
+
+    void slowFeedLeavesTheWindowResponsive()
+    {
+        LoopbackServer server;
+        server.setResponse("<enclosure sparkle:version=\"1\"/>", 10000);
+        InfoValuesForTesting info;
+        info.set(kFeedURLKey, server.url("/appcast.xml").toString());
+        QVERIFY(updateCheckAvailable());
+        int ticks = 0;
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        clock.start(20);
+        AlertAnswersForTesting answers({"", ""});
+        checkForUpdates();
+        checkForUpdates(); // while one runs, asking again adds no second check
+        // Back at once: the answer is still ten seconds away.
+        QCOMPARE(answers.asked().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked().size(), 1, 60000);
+        QCOMPARE(answers.asked().first().title, QString("No Update Available"));
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks))); // the event loop kept turning
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().target, QByteArray("/appcast.xml"));
     }
 };
 

@@ -6,8 +6,9 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
-#include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
+#include <lumakit/desktop/updatecheck.h>
+#include <lumakit/diagnostics/supportmail.h>
 #include <lumakit/services/interfacefiles.h>
 
 #include <QAction>
@@ -70,10 +71,12 @@ QObject *loadStatusMenu(QObject *ownerObject)
     }
     menu->addMenu(help);
     // Asking the maker: whether a newer build exists, and for help where an address is set.
-    QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
-    updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
-    command(updates, &AppDelegate::checkForUpdatesAction);
-    if (!infoString(kFeedbackEmailKey).isEmpty() || !infoString(kBuiltInFeedbackEmailKey).isEmpty()) {
+    if (updateCheckAvailable()) {
+        QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
+        updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
+        command(updates, &AppDelegate::checkForUpdatesAction);
+    }
+    if (!feedbackAddress().isEmpty()) {
         QAction *support = menu->addAction(QStringLiteral("Send Support Request…"));
         support->setObjectName(QStringLiteral("supportRequestMenuItem"));
         support->setProperty("tag", 1); // the support-request destination

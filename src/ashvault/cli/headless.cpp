@@ -7,6 +7,7 @@
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/network/networkserverlogging.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
@@ -38,6 +39,8 @@ int runHeadless(int argc, char **argv)
     // With no alert sink installed, the engine's questions are logged and take their first answer.
     if (!lw)
         new Lumakit;
+    // A configured report server gets the daily pings as from the tray application.
+    installServerLoggingTransport();
     if (const QString name = lw->appName(); !name.isNull())
         QCoreApplication::setApplicationName(name);
     lw_log_level(LogNotice, QStringLiteral("%@ %@ (%i) started without a desktop"), lw->appName(),

@@ -97,6 +97,11 @@ bool KTApplicationDelegate::showRatingWindow(const QString &text)
         lw_log_level(LogInfo, QStringLiteral("rating request not shown without a display: %@"), text);
         return false;
     }
+    // A window whose feedback could go nowhere is not shown at all.
+    if (!KTRatingWindowController::canOffer()) {
+        lw_log_level(LogInfo, QStringLiteral("rating request not shown: no feedback address or rating page"));
+        return false;
+    }
     if (!m_ratingWindowController) {
         m_ratingWindowController = new KTRatingWindowController;
         m_ratingWindowController->closeBlock = [self = QPointer(this)] {

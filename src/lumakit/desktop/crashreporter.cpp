@@ -3,6 +3,7 @@
 #include <lumakit/diagnostics/crashlogwriter.h>
 
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/core/utilities.h>
@@ -13,7 +14,6 @@
 #include <lumakit/widgets/alert.h>
 #include <platform/propertylist.h>
 #include <platform/userdefaults.h>
-#include <platform/workspace.h>
 
 #include <QApplication>
 #include <QDir>
@@ -52,9 +52,7 @@ std::optional<CrashReports::Candidate> CrashReports::newestReport(const QStringL
 std::optional<QString> CrashReports::reportText(const QString &log, const std::optional<QStringList> &required,
                                                 const std::optional<QStringList> &excluded)
 {
-    QString text = log.section(kSeparator, -1);
-    // The mail link's encoding leaves these two alone, where they would cut the link.
-    text.replace(QLatin1Char('&'), QStringLiteral("ß")).replace(QLatin1Char('?'), QStringLiteral("¿"));
+    const QString text = log.section(kSeparator, -1);
     const auto containsAny = [&text](const QStringList &strings) {
         return std::any_of(strings.begin(), strings.end(), [&text](const QString &s) { return text.contains(s); });
     };
@@ -93,15 +91,18 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
     if (!report)
         return;
 
-    const int answer = alert(
-        appName + QStringLiteral(" Crash Report"),
-        makeLocalizedString(
-            QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
-                           "help fix this problem. Also, make sure you are using the latest version by using "
-                           "the built-in update mechanism since most reported crashes are already fixed in "
-                           "the latest version."),
-            appName),
-        localized(QStringLiteral("Send")), localized(QStringLiteral("Never")), localized(QStringLiteral("Cancel")));
+    // Without an address to send to, the report is offered as a file instead.
+    const bool canSend = !destination.isEmpty();
+    const int answer =
+        alert(appName + QStringLiteral(" Crash Report"),
+              makeLocalizedString(
+                  QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
+                                 "help fix this problem. Also, make sure you are using the latest version by using "
+                                 "the built-in update mechanism since most reported crashes are already fixed in "
+                                 "the latest version."),
+                  appName),
+              canSend ? localized(QStringLiteral("Send")) : localized(QStringLiteral("Show Report File")),
+              localized(QStringLiteral("Never")), localized(QStringLiteral("Cancel")));
     setDefaultObject(kLastCrashDateKey, QDateTime::currentDateTimeUtc().addSecs(kQuietSeconds));
     if (answer == AlertSecondButton)
         setDefaultInt(kNeverCheckKey, 1);
@@ -109,17 +110,33 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
         const QString mailName = supportMailAppName();
         const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Crash Report"), mailName, lw->appVersionString(),
                                            lw->appBuildNumber());
-        const QString preferences =
-            QString::fromUtf8(propertyListXMLData(UserDefaults::standardUserDefaults()->persistentDomain()));
-        // Input managers have no counterpart here: the list stays empty.
-        const QString body = makeString(
-            QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--\n\n\nInput Managers: %@\n\nCrash Log (%i):\n\n"
-                           "**********\n%@\nUser Defaults:\n\n**********\n%@\n\nDarkmode: %i"),
-            mailName, localized(QStringLiteral("Please fill in additional details here")), QStringLiteral(""),
-            lw->appBuildNumber(), *report, preferences, darkMode() ? 1 : 0);
-        const QUrl link = mailLink(destination, subject, body);
-        if (destination.isEmpty() || !Workspace::sharedWorkspace()->openURL(link))
-            lw_log_level(LogError, QStringLiteral("Warning: %@ was unable to open the URL."), appName);
+        const QString head = makeString(QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--"), mailName,
+                                        localized(QStringLiteral("Please fill in additional details here")));
+        const bool dark = darkMode();
+        const QString crashLog = *report;
+        // The settings can be large: the report is put together and handed over in the background.
+        dispatch_async_back([canSend, destination, subject, head, crashLog, dark] {
+            const QString preferences =
+                QString::fromUtf8(propertyListXMLData(UserDefaults::standardUserDefaults()->persistentDomain()));
+            // Input managers have no counterpart here: the list stays empty.
+            const QString body =
+                makeString(QStringLiteral("%@\n\n\nInput Managers: %@\n\nCrash Log (%i):\n\n**********\n%@\nUser "
+                                          "Defaults:\n\n**********\n%@\n\nDarkmode: %i"),
+                           head, QStringLiteral(""), lw->appBuildNumber(), crashLog, preferences, dark ? 1 : 0);
+            if (!canSend) {
+                const std::optional<QString> path = writeReport(subject, body);
+                dispatch_async_main([path] {
+                    if (path)
+                        showReportFile(*path);
+                    else
+                        reportNotDelivered({});
+                });
+                return;
+            }
+            const ReportDelivery delivery = deliverReport(destination, subject, head, body);
+            if (!delivery.opened)
+                dispatch_async_main([delivery] { reportNotDelivered(delivery); });
+        });
     }
     userDefaults->synchronize();
 }

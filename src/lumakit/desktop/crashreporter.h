@@ -7,7 +7,8 @@
 #include <optional>
 
 // Looks at start-up for a crash report written since the last look (the user's crash
-// folder, then the system's) and offers to mail the newest one. `required`: a report
+// folder, then the system's) and offers to mail the newest one to `destination`, as a
+// report file the mail names; without a destination it offers to show that file. `required`: a report
 // is offered only when it contains one of them (nullopt: no such requirement; an
 // empty list is never satisfied). `excluded`: a report containing any is never
 // offered. May show a modal alert; main thread.

@@ -141,20 +141,32 @@ void KTRatingWindowController::showPage(QWidget *page)
         each->setVisible(each == page);
 }
 
+bool KTRatingWindowController::canOffer()
+{
+    if (feedbackAddress().isEmpty())
+        return false;
+    for (const char *page :
+         {kStoreProductPageKey, kAlternativetoProductPageKey, kPatchwellnetProductPageKey, kFilehorseProductPageKey})
+        if (!infoString(page).isEmpty())
+            return true;
+    return false;
+}
+
 void KTRatingWindowController::happyClicked()
 {
     showPage(happyView);
+    // A button without a page to open is left out rather than shown disabled.
     if (infoString(kStoreProductPageKey).isEmpty()) {
         if (!infoString(kAlternativetoProductPageKey).isEmpty())
             rateappstoreButton->setText(tr("    Rate on AlternativeTo"));
         else
-            rateappstoreButton->setEnabled(false);
+            rateappstoreButton->hide();
     }
     if (infoString(kPatchwellnetProductPageKey).isEmpty()) {
         if (!infoString(kFilehorseProductPageKey).isEmpty())
             ratepatchwellButton->setText(tr("    Rate on FileHorse"));
         else
-            ratepatchwellButton->setEnabled(false);
+            ratepatchwellButton->hide();
     }
 }
 

@@ -21,6 +21,9 @@ public:
     explicit KTRatingWindowController(QWidget *parent = nullptr);
 
     std::function<void()> closeBlock;
+    // Whether the window has something to offer on both of its paths: a support address
+    // for the feedback and a page to rate on. Without, it is never shown.
+    static bool canOffer();
     QPointer<QLabel> introTextField;
     QPointer<QWidget> initialView;
     QPointer<QWidget> happyView;

@@ -1,6 +1,8 @@
 #include "updatecheck.h"
 
 #include <lumakit/core/infovalues.h>
+#include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/textcodec.h>
@@ -8,6 +10,7 @@
 #include <lumakit/network/http.h>
 #include <lumakit/widgets/alert.h>
 
+#include <atomic>
 #include <limits>
 
 std::optional<QString> UpdateCheck::attribute(const QString &feed, const QString &name)
@@ -46,9 +49,11 @@ UpdateCheck::Outcome UpdateCheck::compare(const std::optional<QString> &feedBuil
     return buildNumber(*feedBuild) > runningBuild ? Outcome::Available : Outcome::UpToDate;
 }
 
-void checkForUpdates()
+namespace {
+std::atomic<bool> g_checking{false};
+
+void reportUpdateCheck(const std::optional<QByteArray> &bytes)
 {
-    const std::optional<QByteArray> bytes = download(infoString(kFeedURLKey));
     const std::optional<QString> feed = bytes ? stringUTF8(*bytes) : std::nullopt;
     const std::optional<QString> build =
         feed ? UpdateCheck::attribute(*feed, QStringLiteral("sparkle:version")) : std::nullopt;
@@ -74,6 +79,35 @@ void checkForUpdates()
                                   "update your other apps!"),
                    lw->appVersionString(), lw->appBuildNumber(), shortVersion, buildNumber(*build)),
         QStringLiteral("Open Patchwell Homepage"), QStringLiteral("Cancel"));
-    if (answer == AlertFirstButton)
+    if (answer == AlertFirstButton && !infoString(kPatchwellHomepageKey).isEmpty())
         open(QUrl(infoString(kPatchwellHomepageKey)));
+}
+} // namespace
+
+bool updateCheckAvailable()
+{
+    const QString feed = infoString(kFeedURLKey);
+    return !feed.isEmpty() && QUrl(feed, QUrl::StrictMode).isValid() && !QUrl(feed).scheme().isEmpty();
+}
+
+void checkForUpdates()
+{
+    if (!updateCheckAvailable()) {
+        lw_log_level(LogWarning, QStringLiteral("Warning: no update feed is configured"));
+        alert(QStringLiteral("Update Check Failed"),
+              makeString(QStringLiteral("This copy of %@ has no address to check for updates."), lw->appName()),
+              QStringLiteral("OK"));
+        return;
+    }
+    // One check at a time: asking again while one runs waits for its answer.
+    if (g_checking.exchange(true))
+        return;
+    const QString feed = infoString(kFeedURLKey);
+    dispatch_async_back([feed] {
+        const std::optional<QByteArray> bytes = download(feed);
+        dispatch_async_main([bytes] {
+            g_checking = false;
+            reportUpdateCheck(bytes);
+        });
+    });
 }

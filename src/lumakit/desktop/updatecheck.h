@@ -4,10 +4,14 @@
 
 #include <optional>
 
+// Whether this build names an update feed; without one the check is not offered.
+bool updateCheckAvailable();
 // The update check the user asks for: reads the newest build from the feed named by
 // the information dictionary's feed entry, compares it with the running build and
 // says so in an alert. It installs nothing; when an update exists it offers the
-// updater's home page. Blocks the calling (main) thread while the feed is read.
+// updater's home page. Returns at once: the feed is read in the background and the
+// alert comes on the main thread when it has been (one check at a time). Without a
+// feed it says so at once.
 void checkForUpdates();
 
 namespace UpdateCheck {

@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QMutex>
+#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -24,6 +25,13 @@ KTServerLogging::Transport &transport()
 {
     static KTServerLogging::Transport installed;
     return installed;
+}
+
+// Once-events being sent right now, by their mark.
+QSet<QString> &inFlight()
+{
+    static QSet<QString> keys;
+    return keys;
 }
 
 bool hostIsOnline() { return KTHostInformation::isOnline(); }
@@ -94,11 +102,11 @@ QUrl KTServerLogging::reportURL(const QString &value, const QString &kind)
     return URLWithHost(host, path, query, {}, {}, {}, scheme, port);
 }
 
-void KTServerLogging::send(const QString &value, const QString &kind)
+bool KTServerLogging::send(const QString &value, const QString &kind)
 {
     const QUrl report = reportURL(value, kind);
     if (report.isEmpty())
-        return;
+        return false;
     Transport post;
     {
         QMutexLocker locker(&g_lock);
@@ -106,9 +114,9 @@ void KTServerLogging::send(const QString &value, const QString &kind)
     }
     if (!post) {
         lw_log_level(LogWarning, QStringLiteral("Warning: no network to send the event %@ %@"), value, kind);
-        return;
+        return false;
     }
-    post(report);
+    return post(report);
 }
 
 void KTServerLogging::log(const QString &value, const QString &kind)
@@ -125,10 +133,19 @@ void KTServerLogging::log(const QString &value, const QString &kind, const QStri
         if (!online())
             return;
         const QString key = onceMarkKey(value, onceToken);
-        if (defaultInt(key) != 0)
-            return;
-        send(value, kind);
-        setDefaultInt(key, 1);
+        // Claimed while it is being sent, so an event logged twice at once goes out once.
+        {
+            QMutexLocker locker(&g_lock);
+            if (defaultInt(key) != 0 || inFlight().contains(key))
+                return;
+            inFlight().insert(key);
+        }
+        // Marked only once the server has it: an event that could not go out is sent later.
+        const bool posted = send(value, kind);
+        QMutexLocker locker(&g_lock);
+        if (posted)
+            setDefaultInt(key, 1);
+        inFlight().remove(key);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "supportmail.h"
 
+#include <lumakit/core/alertsink.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
@@ -13,8 +15,12 @@
 #include <lumakit/foundation/urls.h>
 #include <platform/bundle.h>
 #include <platform/processinfo.h>
+#include <platform/standardfolders.h>
+#include <platform/workspace.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QMutex>
@@ -28,6 +34,9 @@ QPointer<QObject> g_delegate;
 std::function<bool()> g_preferencesKeyProbe;
 
 constexpr qsizetype kCrashPartBudget = 99999;
+// What of the user's own words a mail carries beside the report file's name.
+constexpr qsizetype kMailHeadLength = 2000;
+constexpr int kFirstButton = 1000; // raiseAlert's answer for its first button
 
 // The delegate's hook of that name, when it has one.
 std::optional<QString> hook(const char *name)
@@ -89,20 +98,23 @@ QString fieldEncoded(const QString &text)
     return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArrayLiteral("!$'()*,-./:;@_~")));
 }
 
+} // namespace
+
 QString feedbackAddress()
 {
     const QString configured = infoString(kFeedbackEmailKey);
     return configured.isEmpty() ? infoString(kBuiltInFeedbackEmailKey) : configured;
 }
-} // namespace
 
 QString appChecksumSHA() { return fileChecksumSHA(Bundle::mainBundle().executablePath()); }
 
 QString appChecksumIncludingFrameworksSHA()
 {
     QString checksum = appChecksumSHA().left(10);
-    const QFileInfoList frameworks = QDir(Bundle::mainBundle().privateFrameworksPath())
-                                         .entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Each library once: its other names are links to the one file.
+    const QFileInfoList frameworks =
+        QDir(Bundle::mainBundle().privateFrameworksPath())
+            .entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &framework : frameworks)
         checksum += QLatin1Char(' ') + fileChecksumSHA(framework.filePath()).left(10);
     return checksum;
@@ -134,54 +146,69 @@ QString supportMailAppName() { return hook("customSupportRequestAppName").value_
 
 void sendSupportRequestMail(const QString &givenText)
 {
+    const QString recipient = feedbackAddress();
+    if (recipient.isEmpty()) {
+        lw_log_level(LogWarning, QStringLiteral("Warning: no support address is configured"));
+        return;
+    }
+    // The delegate's hooks and the keyboard are asked here, on the main thread; the
+    // rest (crash logs, checksums, the report file) is done in the background.
     bool withPreferences = false;
     {
         QMutexLocker locker(&g_lock);
         withPreferences = g_preferencesKeyProbe && g_preferencesKeyProbe();
     }
-    QString preferences;
+    std::optional<QString> customPreferences;
     if (withPreferences)
-        preferences = hook("customSupportRequestPreferences")
-                          .value_or(makeString(QStringLiteral("Preferences (BASE64): %@"), preferencesBase64()));
-
-    QString crashPart;
-    const QStringList crashLogs = appCrashLogFilenames();
-    if (!crashLogs.isEmpty()) {
-        QString collected;
-        for (const QString &path : crashLogs) {
-            const QString mark = makeString(QStringLiteral("DSC_%@"), path);
-            if (!path.endsWith(QLatin1String("crash")) || defaultInt(mark) != 0)
-                continue;
-            const std::optional<QString> text = crashLogText(path);
-            // One that does not fit waits for a later request.
-            if (!text || collected.size() + text->size() > kCrashPartBudget)
-                continue;
-            collected += *text;
-            setDefaultInt(mark, 1);
-        }
-        crashPart = makeString(QStringLiteral("Crash Reports: \n\n%@"), orEmpty(collected));
-    }
-
+        customPreferences = hook("customSupportRequestPreferences");
     QString text = givenText;
     if (text.isEmpty())
         if (const std::optional<QString> custom = hook("customSupportRequestText"))
             text = *custom;
     if (text.isNull())
         text = QStringLiteral("<Insert Support Request Here>");
-    // No processor translation layer here: the architecture is the machine's own.
-    const QString architecture = QSysInfo::currentCpuArchitecture();
     const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Support Request"), supportMailAppName(),
                                        lw->appVersionString(), lw->appBuildNumber());
-    const QString body = makeString(
-        QStringLiteral("%@\n\n\n\nP.S: Hardware: %@ [%@] Software: %@ Admin: %i UDID: %@\n%@\n%@"), text,
-        orEmpty(KTHostInformation::machineType()), architecture, software(), KTHostInformation::isUserAdmin() ? 1 : 0,
-        identification(), orEmpty(preferences), orEmpty(crashPart));
-    const QString recipient = feedbackAddress();
-    if (recipient.isEmpty()) {
-        lw_log_level(LogWarning, QStringLiteral("Warning: no support address is configured"));
-        return;
-    }
-    open(mailLink(recipient, subject, body));
+
+    dispatch_async_back([recipient, subject, text, withPreferences, customPreferences] {
+        const QString preferences =
+            withPreferences ? customPreferences.value_or(
+                                  makeString(QStringLiteral("Preferences (BASE64): %@"), preferencesBase64()))
+                            : QString();
+        QString crashPart;
+        QStringList marks;
+        const QStringList crashLogs = appCrashLogFilenames();
+        if (!crashLogs.isEmpty()) {
+            QString collected;
+            for (const QString &path : crashLogs) {
+                const QString mark = makeString(QStringLiteral("DSC_%@"), path);
+                if (!path.endsWith(QLatin1String("crash")) || defaultInt(mark) != 0)
+                    continue;
+                const std::optional<QString> log = crashLogText(path);
+                // One that does not fit waits for a later request.
+                if (!log || collected.size() + log->size() > kCrashPartBudget)
+                    continue;
+                collected += *log;
+                marks << mark;
+            }
+            crashPart = makeString(QStringLiteral("Crash Reports: \n\n%@"), orEmpty(collected));
+        }
+        // No processor translation layer here: the architecture is the machine's own.
+        const QString architecture = QSysInfo::currentCpuArchitecture();
+        const QString body = makeString(
+            QStringLiteral("%@\n\n\n\nP.S: Hardware: %@ [%@] Software: %@ Admin: %i UDID: %@\n%@\n%@"), text,
+            orEmpty(KTHostInformation::machineType()), architecture, software(),
+            KTHostInformation::isUserAdmin() ? 1 : 0, identification(), orEmpty(preferences), orEmpty(crashPart));
+        const ReportDelivery delivery = deliverReport(recipient, subject, text, body);
+        dispatch_async_main([delivery, marks] {
+            // The crash logs count as sent once a mail program has the report.
+            if (delivery.opened)
+                for (const QString &mark : marks)
+                    setDefaultInt(mark, 1);
+            else
+                reportNotDelivered(delivery);
+        });
+    });
 }
 
 QUrl mailLink(const QString &recipient, const QString &subject, const QString &body)
@@ -191,7 +218,7 @@ QUrl mailLink(const QString &recipient, const QString &subject, const QString &b
                 QUrl::StrictMode);
 }
 
-QUrl problemReportLink(const QString &title, const QString &details, bool fatal)
+ReportMail problemReport(const QString &title, const QString &details, bool fatal)
 {
     const QString recipient = infoString(kBuiltInFeedbackEmailKey);
     if (recipient.isEmpty())
@@ -201,14 +228,111 @@ QUrl problemReportLink(const QString &title, const QString &details, bool fatal)
         preferences += QStringLiteral("\n\n") + appCrashLogs().join(QLatin1Char('\n'));
     const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Problem Report"), supportMailAppName(),
                                        lw->appVersionString(), lw->appBuildNumber());
-    const QString body = makeString(
-        QStringLiteral("Hello\nA %@ error in %@ occurred (%@).\n\nBye\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ "
-                       "Software: %@ UDID: %@ Admin: %i\n\nPreferences: %@\n"),
-        fatal ? QStringLiteral("fatal") : QStringLiteral(""), lw->appName(), orEmpty(title), orEmpty(details),
-        orEmpty(KTHostInformation::machineType()), software(), identification(),
-        KTHostInformation::isUserAdmin() ? 1 : 0, preferences);
-    return mailLink(recipient, subject, body);
+    const QString greeting =
+        makeString(QStringLiteral("Hello\nA %@ error in %@ occurred (%@).\n\nBye"),
+                   fatal ? QStringLiteral("fatal") : QStringLiteral(""), lw->appName(), orEmpty(title));
+    const QString body =
+        makeString(QStringLiteral("%@\n\nP.S. Details: %@\n\n\nP.P.S: Hardware: %@ Software: %@ UDID: %@ Admin: "
+                                  "%i\n\nPreferences: %@\n"),
+                   greeting, orEmpty(details), orEmpty(KTHostInformation::machineType()), software(), identification(),
+                   KTHostInformation::isUserAdmin() ? 1 : 0, preferences);
+    return {recipient, subject, greeting, body};
 }
+
+void sendProblemReport(const QString &title, const QString &details, bool fatal)
+{
+    if (infoString(kBuiltInFeedbackEmailKey).isEmpty())
+        return;
+    // The process ends right after a fatal error: its report is handed over first.
+    if (fatal) {
+        const ReportMail mail = problemReport(title, details, fatal);
+        const ReportDelivery delivery = deliverReport(mail.recipient, mail.subject, mail.head, mail.body);
+        if (!delivery.opened)
+            reportNotDelivered(delivery);
+        return;
+    }
+    dispatch_async_back([title, details] {
+        const ReportMail mail = problemReport(title, details, false);
+        const ReportDelivery delivery = deliverReport(mail.recipient, mail.subject, mail.head, mail.body);
+        if (!delivery.opened)
+            dispatch_async_main([delivery] { reportNotDelivered(delivery); });
+    });
+}
+
+QString reportFolder()
+{
+    return StandardFolders::stateHome() + QLatin1Char('/') + lw->appName() + QStringLiteral("/Reports");
+}
+
+std::optional<QString> writeReport(const QString &subject, const QString &report)
+{
+    const QString folder = reportFolder();
+    if (!QDir().mkpath(folder)) {
+        lw_log_level(LogError, QStringLiteral("Error: cannot make the report folder %@"), folder);
+        return std::nullopt;
+    }
+    // Named after the mail and the moment, so the user can tell reports apart.
+    QString name = subject;
+    name.replace(QRegularExpression(QStringLiteral("[^\\w.()-]+")), QStringLiteral(" "));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString path = uniqueFile(makeString(QStringLiteral("%@/%@ %@.txt"), folder, name.simplified(), stamp));
+    QFile file(path);
+    // The report holds the settings: the user's eyes only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        lw_log_level(LogError, QStringLiteral("Error: cannot write the report %@: %@"), path, file.errorString());
+        return std::nullopt;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = report.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        lw_log_level(LogError, QStringLiteral("Error: cannot write the report %@: %@"), path, file.errorString());
+        file.remove();
+        return std::nullopt;
+    }
+    return path;
+}
+
+ReportDelivery deliverReport(const QString &recipient, const QString &subject, const QString &head,
+                             const QString &report)
+{
+    ReportDelivery delivery;
+    delivery.recipient = recipient;
+    const std::optional<QString> path = writeReport(subject, report);
+    if (!path)
+        return delivery;
+    delivery.reportPath = *path;
+    QString shown = head.left(kMailHeadLength);
+    if (shown.size() < head.size())
+        shown += QStringLiteral(" \u2026");
+    const QString body = makeString(
+        QStringLiteral("%@\n\nThe full report is in this file; if it is not attached yet, please attach it:\n%@\n"),
+        shown, *path);
+    delivery.opened = Workspace::sharedWorkspace()->composeMail(mailLink(recipient, subject, body), *path);
+    if (!delivery.opened)
+        lw_log_level(LogWarning, QStringLiteral("Warning: no mail program opened the report %@"), *path);
+    return delivery;
+}
+
+void reportNotDelivered(const ReportDelivery &delivery)
+{
+    if (delivery.reportPath.isEmpty()) {
+        raiseAlert(QString(),
+                   makeLocalizedString(QStringLiteral("The report could not be saved in %@, so it was not sent."),
+                                       reportFolder()),
+                   {localized(QStringLiteral("OK"))});
+        return;
+    }
+    const int answer = raiseAlert(
+        localized(QStringLiteral("No Mail Program Opened")),
+        makeLocalizedString(QStringLiteral("No mail program opened the report. It is saved in the file \"%@\"; you "
+                                           "can send it to %@ yourself."),
+                            delivery.reportPath, delivery.recipient),
+        {localized(QStringLiteral("Show Report File")), localized(QStringLiteral("OK"))});
+    if (answer == kFirstButton)
+        showReportFile(delivery.reportPath);
+}
+
+void showReportFile(const QString &path) { Workspace::sharedWorkspace()->showItems({QFile::encodeName(path)}); }
 
 void openURL(quint8 destination)
 {

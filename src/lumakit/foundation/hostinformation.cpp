@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::atomic<qint64> g_bootDisk{-100};
@@ -77,12 +78,25 @@ QString KTHostInformation::machineType()
 
 bool KTHostInformation::isUserAdmin()
 {
-    const passwd *user = getpwuid(getuid());
+    // The reentrant forms: support mails are composed on background threads.
+    const auto bufferSize = [](int name) {
+        const long suggested = sysconf(name);
+        return suggested > 0 ? size_t(suggested) : size_t(16384);
+    };
+    std::vector<char> buffer(bufferSize(_SC_GETPW_R_SIZE_MAX));
+    passwd entry{};
+    passwd *user = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == ERANGE)
+        buffer.resize(buffer.size() * 2);
     if (!user || !user->pw_name)
         return false;
     const QByteArray login(user->pw_name);
+    std::vector<char> groupBuffer(bufferSize(_SC_GETGR_R_SIZE_MAX));
     for (const char *name : {"admin", "sudo", "wheel"}) {
-        const group *found = getgrnam(name);
+        group groupEntry{};
+        group *found = nullptr;
+        while (getgrnam_r(name, &groupEntry, groupBuffer.data(), groupBuffer.size(), &found) == ERANGE)
+            groupBuffer.resize(groupBuffer.size() * 2);
         if (!found)
             continue;
         for (char **member = found->gr_mem; member && *member; ++member)

@@ -18,6 +18,11 @@
 namespace {
 constexpr int kDefaultTimeoutMs = 60000;
 
+int timeoutMs(double seconds)
+{
+    return seconds <= 0 ? 0 : int(std::min(seconds * 1000.0, double(std::numeric_limits<int>::max())));
+}
+
 // The default session: one thread of its own with its network access manager, so that
 // completions never wait for the main thread and blocking callers there cannot hold
 // them up.
@@ -106,8 +111,7 @@ struct Waiter
 
     std::optional<QByteArray> wait(double seconds)
     {
-        const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000.0, double(std::numeric_limits<int>::max())));
-        if (!done.tryAcquire(1, ms))
+        if (!done.tryAcquire(1, timeoutMs(seconds)))
             return std::nullopt;
         QMutexLocker locker(&lock);
         return body;
@@ -171,12 +175,16 @@ std::optional<QByteArray> performBlockingPOST(const QUrl &url, double seconds)
 std::optional<QByteArray> downloadWithTimeout(const QNetworkRequest &request, double seconds, bool disableCache)
 {
     return blocking(seconds, [&](ResultCallback callback) {
-        Session::shared().run([request, disableCache, callback = std::move(callback)](QNetworkAccessManager &manager) {
+        // The request ends when the caller stops waiting, so a server that never answers
+        // holds no reply (nor the uncached manager below) for ever.
+        QNetworkRequest bounded = request;
+        bounded.setTransferTimeout(std::max(1, timeoutMs(seconds)));
+        Session::shared().run([bounded, disableCache, callback = std::move(callback)](QNetworkAccessManager &manager) {
             if (!disableCache) {
-                deliver(manager.get(request), callback);
+                deliver(manager.get(bounded), callback);
                 return;
             }
-            QNetworkRequest fresh = request;
+            QNetworkRequest fresh = bounded;
             fresh.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
             fresh.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
             fresh.setRawHeader("Cache-Control", "no-cache");

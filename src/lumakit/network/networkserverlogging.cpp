@@ -6,6 +6,7 @@
 
 void installServerLoggingTransport()
 {
-    // The server's answer is not looked at.
-    KTServerLogging::setTransport([](const QUrl &report) { performPOST(report, {}); });
+    // Any HTTP answer counts as taken; its body is not looked at. The wait is bounded by
+    // the request's own time-out.
+    KTServerLogging::setTransport([](const QUrl &report) { return performBlockingPOST(report, 90).has_value(); });
 }

@@ -2,6 +2,7 @@
 
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
+#include <lumakit/core/infovalues.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/diagnostics/supportmail.h>
@@ -643,7 +644,6 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
         auto show = [&] {
             // The mail carries the settings as they are now.
             UserDefaults::standardUserDefaults()->synchronize();
-            const QUrl link = problemReportLink(title, details, fatal);
             const QString shown =
                 details.size() > 400
                     ? makeString(QStringLiteral("%@  \u2026\n(Remaining message omitted)"), details.left(400))
@@ -652,11 +652,15 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
                 makeString(QStringLiteral("%@\n\n You can contact our support with detailed information "
                                           "so that we can fix this problem.\n\nInformation: %@"),
                            title, shown);
-            const int answer = alert(localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error")),
-                                     message, localized(QStringLiteral("Send to support")),
-                                     localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue")));
-            if (answer == AlertFirstButton)
-                open(link);
+            const QString heading = localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error"));
+            const QString leave = localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue"));
+            // Without a problem-report address there is no one to send to: no button that does nothing.
+            if (infoString(kBuiltInFeedbackEmailKey).isEmpty()) {
+                alert(heading, message, leave);
+                return;
+            }
+            if (alert(heading, message, localized(QStringLiteral("Send to support")), leave) == AlertFirstButton)
+                sendProblemReport(title, details, fatal);
         };
         if (dispatch::isMainThread())
             show();
