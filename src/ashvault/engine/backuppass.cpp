@@ -213,7 +213,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     if (m_memory.trimmed.holds(look.identity, look.itemName))
         return Copy::Skipped;
     if (m_filter.skips(look.path, look.summary)) {
-        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
+        if (firstToTell(look.path, Filtered))
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
         return Copy::Skipped;
     }
     if (!look.summary)
@@ -237,7 +238,8 @@ bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString 
     struct stat st = {};
     if (backup && BackupRecords::contains(mark.value()) && m_folderFd >= 0 &&
         fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
+        if (firstToTell(source, PutBack))
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
         return true;
     }
     lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
@@ -271,7 +273,7 @@ BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
     }
     SeenItem &seenItem = m_memory.seen[look.path];
     if (seenItem.inode != stat.inode || seenItem.firstSeenNs == 0)
-        seenItem = {stat.inode, 0, 0, {}, {}, nowNs(), false};
+        seenItem = {stat.inode, 0, 0, {}, {}, nowNs(), false, 0};
     seenItem.changeNs = stat.changeTimeNs;
     seenItem.modificationNs = stat.modificationTimeNs;
     seenItem.identity = look.identity;
@@ -306,7 +308,8 @@ QByteArray BackupPass::chooseBackupName(const Look &look, const QByteArray &name
 
 void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &look, const QByteArray &backupName)
 {
-    lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
+    if (firstToTell(look.path, HaveIt))
+        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
     const QString recordName = nameFromBytes(backupName);
     // A backup adopted after a crash knows its name only, which here is not the item's.
     if (backupName != look.datePart + "__" + candidate.name && BackupRecords::originalName(recordName) != look.itemName)
@@ -325,6 +328,14 @@ void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &loo
     if (BackupRecords::isIncomplete(recordName))
         m_incomplete << BackupFailure{look.itemName,
                                       QStringLiteral("Backed up without the entries that could not be read")};
+}
+
+bool BackupPass::firstToTell(const QByteArray &path, Skip reason)
+{
+    quint8 &told = m_memory.seen[path].told;
+    const bool first = !(told & reason);
+    told |= reason;
+    return first;
 }
 
 // An item still arriving (a desktop copying it into the Trash piece by piece) is left for a
@@ -468,6 +479,7 @@ void BackupPass::commitBatch()
         }
         records << pending.record;
         made << pending.itemName;
+        m_memory.seen[pending.source].told |= HaveIt; // its backup is news enough
     }
     fsync(m_folderFd);
     BackupJournal::recordRemoved(m_folder, notMade);
