@@ -372,6 +372,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 {
     CopyOptions options;
     options.keepPartial = true;
+    options.flushLater = true;
     options.skipUnreadable = true;
     options.cancel = m_tuning.stopping;
     options.testHook = m_tuning.copyHook;
@@ -423,13 +424,13 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 
     PendingCopy pending;
     pending.source = look.path;
-    pending.partialName = result.partialName;
+    pending.copied = std::move(result);
     pending.backupName = backupName;
     pending.folder = candidate.stat.type == ItemStat::Type::Directory;
     pending.itemName = look.itemName;
     pending.record.name = nameFromBytes(backupName);
     pending.record.identity = look.identity;
-    pending.record.incomplete = !result.unreadable.isEmpty();
+    pending.record.incomplete = !pending.copied.unreadable.isEmpty();
     if (backupName != look.datePart + "__" + candidate.name)
         pending.record.originalName = look.itemName;
     pending.record.origin =
@@ -444,7 +445,9 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 // Every copy's data and entries reach the disk before any of them gets its backup name,
 // and the names before the records: a power cut leaves no record of a copy that is not
 // all there. What the records will say of each goes into the journal first, with the
-// copies: a backup is never on disk without it.
+// copies: a backup is never on disk without it. Each copy is flushed on its own (its
+// writing began as it was made), never the whole disk, which would wait for whatever
+// every other program has written there too.
 void BackupPass::commitBatch()
 {
     if (m_batch.isEmpty())
@@ -456,21 +459,26 @@ void BackupPass::commitBatch()
         journalled << pending.record;
     }
     BackupJournal::recordMade(m_folder, journalled);
-    if (syncfs(m_folderFd) < 0)
-        lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
-                     qt_error_string(errno));
+    QList<const CopyResult *> copies;
+    for (const PendingCopy &pending : std::as_const(m_batch))
+        copies << &pending.copied;
+    const QList<int> flushErrors = flushCopies(m_folderFd, copies);
+    qsizetype index = 0;
     if (m_tuning.stepHook)
         m_tuning.stepHook(Step::BeforeCommit, {});
     QList<BackupRecords::NewRecord> records;
     QStringList made;
     QStringList notMade;
     for (PendingCopy &pending : m_batch) {
-        int error = m_tuning.copyHook ? m_tuning.copyHook(CopyStep::Rename, pending.source) : 0;
+        const QByteArray &partialName = pending.copied.partialName;
+        int error = flushErrors.at(index++);
+        if (error == 0 && m_tuning.copyHook)
+            error = m_tuning.copyHook(CopyStep::Rename, pending.source);
         if (error == 0)
-            error = renameNoReplace(m_folderFd, pending.partialName, pending.backupName, pending.folder);
+            error = renameNoReplace(m_folderFd, partialName, pending.backupName, pending.folder);
         if (error != 0) {
             // Retried as any failure is, not only once the Trash changes again.
-            removeItem(m_folderFd, pending.partialName);
+            removeItem(m_folderFd, partialName);
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          qt_error_string(error));
             m_failures << BackupFailure{pending.itemName, qt_error_string(error)};

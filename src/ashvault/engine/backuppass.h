@@ -131,7 +131,7 @@ private:
     struct PendingCopy
     {
         QByteArray source; // the Trash item
-        QByteArray partialName;
+        CopyResult copied; // its partial name and what flushCopy waits for
         QByteArray backupName;
         bool folder = false;
         BackupRecords::NewRecord record;

@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include <platform/bundle.h>
+#include <platform/mounttable.h>
 #include <platform/platformlog.h>
 
 #include <QFile>
@@ -307,6 +308,9 @@ private:
     bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName, bool folder);
     // True (and the entry noted) when an unreadable entry inside the tree is to be left out.
     bool skipUnreadable(int error);
+    // With CopyOptions::flushLater: notes an entry made inside the innermost folder (the
+    // top item when empty) for flushCopy.
+    void noteToFlush(const QByteArray &name);
 
     const CopyOptions &m_options;
     const QByteArray m_sourcePath; // the top item, for messages
@@ -348,6 +352,16 @@ QByteArray Copier::stackPath(size_t depth) const
         path += m_stack[i].name;
     }
     return path;
+}
+
+void Copier::noteToFlush(const QByteArray &name)
+{
+    if (!m_options.flushLater)
+        return;
+    QByteArray below;
+    for (size_t i = 1; i < m_stack.size(); ++i)
+        below += m_stack[i].name + '/';
+    m_result.toFlush << (m_atTop ? QByteArray() : below + name);
 }
 
 // While an entry is at work, the innermost folder of the stack is its parent.
@@ -565,6 +579,7 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
         return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
+    noteToFlush(destinationName);
     frame.destination.reset(
         openat(destinationDirFd, destinationName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!frame.destination.isOpen() || fstat(frame.destination.get(), &frame.destinationStat) < 0)
@@ -689,6 +704,11 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         m_createdTemporary = true;
     if (!copyData(in.get(), out.get(), opened) || !applyAttributes(in.get(), out.get(), opened))
         return false;
+    if (m_options.flushLater) {
+        // Started now, the writing goes on beside the rest of the batch; flushCopy waits for it.
+        sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        noteToFlush(destinationName);
+    }
     if (const int error = out.close())
         return fail(error);
     return true;
@@ -1106,6 +1126,60 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
         return result;
     }
     return copyItem(sourcePath, folder.get(), destinationName, options);
+}
+
+namespace {
+// Whether a sync of one inode commits every metadata change made before it: a journal or
+// log written in order, one per file system (ext3 and ext4 as mounted, with the journal
+// they have unless made without one on purpose; xfs).
+bool metadataInOneOrderedLog(int dirFd)
+{
+    const std::optional<MountTable::Mount> mount = MountTable::mountOf(descriptorPath(dirFd), MountTable::read());
+    return mount && (mount->type == u"ext4" || mount->type == u"ext3" || mount->type == u"xfs");
+}
+} // namespace
+
+QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies)
+{
+    QList<int> errors(copies.size(), 0);
+    const bool ordered = metadataInOneOrderedLog(destinationDirFd);
+    FileDescriptor last;
+    for (qsizetype index = 0; index < copies.size(); ++index) {
+        const CopyResult &copy = *copies.at(index);
+        // Files before the folders that hold them: a folder is listed before its contents.
+        for (auto it = copy.toFlush.crbegin(); it != copy.toFlush.crend() && errors[index] == 0; ++it) {
+            const QByteArray path = it->isEmpty() ? copy.partialName : copy.partialName + '/' + *it;
+            FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.isOpen() && errno == EACCES) {
+                // Its mode, copied, lets even its owner not read it: the whole disk, then.
+                errors[index] = syncfs(destinationDirFd) == 0 ? 0 : errno;
+                break;
+            }
+            if (!fd.isOpen()) {
+                errors[index] = errno;
+                break;
+            }
+            struct stat st = {};
+            const bool file = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+            int done = 0;
+            if (!ordered)
+                done = fsync(fd.get());
+            else if (file)
+                done = sync_file_range(
+                    fd.get(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            if (done != 0)
+                errors[index] = errno;
+            // The copy's top entry took its attributes last of all it made.
+            if (it->isEmpty() && ordered)
+                last = std::move(fd);
+        }
+    }
+    if (ordered && last.isOpen() && fsync(last.get()) != 0) {
+        const int error = errno;
+        for (int &each : errors)
+            each = each != 0 ? each : error;
+    }
+    return errors;
 }
 
 bool removeItem(int dirFd, const QByteArray &name, QString *error, quint64 *removedBytes)

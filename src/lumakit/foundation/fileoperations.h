@@ -81,6 +81,10 @@ struct CopyOptions
     // Leave the finished copy under its temporary name (CopyResult::partialName) for the
     // caller to name with renameNoReplace, so a batch of copies can be flushed at once.
     bool keepPartial = false;
+    // With keepPartial: each file's data starts on its way to the disk as soon as it is
+    // written, and CopyResult::toFlush lists what flushCopy must wait for. A flush of this
+    // copy alone, not of everything other programs have written to the disk.
+    bool flushLater = false;
     // Inside a folder, an entry that cannot be read for lack of permission is left out
     // (a folder that cannot be opened is kept empty, with its mode) and named in
     // CopyResult::unreadable instead of failing the whole copy.
@@ -103,7 +107,16 @@ struct CopyResult
     int skippedItems = 0;         // sockets and device nodes inside a folder that could not be re-created
     QByteArray partialName;       // with CopyOptions::keepPartial: where the finished copy waits
     QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
+    QList<QByteArray> toFlush;    // with CopyOptions::flushLater: the files and folders made, below partialName
 };
+
+// Waits until the data and entries of copies made with CopyOptions::flushLater in one
+// destination folder are on the disk, without waiting for what other programs have
+// written there. Where the file system keeps its metadata in one ordered log (ext4, xfs),
+// each file's data is written out and one sync of the last change made commits the log,
+// and every entry made before it with it: one flush of the disk's cache for the batch.
+// Elsewhere each file and folder made is synced. The errno for each copy, 0 when flushed.
+QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies);
 
 // Writes all of `bytes` to the descriptor (at `offset` when it is not negative), going on
 // after short writes and interruptions; false, with errno set, when a write fails.
