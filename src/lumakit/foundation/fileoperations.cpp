@@ -314,7 +314,10 @@ private:
 
     const CopyOptions &m_options;
     const QByteArray m_sourcePath; // the top item, for messages
-    QByteArray m_destinationPath;  // likewise
+    // The destination, for messages: its path is looked up only when one is written.
+    int m_destinationDirFd = AT_FDCWD;
+    QByteArray m_destinationName;
+    QByteArray destinationPath() const { return joinedPath(descriptorPath(m_destinationDirFd), m_destinationName); }
     CopyResult m_result;
     quint64 m_progressed = 0; // for CopyOptions::progress
     QByteArray m_itemName;
@@ -391,7 +394,7 @@ bool Copier::failWriting(int error)
 {
     return fail(
         error,
-        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(m_destinationPath))));
+        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(destinationPath()))));
 }
 
 bool Copier::failChanged()
@@ -418,11 +421,12 @@ bool Copier::cancelled()
 CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
                        const QByteArray &destinationName)
 {
-    m_destinationPath = joinedPath(descriptorPath(destinationDirFd), destinationName);
+    m_destinationDirFd = destinationDirFd;
+    m_destinationName = destinationName;
     setItem(sourceName, m_sourcePath);
     if (!isSinglePathComponent(sourceName) || !isSinglePathComponent(destinationName)) {
         fail(EINVAL, QStringLiteral("Cannot copy %1 to %2: not a single item name")
-                         .arg(displayPath(m_sourcePath), displayPath(m_destinationPath)));
+                         .arg(displayPath(m_sourcePath), displayPath(destinationPath())));
         return m_result;
     }
     if (!step(CopyStep::Item) || cancelled())
@@ -435,7 +439,7 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
     // A cheap early answer; the rename at the end is what really refuses to replace.
     struct stat existing;
     if (fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
         return m_result;
     }
 
@@ -496,7 +500,7 @@ bool Copier::rename(int destinationDirFd, const QByteArray &temporaryName, const
     else if (error == EINVAL || error == ENOSYS)
         error = claimNameWithoutReplacing(destinationDirFd, temporaryName, destinationName, folder);
     if (error == EEXIST || error == ENOTEMPTY)
-        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
     return error == 0 || fail(error);
 }
 
