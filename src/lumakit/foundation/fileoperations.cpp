@@ -436,9 +436,11 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
         fail(errno);
         return m_result;
     }
-    // A cheap early answer; the rename at the end is what really refuses to replace.
+    // A cheap early answer; the rename at the end is what really refuses to replace (the
+    // caller's, for a copy left under its temporary name).
     struct stat existing;
-    if (fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!m_options.keepPartial &&
+        fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
         return m_result;
     }
@@ -734,6 +736,7 @@ bool Copier::copyData(int in, int out, const struct stat &status)
 
     // Only a file with fewer blocks than its length can have holes worth keeping.
     bool sparse = off_t(status.st_blocks) * 512 < size;
+    off_t written = 0; // where the data written so far ends
     DataMethod method = DataMethod::CopyFileRange;
     for (off_t offset = 0; offset < size;) {
         off_t dataStart = offset;
@@ -760,14 +763,16 @@ bool Copier::copyData(int in, int out, const struct stat &status)
         off_t reached = dataStart;
         if (!copyRange(in, out, dataStart, dataEnd, method, reached))
             return false;
+        written = reached;
         if (reached < dataEnd) { // the file got shorter while being copied
             size = reached;
             break;
         }
         offset = dataEnd;
     }
-    // Sets the length past a final hole (and after a shrink).
-    if (ftruncate(out, size) < 0)
+    // Sets the length past a final hole (and after a shrink); a new file written to its
+    // end has it already.
+    if (written != size && ftruncate(out, size) < 0)
         return fail(errno);
     if (const quint64 done = m_progressed - progressedBefore; done < quint64(size))
         reportProgress(quint64(size) - done); // the final hole
