@@ -458,11 +458,13 @@ void BackupPass::commitBatch()
         pending.record.made = QDateTime::currentDateTimeUtc();
         journalled << pending.record;
     }
-    BackupJournal::recordMade(m_folder, journalled);
     QList<const CopyResult *> copies;
     for (const PendingCopy &pending : std::as_const(m_batch))
         copies << &pending.copied;
-    const QList<int> flushErrors = flushCopies(m_folderFd, copies);
+    QList<int> flushErrors = flushCopies(m_folderFd, copies);
+    // The journal's sync puts the copies on the disk with its lines (see flushCopies).
+    if (const int error = BackupJournal::recordMadeSynced(m_folder, journalled))
+        flushErrors.fill(error);
     qsizetype index = 0;
     if (m_tuning.stepHook)
         m_tuning.stepHook(Step::BeforeCommit, {});

@@ -1152,7 +1152,6 @@ QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &co
 {
     QList<int> errors(copies.size(), 0);
     const bool ordered = metadataInOneOrderedLog(destinationDirFd);
-    FileDescriptor last;
     for (qsizetype index = 0; index < copies.size(); ++index) {
         const CopyResult &copy = *copies.at(index);
         // Files before the folders that hold them: a folder is listed before its contents.
@@ -1164,29 +1163,22 @@ QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &co
                 errors[index] = syncfs(destinationDirFd) == 0 ? 0 : errno;
                 break;
             }
-            if (!fd.isOpen()) {
+            struct stat st = {};
+            if (!fd.isOpen() || fstat(fd.get(), &st) != 0) {
                 errors[index] = errno;
                 break;
             }
-            struct stat st = {};
-            const bool file = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-            int done = 0;
-            if (!ordered)
-                done = fsync(fd.get());
-            else if (file)
-                done = sync_file_range(
-                    fd.get(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            // The data written out, without the cache flush and commit each fsync would make:
+            // the caller's later sync makes them once for all.
+            const int done =
+                !ordered ? fsync(fd.get())
+                : S_ISREG(st.st_mode)
+                    ? sync_file_range(fd.get(), 0, 0,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                    : 0;
             if (done != 0)
                 errors[index] = errno;
-            // The copy's top entry took its attributes last of all it made.
-            if (it->isEmpty() && ordered)
-                last = std::move(fd);
         }
-    }
-    if (ordered && last.isOpen() && fsync(last.get()) != 0) {
-        const int error = errno;
-        for (int &each : errors)
-            each = each != 0 ? each : error;
     }
     return errors;
 }

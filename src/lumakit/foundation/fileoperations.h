@@ -110,12 +110,13 @@ struct CopyResult
     QList<QByteArray> toFlush;    // with CopyOptions::flushLater: the files and folders made, below partialName
 };
 
-// Waits until the data and entries of copies made with CopyOptions::flushLater in one
-// destination folder are on the disk, without waiting for what other programs have
-// written there. Where the file system keeps its metadata in one ordered log (ext4, xfs),
-// each file's data is written out and one sync of the last change made commits the log,
-// and every entry made before it with it: one flush of the disk's cache for the batch.
-// Elsewhere each file and folder made is synced. The errno for each copy, 0 when flushed.
+// Makes ready for the disk the copies made with CopyOptions::flushLater in one destination
+// folder, without waiting for what other programs have written there: once it returns, a
+// sync of any file changed after it on the same disk has them on the disk too (the
+// caller's own record of them, say). Where the disk keeps its metadata in one ordered log
+// (ext4, xfs), it waits for each file's data to be written, and that later sync commits
+// the log with every entry made before it: one flush of the disk's cache for the batch.
+// Elsewhere it syncs each file and folder made. The errno for each copy, 0 when ready.
 QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies);
 
 // Writes all of `bytes` to the descriptor (at `offset` when it is not negative), going on
