@@ -58,6 +58,19 @@ std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trash
         return std::nullopt;
     return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
 }
+
+// What summarizeTree says of an item that is not a folder, from the listing's look at it:
+// a change since then shows in the summary taken after its copy.
+TreeSummary summaryOfEntry(const ItemStat &stat)
+{
+    TreeSummary summary;
+    summary.exists = true;
+    summary.entries = 1;
+    summary.bytes = stat.size;
+    summary.latestModificationNs = stat.modificationTimeNs;
+    summary.latestChangeNs = stat.changeTimeNs;
+    return summary;
+}
 } // namespace
 
 BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
@@ -218,7 +231,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
         return Copy::Skipped;
     }
     if (!look.summary)
-        look.summary = summarizeTree(look.path);
+        look.summary = candidate.stat.type == ItemStat::Type::Directory ? summarizeTree(look.path)
+                                                                        : summaryOfEntry(candidate.stat);
     if (!look.summary->exists)
         return Copy::Skipped;
     bool asItStands = false;
