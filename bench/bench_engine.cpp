@@ -4,13 +4,16 @@
 // copies against cp -a --reflink=auto, restoring many small backups against cp -a and
 // one sync, the settings store's write against a plain
 // write of the same bytes, the running app's memory with and without records, and with
-// the help's web view available (never opened) against none, and once opened.
+// the help's web view available (never opened) against none, and once opened; and what
+// it weighs on the rest of the desktop: the main thread's stall and the inotify watches
+// when a large tree reaches the Trash against one walk of it, the log lines of a pass
+// against the new items, and the pass's flush beside another program writing to the disk.
 //
 // Every case runs in a child process of its own (a fresh home, a fresh heap), so a
 // case that takes too long is stopped without stopping the others.
 //   ashvault_bench                 all cases
 //   ashvault_bench CASE [ARG]      one case: size, startup N, disks N, unchanged, trim, copy,
-//                                  clone, restore, store, memory, webview
+//                                  clone, restore, store, memory, webview, watch, log, flush
 #include "testsupport.h"
 
 #include <e2e/virtualdisplay.h>
@@ -19,9 +22,11 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
+#include <platform/directoryobserver.h>
 #include <platform/notificationcenter.h>
 #include <platform/propertylist.h>
 #include <platform/standardfolders.h>
@@ -913,6 +918,223 @@ void benchRestore()
         note(QStringLiteral("restored %1 of %2 (exit %3)").arg(restored).arg(names.size()).arg(restore.exitCode()));
 }
 
+// ---- what Ashvault weighs on the rest of the desktop
+
+// `folders` folders, ten to a level below one top folder: what a trashed node_modules is like.
+void makeFolderTree(const QByteArray &top, int folders)
+{
+    mkdir(top.constData(), 0755);
+    std::vector<QByteArray> parents{top};
+    for (int made = 0; made < folders;) {
+        std::vector<QByteArray> next;
+        for (const QByteArray &parent : parents)
+            for (int i = 0; i < 10 && made < folders; ++i, ++made) {
+                const QByteArray folder = parent + "/d" + QByteArray::number(i);
+                mkdir(folder.constData(), 0755);
+                next.push_back(folder);
+            }
+        parents = std::move(next);
+    }
+}
+
+// The main thread's longest stall while a tree of `folders` folders is moved into an
+// observed Trash, until the observation has told of it, and the watches it then holds.
+struct WatchFigures
+{
+    double stallSeconds = 0;
+    int watches = 0;
+};
+WatchFigures watchTreeArriving(int folders, ObservationDepth depth)
+{
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    const QByteArray trash = home + "/watched-trash-" + QByteArray::number(int(depth));
+    const QByteArray tree = home + "/node_modules";
+    removeItem(trash);
+    removeItem(tree);
+    mkdir(trash.constData(), 0700);
+    makeFolderTree(tree, folders);
+    const int before = inotifyWatchCount();
+    std::atomic<bool> told{false};
+    QElapsedTimer clock;
+    clock.start();
+    const auto token = startObserving(
+        QFile::decodeName(trash), [&](const QVariantList &) { told = true; }, false, 0.2, depth);
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = last; // the start of the observation counts too: it lists the Trash
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(1);
+    last = clock.nsecsElapsed();
+    rename(tree.constData(), (trash + "/node_modules").constData());
+    waitFor(told, 60000);
+    // What the observation does after telling (watching the rest of the tree) stalls too.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const WatchFigures figures{double(longest) / 1e9, inotifyWatchCount() - before};
+    stopObserving(QFile::decodeName(trash), token);
+    return figures;
+}
+
+// The Trash watch when a tree of 50,000 folders arrives: the longest stall of the main
+// thread beside one walk of the same tree (what a watch of every folder must at least do
+// there), and the watches taken. The watch of every folder is shown at 5,000 folders only:
+// at 50,000 it would take that many of the watches the whole session shares.
+void benchTrashWatch()
+{
+    const QByteArray tree = QFile::encodeName(QDir::homePath()) + "/walked";
+    makeFolderTree(tree, 50000);
+    const double walk = best(3, [&] { directorySize(QFile::decodeName(tree)); });
+    removeItem(tree);
+    for (int round = 0; round < 3; ++round) {
+        const WatchFigures top = watchTreeArriving(50000, ObservationDepth::TopLevel);
+        report("Trash watch: stall, 50,000 folders arrive", top.stallSeconds, "one walk of 50,000 folders", walk);
+        note(QStringLiteral("watches held for that Trash: %1").arg(top.watches));
+    }
+    const WatchFigures whole = watchTreeArriving(5000, ObservationDepth::WholeTree);
+    report("every folder watched: stall, 5,000 arrive", whole.stallSeconds, "one walk of 50,000 folders", walk);
+    note(QStringLiteral("watches held when every folder is watched: %1").arg(whole.watches));
+}
+
+// Log lines written by a pass over 10,000 items already backed up and one new one, beside
+// the lines that pass has news for (one new backup).
+void benchLogLines()
+{
+    EngineSession session;
+    const QByteArray trash = QFile::encodeName(StandardFolders::trashFilesFolder());
+    for (int i = 0; i < 10000; ++i)
+        writeBytes(trash + "/item " + QByteArray::number(i) + ".txt", "x");
+    QThread::msleep(1200); // older than the pass's settle time
+    setDefaultInt(kBackupStatusKey, 1);
+    const QString logPath = QDir::homePath() + "/pass.log";
+    lw_log_enablecapturetofile(QUrl::fromLocalFile(logPath), 0, LogInfo);
+    std::atomic<bool> ended{false};
+    Ashvault engine(nullptr, false);
+    QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+    waitFor(ended, qint64(limitSeconds()) * 1000);
+    const auto linesSoFar = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        writeBytes(trash + "/new " + QByteArray::number(round) + ".txt", "x");
+        QThread::msleep(1200);
+        const qsizetype before = linesSoFar();
+        ended = false;
+        engine.backupTrash();
+        waitFor(ended, qint64(limitSeconds()) * 1000);
+        const qsizetype lines = linesSoFar() - before;
+        std::printf("%-52s %9lld lines  %-30s %9d lines  ratio %6.2f\n", "log: a pass over 10,000 items and 1 new",
+                    qint64(lines), "new items in the Trash", 1, double(lines));
+        std::fflush(stdout);
+    }
+}
+
+// Another program writing `mebibytes` to a file in the home (the disk the backups are on)
+// and making sure of it with one fsync at its end; it prints how long it took, in seconds.
+std::unique_ptr<QProcess> startWriter(int mebibytes)
+{
+    auto writer = std::make_unique<QProcess>();
+    writer->setStandardErrorFile(QProcess::nullDevice());
+    writer->start(QStringLiteral("sh"),
+                  {"-c",
+                   QStringLiteral("s=$(date +%s.%N); dd if=/dev/zero of=\"$1\" bs=1M count=%1 conv=fsync "
+                                  "2>/dev/null; e=$(date +%s.%N); echo \"$e - $s\" | bc")
+                       .arg(mebibytes),
+                   "writer", QDir::homePath() + "/other-program.bin"});
+    writer->waitForStarted();
+    QThread::msleep(300); // its first few hundred MiB waiting in memory for the disk
+    return writer;
+}
+
+double finishWriter(QProcess &writer)
+{
+    writer.waitForFinished(-1);
+    QFile::remove(QDir::homePath() + "/other-program.bin");
+    sync();
+    return writer.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The pass's flush against another program writing 2 GiB to the same disk: the pass
+// alone and beside the writer, against cp -a + sync of the same items alone and beside
+// it, and one syncfs beside it (what a batch of the pass waited for when it flushed the
+// whole disk); and how long the writer takes alone and beside each.
+void benchFlushBesideAWriter()
+{
+    constexpr int kItems = 5000;
+    constexpr int kMebibytes = 2048;
+    EngineSession session;
+    const QByteArray trash = QFile::encodeName(StandardFolders::trashFilesFolder());
+    for (int i = 0; i < kItems; ++i)
+        writeBytes(trash + "/item " + QByteArray::number(i) + ".txt", QByteArray(100 + i % 4000, 'x'));
+    QThread::msleep(1200);
+    sync();
+    setDefaultInt(kBackupStatusKey, 1);
+    const auto pass = [&] {
+        removeItem(BackupRecords::folderPath());
+        BackupRecords::update([](QStringList &backups, QVariantMap &dates) {
+            backups.clear();
+            dates.clear();
+        });
+        std::atomic<bool> ended{false};
+        QElapsedTimer timer;
+        timer.start();
+        Ashvault engine(nullptr, false);
+        QObject::connect(&engine, &Ashvault::passEnded, &engine, [&] { ended = true; });
+        waitFor(ended, qint64(limitSeconds()) * 1000);
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    const QString scratch = QDir::homePath() + "/cp-anchor";
+    const auto cpAndSync = [&] {
+        return seconds([&] {
+            runTool("cp", {"-a", QFile::decodeName(trash), scratch});
+            sync();
+        });
+    };
+    const auto cleanUp = [&] {
+        removeItem(QFile::encodeName(scratch));
+        removeItem(BackupRecords::folderPath());
+        sync();
+    };
+    for (int round = 0; round < 2; ++round) {
+        cleanUp();
+        const double passAlone = pass();
+        cleanUp();
+        const double cpAlone = cpAndSync();
+        cleanUp();
+        auto writer = startWriter(kMebibytes);
+        const double passBeside = pass();
+        const double writerWithPass = finishWriter(*writer);
+        cleanUp();
+        writer = startWriter(kMebibytes);
+        const double cpBeside = cpAndSync();
+        const double writerWithCp = finishWriter(*writer);
+        cleanUp();
+        writer = startWriter(kMebibytes);
+        const double syncfsBeside = seconds([&] {
+            const int fd = open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            syncfs(fd);
+            close(fd);
+        });
+        finishWriter(*writer);
+        cleanUp();
+        writer = startWriter(kMebibytes);
+        const double writerAlone = finishWriter(*writer);
+        report("flush: pass over 5,000 items, alone", passAlone, "cp -a + sync, alone", cpAlone);
+        report("flush: the same beside a 2 GiB writer", passBeside, "cp -a + sync beside it", cpBeside);
+        report("flush: the same beside a 2 GiB writer", passBeside, "the same pass alone", passAlone);
+        report("flush: the writer (with its fsync) beside the pass", writerWithPass, "the writer alone", writerAlone);
+        report("flush: the writer beside cp -a + sync", writerWithCp, "the writer alone", writerAlone);
+        report("flush: one syncfs beside the writer", syncfsBeside, "the pass beside it, all batches", passBeside);
+    }
+}
+
 int runCase(const QString &name, const QString &argument)
 {
     if (name == u"size")
@@ -939,6 +1161,12 @@ int runCase(const QString &name, const QString &argument)
         benchMemory();
     else if (name == u"webview")
         benchWebView();
+    else if (name == u"watch")
+        benchTrashWatch();
+    else if (name == u"log")
+        benchLogLines();
+    else if (name == u"flush")
+        benchFlushBesideAWriter();
     else
         return 2;
     return 0;
@@ -963,7 +1191,10 @@ int main(int argc, char **argv)
                                           {"restore"},
                                           {"store"},
                                           {"memory"},
-                                          {"webview"}};
+                                          {"webview"},
+                                          {"watch"},
+                                          {"log"},
+                                          {"flush"}};
         int failures = 0;
         for (const QStringList &arguments : cases) {
             QProcess child;

@@ -3,6 +3,8 @@
 // size grows (a reader that lays out or copies per run of text grows quadratically).
 // Kinds: many short formatted runs in one paragraph, many short paragraphs, and deep
 // nesting (against a flat document of the same text).
+#include "testsupport.h"
+
 #include <lumakit/views/rtfreader.h>
 
 #include <QElapsedTimer>
@@ -58,6 +60,7 @@ void measure(const Kind &kind, int units)
 
 int main(int argc, char **argv)
 {
+    TemporaryHome home; // offscreen, as the other benchmarks run, with or without a display
     QGuiApplication app(argc, argv);
     const int units = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
     const Kind kinds[] = {

@@ -3,7 +3,8 @@
 # measured in the same run, and the ratio. Nothing here asserts a time.
 #   scripts/bench.sh            every case
 #   scripts/bench.sh CASE [N]   one case of bench_engine.cpp (size, startup N, disks N, unchanged,
-#                               trim, remove, copy, clone, restore, store, memory, webview)
+#                               trim, remove, copy, clone, restore, store, memory, webview,
+#                               watch, log, flush)
 # The clone cases need btrfs-progs or xfsprogs (installed here when missing) and root
 # for the loop mount; without them they say so and are skipped.
 set -euo pipefail

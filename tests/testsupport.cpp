@@ -93,3 +93,17 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     result.err = process.readAllStandardError();
     return result;
 }
+
+int inotifyWatchCount()
+{
+    int watches = 0;
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fdinfo")).entryList(QDir::Files);
+    for (const QString &descriptor : descriptors) {
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + descriptor);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            watches += line.startsWith("inotify wd:") ? 1 : 0;
+    }
+    return watches;
+}

@@ -47,3 +47,7 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 
 // The build tree's folder (holds bin/, share/ and lib/).
 QString buildDirectory();
+
+// The inotify watches this process holds, over all its inotify instances (the kernel
+// lists each watch in the instance's fdinfo).
+int inotifyWatchCount();

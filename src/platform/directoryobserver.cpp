@@ -96,7 +96,8 @@ QString expandedPath(const QString &path)
 class InotifyWatcher final : public QObject
 {
 public:
-    InotifyWatcher(const QString &root, DirectoryObserverHandler handler, bool fileLevelEvents, double latencySeconds);
+    InotifyWatcher(const QString &root, DirectoryObserverHandler handler, bool fileLevelEvents, double latencySeconds,
+                   ObservationDepth depth);
     ~InotifyWatcher() override;
     InotifyWatcher(const InotifyWatcher &) = delete;
     InotifyWatcher &operator=(const InotifyWatcher &) = delete;
@@ -144,6 +145,7 @@ private:
     const QString m_rootText;
     const DirectoryObserverHandler m_handler;
     const bool m_fileLevelEvents;
+    const bool m_wholeTree;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_latencyTimer;
@@ -168,9 +170,9 @@ private:
 };
 
 InotifyWatcher::InotifyWatcher(const QString &root, DirectoryObserverHandler handler, bool fileLevelEvents,
-                               double latencySeconds)
+                               double latencySeconds, ObservationDepth depth)
     : m_root(QFile::encodeName(root)), m_rootText(root), m_handler(std::move(handler)),
-      m_fileLevelEvents(fileLevelEvents), m_buffer(kReadBufferSize)
+      m_fileLevelEvents(fileLevelEvents), m_wholeTree(depth == ObservationDepth::WholeTree), m_buffer(kReadBufferSize)
 {
     const double latencyMs = std::isfinite(latencySeconds) ? latencySeconds * 1000.0 : 0.0;
     m_latencyTimer.setSingleShot(true);
@@ -291,7 +293,7 @@ void InotifyWatcher::handleEvent(const inotify_event &event)
         flags |= ItemIsFile;
     report(path, folder, flags);
 
-    if (!isDir)
+    if (!isDir || !m_wholeTree)
         return;
     if (event.mask & IN_DELETE) {
         removeTree(path);
@@ -341,7 +343,8 @@ void InotifyWatcher::lookForRoot(bool reportWhenFound)
                 dropWaitWatch();
                 m_state = State::Watching;
                 m_rootWd = wd;
-                addTree(m_root, false, true);
+                if (m_wholeTree)
+                    addTree(m_root, false, true);
                 if (reportWhenFound)
                     report(m_root, m_root, RootChanged);
                 return;
@@ -647,7 +650,7 @@ private:
 };
 
 DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler, bool fileLevelEvents,
-                                         double latencySeconds)
+                                         double latencySeconds, ObservationDepth depth)
 {
     if (path.isEmpty()) {
         platformLog(4, QStringLiteral("Warning: directory observation: empty path"));
@@ -655,7 +658,7 @@ DirectoryObservationToken startObserving(const QString &path, DirectoryObserverH
     }
     const QString root = expandedPath(path);
     auto token = std::make_shared<DirectoryObservation>(
-        new InotifyWatcher(root, std::move(handler), fileLevelEvents, latencySeconds));
+        new InotifyWatcher(root, std::move(handler), fileLevelEvents, latencySeconds, depth));
     QMutexLocker lock(&g_observingMutex);
     auto &observing = lwDirectoryObserving();
     // Entries of observations whose tokens were all dropped go as others are added.

@@ -36,11 +36,18 @@ class DirectoryObservation;
 using DirectoryObservationToken = std::shared_ptr<DirectoryObservation>;
 using DirectoryObserverHandler = std::function<void(const QVariantList &events)>;
 
+// How deep an observation reaches. A whole tree takes one inotify watch per folder in
+// it (a limit the user's session shares) and lists every folder that arrives; the top
+// level takes one watch whatever the folder holds, and sees its entries arrive, leave,
+// be renamed or changed, but nothing inside the folders among them.
+enum class ObservationDepth { WholeTree, TopLevel };
+
 // Starts observing `path` ("~" expanded). With fileLevelEvents false, events are
 // still listed per path, but a batch may be reduced to the folders that changed.
 // The observation lasts while a copy of the token does (dropping the last one stops
 // it); while it lasts it is also remembered for the path, for stopObserving(path).
 DirectoryObservationToken startObserving(const QString &path, DirectoryObserverHandler handler, bool fileLevelEvents,
-                                         double latencySeconds = 2.0);
+                                         double latencySeconds = 2.0,
+                                         ObservationDepth depth = ObservationDepth::WholeTree);
 // Stops the observation remembered for `path`, else the given token; nothing without either.
 void stopObserving(const QString &path, const DirectoryObservationToken &token = {});

@@ -197,6 +197,24 @@ private:
         m_out += text.mid(plain).toUtf8();
     }
 
+    // Plain ASCII with nothing to escape, as most names and keys are, goes straight in;
+    // false, with nothing added, for a text that needs more care.
+    bool appendPlainAscii(QStringView text)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + text.size()); // within the room made for it
+        char *out = m_out.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u >= 0x7f || u == u'<' || u == u'>' || u == u'&' || u == u'"') {
+                m_out.truncate(at);
+                return false;
+            }
+            *out++ = char(u);
+        }
+        return true;
+    }
+
     void writeTextElement(int level, const char *name, const QString &text)
     {
         room(text.size() * 3 + 64); // as UTF-8; entities, rare, may still grow it
@@ -204,7 +222,8 @@ private:
         m_out += '<';
         m_out += name;
         m_out += '>';
-        appendEscaped(xmlSafeText(text));
+        if (!appendPlainAscii(text))
+            appendEscaped(xmlSafeText(text));
         m_out += "</";
         m_out += name;
         m_out += '>';

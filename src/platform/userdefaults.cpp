@@ -246,37 +246,67 @@ FileState readDomainFile(const QString &path, QVariantMap *domain, FileIdentity 
     return FileState::Good;
 }
 
-// Makes "<file>.previous" a copy of the complete new file, of its own (a hard link would
-// share any damage done to the file in place), before the new file replaces the old one:
-// whatever later befalls the file, the copy holds the last good file as a whole. The copy
-// is made in the kernel where it can be (a clone on file systems that share extents).
-// Answers a warning, empty when all went well.
-QString writePreviousCopy(const QByteArray &complete, qint64 size, const QByteArray &target)
+// "<file>.previous": a copy of the complete new file, of its own (a hard link would share
+// any damage done to the file in place), in place before the new file replaces the old
+// one: whatever later befalls the file, the copy holds the last good file as a whole. The
+// copy is made in the kernel where it can be (a clone on file systems that share extents).
+class PreviousCopy final
 {
-    FileDescriptorGuard source;
-    source.fd = ::open(complete.constData(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0)
-        return errorText(errno);
-    QByteArray temporary = target + kPreviousSuffix + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errorText(errno);
-    const bool copied = copyRange(source.fd, 0, size, fd) && ::fsync(fd) == 0;
-    int error = copied ? 0 : errno;
-    if (::close(fd) != 0 && copied)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), (target + kPreviousSuffix).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return errorText(error);
+public:
+    explicit PreviousCopy(const QByteArray &target) : m_target(target) {}
+    ~PreviousCopy()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_temporary.isEmpty())
+            ::unlink(m_temporary.constData());
     }
-    return {};
-}
+    PreviousCopy(const PreviousCopy &) = delete;
+    PreviousCopy &operator=(const PreviousCopy &) = delete;
+
+    // Copies the new file and starts its writing, which goes on beside the new file's.
+    void make(int completeFd, qint64 size)
+    {
+        QByteArray temporary = m_target + kPreviousSuffix + ".tmp-XXXXXX";
+        m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        m_temporary = temporary;
+        if (!copyRange(completeFd, 0, size, m_fd)) {
+            m_error = errno;
+            return;
+        }
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // Syncs it and puts it in place. A warning, empty when all went well.
+    QString commit()
+    {
+        if (m_error == 0 && ::fsync(m_fd) != 0)
+            m_error = errno;
+        if (m_fd >= 0 && ::close(m_fd) != 0 && m_error == 0)
+            m_error = errno;
+        m_fd = -1;
+        if (m_error == 0 && ::rename(m_temporary.constData(), (m_target + kPreviousSuffix).constData()) != 0)
+            m_error = errno;
+        if (m_error == 0)
+            m_temporary.clear();
+        return m_error == 0 ? QString() : errorText(m_error);
+    }
+
+private:
+    const QByteArray m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    int m_error = 0;
+};
 
 // Temporary file, fsync, rename over the file, fsync of the folder: a reader (or the
 // next start after a crash) sees the old file or the new one, never a mixture. The new
-// file is copied as the previous copy first (writePreviousCopy).
+// file is copied as the previous copy first (PreviousCopy); both are on their way to the
+// disk at once, so the second sync finds its work mostly done.
 bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int oldFile, FileIdentity *written,
                          QString *error, QString *warning)
 {
@@ -303,18 +333,21 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
     };
     if (!writePieces(fd, pieces, oldFile))
         return abandon(QStringLiteral("write failed"));
-    if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("fsync failed"));
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return abandon(QStringLiteral("fstat failed"));
+    PreviousCopy previous(target);
+    previous.make(fd, st.st_size);
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("fsync failed"));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return abandon(QStringLiteral("close failed"));
     if (UserDefaults::ReplaceHook hook = g_replaceHook.load())
         hook(QFile::decodeName(temporary));
-    if (const QString problem = writePreviousCopy(temporary, st.st_size, target); !problem.isEmpty())
+    if (const QString problem = previous.commit(); !problem.isEmpty())
         *warning = QStringLiteral("Warning: could not keep the previous copy of the user defaults file %1: %2")
                        .arg(path, problem);
     if (::rename(temporary.constData(), target.constData()) != 0)

@@ -132,6 +132,82 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames(), expected);
     }
 
+    // One watch per Trash however much it holds, and still every tree moved in is seen.
+    void theTrashWatchHoldsAFewWatchesWhateverTheTrashHolds()
+    {
+        const QByteArray trash = EngineFixture::trash();
+        const QByteArray home = QFile::encodeName(qEnvironmentVariable("HOME"));
+        const auto makeTree = [](const QByteArray &top, int folders) {
+            for (int i = 0; i < folders; ++i)
+                QVERIFY(QDir().mkpath(
+                    QFile::decodeName(top + "/" + QByteArray::number(i % 10) + "/" + QByteArray::number(i))));
+            EngineFixture::writeFile(top + "/0/0/file", "deep");
+        };
+        makeTree(trash + "/Present", 60);
+        makeTree(home + "/Arriving", 120);
+        const int before = inotifyWatchCount();
+        setDefaultInt(kBackupStatusKey, 1);
+        Ashvault engine(nullptr, true);
+        engine.settleSeconds = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 1, 20000);
+        const int watching = inotifyWatchCount();
+        QVERIFY2(watching - before <= 3, qPrintable(QString::number(watching - before)));
+
+        QVERIFY(rename(home + "/Arriving", trash + "/Arriving") == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 2, 20000);
+        QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + BackupRecords::backups().last().toUtf8() +
+                                         "/0/0/file"),
+                 QByteArray("deep"));
+        QCOMPARE(inotifyWatchCount(), watching);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backupsRunning(), 5000);
+    }
+
+    // A pass logs what changed: the items it leaves alone are told once, when first found,
+    // not again by every pass that sees them.
+    void aPassLogsWhatChangedNotEverythingItSaw()
+    {
+        const QByteArray trash = EngineFixture::trash();
+        for (int i = 0; i < 20; ++i)
+            EngineFixture::writeFile(trash + "/old " + QByteArray::number(i), "x");
+        EngineFixture::writeFile(trash + "/film.mov", "filtered");
+        const QString logPath = QDir::homePath() + "/pass.log";
+        lw_log_enablecapturetofile(QUrl::fromLocalFile(logPath), 0, LogInfo);
+        auto stopCapture =
+            qScopeGuard([&] { lw_log_enablecapturetofile(QUrl::fromLocalFile(logPath), 0, LogEmergency); });
+        const auto linesSince = [&](qint64 *offset) {
+            QFile log(logPath);
+            if (!log.open(QIODevice::ReadOnly) || !log.seek(*offset))
+                return QStringList();
+            const QByteArray added = log.readAll();
+            *offset += added.size();
+            return QString::fromUtf8(added).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        auto owner = makeEngine();
+        Ashvault &engine = *owner;
+        runPass(engine);
+        qint64 offset = 0;
+        QStringList lines = linesSince(&offset);
+        QCOMPARE(lines.filter("making backup of file").size(), 20);
+        QCOMPARE(lines.filter("filtered: film.mov").size(), 1);
+
+        // Seen again: nothing to tell, neither what this run backed up nor what it filtered.
+        runPass(engine);
+        QCOMPARE(linesSince(&offset), QStringList());
+
+        EngineFixture::writeFile(trash + "/new", "x");
+        for (int pass = 0; pass < 2; ++pass)
+            runPass(engine);
+        lines = linesSince(&offset);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("making backup of file: new"), qPrintable(lines.first()));
+
+        // A new engine is a new run: what it finds backed up already it tells once.
+        owner.reset();
+        owner = makeEngine();
+        runPass(*owner);
+        QCOMPARE(linesSince(&offset).filter("we already have it").size(), 21);
+    }
+
     void statusOffLeavesEngineIdle()
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/x.txt", "x");

@@ -212,6 +212,7 @@ private slots:
     void copiesFile_data();
     void copiesFile();
     void copiesTree();
+    void aCopyFlushedLaterListsWhatItMade();
     void copiesHardLinksAsHardLinks();
     void copiesTopLevelLinkAsLink_data();
     void copiesTopLevelLinkAsLink();
@@ -334,6 +335,37 @@ void TestFileOperations::copiesTree()
     QCOMPARE(result.bytesCopied, quint64(5 + 1 + 5 + 100000));
     QCOMPARE(entries(m_target), QList<QByteArray>{"copy"});
     QCOMPARE(snapshot(join(m_target, "copy")), before);
+}
+
+// What the copy made is what its flush waits for: every file and folder, links and
+// FIFOs being entries of their folders; an entry gone before the flush is an error.
+void TestFileOperations::aCopyFlushedLaterListsWhatItMade()
+{
+    const QByteArray tree = join(m_source, "tree");
+    QVERIFY(QDir().mkpath(QFile::decodeName(join(tree, "sub/deeper"))));
+    QCOMPARE(mkdir(join(tree, "empty").constData(), 0700), 0);
+    QVERIFY(writeFile(join(tree, "a.txt"), "alpha"));
+    QVERIFY(writeFile(join(tree, "sub/deeper/b.bin"), randomBytes(100000)));
+    QCOMPARE(symlink("a.txt", join(tree, "sub/link").constData()), 0);
+    QCOMPARE(mkfifo(join(tree, "sub/fifo").constData(), 0600), 0);
+    QVERIFY(writeFile(join(m_source, "single"), "one"));
+    CopyOptions options;
+    options.keepPartial = true;
+    options.flushLater = true;
+    FileDescriptor target(open(m_target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    const CopyResult single = copyItem(join(m_source, "single"), target.get(), "single", options);
+    QVERIFY2(single.ok, qPrintable(single.reason));
+    QCOMPARE(single.toFlush, QList<QByteArray>{QByteArray()});
+
+    const CopyResult copy = copyItem(tree, target.get(), "copy", options);
+    QVERIFY2(copy.ok, qPrintable(copy.reason));
+    QList<QByteArray> listed = copy.toFlush;
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, (QList<QByteArray>{"", "a.txt", "empty", "sub", "sub/deeper", "sub/deeper/b.bin"}));
+    QCOMPARE(flushCopies(target.get(), {&single, &copy}), (QList<int>{0, 0}));
+    QCOMPARE(unlink(join(m_target, copy.partialName + "/sub/deeper/b.bin").constData()), 0);
+    QCOMPARE(flushCopies(target.get(), {&single, &copy}), (QList<int>{0, ENOENT}));
 }
 
 void TestFileOperations::copiesHardLinksAsHardLinks()

@@ -106,6 +106,7 @@ private slots:
     void folderLevelEventsNameFolders();
     void subfoldersMadeLaterAreWatched();
     void foldersMovedInAndOut();
+    void topLevelHoldsOneWatchAndSeesTheEntriesOnly();
     void invalidUtf8NamesAreLeftOut();
     void rootMadeAfterStart_data();
     void rootMadeAfterStart();
@@ -343,6 +344,44 @@ void TestDirectoryObserver::foldersMovedInAndOut()
     QVERIFY(appendFile(root + "/d/g"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 2, kWaitMs);
     QCOMPARE(describe(recorder.batches.last(), root), QStringList({"m/x:Modified|IsFile", "d/g:Modified|IsFile"}));
+}
+
+// However deep the trees in it or moved into it: one watch, no listing of what arrives,
+// and the entries' own changes reported, in order, without those inside them.
+void TestDirectoryObserver::topLevelHoldsOneWatchAndSeesTheEntriesOnly()
+{
+    const QString base = newRoot();
+    const QString root = base + "/root";
+    QVERIFY(QDir().mkpath(root + "/deep/a/b/c"));
+    QVERIFY(writeFile(root + "/deep/a/b/c/f"));
+    QVERIFY(writeFile(root + "/top"));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(QDir().mkpath(base + "/incoming/" + QString::number(i) + "/inner"));
+    const int before = inotifyWatchCount();
+    Recorder recorder;
+    const auto token = startObserving(root, recorder.handler(), true, kLatency, ObservationDepth::TopLevel);
+    auto stop = qScopeGuard([&] { stopObserving(root); });
+    QCOMPARE(inotifyWatchCount(), before + 1);
+
+    QVERIFY(renamePath(base + "/incoming", root + "/moved"));
+    QVERIFY(appendFile(root + "/deep/a/b/c/f"));
+    QVERIFY(makeDir(root + "/moved/0/later"));
+    QVERIFY(makeDir(root + "/made"));
+    QVERIFY(writeFile(root + "/made/inside"));
+    QVERIFY(appendFile(root + "/top"));
+    QVERIFY(renamePath(root + "/deep", base + "/out"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 1, kWaitMs);
+    QCOMPARE(describe(recorder.batches.first(), root),
+             QStringList({"moved:Renamed|IsDir", "made:Created|IsDir", "top:Modified|IsFile", "deep:Renamed|IsDir"}));
+    QCOMPARE(inotifyWatchCount(), before + 1);
+
+    // The root itself is still followed: removed and made again, it is watched again.
+    QVERIFY(QDir(root).removeRecursively());
+    QVERIFY(makeDir(root));
+    QTRY_VERIFY_WITH_TIMEOUT(describe(recorder.batches.last(), root).endsWith(".:RootChanged"), kWaitMs);
+    QVERIFY(writeFile(root + "/again"));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(recorder.batches.last(), root), QStringList({"again:Created|IsFile"}), kWaitMs);
+    QCOMPARE(inotifyWatchCount(), before + 1);
 }
 
 void TestDirectoryObserver::invalidUtf8NamesAreLeftOut()

@@ -46,6 +46,15 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
     if (row.filled)
         return row;
     const QString &record = m_records.at(recordIndex);
+    row = readInfo(record);
+    if (!row.deletionKnown && m_dates)
+        row.deleted = m_dates->value(record).toDateTime();
+    return row;
+}
+
+BackupsTableModel::Info BackupsTableModel::readInfo(const QString &record)
+{
+    Info row;
     row.filled = true;
     row.incomplete = BackupRecords::isIncomplete(record);
     row.name = shownName(nameFromBytes(Restoration::restoredName(record)));
@@ -54,9 +63,24 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }
-    if (!row.deletionKnown && m_dates)
-        row.deleted = m_dates->value(record).toDateTime();
     return row;
+}
+
+std::vector<BackupsTableModel::Keys> BackupsTableModel::keysOf(const QStringList &records)
+{
+    std::vector<Keys> keys;
+    keys.reserve(size_t(records.size()));
+    for (const QString &record : records) {
+        const Info row = readInfo(record);
+        keys.push_back({row.name.toCaseFolded(), row.location.toCaseFolded()});
+    }
+    return keys;
+}
+
+void BackupsTableModel::adoptKeys(quint64 generation, std::vector<Keys> keys)
+{
+    if (generation == m_generation && m_keys.empty() && keys.size() == size_t(m_records.size()))
+        m_keys = std::move(keys);
 }
 
 void BackupsTableModel::adoptBackupDates(const QVariantMap &dates)
@@ -181,7 +205,7 @@ void BackupsTableModel::setRecords(const QStringList &records)
     m_info.assign(size_t(records.size()), Info());
     m_dates.reset();
     const quint64 generation = ++m_generation;
-    if (!records.isEmpty())
+    if (!records.isEmpty()) {
         dispatch_async_back([self = QPointer(this), generation] {
             QVariantMap dates = BackupRecords::backupDates();
             dispatch_async_main([self, generation, dates = std::move(dates)] {
@@ -189,6 +213,14 @@ void BackupsTableModel::setRecords(const QStringList &records)
                     self->setBackupDates(generation, dates);
             });
         });
+        dispatch_async_back([self = QPointer(this), generation, records] {
+            std::vector<Keys> keys = keysOf(records);
+            dispatch_async_main([self, generation, keys = std::move(keys)]() mutable {
+                if (self)
+                    self->adoptKeys(generation, std::move(keys));
+            });
+        });
+    }
     m_keys.clear();
     rebuildOrder();
     endResetModel();
@@ -254,6 +286,7 @@ void BackupsTableModel::makeKeys()
         const Info &row = info(int(i));
         m_keys[size_t(i)] = {row.name.toCaseFolded(), row.location.toCaseFolded()};
     }
+    // Whatever the background makes of this list now arrives too late and is let go.
 }
 
 qint64 BackupsTableModel::sizeKey(int recordIndex) const

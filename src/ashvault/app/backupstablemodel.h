@@ -74,6 +74,12 @@ private:
         QString location;
     };
     const Info &info(int recordIndex) const;
+    // What the records say of one (any thread; BackupDates aside).
+    static Info readInfo(const QString &record);
+    // The sort and search keys of a list, made in the background for each list (at 100,000
+    // backups they take longer than a frame); a sort or search that cannot wait makes them.
+    static std::vector<Keys> keysOf(const QStringList &records);
+    void adoptKeys(quint64 generation, std::vector<Keys> keys);
     // BackupDates is read in the background for each list (at 100,000 backups it takes
     // longer than a frame); a sort by date that cannot wait reads it at once.
     void setBackupDates(quint64 generation, const QVariantMap &dates);

@@ -95,7 +95,7 @@ Ashvault::Ashvault(QObject *parent, bool observeTrash) : QObject(parent)
     refreshStatus();
 
     if (observeTrash) {
-        m_observation = startObserving(StandardFolders::trashFilesFolder(), trashObserver(), false);
+        m_observation = watchTrash(StandardFolders::trashFilesFolder());
         // Other disks: mounted, unmounted, a first deletion there, the user's choice.
         m_topWatcher = new QFileSystemWatcher(this);
         const auto disksChanged = [this] {
@@ -246,8 +246,7 @@ void Ashvault::refreshDiskObservations()
         for (const QByteArray &trashFolder : disk.trashes) {
             covered.insert(trashFolder);
             if (!m_diskObservations.contains(trashFolder))
-                m_diskObservations.insert(
-                    trashFolder, startObserving(QFile::decodeName(trashFolder + "/files"), trashObserver(), false));
+                m_diskObservations.insert(trashFolder, watchTrash(QFile::decodeName(trashFolder + "/files")));
         }
     }
     m_diskObservations.removeIf([&](const auto &entry) { return !covered.contains(entry.key()); });
@@ -257,13 +256,21 @@ void Ashvault::refreshDiskObservations()
         m_topWatcher->addPaths(tops);
 }
 
+// The top level only: one inotify watch per Trash, however deep the trashed trees (the
+// watches are the session's, shared with every editor and file manager), and nothing to
+// list when a tree arrives. A pass measures each item whole when its top entry changed,
+// and one still arriving is looked at again until it settles; a change inside an item
+// already backed up waits for the next pass.
 // A batch may still be on its way when the engine goes: the handler holds it weakly.
-std::function<void(const QVariantList &)> Ashvault::trashObserver()
+std::shared_ptr<DirectoryObservation> Ashvault::watchTrash(const QString &filesFolder)
 {
-    return [self = QPointer(this)](const QVariantList &) {
-        if (self)
-            self->trashDidChange();
-    };
+    return startObserving(
+        filesFolder,
+        [self = QPointer(this)](const QVariantList &) {
+            if (self)
+                self->trashDidChange();
+        },
+        false, 2.0, ObservationDepth::TopLevel);
 }
 
 void Ashvault::trashDidChange()

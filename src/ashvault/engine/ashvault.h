@@ -199,8 +199,8 @@ private:
     // Other disks' Trashes: the observations of the covered ones, by trash folder, and
     // their disks' top folders, where a first deletion makes a Trash.
     void refreshDiskObservations();
-    // The handler of a Trash's observation.
-    std::function<void(const QVariantList &)> trashObserver();
+    // Starts watching the items folder of a Trash.
+    std::shared_ptr<DirectoryObservation> watchTrash(const QString &filesFolder);
     QHash<QByteArray, std::shared_ptr<DirectoryObservation>> m_diskObservations;
     QFileSystemWatcher *m_topWatcher = nullptr;
     MountWatcher *m_mountWatcher = nullptr;

@@ -50,7 +50,7 @@ QString textOf(const QByteArray &field) { return QString::fromUtf8(QByteArray::f
 
 QByteArray pathOf(const QByteArray &folder) { return folder + '/' + kFileName; }
 
-bool appendLines(const QByteArray &folder, const QByteArray &lines, bool create)
+bool appendLines(const QByteArray &folder, const QByteArray &lines, bool create, bool synced = false)
 {
     if (lines.isEmpty())
         return true;
@@ -59,18 +59,31 @@ bool appendLines(const QByteArray &folder, const QByteArray &lines, bool create)
     if (fd < 0)
         return !create && errno == ENOENT;
     const auto closing = qScopeGuard([fd] { ::close(fd); });
-    return writeAll(fd, lines);
+    return writeAll(fd, lines) && (!synced || ::fsync(fd) == 0);
+}
+
+int appendMade(const QByteArray &folder, const QList<BackupRecords::NewRecord> &records, bool synced)
+{
+    QByteArray lines;
+    for (const BackupRecords::NewRecord &record : records)
+        lines += madeLine(record);
+    if (appendLines(folder, lines, true, synced))
+        return 0;
+    const int error = errno;
+    lw_log_level(LogWarning, QStringLiteral("Warning: could not note the backups' origins in %@: %@"),
+                 QString::fromUtf8(kFileName), QString::fromLocal8Bit(strerror(error)));
+    return error;
 }
 } // namespace
 
 void recordMade(const QByteArray &folder, const QList<BackupRecords::NewRecord> &records)
 {
-    QByteArray lines;
-    for (const BackupRecords::NewRecord &record : records)
-        lines += madeLine(record);
-    if (!appendLines(folder, lines, true))
-        lw_log_level(LogWarning, QStringLiteral("Warning: could not note the backups' origins in %@: %@"),
-                     QString::fromUtf8(kFileName), QString::fromLocal8Bit(strerror(errno)));
+    appendMade(folder, records, false);
+}
+
+int recordMadeSynced(const QByteArray &folder, const QList<BackupRecords::NewRecord> &records)
+{
+    return appendMade(folder, records, true);
 }
 
 void recordRemoved(const QByteArray &folder, const QStringList &names)

@@ -23,6 +23,10 @@ inline constexpr char kFileName[] = ".ashvault-journal";
 
 // Appends a line for each backup (the file is made when missing). Logged when it cannot.
 void recordMade(const QByteArray &folder, const QList<BackupRecords::NewRecord> &records);
+// The same, and the lines are synced to the disk: 0, or the errno when they could not be
+// (logged). Where the disk keeps its metadata in one ordered log (ext4, xfs) the sync also
+// commits every entry made there before it, as flushCopies counts on.
+int recordMadeSynced(const QByteArray &folder, const QList<BackupRecords::NewRecord> &records);
 // Appends a removal line for each name, to a file that exists (never made for it).
 void recordRemoved(const QByteArray &folder, const QStringList &names);
 

@@ -58,6 +58,19 @@ std::optional<BackupRecords::Origin> trashOrigin(const TrashDisks::Source &trash
         return std::nullopt;
     return BackupRecords::Origin{info->originalPath, info->deletionDate, trashSource.topDir};
 }
+
+// What summarizeTree says of an item that is not a folder, from the listing's look at it:
+// a change since then shows in the summary taken after its copy.
+TreeSummary summaryOfEntry(const ItemStat &stat)
+{
+    TreeSummary summary;
+    summary.exists = true;
+    summary.entries = 1;
+    summary.bytes = stat.size;
+    summary.latestModificationNs = stat.modificationTimeNs;
+    summary.latestChangeNs = stat.changeTimeNs;
+    return summary;
+}
 } // namespace
 
 BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
@@ -213,11 +226,13 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     if (m_memory.trimmed.holds(look.identity, look.itemName))
         return Copy::Skipped;
     if (m_filter.skips(look.path, look.summary)) {
-        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
+        if (firstToTell(look.path, Filtered))
+            lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
         return Copy::Skipped;
     }
     if (!look.summary)
-        look.summary = summarizeTree(look.path);
+        look.summary = candidate.stat.type == ItemStat::Type::Directory ? summarizeTree(look.path)
+                                                                        : summaryOfEntry(candidate.stat);
     if (!look.summary->exists)
         return Copy::Skipped;
     bool asItStands = false;
@@ -237,7 +252,8 @@ bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString 
     struct stat st = {};
     if (backup && BackupRecords::contains(mark.value()) && m_folderFd >= 0 &&
         fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
+        if (firstToTell(source, PutBack))
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
         return true;
     }
     lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
@@ -271,7 +287,7 @@ BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
     }
     SeenItem &seenItem = m_memory.seen[look.path];
     if (seenItem.inode != stat.inode || seenItem.firstSeenNs == 0)
-        seenItem = {stat.inode, 0, 0, {}, {}, nowNs(), false};
+        seenItem = {stat.inode, 0, 0, {}, {}, nowNs(), false, 0};
     seenItem.changeNs = stat.changeTimeNs;
     seenItem.modificationNs = stat.modificationTimeNs;
     seenItem.identity = look.identity;
@@ -306,7 +322,8 @@ QByteArray BackupPass::chooseBackupName(const Look &look, const QByteArray &name
 
 void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &look, const QByteArray &backupName)
 {
-    lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
+    if (firstToTell(look.path, HaveIt))
+        lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
     const QString recordName = nameFromBytes(backupName);
     // A backup adopted after a crash knows its name only, which here is not the item's.
     if (backupName != look.datePart + "__" + candidate.name && BackupRecords::originalName(recordName) != look.itemName)
@@ -325,6 +342,14 @@ void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &loo
     if (BackupRecords::isIncomplete(recordName))
         m_incomplete << BackupFailure{look.itemName,
                                       QStringLiteral("Backed up without the entries that could not be read")};
+}
+
+bool BackupPass::firstToTell(const QByteArray &path, Skip reason)
+{
+    quint8 &told = m_memory.seen[path].told;
+    const bool first = !(told & reason);
+    told |= reason;
+    return first;
 }
 
 // An item still arriving (a desktop copying it into the Trash piece by piece) is left for a
@@ -361,6 +386,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 {
     CopyOptions options;
     options.keepPartial = true;
+    options.flushLater = true;
     options.skipUnreadable = true;
     options.cancel = m_tuning.stopping;
     options.testHook = m_tuning.copyHook;
@@ -412,13 +438,13 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 
     PendingCopy pending;
     pending.source = look.path;
-    pending.partialName = result.partialName;
+    pending.copied = std::move(result);
     pending.backupName = backupName;
     pending.folder = candidate.stat.type == ItemStat::Type::Directory;
     pending.itemName = look.itemName;
     pending.record.name = nameFromBytes(backupName);
     pending.record.identity = look.identity;
-    pending.record.incomplete = !result.unreadable.isEmpty();
+    pending.record.incomplete = !pending.copied.unreadable.isEmpty();
     if (backupName != look.datePart + "__" + candidate.name)
         pending.record.originalName = look.itemName;
     pending.record.origin =
@@ -433,7 +459,9 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
 // Every copy's data and entries reach the disk before any of them gets its backup name,
 // and the names before the records: a power cut leaves no record of a copy that is not
 // all there. What the records will say of each goes into the journal first, with the
-// copies: a backup is never on disk without it.
+// copies: a backup is never on disk without it. Each copy is flushed on its own (its
+// writing began as it was made), never the whole disk, which would wait for whatever
+// every other program has written there too.
 void BackupPass::commitBatch()
 {
     if (m_batch.isEmpty())
@@ -444,22 +472,29 @@ void BackupPass::commitBatch()
         pending.record.made = QDateTime::currentDateTimeUtc();
         journalled << pending.record;
     }
-    BackupJournal::recordMade(m_folder, journalled);
-    if (syncfs(m_folderFd) < 0)
-        lw_log_level(LogWarning, QStringLiteral("Warning: could not flush the backups to disk: %@"),
-                     qt_error_string(errno));
+    QList<const CopyResult *> copies;
+    for (const PendingCopy &pending : std::as_const(m_batch))
+        copies << &pending.copied;
+    QList<int> flushErrors = flushCopies(m_folderFd, copies);
+    // The journal's sync puts the copies on the disk with its lines (see flushCopies).
+    if (const int error = BackupJournal::recordMadeSynced(m_folder, journalled))
+        flushErrors.fill(error);
+    qsizetype index = 0;
     if (m_tuning.stepHook)
         m_tuning.stepHook(Step::BeforeCommit, {});
     QList<BackupRecords::NewRecord> records;
     QStringList made;
     QStringList notMade;
     for (PendingCopy &pending : m_batch) {
-        int error = m_tuning.copyHook ? m_tuning.copyHook(CopyStep::Rename, pending.source) : 0;
+        const QByteArray &partialName = pending.copied.partialName;
+        int error = flushErrors.at(index++);
+        if (error == 0 && m_tuning.copyHook)
+            error = m_tuning.copyHook(CopyStep::Rename, pending.source);
         if (error == 0)
-            error = renameNoReplace(m_folderFd, pending.partialName, pending.backupName, pending.folder);
+            error = renameNoReplace(m_folderFd, partialName, pending.backupName, pending.folder);
         if (error != 0) {
             // Retried as any failure is, not only once the Trash changes again.
-            removeItem(m_folderFd, pending.partialName);
+            removeItem(m_folderFd, partialName);
             lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), pending.itemName,
                          qt_error_string(error));
             m_failures << BackupFailure{pending.itemName, qt_error_string(error)};
@@ -468,6 +503,7 @@ void BackupPass::commitBatch()
         }
         records << pending.record;
         made << pending.itemName;
+        m_memory.seen[pending.source].told |= HaveIt; // its backup is news enough
     }
     fsync(m_folderFd);
     BackupJournal::recordRemoved(m_folder, notMade);

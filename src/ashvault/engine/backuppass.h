@@ -69,7 +69,11 @@ public:
         QByteArray datePart;
         qint64 firstSeenNs = 0;
         bool originSettled = false; // its backup has the Trash's info, or never will
+        quint8 told = 0;            // the Skip reasons the log has had for it (bits)
     };
+    // Why an item is left alone; each is logged once per item and run, so that a pass logs
+    // what changed and not what it saw again.
+    enum Skip : quint8 { HaveIt = 1, Filtered = 2, PutBack = 4 };
     struct Unsettled
     {
         qint64 sinceNs = 0;            // when first seen changing
@@ -127,7 +131,7 @@ private:
     struct PendingCopy
     {
         QByteArray source; // the Trash item
-        QByteArray partialName;
+        CopyResult copied; // its partial name and what flushCopy waits for
         QByteArray backupName;
         bool folder = false;
         BackupRecords::NewRecord record;
@@ -146,6 +150,8 @@ private:
     // item; *haveIt tells which. Empty when every variant is taken.
     QByteArray chooseBackupName(const Look &look, const QByteArray &name, bool *haveIt) const;
     void noteAlreadyBackedUp(const Candidate &candidate, const Look &look, const QByteArray &backupName);
+    // Whether the log is yet to hear of this reason for leaving the item alone; marks it heard.
+    bool firstToTell(const QByteArray &path, Skip reason);
     // Whether an item still arriving waits for a later pass; *asItStands when it has kept
     // changing too long and is copied as it is.
     bool waitsToSettle(const Look &look, bool *asItStands);

@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include <platform/bundle.h>
+#include <platform/mounttable.h>
 #include <platform/platformlog.h>
 
 #include <QFile>
@@ -307,10 +308,16 @@ private:
     bool rename(int destinationDirFd, const QByteArray &temporaryName, const QByteArray &destinationName, bool folder);
     // True (and the entry noted) when an unreadable entry inside the tree is to be left out.
     bool skipUnreadable(int error);
+    // With CopyOptions::flushLater: notes an entry made inside the innermost folder (the
+    // top item when empty) for flushCopy.
+    void noteToFlush(const QByteArray &name);
 
     const CopyOptions &m_options;
     const QByteArray m_sourcePath; // the top item, for messages
-    QByteArray m_destinationPath;  // likewise
+    // The destination, for messages: its path is looked up only when one is written.
+    int m_destinationDirFd = AT_FDCWD;
+    QByteArray m_destinationName;
+    QByteArray destinationPath() const { return joinedPath(descriptorPath(m_destinationDirFd), m_destinationName); }
     CopyResult m_result;
     quint64 m_progressed = 0; // for CopyOptions::progress
     QByteArray m_itemName;
@@ -350,6 +357,16 @@ QByteArray Copier::stackPath(size_t depth) const
     return path;
 }
 
+void Copier::noteToFlush(const QByteArray &name)
+{
+    if (!m_options.flushLater)
+        return;
+    QByteArray below;
+    for (size_t i = 1; i < m_stack.size(); ++i)
+        below += m_stack[i].name + '/';
+    m_result.toFlush << (m_atTop ? QByteArray() : below + name);
+}
+
 // While an entry is at work, the innermost folder of the stack is its parent.
 QByteArray Copier::itemPath() const
 {
@@ -377,7 +394,7 @@ bool Copier::failWriting(int error)
 {
     return fail(
         error,
-        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(m_destinationPath))));
+        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(destinationPath()))));
 }
 
 bool Copier::failChanged()
@@ -404,11 +421,12 @@ bool Copier::cancelled()
 CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
                        const QByteArray &destinationName)
 {
-    m_destinationPath = joinedPath(descriptorPath(destinationDirFd), destinationName);
+    m_destinationDirFd = destinationDirFd;
+    m_destinationName = destinationName;
     setItem(sourceName, m_sourcePath);
     if (!isSinglePathComponent(sourceName) || !isSinglePathComponent(destinationName)) {
         fail(EINVAL, QStringLiteral("Cannot copy %1 to %2: not a single item name")
-                         .arg(displayPath(m_sourcePath), displayPath(m_destinationPath)));
+                         .arg(displayPath(m_sourcePath), displayPath(destinationPath())));
         return m_result;
     }
     if (!step(CopyStep::Item) || cancelled())
@@ -418,10 +436,12 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
         fail(errno);
         return m_result;
     }
-    // A cheap early answer; the rename at the end is what really refuses to replace.
+    // A cheap early answer; the rename at the end is what really refuses to replace (the
+    // caller's, for a copy left under its temporary name).
     struct stat existing;
-    if (fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+    if (!m_options.keepPartial &&
+        fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
         return m_result;
     }
 
@@ -482,7 +502,7 @@ bool Copier::rename(int destinationDirFd, const QByteArray &temporaryName, const
     else if (error == EINVAL || error == ENOSYS)
         error = claimNameWithoutReplacing(destinationDirFd, temporaryName, destinationName, folder);
     if (error == EEXIST || error == ENOTEMPTY)
-        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(m_destinationPath)));
+        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
     return error == 0 || fail(error);
 }
 
@@ -565,6 +585,7 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
         return failWriting(errno);
     if (m_atTop)
         m_createdTemporary = true;
+    noteToFlush(destinationName);
     frame.destination.reset(
         openat(destinationDirFd, destinationName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!frame.destination.isOpen() || fstat(frame.destination.get(), &frame.destinationStat) < 0)
@@ -689,6 +710,11 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         m_createdTemporary = true;
     if (!copyData(in.get(), out.get(), opened) || !applyAttributes(in.get(), out.get(), opened))
         return false;
+    if (m_options.flushLater) {
+        // Started now, the writing goes on beside the rest of the batch; flushCopy waits for it.
+        sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        noteToFlush(destinationName);
+    }
     if (const int error = out.close())
         return fail(error);
     return true;
@@ -710,6 +736,7 @@ bool Copier::copyData(int in, int out, const struct stat &status)
 
     // Only a file with fewer blocks than its length can have holes worth keeping.
     bool sparse = off_t(status.st_blocks) * 512 < size;
+    off_t written = 0; // where the data written so far ends
     DataMethod method = DataMethod::CopyFileRange;
     for (off_t offset = 0; offset < size;) {
         off_t dataStart = offset;
@@ -736,14 +763,16 @@ bool Copier::copyData(int in, int out, const struct stat &status)
         off_t reached = dataStart;
         if (!copyRange(in, out, dataStart, dataEnd, method, reached))
             return false;
+        written = reached;
         if (reached < dataEnd) { // the file got shorter while being copied
             size = reached;
             break;
         }
         offset = dataEnd;
     }
-    // Sets the length past a final hole (and after a shrink).
-    if (ftruncate(out, size) < 0)
+    // Sets the length past a final hole (and after a shrink); a new file written to its
+    // end has it already.
+    if (written != size && ftruncate(out, size) < 0)
         return fail(errno);
     if (const quint64 done = m_progressed - progressedBefore; done < quint64(size))
         reportProgress(quint64(size) - done); // the final hole
@@ -1106,6 +1135,52 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
         return result;
     }
     return copyItem(sourcePath, folder.get(), destinationName, options);
+}
+
+namespace {
+// Whether a sync of one inode commits every metadata change made before it: a journal or
+// log written in order, one per file system (ext3 and ext4 as mounted, with the journal
+// they have unless made without one on purpose; xfs).
+bool metadataInOneOrderedLog(int dirFd)
+{
+    const std::optional<MountTable::Mount> mount = MountTable::mountOf(descriptorPath(dirFd), MountTable::read());
+    return mount && (mount->type == u"ext4" || mount->type == u"ext3" || mount->type == u"xfs");
+}
+} // namespace
+
+QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies)
+{
+    QList<int> errors(copies.size(), 0);
+    const bool ordered = metadataInOneOrderedLog(destinationDirFd);
+    for (qsizetype index = 0; index < copies.size(); ++index) {
+        const CopyResult &copy = *copies.at(index);
+        // Files before the folders that hold them: a folder is listed before its contents.
+        for (auto it = copy.toFlush.crbegin(); it != copy.toFlush.crend() && errors[index] == 0; ++it) {
+            const QByteArray path = it->isEmpty() ? copy.partialName : copy.partialName + '/' + *it;
+            FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.isOpen() && errno == EACCES) {
+                // Its mode, copied, lets even its owner not read it: the whole disk, then.
+                errors[index] = syncfs(destinationDirFd) == 0 ? 0 : errno;
+                break;
+            }
+            struct stat st = {};
+            if (!fd.isOpen() || fstat(fd.get(), &st) != 0) {
+                errors[index] = errno;
+                break;
+            }
+            // The data written out, without the cache flush and commit each fsync would make:
+            // the caller's later sync makes them once for all.
+            const int done =
+                !ordered ? fsync(fd.get())
+                : S_ISREG(st.st_mode)
+                    ? sync_file_range(fd.get(), 0, 0,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                    : 0;
+            if (done != 0)
+                errors[index] = errno;
+        }
+    }
+    return errors;
 }
 
 bool removeItem(int dirFd, const QByteArray &name, QString *error, quint64 *removedBytes)

@@ -81,6 +81,10 @@ struct CopyOptions
     // Leave the finished copy under its temporary name (CopyResult::partialName) for the
     // caller to name with renameNoReplace, so a batch of copies can be flushed at once.
     bool keepPartial = false;
+    // With keepPartial: each file's data starts on its way to the disk as soon as it is
+    // written, and CopyResult::toFlush lists what flushCopy must wait for. A flush of this
+    // copy alone, not of everything other programs have written to the disk.
+    bool flushLater = false;
     // Inside a folder, an entry that cannot be read for lack of permission is left out
     // (a folder that cannot be opened is kept empty, with its mode) and named in
     // CopyResult::unreadable instead of failing the whole copy.
@@ -103,7 +107,17 @@ struct CopyResult
     int skippedItems = 0;         // sockets and device nodes inside a folder that could not be re-created
     QByteArray partialName;       // with CopyOptions::keepPartial: where the finished copy waits
     QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
+    QList<QByteArray> toFlush;    // with CopyOptions::flushLater: the files and folders made, below partialName
 };
+
+// Makes ready for the disk the copies made with CopyOptions::flushLater in one destination
+// folder, without waiting for what other programs have written there: once it returns, a
+// sync of any file changed after it on the same disk has them on the disk too (the
+// caller's own record of them, say). Where the disk keeps its metadata in one ordered log
+// (ext4, xfs), it waits for each file's data to be written, and that later sync commits
+// the log with every entry made before it: one flush of the disk's cache for the batch.
+// Elsewhere it syncs each file and folder made. The errno for each copy, 0 when ready.
+QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies);
 
 // Writes all of `bytes` to the descriptor (at `offset` when it is not negative), going on
 // after short writes and interruptions; false, with errno set, when a write fails.
