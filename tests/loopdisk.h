@@ -13,7 +13,8 @@
 class LoopDisk final
 {
 public:
-    LoopDisk(const QString &mountPoint, int mebibytes) : m_mountPoint(mountPoint), m_image(mountPoint + ".img")
+    LoopDisk(const QString &mountPoint, int mebibytes, const QStringList &mkfsOptions = {})
+        : m_mountPoint(mountPoint), m_image(mountPoint + ".img")
     {
         // Mounts of this test (and the programs it starts) stay its own: the apps of tests
         // running beside it would otherwise see the disk, and back up its Trash. Only the
@@ -24,7 +25,7 @@ public:
         Q_UNUSED(isolated);
         QDir().mkpath(mountPoint);
         if (runProcess("truncate", {"-s", QString::number(mebibytes) + "M", m_image}).exitCode != 0 ||
-            runProcess("/sbin/mkfs.ext4", {"-q", "-F", m_image}).exitCode != 0) {
+            runProcess("/sbin/mkfs.ext4", QStringList{"-q", "-F"} + mkfsOptions + QStringList{m_image}).exitCode != 0) {
             m_skipReason = "cannot make an ext4 image here (mkfs.ext4 missing)";
             return;
         }

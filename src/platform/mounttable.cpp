@@ -1,5 +1,6 @@
 #include "mounttable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -47,6 +48,13 @@ bool blockDeviceIsRemovable(const QByteArray &device)
             return flag.read(1) == "1";
     }
     return false;
+}
+
+// The kernel's name of a block device ("sda1", "dm-0", "loop3") from its "major:minor".
+QByteArray kernelDeviceName(const QByteArray &device)
+{
+    const QString target = QFile::symLinkTarget(QStringLiteral("/sys/dev/block/") + QString::fromLatin1(device));
+    return target.isEmpty() ? QByteArray() : QFile::encodeName(target.section(QLatin1Char('/'), -1));
 }
 
 } // namespace
@@ -98,6 +106,21 @@ bool isRemovable(const Mount &mount)
 {
     return startsWithFolder(mount.mountPoint, "/media") || startsWithFolder(mount.mountPoint, "/run/media") ||
            blockDeviceIsRemovable(mount.device);
+}
+
+bool keepsOneOrderedLog(const Mount &mount)
+{
+    if (mount.type == u"xfs")
+        return true;
+    if (mount.type != u"ext4" && mount.type != u"ext3")
+        return false;
+    // A running journal shows as /proc/fs/jbd2/NAME-INODE.
+    const QByteArray name = kernelDeviceName(mount.device);
+    if (name.isEmpty())
+        return false;
+    const QStringList journals =
+        QDir(QStringLiteral("/proc/fs/jbd2")).entryList({QFile::decodeName(name) + QStringLiteral("-*")}, QDir::Dirs);
+    return !journals.isEmpty();
 }
 
 } // namespace MountTable

@@ -34,6 +34,11 @@ std::optional<Mount> mountOf(const QByteArray &path, const QList<Mount> &mounts)
 // or it is mounted where desktops mount such disks (/media, /run/media).
 bool isRemovable(const Mount &mount);
 
+// Whether the file system keeps its metadata in one ordered log, so that a sync of any
+// file commits every entry made before it: xfs always, ext3/ext4 while the kernel runs a
+// journal for the disk (an ext4 made without one has none).
+bool keepsOneOrderedLog(const Mount &mount);
+
 } // namespace MountTable
 
 // Says when the mount table changes (a disk mounted or unmounted), on the thread that

@@ -1,9 +1,14 @@
 // The mount table as the kernel writes it, odd mount points included.
 #include "testmain.h"
 
+#include "loopdisk.h"
+
 #include <platform/mounttable.h>
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestMountTable : public QObject
 {
@@ -57,6 +62,29 @@ private Q_SLOTS:
             mount.mountPoint = place;
             QVERIFY2(!MountTable::isRemovable(mount), place);
         }
+    }
+
+    // The pass flushes a batch with one sync only where the disk keeps one ordered log.
+    void anExt4WithoutAJournalKeepsNoOrderedLog_data()
+    {
+        QTest::addColumn<QStringList>("mkfsOptions");
+        QTest::addColumn<bool>("ordered");
+        QTest::newRow("with a journal") << QStringList() << true;
+        QTest::newRow("made without one") << QStringList{"-O", "^has_journal"} << false;
+    }
+    void anExt4WithoutAJournalKeepsNoOrderedLog()
+    {
+        QFETCH(QStringList, mkfsOptions);
+        if (geteuid() != 0)
+            QSKIP("needs root to mount a disk image");
+        const QTemporaryDir dir;
+        LoopDisk disk(dir.path() + "/disk", 16, mkfsOptions);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        const std::optional<MountTable::Mount> mount = MountTable::mountOf(disk.bytes(), MountTable::read());
+        QVERIFY(mount);
+        QCOMPARE(mount->type, QStringLiteral("ext4"));
+        QTEST(MountTable::keepsOneOrderedLog(*mount), "ordered");
     }
 
     void thisProcessHasARootMount()

@@ -1144,7 +1144,7 @@ namespace {
 bool metadataInOneOrderedLog(int dirFd)
 {
     const std::optional<MountTable::Mount> mount = MountTable::mountOf(descriptorPath(dirFd), MountTable::read());
-    return mount && (mount->type == u"ext4" || mount->type == u"ext3" || mount->type == u"xfs");
+    return mount && MountTable::keepsOneOrderedLog(*mount);
 }
 } // namespace
 
