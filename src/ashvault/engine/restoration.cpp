@@ -499,7 +499,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
 }
 
-PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
+PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool intoItsOwnTrash)
 {
     PutBackOutcome outcome;
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
@@ -530,6 +530,15 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
             if (trashFd.isOpen())
                 trash = *own;
         }
+    }
+    if (trash.isEmpty() && !origin.disk.isEmpty() && intoItsOwnTrash) {
+        outcome.reason =
+            !isMounted(origin.disk)
+                ? QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin.disk))
+            : problem.isEmpty()
+                ? QStringLiteral("the Trash of the disk %1 cannot be opened").arg(displayPath(origin.disk))
+                : problem;
+        return outcome;
     }
     if (trash.isEmpty()) {
         if (!StandardFolders::ensureTrashFolders()) {

@@ -124,8 +124,9 @@ struct PutBackOutcome
 // first, as desktops do) holding the original path and deletion date; a backup
 // without a recorded origin is put back as if trashed from the home folder at the time
 // its backup was made. The item is marked, so the backup pass does not back it up a
-// second time while it stays in the Trash.
-PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr);
+// second time while it stays in the Trash. `intoItsOwnTrash`: an item of another disk's
+// Trash goes back there or nowhere (not into the home Trash while that disk is away).
+PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr, bool intoItsOwnTrash = false);
 
 // Removes what restores and put-backs cut short by a crash or a kill left in the folders
 // they copied into (hidden unfinished copies). By the holder of the instance lock, at start.

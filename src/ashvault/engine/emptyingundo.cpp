@@ -1,0 +1,100 @@
+#include "emptyingundo.h"
+
+#include "restoration.h"
+
+#include <lumakit/core/log.h>
+#include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/filesystem.h>
+#include <platform/mounttable.h>
+
+#include <algorithm>
+
+namespace EmptyingUndo {
+
+std::optional<BackupRecords::Emptying> nth(qsizetype n)
+{
+    const QList<BackupRecords::Emptying> emptyings = BackupRecords::emptyings();
+    if (n < 1 || n > emptyings.size())
+        return std::nullopt;
+    return emptyings.at(n - 1);
+}
+
+bool isInTrash(const QString &backup)
+{
+    if (BackupRecords::isInTrash(backup))
+        return true;
+    const QHash<QString, QString> marks = BackupRecords::putBackMarks();
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        if (it.value() == backup)
+            if (const std::optional<QByteArray> path = bytesFromName(it.key()); path && statItem(*path))
+                return true;
+    return false;
+}
+
+quint64 recordedBytes(const BackupRecords::Emptying &emptying)
+{
+    quint64 bytes = 0;
+    for (const QString &backup : emptying.backups)
+        bytes += BackupRecords::identity(backup).value_or(BackupRecords::Identity()).bytes;
+    return bytes;
+}
+
+Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(qsizetype, qsizetype)> &progress,
+             std::atomic<bool> *cancel)
+{
+    Outcome outcome;
+    outcome.gone = emptying.gone;
+    const qsizetype total = emptying.backups.size();
+    if (!emptying.disk.isEmpty()) {
+        const QList<MountTable::Mount> mounts = MountTable::read();
+        if (std::none_of(mounts.cbegin(), mounts.cend(),
+                         [&](const MountTable::Mount &mount) { return mount.mountPoint == emptying.disk; })) {
+            outcome.missingDisk = emptying.disk;
+            lw_log_level(
+                LogWarning,
+                QStringLiteral("Warning: did not undo the emptying of the Trash on %@: the disk is not mounted"),
+                displayPath(emptying.disk));
+            return outcome;
+        }
+    }
+    // Marks are read once: an item put back by this very run is not met again.
+    QSet<QString> inTrash;
+    for (const QString &backup : emptying.backups)
+        if (isInTrash(backup))
+            inTrash.insert(backup);
+    QStringList back;
+    for (qsizetype i = 0; i < total; ++i) {
+        if (cancel && cancel->load()) {
+            outcome.cancelled = true;
+            break;
+        }
+        const QString &backup = emptying.backups.at(i);
+        if (inTrash.contains(backup)) {
+            outcome.alreadyInTrash << backup;
+        } else if (!BackupRecords::contains(backup)) {
+            outcome.gone << BackupRecords::originalName(backup);
+        } else {
+            const Restoration::PutBackOutcome put = Restoration::putBack(backup, cancel, true);
+            if (put.ok()) {
+                outcome.putBack.append({backup, put.trashName});
+                back << backup;
+            } else if (cancel && cancel->load()) {
+                outcome.cancelled = true;
+                break;
+            } else {
+                outcome.failed.append({backup, put.reason});
+            }
+        }
+        if (progress)
+            progress(i + 1, total);
+    }
+    BackupRecords::noteBackInTrash(back);
+    lw_log_level(LogNotice,
+                 QStringLiteral(
+                     "undid an emptying of the Trash: %lli items put back, %lli already there, %lli gone, %lli failed"),
+                 qint64(outcome.putBack.size()), qint64(outcome.alreadyInTrash.size()), qint64(outcome.gone.size()),
+                 qint64(outcome.failed.size()));
+    return outcome;
+}
+
+} // namespace EmptyingUndo
