@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::readFile(EngineFixture::trashInfo() + "/report.txt.trashinfo"), reportInfo);
         for (const QString &backup : emptying->backups) {
             QVERIFY(!BackupRecords::leftTrash(backup).isValid());
-            QVERIFY(EmptyingUndo::isInTrash(backup));
+            QVERIFY(EmptyingUndo::inTrash({backup}).contains(backup));
         }
 
         // Run again, before and after a pass has seen the items: nothing is added.

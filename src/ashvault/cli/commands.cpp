@@ -500,9 +500,7 @@ int emptied(const QList<QByteArray> &arguments, const CommandContext &context)
     for (const BackupRecords::Emptying &emptying : BackupRecords::emptyings()) {
         ++number;
         const quint64 bytes = EmptyingUndo::recordedBytes(emptying);
-        qsizetype inTrash = 0;
-        for (const QString &backup : emptying.backups)
-            inTrash += EmptyingUndo::isInTrash(backup) ? 1 : 0;
+        const qsizetype inTrash = EmptyingUndo::inTrash(emptying.backups).size();
         if (json) {
             QJsonObject object;
             object.insert(QStringLiteral("number"), qint64(number));

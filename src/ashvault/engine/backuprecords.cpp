@@ -1064,6 +1064,10 @@ QDateTime leftTrash(const QString &name)
     Index &x = index();
     QMutexLocker lock(&x.lock);
     refresh(x);
+    // Read straight from the compact form where there is one: the window asks it per row.
+    if (!x.otherInfo.contains(name))
+        if (const qsizetype position = positionOf(x, name); position >= 0 && position < x.compact.size())
+            return x.compact.at(position) ? x.compact.at(position)->leftTrash : QDateTime();
     return infoOf(x, name).value(kLeftTrashField).toDateTime();
 }
 

@@ -19,16 +19,18 @@ std::optional<BackupRecords::Emptying> nth(qsizetype n)
     return emptyings.at(n - 1);
 }
 
-bool isInTrash(const QString &backup)
+QSet<QString> inTrash(const QStringList &backups)
 {
-    if (BackupRecords::isInTrash(backup))
-        return true;
+    QSet<QString> found;
+    QSet<QString> putBack; // backups with an item put back from them that is still there
     const QHash<QString, QString> marks = BackupRecords::putBackMarks();
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        if (it.value() == backup)
-            if (const std::optional<QByteArray> path = bytesFromName(it.key()); path && statItem(*path))
-                return true;
-    return false;
+        if (const std::optional<QByteArray> path = bytesFromName(it.key()); path && statItem(*path))
+            putBack.insert(it.value());
+    for (const QString &backup : backups)
+        if (putBack.contains(backup) || BackupRecords::isInTrash(backup))
+            found.insert(backup);
+    return found;
 }
 
 quint64 recordedBytes(const BackupRecords::Emptying &emptying)
@@ -58,10 +60,7 @@ Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(q
         }
     }
     // Marks are read once: an item put back by this very run is not met again.
-    QSet<QString> inTrash;
-    for (const QString &backup : emptying.backups)
-        if (isInTrash(backup))
-            inTrash.insert(backup);
+    const QSet<QString> alreadyThere = inTrash(emptying.backups);
     QStringList back;
     for (qsizetype i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
@@ -69,7 +68,7 @@ Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(q
             break;
         }
         const QString &backup = emptying.backups.at(i);
-        if (inTrash.contains(backup)) {
+        if (alreadyThere.contains(backup)) {
             outcome.alreadyInTrash << backup;
         } else if (!BackupRecords::contains(backup)) {
             outcome.gone << BackupRecords::originalName(backup);

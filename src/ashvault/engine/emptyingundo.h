@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,9 +34,9 @@ struct Outcome
 // The emptying `n` (1: the latest, as BackupRecords::emptyings() orders them), if kept.
 std::optional<BackupRecords::Emptying> nth(qsizetype n);
 
-// Whether the backup's item is in a Trash now: put back from it and still there, or seen
-// there by the latest pass.
-bool isInTrash(const QString &backup);
+// Those of the backups whose items are in a Trash now: put back from them and still
+// there, or seen there by the latest pass.
+QSet<QString> inTrash(const QStringList &backups);
 
 // `progress` hears after each backup how many are done of how many.
 Outcome undo(const BackupRecords::Emptying &emptying,
