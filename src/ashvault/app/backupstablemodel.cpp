@@ -39,6 +39,23 @@ BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *pare
 
 int BackupsTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
 
+QString BackupsTableModel::leftTrashText(const QDateTime &left)
+{
+    if (!left.isValid())
+        return {};
+    const QDateTime local = left.toLocalTime();
+    // Today's by the time alone, so the column stays narrow; the tip has the whole date.
+    if (local.date() == QDate::currentDate())
+        return tr("Left at %1").arg(QLocale().toString(local.time(), QLocale::ShortFormat));
+    return tr("Left %1").arg(QLocale().toString(local.date(), QLocale::ShortFormat));
+}
+
+QStringList BackupsTableModel::trashTextSamples()
+{
+    return {tr("In the Trash"), leftTrashText(QDateTime::currentDateTime().addDays(-400)),
+            leftTrashText(QDateTime(QDate::currentDate(), QTime(23, 58)))};
+}
+
 int BackupsTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
@@ -124,9 +141,7 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
         case TrashColumn:
             if (row.inTrash)
                 return tr("In the Trash");
-            if (row.leftTrash.isValid())
-                return tr("Left %1").arg(QLocale().toString(row.leftTrash.toLocalTime(), QLocale::ShortFormat));
-            return {};
+            return leftTrashText(row.leftTrash);
         default:
             return {};
         }

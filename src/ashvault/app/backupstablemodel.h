@@ -53,6 +53,9 @@ public:
 
     // The widest texts the size column shows (for its width).
     static QStringList sizeTextSamples();
+    // The widest texts the Trash column shows; what it shows for an item that left at `left`.
+    static QStringList trashTextSamples();
+    static QString leftTrashText(const QDateTime &left);
 
     // Rows first to last of records() were measured (BackupSizeCache::sizesChanged).
     void sizesChanged(int first, int last);

@@ -132,8 +132,9 @@ private:
     void fit()
     {
         QHeaderView *header = m_table->horizontalHeader();
-        const int fixed =
-            header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
+        const int fixed = header->sectionSize(BackupsTableModel::DeletedColumn) +
+                          header->sectionSize(BackupsTableModel::SizeColumn) +
+                          header->sectionSize(BackupsTableModel::TrashColumn);
         // Two fifths of what the name and the location share, never less than at first.
         const int shared = m_table->viewport()->width() - fixed;
         const QScopedValueRollback sizing(m_sizing, true);
@@ -265,6 +266,10 @@ void MainWindowController::awakeFromNib()
         header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
         header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
         header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+        int widestTrash = 0;
+        for (const QString &text : BackupsTableModel::trashTextSamples())
+            widestTrash = std::max(widestTrash, metrics.horizontalAdvance(text));
+        header->resizeSection(BackupsTableModel::TrashColumn, widestTrash + padding);
         new NameColumnSizer(table, nameWidth);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
         // click goes back to it.
