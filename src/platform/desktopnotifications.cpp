@@ -33,14 +33,15 @@ QString escapedBody(const QString &body)
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-QDBusMessage notifyCall(const QString &summary, const QString &body, const QStringList &actions)
+QDBusMessage notifyCall(const QString &summary, const QString &body, const QStringList &actions, uint replacing = 0)
 {
     const Application &app = application();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     QVariantMap hints;
     if (!app.desktopEntry.isEmpty())
         hints.insert(QStringLiteral("desktop-entry"), app.desktopEntry);
-    call << app.name << quint32(0) << app.iconName << summary << escapedBody(body) << actions << hints << qint32(-1);
+    call << app.name << quint32(replacing) << app.iconName << summary << escapedBody(body) << actions << hints
+         << qint32(-1);
     return call;
 }
 
@@ -65,6 +66,7 @@ public:
                                   SLOT(closed(uint, uint)));
     }
     QHash<uint, std::function<void(const QString &)>> pending;
+    QHash<QString, uint> shownWithTag; // the latest notification of each tag
 
 public Q_SLOTS:
     void actionInvoked(uint id, const QString &key)
@@ -94,7 +96,7 @@ void show(const QString &summary, const QString &body)
 }
 
 void show(const QString &summary, const QString &body, const QList<std::pair<QString, QString>> &actions,
-          std::function<void(const QString &key)> invoked)
+          std::function<void(const QString &key)> invoked, const QString &tag)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -105,12 +107,17 @@ void show(const QString &summary, const QString &body, const QList<std::pair<QSt
     Actions &known = Actions::instance();
     known.listen(bus);
     // The reply (the id the buttons' signals carry) comes back later; nothing waits for it.
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyCall(summary, body, pairs)), &known);
+    const uint replacing = tag.isEmpty() ? 0 : known.shownWithTag.value(tag);
+    known.pending.remove(replacing);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyCall(summary, body, pairs, replacing)), &known);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &known,
-                     [&known, invoked = std::move(invoked)](QDBusPendingCallWatcher *call) {
+                     [&known, tag, invoked = std::move(invoked)](QDBusPendingCallWatcher *call) {
                          const QDBusPendingReply<uint> reply = *call;
-                         if (!reply.isError())
+                         if (!reply.isError()) {
                              known.pending.insert(reply.value(), invoked);
+                             if (!tag.isEmpty())
+                                 known.shownWithTag.insert(tag, reply.value());
+                         }
                          call->deleteLater();
                      });
 }

@@ -19,7 +19,8 @@ void setApplication(const QString &appName, const QString &desktopEntry, const Q
 void show(const QString &summary, const QString &body);
 // The same with buttons (key → label, in order): `invoked` hears the key of the one the user
 // chooses, on the main thread, at most once. A server that shows no buttons shows the text.
+// A notification with the `tag` of one shown before takes its place (news that grew).
 void show(const QString &summary, const QString &body, const QList<std::pair<QString, QString>> &actions,
-          std::function<void(const QString &key)> invoked);
+          std::function<void(const QString &key)> invoked, const QString &tag = {});
 
 } // namespace DesktopNotifications

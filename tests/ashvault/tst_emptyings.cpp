@@ -175,6 +175,29 @@ private Q_SLOTS:
         QCOMPARE(trashContents(), before);
     }
 
+    void aTrashEmptiedOverSeveralPassesIsOneEmptyingUntilItIsUndone()
+    {
+        trashThree();
+        pass();
+        QVERIFY(removeItem(EngineFixture::trash() + "/report.txt"));
+        pass();
+        emptyTrash();
+        pass();
+        QCOMPARE(BackupRecords::emptyings().size(), 1);
+        QCOMPARE(BackupRecords::emptyings().first().backups.size(), 3);
+        // Each pass told of it, the emptying grown: one date, the latest count.
+        QCOMPARE(m_emptied.size(), 2);
+        QCOMPARE(m_emptied.first().value(QStringLiteral("Date")), m_emptied.last().value(QStringLiteral("Date")));
+        QCOMPARE(m_emptied.last().value(QStringLiteral("Count")).toLongLong(), 3);
+
+        QVERIFY(EmptyingUndo::undo(*EmptyingUndo::nth(1)).complete());
+        pass();
+        emptyTrash();
+        pass();
+        QCOMPARE(BackupRecords::emptyings().size(), 2);
+        QCOMPARE(BackupRecords::emptyings().first().backups.size(), 3);
+    }
+
     void undoAfterTrimmingPutsBackTheRestAndSaysWhatWent()
     {
         trashThree();

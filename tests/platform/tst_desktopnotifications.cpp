@@ -91,6 +91,21 @@ private Q_SLOTS:
         signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("show")});
         QCoreApplication::processEvents();
         QCOMPARE(heard, QStringList{QStringLiteral("undo")});
+
+        // News that grew take the place of the notification of the same tag.
+        for (int i = 0; i < 2; ++i)
+            DesktopNotifications::show(QStringLiteral("Trash emptied"), QString::number(i), {}, {},
+                                       QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 3, 10000);
+        QCOMPARE(server.callsTo(QStringLiteral("Notify")).at(1).at(1).toUInt(), 0u);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                DesktopNotifications::show(QStringLiteral("Trash emptied"), QStringLiteral("more"), {}, {},
+                                           QStringLiteral("t"));
+                QCoreApplication::processEvents();
+                return server.callsTo(QStringLiteral("Notify")).last().at(1).toUInt() == 1u;
+            }(),
+            10000);
     }
 
 private:

@@ -147,13 +147,15 @@ void DesktopNotifier::trashEmptied(const QVariantMap &userInfo)
         count == 1 ? tr("Ashvault kept 1 item (%1)").arg(size) : tr("Ashvault kept %1 items (%2)").arg(count).arg(size);
     const QString summary =
         disk.isEmpty() ? tr("Trash emptied \u2014 %1").arg(kept) : tr("Trash of %1 emptied \u2014 %2").arg(disk, kept);
-    DesktopNotifications::show(summary,
-                               tr("Undo puts them all back into the Trash, with their original places and dates."),
-                               {{QStringLiteral("undo"), tr("Undo")}, {QStringLiteral("show"), tr("Show")}},
-                               [self = QPointer(this), date](const QString &key) {
-                                   if (key == QLatin1String("undo"))
-                                       EmptyingUndoRunner::instance().undo(date);
-                                   else if (key == QLatin1String("show") && self && self->showEmptying)
-                                       self->showEmptying(date);
-                               });
+    DesktopNotifications::show(
+        summary, tr("Undo puts them all back into the Trash, with their original places and dates."),
+        {{QStringLiteral("undo"), tr("Undo")}, {QStringLiteral("show"), tr("Show")}},
+        [self = QPointer(this), date](const QString &key) {
+            if (key == QLatin1String("undo"))
+                EmptyingUndoRunner::instance().undo(date);
+            else if (key == QLatin1String("show") && self && self->showEmptying)
+                self->showEmptying(date);
+        },
+        // A Trash that empties over several passes grows one notification.
+        QStringLiteral("emptying ") + date.toString(Qt::ISODateWithMs));
 }

@@ -24,6 +24,9 @@
 
 namespace {
 constexpr qsizetype kBatchItems = 2000;
+// Departures from one Trash this soon after its last emptying belong to that emptying: a
+// Trash of thousands of items takes several passes to empty.
+constexpr qint64 kEmptyingJoinSeconds = 30;
 constexpr qint64 kBatchMilliseconds = 500;
 
 // How long after an item arrives its info file is still looked for: desktops write it
@@ -560,15 +563,17 @@ void BackupPass::noteEmptyings()
         });
         if (it->isEmpty())
             continue;
-        const BackupRecords::Emptying emptying{QDateTime::currentDateTimeUtc(), it.key(), *it};
-        BackupRecords::recordEmptying(emptying);
+        const std::optional<BackupRecords::Emptying> emptying =
+            BackupRecords::recordEmptying({QDateTime::currentDateTimeUtc(), it.key(), *it}, kEmptyingJoinSeconds);
+        if (!emptying)
+            continue;
         quint64 bytes = 0;
-        for (const QString &backup : *it)
+        for (const QString &backup : emptying->backups)
             bytes += BackupRecords::identity(backup).value_or(BackupRecords::Identity()).bytes;
         lw_log_level(LogNotice, QStringLiteral("the Trash %@ was emptied of %lli backed-up items"),
                      it.key().isEmpty() ? QStringLiteral("of the home folder") : displayPath(it.key()),
                      qint64(it->size()));
-        dispatch_async_main([emptying, bytes] {
+        dispatch_async_main([emptying = *emptying, bytes] {
             notificationCenter->post(kTrashEmptiedKey, nullptr,
                                      QVariantMap{{QStringLiteral("Date"), emptying.date},
                                                  {QStringLiteral("Disk"), QFile::decodeName(emptying.disk)},

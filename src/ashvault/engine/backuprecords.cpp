@@ -1071,30 +1071,42 @@ QDateTime leftTrash(const QString &name)
     return infoOf(x, name).value(kLeftTrashField).toDateTime();
 }
 
-void recordEmptying(const Emptying &emptying)
+std::optional<Emptying> recordEmptying(const Emptying &emptying, qint64 mergeSeconds)
 {
     Index &x = index();
+    Emptying kept;
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
-        Emptying recorded{emptying.date, emptying.disk, {}};
+        // Not one that was undone meanwhile: leaving again is another emptying.
+        const bool joins = mergeSeconds > 0 && !x.emptyings.isEmpty() && x.emptyings.last().disk == emptying.disk &&
+                           x.emptyings.last().date.secsTo(emptying.date) <= mergeSeconds &&
+                           std::none_of(x.emptyings.last().backups.cbegin(), x.emptyings.last().backups.cend(),
+                                        [&x](const QString &name) { return x.inTrash.contains(name); });
+        Emptying recorded = joins ? x.emptyings.takeLast() : Emptying{emptying.date, emptying.disk, {}};
+        const QSet<QString> already(recorded.backups.cbegin(), recorded.backups.cend());
+        bool added = false;
         for (const QString &name : emptying.backups) {
-            if (!isRecorded(x, name))
+            if (!isRecorded(x, name) || already.contains(name))
                 continue;
             recorded.backups << name;
-            setLeftTrash(x, name, emptying.date);
+            setLeftTrash(x, name, recorded.date);
             x.inTrash.remove(name);
+            added = true;
         }
-        if (recorded.backups.isEmpty())
-            return;
-        recorded.gone = emptying.gone;
-        x.emptyings << recorded;
+        recorded.gone += emptying.gone;
+        if (!recorded.backups.isEmpty())
+            x.emptyings << recorded;
+        if (!added)
+            return joins ? std::optional(recorded) : std::nullopt;
         if (x.emptyings.size() > kEmptyingsKept)
             x.emptyings.remove(0, x.emptyings.size() - kEmptyingsKept);
         x.emptyingsChanged = true;
         persist(x);
+        kept = recorded;
     }
     announce();
+    return kept;
 }
 
 QList<Emptying> emptyings()

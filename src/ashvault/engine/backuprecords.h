@@ -146,8 +146,11 @@ struct Emptying
     QStringList gone = {}; // the items' own names of its backups that went since (trimmed, deleted)
 };
 // Keeps the emptying ("Emptyings", the latest 20), its recorded backups only, and notes
-// its date as each one's leftTrash. Nothing when none of them is recorded.
-void recordEmptying(const Emptying &emptying);
+// its date as each one's leftTrash. Nothing when none of them is recorded. When the newest
+// kept emptying is of the same Trash and at most `mergeSeconds` older, the backups join it
+// instead (a Trash of thousands of items empties over several passes). Returns the
+// emptying as kept; none when nothing was recorded.
+std::optional<Emptying> recordEmptying(const Emptying &emptying, qint64 mergeSeconds = 0);
 // The kept emptyings, newest first. A backup that goes leaves them for their "gone"; an
 // emptying left with no backup goes too.
 QList<Emptying> emptyings();
