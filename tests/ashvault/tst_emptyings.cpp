@@ -6,6 +6,7 @@
 #include <lumakit/foundation/filenames.h>
 #include <platform/trash.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace {
@@ -274,6 +275,32 @@ private Q_SLOTS:
         QCOMPARE(emptying->backups, kept);
         QVERIFY(EmptyingUndo::undo(*emptying).complete());
         QCOMPARE(trashContents().size(), 1);
+    }
+
+    void thousandsOfItemsAreOneEmptyingAndOneUndo()
+    {
+        constexpr int kItems = 1500;
+        for (int i = 0; i < kItems; ++i) {
+            const QByteArray name = "item " + QByteArray::number(i) + ".txt";
+            EngineFixture::writeFile(documents() + '/' + name, QByteArray::number(i));
+            trashItem(name);
+        }
+        pass();
+        QCOMPARE(BackupRecords::backups().size(), kItems);
+        emptyTrash();
+        pass();
+        QCOMPARE(m_emptied.size(), 1);
+        const std::optional<BackupRecords::Emptying> emptying = EmptyingUndo::nth(1);
+        QVERIFY(emptying);
+        QCOMPARE(emptying->backups.size(), kItems);
+        qsizetype reports = 0;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(EmptyingUndo::undo(*emptying, [&](qsizetype, qsizetype) { ++reports; }).complete());
+        qInfo("%d items put back in %lld ms", kItems, qint64(took.elapsed()));
+        QCOMPARE(reports, kItems);
+        QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), kItems);
+        QCOMPARE(folderEntryNames(EngineFixture::trashInfo()).value_or(QList<QByteArray>()).size(), kItems);
     }
 
 private:
