@@ -45,6 +45,16 @@ class TestDesktopIntegration : public QObject
     }
     std::unique_ptr<PrivateSessionBus> m_bus;
 
+    // The desktop's notification server on that bus, with the core object made.
+    std::unique_ptr<FakeNotificationServer> notificationServer()
+    {
+        if (!sessionBus().isValid())
+            return nullptr;
+        if (!lw)
+            new Lumakit;
+        return std::make_unique<FakeNotificationServer>(m_bus->connection());
+    }
+
     std::unique_ptr<AppDelegate> launch()
     {
         auto delegate = std::make_unique<AppDelegate>();
@@ -108,12 +118,9 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("dbus-daemon is not installed (Debian package dbus)");
-        PrivateSessionBus &bus = sessionBus();
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.connection());
-        QVERIFY(server.isRegistered());
-        if (!lw)
-            new Lumakit;
+        const std::unique_ptr<FakeNotificationServer> listening = notificationServer();
+        QVERIFY(listening && listening->isRegistered());
+        FakeNotificationServer &server = *listening;
         DesktopNotifier notifier;
 
         // What the server was told, in order; the engine's news arrive through the event loop.
@@ -164,12 +171,9 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("dbus-daemon is not installed (Debian package dbus)");
-        PrivateSessionBus &bus = sessionBus();
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.connection());
-        QVERIFY(server.isRegistered());
-        if (!lw)
-            new Lumakit;
+        const std::unique_ptr<FakeNotificationServer> listening = notificationServer();
+        QVERIFY(listening && listening->isRegistered());
+        FakeNotificationServer &server = *listening;
         QVERIFY(StandardFolders::ensureTrashFolders());
         // A backup of an item the Trash was emptied of.
         const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
@@ -206,12 +210,12 @@ private Q_SLOTS:
                  (QStringList{"undo", "Undo", "show", "Show"}));
 
         // The server's answer to Notify (id 1) reaches the app before the buttons' signals do.
-        const auto press = [&bus](const QString &key) {
+        const auto press = [this](const QString &key) {
             QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                               QStringLiteral("org.freedesktop.Notifications"),
                                                               QStringLiteral("ActionInvoked"));
             message.setArguments({1u, key});
-            bus.connection().send(message);
+            m_bus->connection().send(message);
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

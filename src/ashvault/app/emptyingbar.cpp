@@ -4,6 +4,8 @@
 #include "emptyingundorunner.h"
 #include "mainwindowcontroller.h"
 
+#include <ashvault/engine/emptyingundo.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,11 +54,8 @@ void EmptyingBar::setController(MainWindowController *controller) { m_controller
 
 bool EmptyingBar::showEmptying(const QDateTime &emptyingDate)
 {
-    const QList<BackupRecords::Emptying> kept = BackupRecords::emptyings();
-    const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const BackupRecords::Emptying &emptying) {
-        return emptying.date == emptyingDate;
-    });
-    if (found == kept.cend() || !m_controller) {
+    const std::optional<BackupRecords::Emptying> found = EmptyingUndo::withDate(emptyingDate);
+    if (!found || !m_controller) {
         showAll();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "emptyingundorunner.h"
 
+#include "batchprogress.h"
+
 #include <ashvault/engine/emptyingundo.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/dispatchhelpers.h>
@@ -11,9 +13,7 @@
 #include <QMessageBox>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace {
 // Names listed in a message; the rest are counted.
@@ -63,11 +63,8 @@ void EmptyingUndoRunner::undo(const QDateTime &emptyingDate)
 {
     if (m_running)
         return;
-    const QList<BackupRecords::Emptying> kept = BackupRecords::emptyings();
-    const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const BackupRecords::Emptying &emptying) {
-        return emptying.date == emptyingDate;
-    });
-    if (found == kept.cend())
+    const std::optional<BackupRecords::Emptying> found = EmptyingUndo::withDate(emptyingDate);
+    if (!found)
         return;
     const BackupRecords::Emptying emptying = *found;
     m_running = true;
@@ -83,27 +80,17 @@ void EmptyingUndoRunner::undo(const QDateTime &emptyingDate)
                              ? tr("Putting 1 Item Back into the Trash")
                              : tr("Putting %1 Items Back into the Trash").arg(emptying.backups.size()),
                          [cancel] { *cancel = true; });
-    // At most about 20 updates a second reach the main thread, however many items.
-    struct Pace
-    {
-        std::mutex lock;
-        std::chrono::steady_clock::time_point last;
-    };
-    auto pace = std::make_shared<Pace>();
+    auto pace = std::make_shared<ProgressPace>();
     dispatch_async_back([self = QPointer(this), emptying, host, ownHost, cancel, pace] {
         auto outcome = std::make_shared<EmptyingUndo::Outcome>();
         *outcome = EmptyingUndo::undo(
             emptying,
             [host, pace](qsizetype done, qsizetype total) {
-                const auto now = std::chrono::steady_clock::now();
-                {
-                    const std::lock_guard lock(pace->lock);
-                    if (done < total && now - pace->last < std::chrono::milliseconds(50))
-                        return;
-                    pace->last = now;
-                }
+                if (!pace->due(done, total))
+                    return;
                 dispatch_async_main([host, done, total] {
-                    setCountedProgress(host, 100.0 * double(done) / double(total), tr("%1 of %2").arg(done).arg(total));
+                    const BatchProgress progress{done, total};
+                    setCountedProgress(host, progress.percent(), progress.text());
                 });
             },
             cancel.get());

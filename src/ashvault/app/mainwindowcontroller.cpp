@@ -132,9 +132,8 @@ private:
     void fit()
     {
         QHeaderView *header = m_table->horizontalHeader();
-        const int fixed = header->sectionSize(BackupsTableModel::DeletedColumn) +
-                          header->sectionSize(BackupsTableModel::SizeColumn) +
-                          header->sectionSize(BackupsTableModel::TrashColumn);
+        const int fixed =
+            header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
         // Two fifths of what the name and the location share, never less than at first.
         const int shared = m_table->viewport()->width() - fixed;
         const QScopedValueRollback sizing(m_sizing, true);

@@ -19,6 +19,14 @@ std::optional<BackupRecords::Emptying> nth(qsizetype n)
     return emptyings.at(n - 1);
 }
 
+std::optional<BackupRecords::Emptying> withDate(const QDateTime &date)
+{
+    for (const BackupRecords::Emptying &emptying : BackupRecords::emptyings())
+        if (emptying.date == date)
+            return emptying;
+    return std::nullopt;
+}
+
 QSet<QString> inTrash(const QStringList &backups)
 {
     QSet<QString> found;

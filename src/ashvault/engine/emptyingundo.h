@@ -34,6 +34,9 @@ struct Outcome
 // The emptying `n` (1: the latest, as BackupRecords::emptyings() orders them), if kept.
 std::optional<BackupRecords::Emptying> nth(qsizetype n);
 
+// The kept emptying of that date (its key wherever one is named later).
+std::optional<BackupRecords::Emptying> withDate(const QDateTime &date);
+
 // Those of the backups whose items are in a Trash now: put back from them and still
 // there, or seen there by the latest pass.
 QSet<QString> inTrash(const QStringList &backups);
