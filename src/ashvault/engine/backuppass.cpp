@@ -527,10 +527,6 @@ bool isBackWhereItWas(const QString &backup)
 void BackupPass::noteEmptyings()
 {
     QSet<QString> stillInTrash;
-    QSet<QString> presentItems; // identities of what the Trashes hold
-    for (auto it = m_memory.seen.cbegin(); it != m_memory.seen.cend(); ++it)
-        if (m_listed.contains(it.key()))
-            presentItems.insert(it->identity.toText());
     QHash<QByteArray, QStringList> emptied; // Trash's top folder → its backups that left
     for (auto it = m_memory.backedUp.begin(); it != m_memory.backedUp.end();) {
         const QByteArray trashFiles = folderOfPath(it.key());
@@ -548,6 +544,11 @@ void BackupPass::noteEmptyings()
                                          [&](const TrashDisks::Source &trash) { return trash.files() == trashFiles; });
         emptied[source == m_sources.cend() ? QByteArray() : source->topDir] << backup;
     }
+    QSet<QString> presentItems; // identities of what the Trashes hold, once something left
+    if (!emptied.isEmpty())
+        for (auto it = m_memory.seen.cbegin(); it != m_memory.seen.cend(); ++it)
+            if (m_listed.contains(it.key()))
+                presentItems.insert(it->identity.toText());
     for (auto it = emptied.begin(); it != emptied.end(); ++it) {
         // Restored by the desktop, or moved to another name in a Trash (put back again, or
         // restored and trashed anew): not emptied.
