@@ -1,8 +1,9 @@
 // Undoing an emptied Trash with the real binary: items trashed as a desktop trashes them,
 // the Trash emptied, and the command line lists the emptying, puts everything back into
 // the Trash byte-exactly with its info file (once: a second undo adds nothing), or
-// restores it all to where it was.
+// restores it all to where it was; the desktop notification's Undo does the same.
 #include "apprunner.h"
+#include "sessionbus.h"
 #include "testmain.h"
 #include "trashing.h"
 
@@ -155,6 +156,44 @@ private Q_SLOTS:
         QCOMPARE(contentOf(paths.at(1)), QByteArray("latin-1 name"));
         QCOMPARE(contentOf(paths.at(2) + "/a.jpg"), QByteArray("jpeg"));
         QVERIFY(entries(AppRunner::trashFiles()).isEmpty());
+        QCOMPARE(app.terminate(), 0);
+    }
+
+    void theNotificationsUndoPutsTheTrashBack()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QSKIP("dbus-daemon is not installed (Debian package dbus)");
+        PrivateSessionBus bus;
+        QVERIFY(bus.isValid());
+        FakeNotificationServer server(bus.connection());
+        QVERIFY(server.isRegistered());
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        trashItems();
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == 3, 30000);
+        const QMap<QByteArray, QByteArray> trashed = trashSnapshot();
+
+        emptyTrash();
+        const auto emptiedTold = [&server] {
+            for (const QVariantList &call : server.callsTo(QStringLiteral("Notify")))
+                if (call.value(3).toString().startsWith(QStringLiteral("Trash emptied \u2014 Ashvault kept 3 items")))
+                    return call.value(5).toStringList() == QStringList({"undo", "Undo", "show", "Show"});
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(emptiedTold(), 30000);
+        // The user presses Undo (the server's id for it is 1).
+        QDBusMessage pressed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                          QStringLiteral("org.freedesktop.Notifications"),
+                                                          QStringLiteral("ActionInvoked"));
+        pressed.setArguments({1u, QStringLiteral("undo")});
+        QVERIFY(bus.connection().send(pressed));
+        QTRY_COMPARE_WITH_TIMEOUT(trashSnapshot(), trashed, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.shown().last().first == QStringLiteral("3 items put back into the Trash"),
+                                 30000);
         QCOMPARE(app.terminate(), 0);
     }
 };
