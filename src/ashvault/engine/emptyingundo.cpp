@@ -4,6 +4,7 @@
 
 #include <lumakit/core/log.h>
 #include <lumakit/foundation/filenames.h>
+#include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/mounttable.h>
 
@@ -70,6 +71,21 @@ Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(q
     // Marks are read once: an item put back by this very run is not met again.
     const QSet<QString> alreadyThere = inTrash(emptying.backups);
     QStringList back;
+    // The items wait under hidden names and get theirs together: one flush of each disk for
+    // a batch, not one per item.
+    Restoration::Batch batch;
+    const auto flush = [&] {
+        for (const Restoration::Batch::Done &done : batch.flush()) {
+            if (done.outcome.ok()) {
+                outcome.putBack.append({done.record, nameOfPath(done.outcome.target)});
+                back << done.record;
+            } else {
+                outcome.failed.append({done.record, done.outcome.status == Restoration::Outcome::Status::Exists
+                                                        ? QStringLiteral("its name in the Trash was taken meanwhile")
+                                                        : done.outcome.reason});
+            }
+        }
+    };
     for (qsizetype i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
             outcome.cancelled = true;
@@ -81,20 +97,20 @@ Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(q
         } else if (!BackupRecords::contains(backup)) {
             outcome.gone << BackupRecords::originalName(backup);
         } else {
-            const Restoration::PutBackOutcome put = Restoration::putBack(backup, cancel, true);
-            if (put.ok()) {
-                outcome.putBack.append({backup, put.trashName});
-                back << backup;
-            } else if (cancel && cancel->load()) {
+            const Restoration::PutBackOutcome put = Restoration::putBack(backup, cancel, true, &batch);
+            if (!put.ok() && cancel && cancel->load()) {
                 outcome.cancelled = true;
                 break;
-            } else {
-                outcome.failed.append({backup, put.reason});
             }
+            if (!put.ok())
+                outcome.failed.append({backup, put.reason});
         }
+        if (batch.isDue())
+            flush();
         if (progress)
             progress(i + 1, total);
     }
+    flush();
     BackupRecords::noteBackInTrash(back);
     lw_log_level(LogNotice,
                  QStringLiteral(
