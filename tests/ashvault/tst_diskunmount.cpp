@@ -122,15 +122,8 @@ private Q_SLOTS:
             EngineFixture::writeFile(trash + "/files/" + name, name);
         }
         TrashDisks::setCovered(m_disk->bytes(), true);
-        setDefaultInt(kBackupStatusKey, 0);
-        Ashvault engine(nullptr, false);
-        engine.settleSeconds = 0;
-        setDefaultInt(kBackupStatusKey, 1);
-        const auto pass = [&engine] {
-            PassCounter counter(engine);
-            engine.backupTrash();
-            QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
-        };
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        const auto pass = [&engine] { runOnePass(*engine); };
         pass();
         QCOMPARE(BackupRecords::backups().size(), 2);
 

@@ -67,10 +67,7 @@ private Q_SLOTS:
         m_emptied.clear();
         m_token = notificationCenter->addObserver(
             kTrashEmptiedKey, [this](const NotificationCenter::Notification &note) { m_emptied << note.userInfo; });
-        setDefaultInt(kBackupStatusKey, 0); // no pass of its own at its start
-        m_engine = std::make_unique<Ashvault>(nullptr, false);
-        m_engine->settleSeconds = 0;
-        setDefaultInt(kBackupStatusKey, 1);
+        m_engine = quietEngine();
     }
     void cleanup()
     {
@@ -306,9 +303,7 @@ private Q_SLOTS:
 private:
     void pass()
     {
-        PassCounter counter(*m_engine);
-        m_engine->backupTrash();
-        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+        runOnePass(*m_engine);
         EngineFixture::settle();
     }
 

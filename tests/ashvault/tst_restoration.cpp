@@ -236,15 +236,8 @@ private Q_SLOTS:
         QCOMPARE(info->deletionDate, kDeleted);
 
         // The pass leaves it alone while it stays; once it is gone the mark goes too.
-        setDefaultInt(kBackupStatusKey, 0);
-        Ashvault engine(nullptr, false);
-        engine.settleSeconds = 0;
-        setDefaultInt(kBackupStatusKey, 1);
-        const auto pass = [&engine] {
-            PassCounter counter(engine);
-            engine.backupTrash();
-            QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
-        };
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        const auto pass = [&engine] { runOnePass(*engine); };
         pass();
         const QStringList afterPass = BackupRecords::backups();
         QCOMPARE(afterPass.size(), 2); // the backup and the other item, not the put-back one
