@@ -154,6 +154,7 @@ inline void runOnePass(Ashvault &engine)
     PassCounter counter(engine);
     engine.backupTrash();
     QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+    QVERIFY(!engine.backupsRunning());
 }
 
 // Counts the announcements that the records changed.
