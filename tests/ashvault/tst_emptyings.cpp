@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("renamed in the Trash") << QByteArrayList() << QByteArrayList() << all;
         QTest::newRow("one deleted for good, the others restored")
             << QByteArrayList{"plan 100%.odt"} << QByteArrayList{"report.txt", "photos"} << QByteArrayList();
+        // A folder of that name made again where the deleted one was is not the folder.
+        QTest::newRow("deleted for good, another folder where it was")
+            << QByteArrayList{"photos"} << QByteArrayList() << QByteArrayList();
     }
     void whatLeftTheTrashAndHow()
     {
@@ -101,6 +104,8 @@ private Q_SLOTS:
 
         for (const QByteArray &name : deleted)
             QVERIFY(removeItem(EngineFixture::trash() + '/' + name));
+        if (QTest::currentDataTag() == QByteArray("deleted for good, another folder where it was"))
+            QVERIFY(QDir().mkpath(QFile::decodeName(documents() + "/photos")));
         for (const QByteArray &name : restored)
             QVERIFY(rename(EngineFixture::trash() + '/' + name, documents() + '/' + name) == 0);
         for (const QByteArray &name : moved)

@@ -509,17 +509,21 @@ void BackupPass::forgetWhatLeft()
 
 namespace {
 // Whether what stands at the item's original path is the item, put back there by the
-// desktop: of its kind, and for anything but a folder of its size and time.
+// desktop: the same inode and no newer (a restore within the disk is a rename), or for anything but a
+// folder, moved there from another disk, the same size and time. Something else of that
+// name (a folder made again since) is not the item.
 bool isBackWhereItWas(const QString &backup)
 {
     const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(backup);
     const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(backup);
     const std::optional<ItemStat> there = origin ? statItem(origin->path) : std::nullopt;
-    if (!there)
-        return false;
-    if (there->type == ItemStat::Type::Directory || !identity)
-        return there->type == ItemStat::Type::Directory || !identity;
-    return identity->entries == 1 && there->size == identity->bytes &&
+    if (!there || !identity)
+        return there.has_value();
+    // An inode number freed by the emptying may serve a new item at once: that one is newer.
+    if (identity->inode != 0 && there->inode == identity->inode &&
+        there->modificationTimeNs <= identity->latestModificationNs)
+        return true;
+    return there->type != ItemStat::Type::Directory && identity->entries == 1 && there->size == identity->bytes &&
            there->modificationTimeNs == identity->latestModificationNs;
 }
 } // namespace
