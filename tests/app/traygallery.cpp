@@ -190,6 +190,19 @@ int main(int argc, char **argv)
     menu->close();
     settle(300);
 
+    // The Trash emptied of three backed-up items: the menu offers to undo it.
+    BackupRecords::recordEmptying(
+        {QDateTime::currentDateTimeUtc(),
+         {},
+         {QStringLiteral("2024-05-03_17.40.51__holiday photos"), QStringLiteral("2024-05-06_11.02.33__Tom & Jerry.mkv"),
+          QStringLiteral("2024-05-08_14.22.10__notes.txt")}});
+    visibility->handleStatusItemClick(Qt::LeftButton, Qt::NoModifier);
+    settle(600);
+    screen = grabScreen();
+    save(around(screen, icon, {menu->geometry()}), QStringLiteral("09-menu-undo-empty-trash"));
+    menu->close();
+    settle(300);
+
     // The three tray images, enlarged four times from the screen.
     const QStringList trayImages{"icon_menubar_ok", "icon_menubar_pause", "icon_menubar_inprogress"};
     QPixmap strip(trayImages.size() * (icon.width() + 8) * 4, (icon.height() + 8) * 4);

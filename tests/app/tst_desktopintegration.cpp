@@ -8,15 +8,22 @@
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/traylessfallback.h>
 #include <ashvault/app/windowlayouts.h>
+#include <ashvault/app/emptyingundorunner.h>
 #include <ashvault/engine/backupfailures.h>
+#include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/docklessapplication.h>
+#include <lumakit/foundation/fileoperations.h>
 #include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
+#include <platform/standardfolders.h>
+#include <platform/trash.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -26,6 +33,27 @@
 class TestDesktopIntegration : public QObject
 {
     Q_OBJECT
+
+    // One private session bus for the process: Qt keeps its first session connection.
+    PrivateSessionBus &sessionBus()
+    {
+        if (!m_bus) {
+            m_bus = std::make_unique<PrivateSessionBus>();
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+        }
+        return *m_bus;
+    }
+    std::unique_ptr<PrivateSessionBus> m_bus;
+
+    // The desktop's notification server on that bus, with the core object made.
+    std::unique_ptr<FakeNotificationServer> notificationServer()
+    {
+        if (!sessionBus().isValid())
+            return nullptr;
+        if (!lw)
+            new Lumakit;
+        return std::make_unique<FakeNotificationServer>(m_bus->connection());
+    }
 
     std::unique_ptr<AppDelegate> launch()
     {
@@ -90,13 +118,9 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("dbus-daemon is not installed (Debian package dbus)");
-        PrivateSessionBus bus;
-        QVERIFY(bus.isValid());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-        FakeNotificationServer server(bus.connection());
-        QVERIFY(server.isRegistered());
-        if (!lw)
-            new Lumakit;
+        const std::unique_ptr<FakeNotificationServer> listening = notificationServer();
+        QVERIFY(listening && listening->isRegistered());
+        FakeNotificationServer &server = *listening;
         DesktopNotifier notifier;
 
         // What the server was told, in order; the engine's news arrive through the event loop.
@@ -141,6 +165,76 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(told().size(), 5, 10000);
         QCOMPARE(told().last(), QStringLiteral("Could not back up “f” | w"));
         fail({});
+    }
+
+    void anEmptiedTrashIsOfferedForUndoInTheNotificationAndTheTray()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QSKIP("dbus-daemon is not installed (Debian package dbus)");
+        const std::unique_ptr<FakeNotificationServer> listening = notificationServer();
+        QVERIFY(listening && listening->isRegistered());
+        FakeNotificationServer &server = *listening;
+        QVERIFY(StandardFolders::ensureTrashFolders());
+        // A backup of an item the Trash was emptied of.
+        const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QString record = QStringLiteral("2026-11-30_17.45.12__notes.txt");
+        QVERIFY(writeFile(QFile::decodeName(folder) + '/' + record, "notes"));
+        BackupRecords::NewRecord made;
+        made.name = record;
+        made.made = QDateTime::currentDateTimeUtc();
+        made.identity = {5, 1, 1, 1};
+        made.origin = BackupRecords::Origin{QFile::encodeName(QDir::homePath()) + "/notes.txt",
+                                            QDateTime(QDate(2026, 11, 30), QTime(17, 45, 12))};
+        BackupRecords::append(QList<BackupRecords::NewRecord>{made});
+        const QDateTime emptied = QDateTime::currentDateTimeUtc();
+        BackupRecords::recordEmptying({emptied, {}, {record}});
+
+        DesktopNotifier notifier;
+        QList<QDateTime> shown;
+        notifier.showEmptying = [&shown](const QDateTime &date) { shown << date; };
+        const std::unique_ptr<AppDelegate> delegate = launch();
+        QVERIFY(delegate->statusItemMenu);
+        QAction *undoItem = delegate->statusItemMenu->findChild<QAction *>(QStringLiteral("undoEmptyTrashMenuItem"));
+        QVERIFY(undoItem);
+        Q_EMIT delegate->statusItemMenu->aboutToShow();
+        QVERIFY(undoItem->isVisible());
+        QCOMPARE(undoItem->text(), QStringLiteral("Undo Empty Trash (1 item)"));
+
+        notificationCenter->post(kTrashEmptiedKey, nullptr,
+                                 {{"Date", emptied}, {"Disk", QString()}, {"Count", 1}, {"Bytes", 5}});
+        QTRY_COMPARE_WITH_TIMEOUT(server.shown().size(), 1, 10000);
+        QVERIFY2(server.shown().first().first.startsWith(QStringLiteral("Trash emptied \u2014 Ashvault kept 1 item (")),
+                 qPrintable(server.shown().first().first));
+        QCOMPARE(server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList(),
+                 (QStringList{"undo", "Undo", "show", "Show"}));
+
+        // The server's answer to Notify (id 1) reaches the app before the buttons' signals do.
+        const auto press = [this](const QString &key) {
+            QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                              QStringLiteral("org.freedesktop.Notifications"),
+                                                              QStringLiteral("ActionInvoked"));
+            message.setArguments({1u, key});
+            m_bus->connection().send(message);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                press(QStringLiteral("show"));
+                QCoreApplication::processEvents();
+                return !shown.isEmpty();
+            }(),
+            10000);
+        QCOMPARE(shown, QList<QDateTime>{emptied});
+
+        // From the tray: the item goes back into the Trash, and the menu item goes.
+        QSignalSpy finished(&EmptyingUndoRunner::instance(), &EmptyingUndoRunner::finished);
+        undoItem->trigger();
+        QVERIFY(finished.wait(20000));
+        const QByteArray trash = QFile::encodeName(StandardFolders::trashFolder());
+        QCOMPARE(folderEntryNames(trash + "/files"), std::optional(QList<QByteArray>{"notes.txt"}));
+        QVERIFY(Trash::readInfo(trash, "notes.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!undoItem->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.shown().last().first, QStringLiteral("1 item put back into the Trash"), 10000);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
+#include <ashvault/app/emptyingbar.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/traypresenter.h>
@@ -279,6 +280,21 @@ int main(int argc, char **argv)
     capture(window, QStringLiteral("page-backups-no-match"));
     page->searchField->clear();
     table->sortByColumn(-1, Qt::AscendingOrder);
+
+    // One emptying of the Trash: the table keeps to its backups, with the bar that undoes it.
+    {
+        const QStringList emptied{QStringLiteral("2024-05-03_09.12.44__Holiday photos"),
+                                  QStringLiteral("2024-05-06_17.45.10__notes.txt"),
+                                  QStringLiteral("2024-05-08_11.20.31__budget 2024.ods")};
+        const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-600);
+        BackupRecords::setInTrash({QStringLiteral("2024-05-09_16.05.00__presentation-final-FINAL-v3-really.odp")});
+        BackupRecords::recordEmptying({when, {}, emptied});
+        window->findChild<MainWindowController *>()->refreshBackupDisplay();
+        capture(window, QStringLiteral("page-backups-trash-column"));
+        page->emptyingBar->showEmptying(when);
+        capture(window, QStringLiteral("page-backups-emptying"));
+        page->emptyingBar->showAll();
+    }
 
     // The question before the selected backups are deleted (Cancel is the default).
     table->selectRow(0);

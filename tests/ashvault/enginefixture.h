@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,26 @@ private:
     QMetaObject::Connection m_connection;
     int m_count = 0;
 };
+
+// An engine that starts no pass of its own (none at its start, no Trash watch) and copies
+// items at once, however recently they changed.
+inline std::unique_ptr<Ashvault> quietEngine()
+{
+    setDefaultInt(kBackupStatusKey, 0);
+    auto engine = std::make_unique<Ashvault>(nullptr, false);
+    engine->settleSeconds = 0;
+    setDefaultInt(kBackupStatusKey, 1);
+    return engine;
+}
+
+// Runs one pass of the engine to its end (bounded).
+inline void runOnePass(Ashvault &engine)
+{
+    PassCounter counter(engine);
+    engine.backupTrash();
+    QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
+    QVERIFY(!engine.backupsRunning());
+}
 
 // Counts the announcements that the records changed.
 class ChangeCounter

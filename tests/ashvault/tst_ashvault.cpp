@@ -21,25 +21,6 @@ class TestAshvault : public QObject
 {
     Q_OBJECT
 
-    // An engine with backup on, items taken as soon as they are there, no start-up pass.
-    static std::unique_ptr<Ashvault> makeEngine()
-    {
-        setDefaultInt(kBackupStatusKey, 0);
-        auto engine = std::make_unique<Ashvault>(nullptr, false);
-        engine->settleSeconds = 0;
-        setDefaultInt(kBackupStatusKey, 1);
-        return engine;
-    }
-
-    // Runs one pass to its end (bounded) and returns.
-    static void runPass(Ashvault &engine)
-    {
-        PassCounter counter(engine);
-        engine.backupTrash();
-        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
-        QVERIFY(!engine.backupsRunning());
-    }
-
 private Q_SLOTS:
     void initTestCase() { EngineFixture::setUpProcess(); }
     void init() { EngineFixture::reset(); }
@@ -93,9 +74,9 @@ private Q_SLOTS:
         QVERIFY(symlink("/etc/hostname", trash + "/Link") == 0);
         EngineFixture::setMtime(trash + "/Link", 1615107902);
 
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
 
         const QString date = EngineFixture::datePart(1615107902);
         const QByteArray prefix = date.toLatin1() + "__";
@@ -127,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(records.contains(date + "__a__b.txt"));
 
         // A second pass over the unchanged Trash copies nothing and changes no record.
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups(), records);
         QCOMPARE(EngineFixture::backupNames(), expected);
     }
@@ -182,36 +163,36 @@ private Q_SLOTS:
             *offset += added.size();
             return QString::fromUtf8(added).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         qint64 offset = 0;
         QStringList lines = linesSince(&offset);
         QCOMPARE(lines.filter("making backup of file").size(), 20);
         QCOMPARE(lines.filter("filtered: film.mov").size(), 1);
 
         // Seen again: nothing to tell, neither what this run backed up nor what it filtered.
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(linesSince(&offset), QStringList());
 
         EngineFixture::writeFile(trash + "/new", "x");
         for (int pass = 0; pass < 2; ++pass)
-            runPass(engine);
+            runOnePass(engine);
         lines = linesSince(&offset);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains("making backup of file: new"), qPrintable(lines.first()));
 
         // A new engine is a new run: what it finds backed up already it tells once.
         owner.reset();
-        owner = makeEngine();
-        runPass(*owner);
+        owner = quietEngine();
+        runOnePass(*owner);
         QCOMPARE(linesSince(&offset).filter("we already have it").size(), 21);
     }
 
     void statusOffLeavesEngineIdle()
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/x.txt", "x");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         setDefaultInt(kBackupStatusKey, 0);
         PassCounter counter(engine);
@@ -238,7 +219,7 @@ private Q_SLOTS:
     void changesDuringAPassLeadToExactlyOneMore()
     {
         QFETCH(int, changes);
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         QSemaphore release;
         std::atomic<int> started{0};
@@ -271,7 +252,7 @@ private Q_SLOTS:
 
     void aChangeDuringAPassIsNeverDroppedHoweverLongThePassTakes()
     {
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         QSemaphore release;
         std::atomic<int> started{0};
@@ -306,10 +287,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name.left(198) + "-second", "y");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         const LogRingMark mark(LogWarning);
-        runPass(engine);
+        runOnePass(engine);
         // No room for an info file's name is no damaged info file.
         QVERIFY2(mark.lines().filter("trashinfo").isEmpty(), qPrintable(mark.lines().join('\n')));
         const QStringList records = BackupRecords::backups();
@@ -326,15 +307,15 @@ private Q_SLOTS:
         }
         QVERIFY2(restoredNames.contains(nameFromBytes(name)), qPrintable(restoredNames.join(" | ")));
         // A second pass finds both already backed up.
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
 
         // A crash before the records were written: the next start finds the backups in the
         // folder, and they keep the item's own name, not the shortened one.
         owner.reset();
         BackupRecords::remove(records);
-        auto restarted = makeEngine();
-        runPass(*restarted);
+        auto restarted = quietEngine();
+        runOnePass(*restarted);
         QCOMPARE(BackupRecords::backups().size(), 2);
         QStringList adoptedNames;
         for (const QString &record : BackupRecords::backups())
@@ -346,20 +327,20 @@ private Q_SLOTS:
     {
         // Files unpacked from one archive share their times; a freed Trash name is reused.
         EngineFixture::writeFile(EngineFixture::trash() + "/notes.txt", "first");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups().size(), 1);
         QVERIFY(unlink(EngineFixture::trash() + "/notes.txt") == 0);
         EngineFixture::writeFile(EngineFixture::trash() + "/notes.txt", "second!");
-        runPass(engine);
+        runOnePass(engine);
         const QString date = EngineFixture::datePart(1615107902);
         QCOMPARE(BackupRecords::backups(), (QStringList{date + "__notes.txt", date + "__notes~2.txt"}));
         QCOMPARE(BackupRecords::originalName(date + "__notes~2.txt"), QStringLiteral("notes.txt"));
         QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__notes~2.txt"),
                  "second!");
         // Unchanged, it is the same item: nothing more.
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
     }
 
@@ -384,8 +365,8 @@ private Q_SLOTS:
         QCOMPARE(symlink(elsewhere.constData(), linked.constData()), 0);
         if (!filesLinked)
             EngineFixture::writeFile(EngineFixture::trash() + "/documents", "trashed");
-        auto owner = makeEngine();
-        runPass(*owner);
+        auto owner = quietEngine();
+        runOnePass(*owner);
         QCOMPARE(BackupRecords::backups(), QStringList());
     }
 
@@ -401,10 +382,10 @@ private Q_SLOTS:
         QVERIFY(writeFile(info + "/evil.txt.trashinfo",
                           "[Trash Info]\nPath=../../etc/passwd\nDeletionDate=2026-12-01T08:30:00\n"));
         EngineFixture::writeFile(EngineFixture::trash() + "/evil.txt", "e");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         const LogRingMark mark(LogWarning);
-        runPass(engine);
+        runOnePass(engine);
         const QString date = EngineFixture::datePart(1615107902);
         QCOMPARE(BackupRecords::backups().size(), 3);
         const std::optional<BackupRecords::Origin> report = BackupRecords::origin(date + "__report.txt");
@@ -416,8 +397,8 @@ private Q_SLOTS:
         QCOMPARE(mark.lines().filter("evil.txt.trashinfo").size(), 1);
 
         QVERIFY(writeFile(info + "/late.txt.trashinfo", Trash::infoText("/srv/share/late.txt", deleted)));
-        runPass(engine);
-        runPass(engine);
+        runOnePass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::origin(date + "__late.txt")->path, QByteArray("/srv/share/late.txt"));
         QVERIFY(!BackupRecords::origin(date + "__evil.txt"));
         QCOMPARE(mark.lines().filter("evil.txt.trashinfo").size(), 1); // said once
@@ -430,9 +411,9 @@ private Q_SLOTS:
         QVERIFY(mkdir(folder.constData(), 0755) == 0);
         EngineFixture::writeFile(folder + "/a.txt", "one");
         EngineFixture::setMtime(folder, 1615107902);
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups().size(), 1);
         // Restored, edited inside, trashed again: the folder's own time stays.
         const QByteArray outside = QFile::encodeName(qEnvironmentVariable("HOME")) + "/Project";
@@ -440,7 +421,7 @@ private Q_SLOTS:
         EngineFixture::writeFile(outside + "/a.txt", "two, longer", 1615107999);
         EngineFixture::setMtime(outside, 1615107902);
         QVERIFY(rename(outside.constData(), folder.constData()) == 0);
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups().size(), 2);
         const QByteArray second = EngineFixture::backups() + "/" + BackupRecords::backups().last().toUtf8();
         QCOMPARE(EngineFixture::readFile(second + "/a.txt"), "two, longer");
@@ -450,13 +431,13 @@ private Q_SLOTS:
     {
         // The Trash emptied right after the copy read the item: exactly the backup's moment.
         EngineFixture::writeFile(EngineFixture::trash() + "/last words.txt", "precious");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         engine.setPassStepHookForTesting([](Ashvault::PassStep step, const QByteArray &item) {
             if (step == Ashvault::PassStep::Copied)
                 QVERIFY(unlink(item.constData()) == 0);
         });
-        runPass(engine);
+        runOnePass(engine);
         engine.setPassStepHookForTesting({});
         const QString name = EngineFixture::datePart(1615107902) + "__last words.txt";
         QCOMPARE(BackupRecords::backups(), QStringList{name});
@@ -468,7 +449,7 @@ private Q_SLOTS:
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/a.txt", "a");
         EngineFixture::writeFile(EngineFixture::trash() + "/b.txt", "b");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         QList<QByteArray> atCommit;
         QStringList recordedAtCommit{"not called"};
@@ -478,7 +459,7 @@ private Q_SLOTS:
             atCommit = EngineFixture::backupNames();
             recordedAtCommit = BackupRecords::backups();
         });
-        runPass(engine);
+        runOnePass(engine);
         engine.setPassStepHookForTesting({});
         // Flushed under temporary names, neither named nor recorded yet.
         QCOMPARE(atCommit.size(), 2);
@@ -492,7 +473,7 @@ private Q_SLOTS:
     {
         const QByteArray path = EngineFixture::trash() + "/endless.log";
         EngineFixture::writeFile(path, "start");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         engine.settleSeconds = 60;       // every look finds it changed a moment ago
         engine.settleLimitSeconds = 0.3; // but waiting has a bound
@@ -528,7 +509,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i)
             EngineFixture::writeFile(folder + "/" + QByteArray::number(i), "x");
         EngineFixture::setMtime(folder, 1615107902);
-        auto engine = makeEngine();
+        auto engine = quietEngine();
         QSemaphore started;
         engine->setPassStartHookForTesting([&] { started.release(); });
         engine->backupTrash();
@@ -545,9 +526,9 @@ private Q_SLOTS:
         const QString date = EngineFixture::datePart(1615107902);
         EngineFixture::writeFile(EngineFixture::trash() + "/kept.txt", "new");
         EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__kept.txt", "old");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups(), QStringList{date + "__kept.txt"});
         QFile kept(QFile::decodeName(EngineFixture::backups()) + "/" + date + "__kept.txt");
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -556,7 +537,7 @@ private Q_SLOTS:
         // One put there by hand while the engine runs: the item takes the next name.
         EngineFixture::writeFile(EngineFixture::trash() + "/later.txt", "mine");
         EngineFixture::writeFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later.txt", "stranger");
-        runPass(engine);
+        runOnePass(engine);
         QCOMPARE(BackupRecords::backups(), (QStringList{date + "__kept.txt", date + "__later~2.txt"}));
         QCOMPARE(EngineFixture::readFile(EngineFixture::backups() + "/" + date.toLatin1() + "__later~2.txt"),
                  QByteArray("mine"));
@@ -565,7 +546,7 @@ private Q_SLOTS:
     void aCopyThatCannotTakeItsNameIsAFailureAndRetried()
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/unnamed.txt", "content");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         engine.retryFirstSeconds = 1;
         std::atomic<int> renames{0};
@@ -597,7 +578,7 @@ private Q_SLOTS:
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/good.txt", "good");
         EngineFixture::writeFile(EngineFixture::trash() + "/bad.txt", "bad");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         engine.setCopyHookForTesting([](CopyStep step, const QByteArray &path) {
             return step == CopyStep::OpenSource && path.endsWith("/bad.txt") ? EIO : 0;
@@ -677,14 +658,14 @@ private Q_SLOTS:
         QVERIFY(writeFile(EngineFixture::trashInfo() + "/letter.txt.trashinfo",
                           Trash::infoText("/home/u/Letters/letter.txt", deleted)));
         EngineFixture::writeFile(EngineFixture::trash() + "/letter.txt", "dear");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         const QString letter = EngineFixture::datePart(1615107902) + "__letter.txt";
         const QDateTime made = BackupRecords::backupDates().value(letter).toDateTime();
         EngineFixture::writeFile(EngineFixture::trash() + "/later.txt", "later", 1615107999);
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() > made, 5000);
-        runPass(engine);
+        runOnePass(engine);
         const QStringList recorded = BackupRecords::backups();
         QCOMPARE(recorded.size(), 3);
 
@@ -713,7 +694,7 @@ private Q_SLOTS:
     {
         const QByteArray path = EngineFixture::trash() + "/arriving.bin";
         EngineFixture::writeFile(path, QByteArray(8 << 20, 'a'));
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         // Written to as the pass starts, within a settling time no stall of this machine
         // reaches: the pass must leave it, however slowly it runs.
@@ -754,9 +735,9 @@ private Q_SLOTS:
         EngineFixture::setMtime(trash + "/pipe", 1615107902);
         EngineFixture::setMtime(trash + "/secret-link", 1615107902);
 
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
-        runPass(engine);
+        runOnePass(engine);
         const QByteArray prefix =
             EngineFixture::backups() + "/" + EngineFixture::datePart(1615107902).toLatin1() + "__";
         struct stat st;
@@ -791,7 +772,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(bool, skipped);
         EngineFixture::writeFile(EngineFixture::trash() + "/" + name, "x");
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         Ashvault &engine = *owner;
         QCOMPARE(engine.shouldSkipBackup(EngineFixture::trash() + "/" + name), skipped);
     }
@@ -826,7 +807,7 @@ private Q_SLOTS:
         QVERIFY(mkdir(EngineFixture::trash() + "/plain folder", 0755) == 0);
         userDefaults->setObject(list, kSkipTypesListKey);
         const auto cleanup = qScopeGuard([] { userDefaults->removeObject(kSkipTypesListKey); });
-        auto owner = makeEngine();
+        auto owner = quietEngine();
         QByteArrayList left;
         for (const QByteArray &name : names)
             if (owner->shouldSkipBackup(EngineFixture::trash() + "/" + name))

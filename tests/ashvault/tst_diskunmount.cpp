@@ -1,10 +1,13 @@
 // A disk whose Trash the pass covers is given up by the user, or goes away in the middle
-// of the pass.
+// of the pass; a disk that goes is no emptying of its Trash, and an emptied one is undone
+// on that disk or nowhere.
 #include "enginefixture.h"
 #include "loopdisk.h"
 #include "testmain.h"
 
+#include <ashvault/engine/emptyingundo.h>
 #include <ashvault/engine/trashdisks.h>
+#include <platform/trash.h>
 #include <platform/directoryobserver.h>
 
 #include <QSignalSpy>
@@ -103,6 +106,57 @@ private Q_SLOTS:
         QCOMPARE(backups.size(), 1);
         QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{QFile::encodeName(backups.first())});
         QVERIFY(!m_disk->isMounted());
+    }
+
+    void aDiskThatGoesIsNoEmptyingAndAnEmptiedOneIsUndoneThereOnly()
+    {
+        QVERIFY(m_disk->mount());
+        const QByteArray trash = m_disk->bytes() + "/.Trash-" + QByteArray::number(getuid());
+        removeItem(trash); // what the cases before left there
+        QVERIFY(QDir().mkpath(QFile::decodeName(trash + "/files")) &&
+                QDir().mkpath(QFile::decodeName(trash + "/info")));
+        const QDateTime deleted(QDate(2026, 12, 1), QTime(9, 30));
+        for (const QByteArray &name : {QByteArray("a.txt"), QByteArray("b.txt")}) {
+            QVERIFY(::writeFile(trash + "/info/" + name + ".trashinfo",
+                                Trash::infoText(m_disk->bytes() + "/work/" + name, deleted, m_disk->bytes())));
+            EngineFixture::writeFile(trash + "/files/" + name, name);
+        }
+        TrashDisks::setCovered(m_disk->bytes(), true);
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        const auto pass = [&engine] { runOnePass(*engine); };
+        pass();
+        QCOMPARE(BackupRecords::backups().size(), 2);
+
+        // Away and back: its items never left its Trash.
+        m_disk->unmount();
+        pass();
+        QVERIFY(m_disk->mount());
+        pass();
+        QVERIFY(BackupRecords::emptyings().isEmpty());
+
+        // Emptied, then the disk goes: the undo says so and puts nothing into the home Trash.
+        for (const QByteArray &folder : {trash + "/files", trash + "/info"})
+            for (const QByteArray &name : folderEntryNames(folder).value_or(QList<QByteArray>()))
+                QVERIFY(removeItem(folder + '/' + name));
+        pass();
+        const std::optional<BackupRecords::Emptying> emptying = EmptyingUndo::nth(1);
+        QVERIFY(emptying);
+        QCOMPARE(emptying->disk, m_disk->bytes());
+        QCOMPARE(emptying->backups.size(), 2);
+        m_disk->unmount();
+        const EmptyingUndo::Outcome away = EmptyingUndo::undo(*emptying);
+        QCOMPARE(away.missingDisk, m_disk->bytes());
+        QVERIFY(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).isEmpty());
+
+        QVERIFY(m_disk->mount());
+        QVERIFY(EmptyingUndo::undo(*emptying).complete());
+        QList<QByteArray> back = folderEntryNames(trash + "/files").value_or(QList<QByteArray>());
+        std::sort(back.begin(), back.end());
+        QCOMPARE(back, (QList<QByteArray>{"a.txt", "b.txt"}));
+        const std::optional<Trash::Info> info = Trash::readInfo(trash, "a.txt", m_disk->bytes());
+        QVERIFY(info);
+        QCOMPARE(info->originalPath, m_disk->bytes() + "/work/a.txt");
+        QCOMPARE(info->deletionDate, deleted);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <lumakit/foundation/filenames.h>
 #include <platform/trash.h>
 
+#include <QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -234,15 +236,8 @@ private Q_SLOTS:
         QCOMPARE(info->deletionDate, kDeleted);
 
         // The pass leaves it alone while it stays; once it is gone the mark goes too.
-        setDefaultInt(kBackupStatusKey, 0);
-        Ashvault engine(nullptr, false);
-        engine.settleSeconds = 0;
-        setDefaultInt(kBackupStatusKey, 1);
-        const auto pass = [&engine] {
-            PassCounter counter(engine);
-            engine.backupTrash();
-            QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 20000);
-        };
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        const auto pass = [&engine] { runOnePass(*engine); };
         pass();
         const QStringList afterPass = BackupRecords::backups();
         QCOMPARE(afterPass.size(), 2); // the backup and the other item, not the put-back one
@@ -252,6 +247,33 @@ private Q_SLOTS:
         pass();
         QVERIFY(!BackupRecords::putBackSource(mark));
         QCOMPARE(BackupRecords::backups(), afterPass);
+    }
+
+    void batchedPutBacksTakeTheirNamesAtTheFlushOrLeaveNoTrace()
+    {
+        const QString plan = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");
+        const QString notes = addBackup("notes.txt", "notes", home() + "/Documents/notes.txt");
+        Restoration::Batch batch;
+        for (const QString &record : {plan, notes}) {
+            const Restoration::PutBackOutcome put = Restoration::putBack(record, nullptr, true, &batch);
+            QVERIFY2(put.ok() && put.waiting, qPrintable(put.reason));
+        }
+        // Nothing under an item's name before the flush; its info file is there already.
+        QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), 2);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(EngineFixture::trash() + "/plan.odt")));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::trashInfo() + "/plan.odt.trashinfo")));
+        // Something takes one name meanwhile: it stays, and that put-back leaves no trace.
+        EngineFixture::writeFile(EngineFixture::trash() + "/notes.txt", "someone else's");
+        const QList<Restoration::Batch::Done> done = batch.flush();
+        QCOMPARE(done.size(), 2);
+        QVERIFY(done.at(0).outcome.ok());
+        QCOMPARE(done.at(1).outcome.status, Restoration::Outcome::Status::Exists);
+        QCOMPARE(EngineFixture::readFile(EngineFixture::trash() + "/plan.odt"), QByteArray("plan"));
+        QCOMPARE(EngineFixture::readFile(EngineFixture::trash() + "/notes.txt"), QByteArray("someone else's"));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(EngineFixture::trashInfo() + "/notes.txt.trashinfo")));
+        QVERIFY(!BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/notes.txt")));
+        QVERIFY(BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/plan.odt")));
+        QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), 2);
     }
 };
 

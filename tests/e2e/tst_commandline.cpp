@@ -62,10 +62,14 @@ void addBigBackup(const QString &originalPath)
     for (int i = 0; i < 20000; ++i)
         makeFile(big + "/" + QByteArray::number(i), "x");
     const QDateTime deleted = QDateTime::fromString("2026-03-04T05:06:07", Qt::ISODate);
-    AppRunner::writePrefs({{kBackupsKey, QStringList{record}},
-                           {kBackupDatesKey, QVariantMap{{record, deleted}}},
-                           {kBackupInfoKey, QVariantMap{{record, QVariantMap{{"OriginalPath", originalPath},
-                                                                             {"DeletionDate", deleted}}}}}});
+    AppRunner::writePrefs(
+        {{kBackupsKey, QStringList{record}},
+         {kBackupDatesKey, QVariantMap{{record, deleted}}},
+         {kBackupInfoKey,
+          QVariantMap{{record, QVariantMap{{"OriginalPath", originalPath}, {"DeletionDate", deleted}}}}},
+         // As an emptying of the Trash left it.
+         {kEmptyingsKey,
+          QVariantList{QVariantMap{{"Date", QDateTime::currentDateTimeUtc()}, {"Backups", QStringList{record}}}}}});
 }
 
 // The unfinished copies in `folder`.
@@ -372,11 +376,12 @@ private Q_SLOTS:
         QTest::newRow("restore into a folder") << "restore";
         QTest::newRow("restore in place, its folders made") << "restore in place";
         QTest::newRow("put back into the Trash") << "put-back";
+        QTest::newRow("undo an emptying of the Trash") << "put-back --emptied";
     }
     void aRestoreKilledMidwayLeavesNothingBehindOnceAshvaultRunsAgain()
     {
         QFETCH(QString, command);
-        const bool putBack = command == "put-back";
+        const bool putBack = command.startsWith("put-back");
         const bool inPlace = command == "restore in place";
         // Where it was is gone: a restore in place makes the folders again.
         const QString target = putBack   ? AppRunner::trashFiles()
@@ -386,7 +391,8 @@ private Q_SLOTS:
         if (!inPlace)
             QVERIFY(QDir().mkpath(target));
         QProcess restore;
-        restore.start(buildDirectory() + "/bin/ashvault", putBack   ? QStringList{"put-back", "Big"}
+        restore.start(buildDirectory() + "/bin/ashvault", command == "put-back --emptied" ? command.split(' ')
+                                                          : putBack ? QStringList{"put-back", "Big"}
                                                           : inPlace ? QStringList{"restore", "Big"}
                                                                     : QStringList{"restore", "Big", "--to", target});
         QVERIFY(restore.waitForStarted(10000));

@@ -60,6 +60,54 @@ private Q_SLOTS:
         QCOMPARE(arguments.at(7).toInt(), -1); // the server's own timeout
     }
 
+    void aButtonChosenOnTheServerIsHeardOnce()
+    {
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        QStringList heard;
+        DesktopNotifications::show(
+            QStringLiteral("Trash emptied"), QStringLiteral("12 items"),
+            {{QStringLiteral("undo"), QStringLiteral("Undo")}, {QStringLiteral("show"), QStringLiteral("Show")}},
+            [&heard](const QString &key) { heard << key; });
+        QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 1, 10000);
+        QCOMPARE(server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList(),
+                 (QStringList{"undo", "Undo", "show", "Show"}));
+        const auto signal = [this](const QString &name, const QVariantList &arguments) {
+            QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                              QStringLiteral("org.freedesktop.Notifications"), name);
+            message.setArguments(arguments);
+            QVERIFY(m_bus->connection().send(message));
+        };
+        // Another notification's button is not this one's.
+        signal(QStringLiteral("ActionInvoked"), {2u, QStringLiteral("undo")});
+        // The id arrives with the reply; the server's signal may come only after it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("undo")});
+                QCoreApplication::processEvents();
+                return !heard.isEmpty();
+            }(),
+            10000);
+        signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("show")});
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QStringList{QStringLiteral("undo")});
+
+        // News that grew take the place of the notification of the same tag.
+        for (int i = 0; i < 2; ++i)
+            DesktopNotifications::show(QStringLiteral("Trash emptied"), QString::number(i), {}, {},
+                                       QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 3, 10000);
+        QCOMPARE(server.callsTo(QStringLiteral("Notify")).at(1).at(1).toUInt(), 0u);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                DesktopNotifications::show(QStringLiteral("Trash emptied"), QStringLiteral("more"), {}, {},
+                                           QStringLiteral("t"));
+                QCoreApplication::processEvents();
+                return server.callsTo(QStringLiteral("Notify")).last().at(1).toUInt() == 1u;
+            }(),
+            10000);
+    }
+
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
 };

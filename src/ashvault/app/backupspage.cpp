@@ -1,5 +1,6 @@
 #include "backupspage.h"
 
+#include "emptyingbar.h"
 #include "switchbutton.h"
 
 #include <QCheckBox>
@@ -114,6 +115,8 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     buttons->addWidget(deleteButton);
     auto *listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(searchField);
+    emptyingBar = new EmptyingBar(listBox);
+    listLayout->addWidget(emptyingBar);
     listLayout->addWidget(table, 1);
     listLayout->addLayout(buttons);
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class EmptyingBar;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,8 +23,9 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
-    QCheckBox *loginCheck = nullptr;  // backups are only made while the application runs
-    QLineEdit *searchField = nullptr; // Ctrl+F anywhere on the page
+    QCheckBox *loginCheck = nullptr;    // backups are only made while the application runs
+    QLineEdit *searchField = nullptr;   // Ctrl+F anywhere on the page
+    EmptyingBar *emptyingBar = nullptr; // while the table shows one emptying of the Trash
     QTableView *table = nullptr;
     QLabel *emptyLabel = nullptr; // over the table while it has no rows
     QLabel *totalsLabel = nullptr;

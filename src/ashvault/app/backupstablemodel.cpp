@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -37,6 +38,23 @@ BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *pare
 }
 
 int BackupsTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
+
+QString BackupsTableModel::leftTrashText(const QDateTime &left)
+{
+    if (!left.isValid())
+        return {};
+    const QDateTime local = left.toLocalTime();
+    // Today's by the time alone, so the column stays narrow; the tip has the whole date.
+    if (local.date() == QDate::currentDate())
+        return tr("Left at %1").arg(QLocale().toString(local.time(), QLocale::ShortFormat));
+    return tr("Left %1").arg(QLocale().toString(local.date(), QLocale::ShortFormat));
+}
+
+QStringList BackupsTableModel::trashTextSamples()
+{
+    return {tr("In the Trash"), leftTrashText(QDateTime::currentDateTime().addDays(-400)),
+            leftTrashText(QDateTime(QDate::currentDate(), QTime(23, 58)))};
+}
 
 int BackupsTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -63,6 +81,8 @@ BackupsTableModel::Info BackupsTableModel::readInfo(const QString &record)
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }
+    row.inTrash = BackupRecords::isInTrash(record);
+    row.leftTrash = BackupRecords::leftTrash(record);
     return row;
 }
 
@@ -142,6 +162,10 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
             return row.location;
         case DeletedColumn:
             return QLocale().toString(row.deleted.toLocalTime(), QLocale::ShortFormat);
+        case TrashColumn:
+            if (row.inTrash)
+                return tr("In the Trash");
+            return leftTrashText(row.leftTrash);
         default:
             return {};
         }
@@ -153,6 +177,12 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
                              .arg(QLocale().toString(row.deleted.toLocalTime(), QLocale::LongFormat));
         if (column == LocationColumn && row.location.isEmpty())
             return tr("Where it was before it was trashed is not known");
+        if (column == TrashColumn)
+            return row.inTrash ? tr("Its item is still in the Trash")
+                   : row.leftTrash.isValid()
+                       ? tr("Its item left the Trash %1, when the Trash was emptied or it was deleted from there")
+                             .arg(QLocale().toString(row.leftTrash.toLocalTime(), QLocale::LongFormat))
+                       : tr("Not in the Trash, or not seen there since Ashvault started");
         return rowSummary ? rowSummary(recordIndex) : row.name;
     }
     case Qt::ForegroundRole:
@@ -182,6 +212,8 @@ QVariant BackupsTableModel::headerData(int section, Qt::Orientation orientation,
         return tr("Deleted");
     case SizeColumn:
         return tr("Size");
+    case TrashColumn:
+        return tr("Trash");
     default:
         return {};
     }
@@ -232,6 +264,17 @@ void BackupsTableModel::setFilterText(const QString &text)
         return;
     beginResetModel();
     m_filter = text;
+    rebuildOrder();
+    endResetModel();
+}
+
+void BackupsTableModel::setOnlyRecords(const std::optional<QStringList> &records)
+{
+    beginResetModel();
+    if (records)
+        m_only = QSet<QString>(records->cbegin(), records->cend());
+    else
+        m_only.reset();
     rebuildOrder();
     endResetModel();
 }
@@ -314,6 +357,8 @@ void BackupsTableModel::rebuildOrder()
                 m_order.push_back(int(i));
         }
     }
+    if (m_only)
+        std::erase_if(m_order, [&](int i) { return !m_only->contains(m_records.at(i)); });
     if (m_sortColumn < 0)
         return;
     makeKeys();
@@ -350,6 +395,18 @@ void BackupsTableModel::rebuildOrder()
         for (qsizetype i = 0; i < m_records.size(); ++i)
             bytes[size_t(i)] = sizeKey(int(i));
         ordered([&](int i) -> const qint64 & { return bytes[size_t(i)]; });
+        break;
+    }
+    case TrashColumn: {
+        // Still in the Trash last, after those that left it, by when.
+        std::vector<qint64> left(size_t(m_records.size()));
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const Info &row = info(int(i));
+            left[size_t(i)] = row.inTrash               ? std::numeric_limits<qint64>::max()
+                              : row.leftTrash.isValid() ? row.leftTrash.toMSecsSinceEpoch()
+                                                        : -1;
+        }
+        ordered([&](int i) -> const qint64 & { return left[size_t(i)]; });
         break;
     }
     default:

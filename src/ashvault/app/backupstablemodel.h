@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -24,7 +25,8 @@ class BackupsTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { NameColumn, LocationColumn, DeletedColumn, SizeColumn, ColumnCount };
+    // TrashColumn: whether the item is still in the Trash, or when it left it.
+    enum Column { NameColumn, LocationColumn, DeletedColumn, SizeColumn, TrashColumn, ColumnCount };
 
     BackupsTableModel(const BackupSizeCache *sizes, QObject *parent = nullptr);
 
@@ -41,6 +43,8 @@ public:
     // Keeps the rows whose name or original location contains the text (any case).
     void setFilterText(const QString &text);
     QString filterText() const { return m_filter; }
+    // Keeps only these records' rows (an emptying's backups); nullopt: all.
+    void setOnlyRecords(const std::optional<QStringList> &records);
     int sortColumn() const { return m_sortColumn; }
 
     // The record shown in a row of the view; its position in records().
@@ -49,6 +53,9 @@ public:
 
     // The widest texts the size column shows (for its width).
     static QStringList sizeTextSamples();
+    // The widest texts the Trash column shows; what it shows for an item that left at `left`.
+    static QStringList trashTextSamples();
+    static QString leftTrashText(const QDateTime &left);
 
     // Rows first to last of records() were measured (BackupSizeCache::sizesChanged).
     void sizesChanged(int first, int last);
@@ -67,6 +74,8 @@ private:
         QString location; // the folder it was trashed from; empty when unknown
         QDateTime deleted;
         bool deletionKnown = false;
+        bool inTrash = false;
+        QDateTime leftTrash;
     };
     struct Keys
     {
@@ -99,4 +108,5 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filter;
+    std::optional<QSet<QString>> m_only;
 };

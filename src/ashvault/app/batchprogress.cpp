@@ -31,6 +31,16 @@ double BatchProgress::percent() const
     return total > 0 ? 100.0 * double(std::min(done, total)) / double(total) : 0.0;
 }
 
+bool ProgressPace::due(qsizetype done, qsizetype total)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(m_lock);
+    if (done < total && now - m_last < std::chrono::milliseconds(50))
+        return false;
+    m_last = now;
+    return true;
+}
+
 void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, QPointer<QWidget> window,
                                   std::function<void(int missing)> done)
 {
@@ -47,13 +57,7 @@ void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, 
     beginCountedProgress(host, QCoreApplication::translate("BatchProgress", "Deleting %1 Backups").arg(names.size()));
     BatchProgress start{0, names.size(), 0, bytesTotal};
     setCountedProgress(host, 0, start.text());
-    // At most about 20 updates a second reach the main thread, however many items.
-    struct Pace
-    {
-        std::mutex lock;
-        std::chrono::steady_clock::time_point last;
-    };
-    auto pace = std::make_shared<Pace>();
+    auto pace = std::make_shared<ProgressPace>();
     Ashvault::deleteBackups(
         names,
         [host, ownHost = !window, done = std::move(done)](int missing) {
@@ -64,13 +68,8 @@ void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, 
                 done(missing);
         },
         [host, start, pace](qsizetype count, quint64 bytesFreed) {
-            const auto now = std::chrono::steady_clock::now();
-            {
-                const std::lock_guard lock(pace->lock);
-                if (count < start.total && now - pace->last < std::chrono::milliseconds(50))
-                    return;
-                pace->last = now;
-            }
+            if (!pace->due(count, start.total))
+                return;
             BatchProgress progress = start;
             progress.done = count;
             progress.bytesDone = bytesFreed;

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 
 // What a counted progress sheet says of a batch: items done of all, and bytes done of
 // all where the total is known (0: not known yet).
@@ -20,6 +22,18 @@ struct BatchProgress
     QString text() const;
     // 0 to 100: by bytes where their total is known, else by items.
     double percent() const;
+};
+
+// Lets through about 20 progress reports a second from background work, and the last one,
+// however many items: the main thread is not flooded. Any thread.
+class ProgressPace
+{
+public:
+    bool due(qsizetype done, qsizetype total);
+
+private:
+    std::mutex m_lock;
+    std::chrono::steady_clock::time_point m_last;
 };
 
 // A batch of more than this many backups shows its progress on a sheet.

@@ -1,5 +1,6 @@
 #include "desktopnotifier.h"
 
+#include "emptyingundorunner.h"
 #include "mainwindowcontroller.h"
 #include "shownnames.h"
 
@@ -47,6 +48,9 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent), m_wasOn(Set
     m_observerTokens << notificationCenter->addObserver(
         kBackupsTrimmedKey,
         onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) { self->backupsTrimmed(userInfo); }));
+    m_observerTokens << notificationCenter->addObserver(
+        kTrashEmptiedKey,
+        onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) { self->trashEmptied(userInfo); }));
     m_observerTokens << notificationCenter->addObserver(
         kTrashDiskOfferedKey,
         onMainThread([](DesktopNotifier *self, const QVariantMap &userInfo) { self->trashDiskOffered(userInfo); }));
@@ -129,4 +133,29 @@ void DesktopNotifier::trashDiskOffered(const QVariantMap &userInfo)
     DesktopNotifications::show(tr("The Trash of %1 is not backed up").arg(disk),
                                tr("Items deleted on this removable disk are not protected. To back them up, "
                                   "switch the disk on under Other Disks in Ashvault's settings."));
+}
+
+void DesktopNotifier::trashEmptied(const QVariantMap &userInfo)
+{
+    const int count = int(userInfo.value(QStringLiteral("Count")).toLongLong());
+    if (count <= 0 || !notificationsWanted())
+        return;
+    const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
+    const QString disk = userInfo.value(QStringLiteral("Disk")).toString();
+    const QDateTime date = userInfo.value(QStringLiteral("Date")).toDateTime();
+    const QString kept =
+        count == 1 ? tr("Ashvault kept 1 item (%1)").arg(size) : tr("Ashvault kept %1 items (%2)").arg(count).arg(size);
+    const QString summary =
+        disk.isEmpty() ? tr("Trash emptied \u2014 %1").arg(kept) : tr("Trash of %1 emptied \u2014 %2").arg(disk, kept);
+    DesktopNotifications::show(
+        summary, tr("Undo puts them all back into the Trash, with their original places and dates."),
+        {{QStringLiteral("undo"), tr("Undo")}, {QStringLiteral("show"), tr("Show")}},
+        [self = QPointer(this), date](const QString &key) {
+            if (key == QLatin1String("undo"))
+                EmptyingUndoRunner::instance().undo(date);
+            else if (key == QLatin1String("show") && self && self->showEmptying)
+                self->showEmptying(date);
+        },
+        // A Trash that empties over several passes grows one notification.
+        QStringLiteral("emptying ") + date.toString(Qt::ISODateWithMs));
 }

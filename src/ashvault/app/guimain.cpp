@@ -2,6 +2,8 @@
 // command (see main.cpp): everything that needs a display lives on this side.
 #include "appdelegate.h"
 #include "desktopnotifier.h"
+#include "emptyingundorunner.h"
+#include "emptyingbar.h"
 #include "statusmenulayout.h"
 #include "traylessfallback.h"
 #include "windowlayouts.h"
@@ -81,6 +83,14 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     DesktopNotifications::setApplication(Application::applicationName(), QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER),
                                          QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
     DesktopNotifier notifier;
+    notifier.showEmptying = [&delegate](const QDateTime &emptyingDate) {
+        delegate.openMainWindow();
+        if (EmptyingBar *bar = delegate.mainWindow ? delegate.mainWindow->findChild<EmptyingBar *>() : nullptr)
+            bar->showEmptying(emptyingDate);
+    };
+    EmptyingUndoRunner::instance().progressWindow = [&delegate]() -> QWidget * {
+        return delegate.mainWindow && delegate.mainWindow->isVisible() ? delegate.mainWindow.data() : nullptr;
+    };
     TraylessFallback traylessFallback(&delegate);
     Application::setWindowIcon(
         QIcon::fromTheme(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER), QIcon(QStringLiteral(":/icons/AppIcon.svg"))));

@@ -265,6 +265,10 @@ void MainWindowController::awakeFromNib()
         header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
         header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
         header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+        int widestTrash = 0;
+        for (const QString &text : BackupsTableModel::trashTextSamples())
+            widestTrash = std::max(widestTrash, metrics.horizontalAdvance(text));
+        header->resizeSection(BackupsTableModel::TrashColumn, widestTrash + padding);
         new NameColumnSizer(table, nameWidth);
         // Unsorted (the records' order, oldest first) until a header is clicked; a third
         // click goes back to it.

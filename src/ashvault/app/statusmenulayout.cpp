@@ -2,16 +2,20 @@
 
 #include "appdelegate.h"
 #include "documentationpage.h"
+#include "emptyingundorunner.h"
 
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/updatecheck.h>
 #include <lumakit/diagnostics/supportmail.h>
 #include <lumakit/services/interfacefiles.h>
+#include <platform/notificationcenter.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
@@ -44,6 +48,32 @@ QObject *loadStatusMenu(QObject *ownerObject)
     QAction *toggle = menu->addAction(QString());
     toggle->setObjectName(QStringLiteral("toggleStatusMenuItem"));
     command(toggle, &AppDelegate::toggleStatus);
+    // While the latest emptying of the Trash can be undone.
+    QAction *undoEmptying = menu->addAction(QString());
+    undoEmptying->setObjectName(QStringLiteral("undoEmptyTrashMenuItem"));
+    QObject::connect(undoEmptying, &QAction::triggered, menu,
+                     [undoEmptying] { EmptyingUndoRunner::instance().undo(undoEmptying->data().toDateTime()); });
+    auto retitleUndo = [undoEmptying] {
+        const std::optional<BackupRecords::Emptying> emptying = EmptyingUndoRunner::undoable();
+        undoEmptying->setVisible(emptying && !EmptyingUndoRunner::instance().isRunning());
+        if (!emptying)
+            return;
+        const qsizetype count = emptying->backups.size();
+        undoEmptying->setText(
+            count == 1 ? QCoreApplication::translate("StatusMenu", "Undo Empty Trash (1 item)")
+                       : QCoreApplication::translate("StatusMenu", "Undo Empty Trash (%1 items)").arg(count));
+        undoEmptying->setToolTip(EmptyingUndoRunner::title(*emptying));
+        undoEmptying->setData(emptying->date);
+    };
+    retitleUndo();
+    QObject::connect(menu, &QMenu::aboutToShow, undoEmptying, retitleUndo);
+    QObject::connect(&EmptyingUndoRunner::instance(), &EmptyingUndoRunner::finished, undoEmptying, retitleUndo);
+    const quint64 changes = notificationCenter->addObserver(
+        kBackupsChangedKey, [undoEmptying = QPointer(undoEmptying), retitleUndo](const auto &) {
+            if (undoEmptying)
+                retitleUndo();
+        });
+    QObject::connect(menu, &QObject::destroyed, [changes] { notificationCenter->removeObserver(changes); });
     menu->addSeparator();
 
     auto *backups = new QMenu(QStringLiteral("Backups"), menu);

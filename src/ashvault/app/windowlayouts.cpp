@@ -2,6 +2,7 @@
 
 #include "appdelegate.h"
 #include "backupspage.h"
+#include "emptyingbar.h"
 #include "documentationpage.h"
 #include "logincheck.h"
 #include "mainwindowcontroller.h"
@@ -157,6 +158,7 @@ QObject *loadMainWindow(QObject *owner)
     controller->backupFolderContentsTable = backups->table;
     controller->searchField = backups->searchField;
     controller->emptyLabel = backups->emptyLabel;
+    backups->emptyingBar->setController(controller);
     controller->selectionLabel = backups->selectionLabel;
     controller->statusButton = backups->statusSwitch;
     controller->statusLabel = backups->statusLabel;

@@ -2,6 +2,7 @@
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/backuprecords.h>
+#include <ashvault/engine/emptyingundo.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr std::string_view kCommands[] = {"list", "status", "restore", "put-back"};
+constexpr std::string_view kCommands[] = {"list", "status", "restore", "put-back", "emptied"};
 
 // How long a start waits for the lock or for the running instance to take a command (it
 // may be starting, or another command may hold the lock for a moment).
@@ -153,6 +154,35 @@ std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const Com
     if (!allUsed)
         return std::nullopt;
     return chosen;
+}
+
+// The Trash an emptying was of, for people.
+QByteArray trashOf(const BackupRecords::Emptying &emptying)
+{
+    return emptying.disk.isEmpty() ? QByteArray("home Trash") : "Trash of " + printable(emptying.disk);
+}
+
+// The Nth latest emptying, or nullopt after saying there is none.
+std::optional<BackupRecords::Emptying> emptyingNumber(const QByteArray &command, qsizetype n,
+                                                      const CommandContext &context)
+{
+    const std::optional<BackupRecords::Emptying> emptying = EmptyingUndo::nth(n);
+    if (!emptying) {
+        const qsizetype kept = BackupRecords::emptyings().size();
+        fail(context, command + ": " +
+                          (kept == 0 ? QByteArray("no emptying of the Trash is recorded")
+                                     : "there is no emptying " + QByteArray::number(n) + " (" +
+                                           QByteArray::number(kept) + " recorded; see ashvault emptied)"));
+    }
+    return emptying;
+}
+
+// What a run on an emptying says of its backups that went since it was recorded.
+void tellGone(const QByteArray &command, const QStringList &gone, const CommandContext &context)
+{
+    for (const QString &name : gone)
+        fail(context, command + ": " + printable(name.toUtf8()) +
+                          " is not there any more: its backup was removed since (trimmed, expired or deleted)");
 }
 
 // The backup's size; nullopt when its item is not in the backup folder (removed by hand).
@@ -287,6 +317,7 @@ struct Targets
     QList<QByteArray> patterns;
     std::optional<QByteArray> folder;
     bool keepBoth = false;
+    qsizetype emptied = 0; // --emptied [N]: the Nth latest emptying's backups; 0: by pattern
 };
 std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteArray> &arguments, bool takesFolder,
                                    const CommandContext &context)
@@ -311,6 +342,17 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
                 withoutDotComponents(folder.startsWith('/') ? folder : context.workingFolder + '/' + folder);
         } else if (takesFolder && argument == "--keep-both") {
             targets.keepBoth = true;
+        } else if (argument == "--emptied") {
+            targets.emptied = 1;
+            bool number = false;
+            if (const qsizetype n = arguments.value(i + 1).toLongLong(&number); number) {
+                if (n < 1) {
+                    fail(context, command + ": --emptied takes a number from 1 (the latest emptying)");
+                    return std::nullopt;
+                }
+                targets.emptied = n;
+                ++i;
+            }
         } else if (argument == "--") {
             targets.patterns += arguments.mid(i + 1);
             break;
@@ -320,8 +362,12 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
         } else
             targets.patterns.append(argument);
     }
-    if (targets.patterns.isEmpty()) {
-        fail(context, command + ": which backups? Give a PATTERN (see ashvault --help)");
+    if (targets.emptied > 0 && !targets.patterns.isEmpty()) {
+        fail(context, command + ": give either PATTERN or --emptied, not both");
+        return std::nullopt;
+    }
+    if (targets.patterns.isEmpty() && targets.emptied == 0) {
+        fail(context, command + ": which backups? Give a PATTERN or --emptied (see ashvault --help)");
         return std::nullopt;
     }
     return targets;
@@ -348,7 +394,20 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             return 1;
         }
     }
-    const std::optional<QList<Backup>> backups = select(targets->patterns, context);
+    std::optional<QList<Backup>> backups;
+    int result = 0;
+    if (targets->emptied > 0) {
+        const std::optional<BackupRecords::Emptying> emptying = emptyingNumber("restore", targets->emptied, context);
+        if (!emptying)
+            return 1;
+        const QSet<QString> chosen(emptying->backups.cbegin(), emptying->backups.cend());
+        backups = allBackups();
+        backups->removeIf([&](const Backup &backup) { return !chosen.contains(backup.record); });
+        tellGone("restore", emptying->gone, context);
+        result = emptying->gone.isEmpty() ? 0 : 1;
+    } else {
+        backups = select(targets->patterns, context);
+    }
     if (!backups)
         return 1;
     // Many small backups restore at the pace of one flush of the disk per batch.
@@ -357,7 +416,6 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
     options.batch = &batch;
     if (targets->keepBoth)
         options.conflict = Restoration::Conflict::KeepBoth;
-    int result = 0;
     const auto tell = [&](const QString &record, const Restoration::Outcome &outcome) {
         const QByteArray shownName = printable(recordBytes(record));
         switch (outcome.status) {
@@ -394,11 +452,95 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
     return result;
 }
 
+// Where a backup's item was, for people: its original path, else its name.
+QByteArray shownOrigin(const QString &record)
+{
+    const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record);
+    return printable(origin ? origin->path : Restoration::restoredName(record));
+}
+
+int undoEmptying(qsizetype n, const CommandContext &context)
+{
+    const std::optional<BackupRecords::Emptying> emptying = emptyingNumber("put-back", n, context);
+    if (!emptying)
+        return 1;
+    const EmptyingUndo::Outcome outcome = EmptyingUndo::undo(*emptying);
+    if (!outcome.missingDisk.isEmpty()) {
+        fail(context, "put-back: the disk whose Trash was emptied, " + printable(outcome.missingDisk) +
+                          ", is not mounted: nothing was put back (connect it and run the command again)");
+        return 1;
+    }
+    for (const auto &[record, trashName] : outcome.putBack)
+        context.out("Put back into the Trash: " + shownOrigin(record) + " (as " + printable(trashName) + ")" +
+                    incompleteNote(record) + '\n');
+    for (const QString &record : outcome.alreadyInTrash)
+        context.out("Already in the Trash: " + shownOrigin(record) + '\n');
+    for (const auto &[record, reason] : outcome.failed)
+        fail(context, "could not put back " + shownOrigin(record) + ": " + reason.toUtf8());
+    tellGone("put-back", outcome.gone, context);
+    context.out("Put back " + QByteArray::number(outcome.putBack.size()) + " of " +
+                QByteArray::number(emptying->backups.size() + emptying->gone.size()) +
+                " items of the emptying of the " + trashOf(*emptying) + '\n');
+    return outcome.complete() ? 0 : 1;
+}
+
+int emptied(const QList<QByteArray> &arguments, const CommandContext &context)
+{
+    bool json = false;
+    for (const QByteArray &argument : arguments) {
+        if (argument != "--json") {
+            fail(context, "emptied: unknown argument '" + printable(argument) + "'");
+            return 2;
+        }
+        json = true;
+    }
+    QJsonArray array;
+    QByteArray lines;
+    qsizetype number = 0;
+    for (const BackupRecords::Emptying &emptying : BackupRecords::emptyings()) {
+        ++number;
+        const quint64 bytes = EmptyingUndo::recordedBytes(emptying);
+        const qsizetype inTrash = EmptyingUndo::inTrash(emptying.backups).size();
+        if (json) {
+            QJsonObject object;
+            object.insert(QStringLiteral("number"), qint64(number));
+            object.insert(QStringLiteral("date"), isoDate(emptying.date));
+            if (emptying.disk.isEmpty())
+                object.insert(QStringLiteral("disk"), QJsonValue::Null);
+            else
+                putBytes(object, QStringLiteral("disk"), emptying.disk);
+            object.insert(QStringLiteral("count"), qint64(emptying.backups.size()));
+            object.insert(QStringLiteral("size"), qint64(bytes));
+            object.insert(QStringLiteral("inTrash"), qint64(inTrash));
+            object.insert(QStringLiteral("gone"), QJsonArray::fromStringList(emptying.gone));
+            object.insert(QStringLiteral("backups"), QJsonArray::fromStringList(emptying.backups));
+            array.append(object);
+            continue;
+        }
+        lines += QByteArray::number(number).rightJustified(2) + "  " +
+                 emptying.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + "  " +
+                 (QByteArray::number(emptying.backups.size()) + (emptying.backups.size() == 1 ? " item" : " items"))
+                     .rightJustified(11) +
+                 "  " + megabytes(bytes).rightJustified(11) + "  " + trashOf(emptying);
+        if (!emptying.gone.isEmpty())
+            lines += ", " + QByteArray::number(emptying.gone.size()) + " removed since";
+        if (inTrash > 0)
+            lines += ", " + QByteArray::number(inTrash) + " in the Trash again";
+        lines += '\n';
+    }
+    if (!json && lines.isEmpty())
+        lines = "No emptying of the Trash is recorded.\n";
+    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
+    return 0;
+}
+
 int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
 {
     const std::optional<Targets> targets = readTargets("put-back", arguments, false, context);
     if (!targets)
         return 2;
+    if (targets->emptied > 0)
+        return undoEmptying(targets->emptied, context);
     const std::optional<QList<Backup>> backups = select(targets->patterns, context);
     if (!backups)
         return 1;
@@ -453,6 +595,8 @@ int runCommand(const QList<QByteArray> &arguments, const CommandContext &context
         return status(rest, context);
     if (command == "restore")
         return restore(rest, context);
+    if (command == "emptied")
+        return emptied(rest, context);
     return putBack(rest, context);
 }
 

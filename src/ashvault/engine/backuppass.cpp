@@ -24,6 +24,9 @@
 
 namespace {
 constexpr qsizetype kBatchItems = 2000;
+// Departures from one Trash this soon after its last emptying belong to that emptying: a
+// Trash of thousands of items takes several passes to empty.
+constexpr qint64 kEmptyingJoinSeconds = 30;
 constexpr qint64 kBatchMilliseconds = 500;
 
 // How long after an item arrives its info file is still looked for: desktops write it
@@ -153,6 +156,7 @@ BackupPass::Outcome BackupPass::run()
             commitBatch();
     }
     commitBatch();
+    noteEmptyings();
     forgetWhatLeft();
     m_outcome.failing = !m_failures.isEmpty();
     m_outcome.reported = m_failures + m_incomplete;
@@ -187,9 +191,14 @@ void BackupPass::listCandidates()
     for (qsizetype source = 0; source < m_sources.size(); ++source) {
         const QByteArray files = m_sources.at(source).files();
         // A disk unmounted since the look has no listing: its part of the pass is empty.
-        for (const QByteArray &name : folderEntryNames(files).value_or(QList<QByteArray>()))
+        const std::optional<QList<QByteArray>> names = folderEntryNames(files);
+        if (names)
+            m_listedTrashes.insert(files);
+        for (const QByteArray &name : names.value_or(QList<QByteArray>())) {
+            m_listed.insert(files + '/' + name);
             if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
                 m_candidates << Candidate{source, name, *itemStat};
+        }
     }
     // Taken after the listing: an item put back is marked before it appears, so every
     // such item the listing holds has its mark here.
@@ -254,6 +263,7 @@ bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString 
         fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (firstToTell(source, PutBack))
             lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
+        m_memory.backedUp.insert(source, mark.value());
         return true;
     }
     lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
@@ -325,6 +335,7 @@ void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &loo
     if (firstToTell(look.path, HaveIt))
         lw_log_level(LogNotice, QStringLiteral("skipping backup of file - we already have it: %@"), look.itemName);
     const QString recordName = nameFromBytes(backupName);
+    m_memory.backedUp.insert(look.path, recordName);
     // A backup adopted after a crash knows its name only, which here is not the item's.
     if (backupName != look.datePart + "__" + candidate.name && BackupRecords::originalName(recordName) != look.itemName)
         BackupRecords::setOriginalName(recordName, look.itemName);
@@ -504,6 +515,7 @@ void BackupPass::commitBatch()
         records << pending.record;
         made << pending.itemName;
         m_memory.seen[pending.source].told |= HaveIt; // its backup is news enough
+        m_memory.backedUp.insert(pending.source, pending.record.name);
     }
     fsync(m_folderFd);
     BackupJournal::recordRemoved(m_folder, notMade);
@@ -529,4 +541,86 @@ void BackupPass::forgetWhatLeft()
     }
     BackupRecords::forgetPutBack(presentPaths, m_listedAt);
     m_memory.trimmed.keepOnly(presentNames);
+}
+
+namespace {
+// Whether what stands at the item's original path is the item, put back there by the
+// desktop: the same inode and no newer (a restore within the disk is a rename), or for anything but a
+// folder, moved there from another disk, the same size and time. Something else of that
+// name (a folder made again since) is not the item.
+bool isBackWhereItWas(const QString &backup)
+{
+    const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(backup);
+    const std::optional<BackupRecords::Identity> identity = BackupRecords::identity(backup);
+    const std::optional<ItemStat> there = origin ? statItem(origin->path) : std::nullopt;
+    if (!there || !identity)
+        return there.has_value();
+    // An inode number freed by the emptying may serve a new item at once: that one is newer.
+    if (identity->inode != 0 && there->inode == identity->inode &&
+        there->modificationTimeNs <= identity->latestModificationNs)
+        return true;
+    return there->type != ItemStat::Type::Directory && identity->entries == 1 && there->size == identity->bytes &&
+           there->modificationTimeNs == identity->latestModificationNs;
+}
+} // namespace
+
+void BackupPass::noteEmptyings()
+{
+    QSet<QString> stillInTrash;
+    QHash<QByteArray, QStringList> emptied; // Trash's top folder → its backups that left
+    for (auto it = m_memory.backedUp.begin(); it != m_memory.backedUp.end();) {
+        const QByteArray trashFiles = folderOfPath(it.key());
+        if (m_listed.contains(it.key()) || !m_listedTrashes.contains(trashFiles)) {
+            // There, or in a Trash not seen this time (its disk away): it stands.
+            stillInTrash.insert(it.value());
+            ++it;
+            continue;
+        }
+        const QString backup = it.value();
+        it = m_memory.backedUp.erase(it);
+        if (!BackupRecords::contains(backup))
+            continue;
+        const auto source = std::find_if(m_sources.cbegin(), m_sources.cend(),
+                                         [&](const TrashDisks::Source &trash) { return trash.files() == trashFiles; });
+        emptied[source == m_sources.cend() ? QByteArray() : source->topDir] << backup;
+    }
+    QSet<QString> presentItems; // identities of what the Trashes hold, once something left
+    if (!emptied.isEmpty())
+        for (auto it = m_memory.seen.cbegin(); it != m_memory.seen.cend(); ++it)
+            if (m_listed.contains(it.key()))
+                presentItems.insert(it->identity.toText());
+    for (auto it = emptied.begin(); it != emptied.end(); ++it) {
+        // Restored by the desktop, or moved to another name in a Trash (put back again, or
+        // restored and trashed anew): not emptied.
+        it->removeIf([&](const QString &backup) {
+            if (stillInTrash.contains(backup) ||
+                presentItems.contains(BackupRecords::identity(backup).value_or(BackupRecords::Identity()).toText()))
+                return true;
+            if (!isBackWhereItWas(backup))
+                return false;
+            lw_log_level(LogInfo, QStringLiteral("%@ left the Trash for where it was deleted from"),
+                         BackupRecords::originalName(backup));
+            return true;
+        });
+        if (it->isEmpty())
+            continue;
+        const std::optional<BackupRecords::Emptying> emptying =
+            BackupRecords::recordEmptying({QDateTime::currentDateTimeUtc(), it.key(), *it}, kEmptyingJoinSeconds);
+        if (!emptying)
+            continue;
+        quint64 bytes = 0;
+        for (const QString &backup : emptying->backups)
+            bytes += BackupRecords::identity(backup).value_or(BackupRecords::Identity()).bytes;
+        lw_log_level(LogNotice, QStringLiteral("the Trash %@ was emptied of %lli backed-up items"),
+                     it.key().isEmpty() ? QStringLiteral("of the home folder") : displayPath(it.key()),
+                     qint64(it->size()));
+        dispatch_async_main([emptying = *emptying, bytes] {
+            notificationCenter->post(kTrashEmptiedKey, nullptr,
+                                     QVariantMap{{QStringLiteral("Date"), emptying.date},
+                                                 {QStringLiteral("Disk"), QFile::decodeName(emptying.disk)},
+                                                 {QStringLiteral("Count"), qint64(emptying.backups.size())},
+                                                 {QStringLiteral("Bytes"), qint64(bytes)}});
+        });
+    }
+    BackupRecords::setInTrash(stillInTrash);
 }

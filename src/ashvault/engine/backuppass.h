@@ -84,6 +84,7 @@ public:
     {
         QHash<QByteArray, SeenItem> seen;       // Trash item → what it was last time
         QHash<QByteArray, Unsettled> unsettled; // Trash item → how it has been changing
+        QHash<QByteArray, QString> backedUp;    // Trash item → its backup (record text)
         TrimmedWhileInTrash trimmed;
     };
     struct Tuning
@@ -158,6 +159,9 @@ private:
     Copy copy(const Candidate &candidate, const Look &look, const QByteArray &backupName, bool asItStands);
     void commitBatch();
     void forgetWhatLeft();
+    // Backed-up items gone from a Trash listed in full, neither back where they were nor
+    // elsewhere in a Trash, are recorded as that Trash's emptying.
+    void noteEmptyings();
 
     Memory &m_memory;
     const Tuning m_tuning;
@@ -173,8 +177,10 @@ private:
 
     QList<PendingCopy> m_batch;
     QElapsedTimer m_sinceCommit;
-    QSet<QByteArray> m_reserved; // backup names taken in this pass
-    QSet<QByteArray> m_present;  // Trash items listed in this pass
+    QSet<QByteArray> m_reserved;      // backup names taken in this pass
+    QSet<QByteArray> m_present;       // Trash items looked at in this pass
+    QSet<QByteArray> m_listed;        // Trash items listed in this pass
+    QSet<QByteArray> m_listedTrashes; // the "files" folders listed in full
     QList<BackupFailure> m_failures;
     QList<BackupFailure> m_incomplete;
     Outcome m_outcome;

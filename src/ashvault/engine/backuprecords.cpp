@@ -35,6 +35,12 @@ const QString kOriginalNameField = QStringLiteral("OriginalName");
 const QString kOriginalPathField = QStringLiteral("OriginalPath");
 const QString kDeletionDateField = QStringLiteral("DeletionDate");
 const QString kOriginalDiskField = QStringLiteral("OriginalDisk");
+const QString kLeftTrashField = QStringLiteral("LeftTrash");
+const QString kEmptyingDateField = QStringLiteral("Date");
+const QString kEmptyingDiskField = QStringLiteral("Disk");
+const QString kEmptyingBackupsField = QStringLiteral("Backups");
+const QString kEmptyingGoneField = QStringLiteral("Gone");
+constexpr qsizetype kEmptyingsKept = 20;
 const QString kPutBackBackupField = QStringLiteral("Backup");
 const QString kPutBackMarkedField = QStringLiteral("Marked");
 
@@ -53,6 +59,7 @@ struct Compact
 {
     Identity identity;
     QSharedDataPointer<EncodedOrigin> origin;
+    QDateTime leftTrash; // null: in a Trash, or never seen leaving one
 };
 
 // A valid absolute path from its encoded form.
@@ -97,9 +104,14 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
     const QVariant path = entry.value(kOriginalPathField);
     const QVariant date = entry.value(kDeletionDateField);
     const QVariant disk = entry.value(kOriginalDiskField);
-    if (entry.size() == 1)
-        return Compact{*identity, {}};
-    if (entry.size() != (disk.isValid() ? 4 : 3) || path.typeId() != QMetaType::QString ||
+    const QVariant left = entry.value(kLeftTrashField);
+    if (left.isValid() && left.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    const QDateTime leftTrash = left.toDateTime();
+    const qsizetype fields = entry.size() - (left.isValid() ? 1 : 0);
+    if (fields == 1)
+        return Compact{*identity, {}, leftTrash};
+    if (fields != (disk.isValid() ? 4 : 3) || path.typeId() != QMetaType::QString ||
         date.typeId() != QMetaType::QDateTime || (disk.isValid() && disk.typeId() != QMetaType::QString))
         return std::nullopt;
     const QByteArray encoded = path.toString().toLatin1();
@@ -107,7 +119,7 @@ std::optional<Compact> compactOf(const QVariantMap &entry)
     const std::optional<Origin> origin = originOf(encoded, date.toDateTime(), encodedDisk);
     if (!origin || Trash::encodePath(origin->path) != encoded || Trash::encodePath(origin->disk) != encodedDisk)
         return std::nullopt;
-    Compact compact{*identity, QSharedDataPointer<EncodedOrigin>(new EncodedOrigin)};
+    Compact compact{*identity, QSharedDataPointer<EncodedOrigin>(new EncodedOrigin), leftTrash};
     compact.origin->path = encoded;
     compact.origin->deletionDate = date.toDateTime();
     compact.origin->disk = encodedDisk;
@@ -131,6 +143,8 @@ QVariantMap entryOf(const Compact &compact)
         if (!origin->disk.isEmpty())
             entry.insert(kOriginalDiskField, QString::fromLatin1(origin->disk));
     }
+    if (compact.leftTrash.isValid())
+        entry.insert(kLeftTrashField, compact.leftTrash);
     return entry;
 }
 
@@ -210,7 +224,10 @@ struct Index
     QList<std::optional<Compact>> compact;
     QHash<QString, QVariantMap> otherInfo;
     QSet<QString> deleting;
-    QVariantMap putBack; // "BackupsPutBack" as stored
+    QVariantMap putBack;       // "BackupsPutBack" as stored
+    QList<Emptying> emptyings; // "Emptyings", oldest first
+    bool emptyingsChanged = false;
+    QSet<QString> inTrash; // not stored: what the latest pass saw
     // The side keys are written once they have had something to say.
     bool infoStored = false;
     bool deletingStored = false;
@@ -352,6 +369,98 @@ QVariant namesValue()
 QVariant datesValue() { return datesMap(snapshot()); }
 QVariant infoValue() { return infoMap(snapshot()); }
 
+// "Emptyings" from the store: entries that are not what this store writes are left out,
+// and so are names that are no record's.
+QList<Emptying> storedEmptyings(const Index &x)
+{
+    QList<Emptying> emptyings;
+    for (const QVariant &value : storedList(kEmptyingsKey)) {
+        const QVariantMap entry = value.toMap();
+        const QVariant date = entry.value(kEmptyingDateField);
+        const QVariant disk = entry.value(kEmptyingDiskField);
+        if (date.typeId() != QMetaType::QDateTime || (disk.isValid() && disk.typeId() != QMetaType::QString))
+            continue;
+        Emptying emptying{date.toDateTime(), {}, {}};
+        if (disk.isValid()) {
+            const QByteArray encoded = disk.toString().toLatin1();
+            const std::optional<QByteArray> decoded = encoded == "/" ? QByteArray("/") : decodedPath(encoded);
+            if (!decoded)
+                continue;
+            emptying.disk = *decoded;
+        }
+        for (const QVariant &name : entry.value(kEmptyingBackupsField).toList())
+            if (name.typeId() == QMetaType::QString && isRecorded(x, name.toString()))
+                emptying.backups << name.toString();
+        for (const QVariant &name : entry.value(kEmptyingGoneField).toList())
+            if (name.typeId() == QMetaType::QString)
+                emptying.gone << name.toString();
+        if (!emptying.backups.isEmpty())
+            emptyings << emptying;
+    }
+    return emptyings.mid(qMax<qsizetype>(0, emptyings.size() - kEmptyingsKept));
+}
+
+QVariantList emptyingsValue(const Index &x)
+{
+    QVariantList list;
+    for (const Emptying &emptying : x.emptyings) {
+        QVariantMap entry{{kEmptyingDateField, emptying.date},
+                          {kEmptyingBackupsField, QVariantList(emptying.backups.cbegin(), emptying.backups.cend())}};
+        if (!emptying.disk.isEmpty())
+            entry.insert(kEmptyingDiskField, QString::fromLatin1(Trash::encodePath(emptying.disk)));
+        if (!emptying.gone.isEmpty())
+            entry.insert(kEmptyingGoneField, QVariantList(emptying.gone.cbegin(), emptying.gone.cend()));
+        list << entry;
+    }
+    return list;
+}
+
+// The name a backup's item had, from the backup name alone.
+QString nameAfterDate(const QString &backupName)
+{
+    const qsizetype separator = backupName.indexOf(QLatin1String("__"));
+    return separator < 0 ? backupName : backupName.mid(separator + 2);
+}
+
+// With the lock held: the emptyings keep the names that are still recorded, and the own
+// names (`ownNames`, else from the backup name) of those that went; one left with no
+// backup goes.
+void forgetGoneInEmptyings(Index &x, const QHash<QString, QString> &ownNames = {})
+{
+    for (Emptying &emptying : x.emptyings) {
+        const qsizetype before = emptying.backups.size();
+        emptying.backups.removeIf([&](const QString &name) {
+            if (isRecorded(x, name))
+                return false;
+            emptying.gone << ownNames.value(name, nameAfterDate(name));
+            return true;
+        });
+        x.emptyingsChanged = x.emptyingsChanged || emptying.backups.size() != before;
+    }
+    x.emptyingsChanged =
+        x.emptyings.removeIf([](const Emptying &emptying) { return emptying.backups.isEmpty(); }) > 0 ||
+        x.emptyingsChanged;
+}
+
+// With the lock held: when the recorded backup's item left its Trash (null: it is in one).
+void setLeftTrash(Index &x, const QString &name, const QDateTime &left)
+{
+    const qsizetype position = positionOf(x, name);
+    if (position < 0)
+        return;
+    if (position < x.compact.size() && x.compact.at(position)) {
+        x.compact[position]->leftTrash = left;
+    } else {
+        QVariantMap entry = infoOf(x, name);
+        if (left.isValid())
+            entry.insert(kLeftTrashField, left);
+        else if (entry.remove(kLeftTrashField) == 0)
+            return;
+        setInfo(x, name, position, entry);
+    }
+    x.infoStored = true;
+}
+
 // With the lock held. The index is read from the store once; from then on every change
 // goes through here, so it stays the store's image without comparing.
 void refresh(Index &x)
@@ -387,6 +496,7 @@ void refresh(Index &x)
             x.deleting.insert(value.toString());
         x.deletingStored = defaultObject(kBackupsBeingDeletedKey).isValid();
         x.putBack = storedMap(kBackupsPutBackKey);
+        x.emptyings = storedEmptyings(x);
     }
     // From here on the records are kept here only.
     store()->adoptObject(kBackupsKey, namesValue);
@@ -411,6 +521,10 @@ void persist(Index &x)
     store()->provideObject(kBackupDatesKey, datesValue);
     if (x.infoStored)
         store()->provideObject(kBackupInfoKey, infoValue);
+    if (x.emptyingsChanged) {
+        x.emptyingsChanged = false;
+        setDefaultArray(kEmptyingsKey, emptyingsValue(x));
+    }
     if (!x.deleting.isEmpty() || x.deletingStored) {
         x.deletingStored = true;
         QVariantList deleting;
@@ -441,11 +555,18 @@ void dropSides(Index &x, const QSet<QString> &gone)
     for (const QString &name : gone) {
         x.otherInfo.remove(name);
         x.unnamed.remove(name);
+        x.inTrash.remove(name);
     }
 }
 
 void dropNames(Index &x, const QSet<QString> &gone)
 {
+    QHash<QString, QString> ownNames;
+    for (const Emptying &emptying : std::as_const(x.emptyings))
+        for (const QString &name : emptying.backups)
+            if (gone.contains(name))
+                ownNames.insert(name, infoOf(x, name).value(kOriginalNameField).toString());
+    ownNames.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
     qsizetype kept = 0;
     for (qsizetype i = 0; i < x.names.size(); ++i) {
         if (gone.contains(x.names.at(i)))
@@ -466,6 +587,8 @@ void dropNames(Index &x, const QSet<QString> &gone)
         x.positions.rebuild(x.names);
     }
     dropSides(x, gone);
+    if (!x.emptyings.isEmpty())
+        forgetGoneInEmptyings(x, ownNames);
 }
 
 } // namespace
@@ -549,8 +672,7 @@ QString originalName(const QString &backupName)
         if (!recorded.isEmpty())
             return recorded;
     }
-    const qsizetype separator = backupName.indexOf(QLatin1String("__"));
-    return separator < 0 ? backupName : backupName.mid(separator + 2);
+    return nameAfterDate(backupName);
 }
 
 bool isIncomplete(const QString &name)
@@ -700,6 +822,7 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
         for (auto it = info.cbegin(); it != info.cend(); ++it)
             if (const qsizetype position = positionOf(x, it.key()); position >= 0)
                 setInfo(x, it.key(), position, it.value().toMap());
+        forgetGoneInEmptyings(x);
         persist(x);
     }
     announce();
@@ -934,6 +1057,113 @@ void finishInterruptedRemovals(const QByteArray &folder)
     const int leftovers = removeLeftoverPartials(folder, kDeletingPrefix);
     if (leftovers > 0)
         lw_log_level(LogNotice, QStringLiteral("removed %i backups left half-deleted by an interruption"), leftovers);
+}
+
+QDateTime leftTrash(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    // Read straight from the compact form where there is one: the window asks it per row.
+    if (!x.otherInfo.contains(name))
+        if (const qsizetype position = positionOf(x, name); position >= 0 && position < x.compact.size())
+            return x.compact.at(position) ? x.compact.at(position)->leftTrash : QDateTime();
+    return infoOf(x, name).value(kLeftTrashField).toDateTime();
+}
+
+std::optional<Emptying> recordEmptying(const Emptying &emptying, qint64 mergeSeconds)
+{
+    Index &x = index();
+    Emptying kept;
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        // Not one that was undone meanwhile: leaving again is another emptying.
+        const bool joins = mergeSeconds > 0 && !x.emptyings.isEmpty() && x.emptyings.last().disk == emptying.disk &&
+                           x.emptyings.last().date.secsTo(emptying.date) <= mergeSeconds &&
+                           std::none_of(x.emptyings.last().backups.cbegin(), x.emptyings.last().backups.cend(),
+                                        [&x](const QString &name) { return x.inTrash.contains(name); });
+        Emptying recorded = joins ? x.emptyings.takeLast() : Emptying{emptying.date, emptying.disk, {}};
+        const QSet<QString> already(recorded.backups.cbegin(), recorded.backups.cend());
+        bool added = false;
+        for (const QString &name : emptying.backups) {
+            if (!isRecorded(x, name) || already.contains(name))
+                continue;
+            recorded.backups << name;
+            setLeftTrash(x, name, recorded.date);
+            x.inTrash.remove(name);
+            added = true;
+        }
+        recorded.gone += emptying.gone;
+        if (!recorded.backups.isEmpty())
+            x.emptyings << recorded;
+        if (!added)
+            return joins ? std::optional(recorded) : std::nullopt;
+        if (x.emptyings.size() > kEmptyingsKept)
+            x.emptyings.remove(0, x.emptyings.size() - kEmptyingsKept);
+        x.emptyingsChanged = true;
+        persist(x);
+        kept = recorded;
+    }
+    announce();
+    return kept;
+}
+
+QList<Emptying> emptyings()
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    QList<Emptying> newestFirst(x.emptyings.crbegin(), x.emptyings.crend());
+    return newestFirst;
+}
+
+void setInTrash(const QSet<QString> &names)
+{
+    Index &x = index();
+    bool changed = false;
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        changed = names != x.inTrash;
+        bool cleared = false;
+        for (const QString &name : names)
+            if (infoOf(x, name).contains(kLeftTrashField)) {
+                setLeftTrash(x, name, {});
+                cleared = true;
+            }
+        x.inTrash = names;
+        if (cleared)
+            persist(x);
+        changed = changed || cleared;
+    }
+    if (changed)
+        announce();
+}
+
+bool isInTrash(const QString &name)
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    refresh(x);
+    return x.inTrash.contains(name);
+}
+
+void noteBackInTrash(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    Index &x = index();
+    {
+        QMutexLocker lock(&x.lock);
+        refresh(x);
+        for (const QString &name : names) {
+            setLeftTrash(x, name, {});
+            x.inTrash.insert(name);
+        }
+        persist(x);
+    }
+    announce();
 }
 
 QByteArray folderPath()

@@ -131,6 +131,36 @@ QHash<QString, QString> putBackMarks();
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);
 
+// When a backup's item left its Trash without going back where it was (an emptying, or
+// a permanent deletion from the Trash); null while it is in a Trash again, or when it was
+// never seen leaving. Kept in "BackupInfo" as "LeftTrash".
+QDateTime leftTrash(const QString &name);
+
+// One emptying: backed-up items that left one Trash in one pass without going back where
+// they were. `disk` is the top folder of the disk whose Trash it was; empty: the home Trash.
+struct Emptying
+{
+    QDateTime date;
+    QByteArray disk;
+    QStringList backups;
+    QStringList gone = {}; // the items' own names of its backups that went since (trimmed, deleted)
+};
+// Keeps the emptying ("Emptyings", the latest 20), its recorded backups only, and notes
+// its date as each one's leftTrash. Nothing when none of them is recorded. When the newest
+// kept emptying is of the same Trash and at most `mergeSeconds` older, the backups join it
+// instead (a Trash of thousands of items empties over several passes). Returns the
+// emptying as kept; none when nothing was recorded.
+std::optional<Emptying> recordEmptying(const Emptying &emptying, qint64 mergeSeconds = 0);
+// The kept emptyings, newest first. A backup that goes leaves them for their "gone"; an
+// emptying left with no backup goes too.
+QList<Emptying> emptyings();
+// The backups whose items the latest pass found in a Trash (in memory only): their
+// leftTrash is cleared, as they are in a Trash again.
+void setInTrash(const QSet<QString> &names);
+bool isInTrash(const QString &name);
+// The backups were put back into a Trash: in it until a pass says otherwise.
+void noteBackInTrash(const QStringList &names);
+
 // The backup folder's path as its items are reached: a link to a folder stands for the
 // folder it leads to, so measuring, filling and trimming all happen there.
 QByteArray folderPath();

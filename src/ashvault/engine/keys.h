@@ -31,6 +31,10 @@ inline const QString kTrashDisksOfferedKey = QStringLiteral("TrashDisksOffered")
 inline const QString kBackupFolderDiskKey = QStringLiteral("BackupFolderDisk");
 // Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
 inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
+// The latest emptyings of a Trash that took backed-up items, oldest first, up to 20: each
+// {"Date": when it was seen, "Disk": the disk's top folder as the Trash's info encodes it
+// (absent: the home Trash), "Backups": the backups' names}.
+inline const QString kEmptyingsKey = QStringLiteral("Emptyings");
 // Seconds before the first retry of items that could not be backed up; not registered
 // (0: 30 seconds). The delay doubles up to 10 minutes.
 inline const QString kBackupRetrySecondsKey = QStringLiteral("BackupRetrySeconds");
@@ -56,6 +60,9 @@ inline const QString kTrashDiskOfferedKey = QStringLiteral("TrashDiskOffered");
 // Backups deleted by trimming (userInfo "Reason": "size" for the folder's limit, "age" for
 // expiry; "Count": how many; "Bytes": how much they took), once per trimming run.
 inline const QString kBackupsTrimmedKey = QStringLiteral("BackupsTrimmed");
+// Backed-up items left a Trash without going back where they were (userInfo "Date", "Disk",
+// "Count", "Bytes": as the newest of "Emptyings" says), once per pass and Trash.
+inline const QString kTrashEmptiedKey = QStringLiteral("TrashEmptied");
 
 constexpr qint64 kBytesPerMebibyte = 1048576;
 constexpr qint64 kSecondsPerDay = 86400;

@@ -116,6 +116,84 @@ private:
     QByteArray m_note;
 };
 
+// Beside the backups, while put-backs of a batch wait for their names in a Trash's "files"
+// folder: a note naming the process, that folder and each item's name there, added before
+// its copy starts. Should the process be killed meanwhile, the next start removes the
+// unfinished copies and the info files of the items that never arrived.
+const QByteArray kPutBackUnderwayPrefix = QByteArrayLiteral(".putback-underway-");
+
+class PutBackUnderway
+{
+public:
+    explicit PutBackUnderway(const QByteArray &filesFolder)
+        : m_note(joinedPath(BackupRecords::folderPath(),
+                            kPutBackUnderwayPrefix + uniqueTemporaryName().mid(partialCopyPrefix().size())))
+    {
+        m_fd = ::open(m_note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+        if (m_fd < 0)
+            return; // the put-backs go ahead: only their clean-up after a crash is lost
+        const QByteArray text = QByteArray::number(::getpid()) + '\n' + filesFolder + '\n';
+        if (::write(m_fd, text.constData(), size_t(text.size())) != text.size())
+            close();
+        else
+            ::fsync(m_fd);
+    }
+    ~PutBackUnderway()
+    {
+        close();
+        ::unlink(m_note.constData());
+    }
+    PutBackUnderway(const PutBackUnderway &) = delete;
+    PutBackUnderway &operator=(const PutBackUnderway &) = delete;
+    // Neither a path nor a name holds a NUL.
+    void add(const QByteArray &name)
+    {
+        const QByteArray text = name + '\0';
+        if (m_fd >= 0 && ::write(m_fd, text.constData(), size_t(text.size())) != text.size())
+            close();
+    }
+
+private:
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    QByteArray m_note;
+    int m_fd = -1;
+};
+
+// What a put-back note left by a crash names: removed are the unfinished copies in the
+// folder and the info files of the items that never arrived. False for a note of this very
+// process (its put-backs are under way).
+bool cleanUpPutBacks(int backupsFd, const QByteArray &name, int *removed)
+{
+    const int fd = ::openat(backupsFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    QByteArray text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (64 << 20);)
+        text.append(buffer, got);
+    ::close(fd);
+    const QList<QByteArray> lines = text.split('\n');
+    const qint64 pid = lines.value(0).toLongLong();
+    const QByteArray folder = lines.value(1);
+    if (pid == ::getpid())
+        return false;
+    if (lines.size() != 3 || pid <= 0 || !folder.startsWith('/') || !folder.endsWith("/files"))
+        return true; // not written by this version: only the note goes
+    *removed += removeLeftoverPartials(folder);
+    const QByteArray infoFolder = folder.chopped(int(sizeof "files")) + "/info/";
+    for (const QByteArray &item : lines.at(2).split('\0')) {
+        struct stat st = {};
+        if (isSinglePathComponent(item) && ::lstat(joinedPath(folder, item).constData(), &st) != 0 && errno == ENOENT)
+            ::unlink((infoFolder + item + ".trashinfo").constData());
+    }
+    return true;
+}
+
 struct Note
 {
     qint64 pid = 0;
@@ -156,6 +234,11 @@ void removeInterruptedCopies()
         return;
     int removed = 0;
     for (const QByteArray &entry : folderEntryNames(backups).value_or(QList<QByteArray>())) {
+        if (entry.startsWith(kPutBackUnderwayPrefix)) {
+            if (cleanUpPutBacks(backupsFd, entry, &removed))
+                ::unlinkat(backupsFd, entry.constData(), 0);
+            continue;
+        }
         if (!entry.startsWith(kUnderwayPrefix))
             continue;
         const std::optional<Note> note = readNote(backupsFd, entry);
@@ -230,6 +313,7 @@ struct Batch::Folder
     QByteArray path;
     int made = 0;
     std::optional<CopyUnderway> underway;
+    std::optional<PutBackUnderway> putBacks; // a Trash's "files" folder that put-backs wait in
 };
 
 struct Batch::Waiting
@@ -240,6 +324,9 @@ struct Batch::Waiting
     QByteArray name;
     bool isFolder = false;
     Conflict conflict = Conflict::Refuse;
+    // A put-back: its info file and mark go when it cannot take its name.
+    QByteArray infoPath = {};
+    QString mark = {};
 };
 
 namespace {
@@ -381,13 +468,21 @@ QList<Batch::Done> Batch::flush()
         outcome.target = joinedPath(waiting->folder->path, name);
         if (error == 0) {
             outcome.status = Outcome::Status::Restored;
-            lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), waiting->record,
-                         displayPath(outcome.target));
+            if (waiting->infoPath.isEmpty())
+                lw_log_level(LogNotice, QStringLiteral("restored backup %@ to %@"), waiting->record,
+                             displayPath(outcome.target));
+            else
+                lw_log_level(LogNotice, QStringLiteral("put backup %@ back into the Trash as %@"), waiting->record,
+                             nameFromBytes(name));
         } else {
             outcome.status = error == EEXIST ? Outcome::Status::Exists : Outcome::Status::Failed;
             outcome.reason =
                 QStringLiteral("%1 while restoring to %2").arg(qt_error_string(error), displayPath(outcome.target));
             removeItem(folderFd, waiting->partialName);
+            if (!waiting->infoPath.isEmpty()) {
+                ::unlink(waiting->infoPath.constData());
+                BackupRecords::unmarkPutBack(waiting->mark);
+            }
         }
         done << Done{waiting->record, outcome};
     }
@@ -499,15 +594,17 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
 }
 
-PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
+PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool intoItsOwnTrash, Batch *batch)
 {
     PutBackOutcome outcome;
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
-    if (!source || !statItem(*source)) {
+    const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
+    if (!sourceStat) {
         outcome.reason = source ? QStringLiteral("the backup is missing from the backup folder")
                                 : QStringLiteral("the backup's record is not a valid file name");
         return outcome;
     }
+    const bool isFolder = sourceStat->type == ItemStat::Type::Directory;
     BackupRecords::Origin origin;
     if (const std::optional<BackupRecords::Origin> recorded = BackupRecords::origin(record)) {
         origin = *recorded;
@@ -531,6 +628,15 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
                 trash = *own;
         }
     }
+    if (trash.isEmpty() && !origin.disk.isEmpty() && intoItsOwnTrash) {
+        outcome.reason =
+            !isMounted(origin.disk)
+                ? QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin.disk))
+            : problem.isEmpty()
+                ? QStringLiteral("the Trash of the disk %1 cannot be opened").arg(displayPath(origin.disk))
+                : problem;
+        return outcome;
+    }
     if (trash.isEmpty()) {
         if (!StandardFolders::ensureTrashFolders()) {
             outcome.reason = QStringLiteral("the Trash cannot be made");
@@ -548,14 +654,30 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
                             [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
                                 const QByteArray folder = folderOfPath(target);
                                 // Marked before it appears, so no pass sees it unmarked.
-                                BackupRecords::markPutBack(markOf(folder, name), record);
+                                const QString mark = markOf(folder, name);
+                                BackupRecords::markPutBack(mark, record);
                                 CopyOptions options;
                                 options.cancel = cancel;
-                                options.synchronous = true;
-                                const CopyUnderway underway(folder, name);
-                                const CopyResult copy = copyItem(*source, filesFd, name, options);
+                                CopyResult copy;
+                                if (batch) {
+                                    // It waits under a hidden name for the batch's one flush.
+                                    const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0);
+                                    if (!waitIn->putBacks)
+                                        waitIn->putBacks.emplace(folder);
+                                    waitIn->putBacks->add(name);
+                                    options.keepPartial = true;
+                                    copy = copyItem(*source, filesFd, name, options);
+                                    if (copy.ok)
+                                        batch->add(std::unique_ptr<Batch::Waiting>(new Batch::Waiting{
+                                            record, waitIn, copy.partialName, name, isFolder, Conflict::Refuse,
+                                            joinedPath(folderOfPath(folder) + "/info", name + ".trashinfo"), mark}));
+                                } else {
+                                    options.synchronous = true;
+                                    const CopyUnderway underway(folder, name);
+                                    copy = copyItem(*source, filesFd, name, options);
+                                }
                                 if (!copy.ok) {
-                                    BackupRecords::unmarkPutBack(markOf(folder, name));
+                                    BackupRecords::unmarkPutBack(mark);
                                     *error = copy.reason;
                                 }
                                 return copy.ok;
@@ -565,8 +687,10 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel)
         return outcome;
     }
     outcome.trashName = result.name;
-    lw_log_level(LogNotice, QStringLiteral("put backup %@ back into the Trash as %@"), record,
-                 nameFromBytes(result.name));
+    outcome.waiting = batch != nullptr;
+    if (!batch)
+        lw_log_level(LogNotice, QStringLiteral("put backup %@ back into the Trash as %@"), record,
+                     nameFromBytes(result.name));
     return outcome;
 }
 

@@ -117,6 +117,7 @@ struct PutBackOutcome
 {
     QByteArray trashName; // the item's name in Trash/files; empty on failure
     QString reason;
+    bool waiting = false; // in a batch: it gets that name at Batch::flush()
     bool ok() const { return !trashName.isEmpty(); }
 };
 
@@ -124,8 +125,13 @@ struct PutBackOutcome
 // first, as desktops do) holding the original path and deletion date; a backup
 // without a recorded origin is put back as if trashed from the home folder at the time
 // its backup was made. The item is marked, so the backup pass does not back it up a
-// second time while it stays in the Trash.
-PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr);
+// second time while it stays in the Trash. `intoItsOwnTrash`: an item of another disk's
+// Trash goes back there or nowhere (not into the home Trash while that disk is away). With a
+// batch, the item waits for Batch::flush() under a hidden name, its info file written, so
+// many put-backs flush the disk once; one that cannot take its name then loses its info
+// file and mark again.
+PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr, bool intoItsOwnTrash = false,
+                       Batch *batch = nullptr);
 
 // Removes what restores and put-backs cut short by a crash or a kill left in the folders
 // they copied into (hidden unfinished copies). By the holder of the instance lock, at start.
