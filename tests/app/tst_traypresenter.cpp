@@ -276,9 +276,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({answer});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY2(
-            answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
-            qPrintable(answerer.seen().first()));
+        QVERIFY2(answerer.seen().first().endsWith(
+                     "|Are you sure you want to remove 3 backups with a total size of 2.5 MiB?"),
+                 qPrintable(answerer.seen().first()));
 
         if (answer == "Cancel") {
             QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 5000);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(sheet.texts.cbegin(), sheet.texts.cend(),
                              [](const QString &text) {
                                  return text.startsWith(QString::fromUtf8("20 of 20 \u2013 ")) &&
-                                        text.endsWith(" of 5.00 MB");
+                                        text.endsWith(" of 5.0 MiB");
                              }),
                  qPrintable(sheet.texts.join(" | ")));
         // The sheet's own window went with it.
@@ -349,7 +349,7 @@ private Q_SLOTS:
         ModalAnswerer answerer({"Delete Backups"});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0.00 MB"));
+        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0 bytes?"));
     }
 };
 

@@ -330,11 +330,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("keptAfterwards");
         QTest::newRow("limit below the total")
             << "trimSpin" << kTrimBackupsThresholdKey << "1"
-            << "With a limit of 1 MiB, Ashvault will delete the 2 oldest backups, with a total size of 2.00 MB" << 1;
+            << "With a limit of 1 MiB, Ashvault will delete the 2 oldest backups, with a total size of 2.0 MiB" << 1;
         QTest::newRow("expiry before the backups' age")
             << "deleteOldSpin" << kDeleteOldThresholdKey << "5"
             << "Keeping backups for 5 days, Ashvault will delete the 3 backups older than that, with a total size "
-               "of 3.00 MB"
+               "of 3.0 MiB"
             << 0;
     }
 

@@ -298,7 +298,7 @@ int main(int argc, char **argv)
     // Progress sheets over the window: a counted one that can stop, an extended one.
     {
         beginCountedProgress(window, QStringLiteral("Restoring 46 Backups"), [] {});
-        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.00 MB of 46.00 MB"));
+        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.0 MiB of 46.0 MiB"));
         waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-counted"));
         endCountedProgress(window);

@@ -7,6 +7,7 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <platform/desktopnotifications.h>
@@ -111,7 +112,7 @@ void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
     const qint64 count = userInfo.value(QStringLiteral("Count")).toLongLong();
     if (count <= 0 || !notificationsWanted())
         return;
-    const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
+    const QString size = formattedByteSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const bool byAge = userInfo.value(QStringLiteral("Reason")).toString() == QLatin1String("age");
     const QString summary = count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
     const QString body = byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)

@@ -7,6 +7,7 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
@@ -168,15 +169,14 @@ void TrayPresenter::deleteAllBackups()
     // Measuring every backup can take long: done in the background, then asked on the main thread.
     dispatch_async_back([self = QPointer(this)] {
         const Ashvault::BackupsTotal total = Ashvault::measureBackups();
-        const double mebibytes = double(total.bytes) / double(kBytesPerMebibyte);
-        dispatch_async_main([self, count = total.count, bytes = total.bytes, mebibytes] {
+        dispatch_async_main([self, count = total.count, bytes = total.bytes] {
             if (!self || !self->m_engine)
                 return;
             // Cancel is the default: Return must not delete every backup.
             const int answer = alert_destructive(
                 QString(),
-                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB"),
-                           count, mebibytes),
+                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %@?"),
+                           count, formattedByteSize(qint64(bytes))),
                 QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
             // Only recorded backups go; what else lies in the folder stays.
             if (answer == AlertFirstButton && self && self->m_engine)
