@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(minimum.width() >= 600 && minimum.height() >= 450);
         // It opens within the screen's free area (this screen is smaller than the usual size).
         const QSize available = m_delegate->mainWindow->screen()->availableGeometry().size();
-        QVERIFY2(available.width() < 820 || available.height() < 620, "the screen leaves room for the usual size");
+        QVERIFY2(available.width() < 820 || available.height() < 720, "the screen leaves room for the usual size");
         QVERIFY(m_delegate->mainWindow->width() <= available.width() &&
                 m_delegate->mainWindow->height() <= available.height());
     }

@@ -321,7 +321,7 @@ int main(int argc, char **argv)
     capture(window, QStringLiteral("page-settings-smallest"));
     showPage(1, stack->widget(1));
     capture(window, QStringLiteral("page-backups-smallest"));
-    window->resize(820, 620);
+    window->resize(820, 720);
 
     // The restore panel, opened from the backups page and cancelled after its picture.
     showPage(1, stack->widget(1));

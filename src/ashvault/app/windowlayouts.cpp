@@ -86,7 +86,8 @@ QObject *loadMainWindow(QObject *owner)
     // free area, and can be made as small as that.
     const QSize available = window->screen() ? window->screen()->availableGeometry().size() : QSize(820, 620);
     window->setMinimumSize(QSize(680, 520).boundedTo(available));
-    window->resize(QSize(820, 620).boundedTo(available));
+    // Tall enough for the whole settings page without scrolling.
+    window->resize(QSize(820, 720).boundedTo(available));
     window->setUnifiedTitleAndToolBarOnMac(true);
 
     // The toolbar's items follow the page list: settings, backups, a space, documentation.
