@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // Notifications on the desktop (org.freedesktop.Notifications on the session bus).
 // Optional by nature: with no session bus or no notification server, nothing is shown
@@ -13,5 +16,15 @@ void setApplication(const QString &appName, const QString &desktopEntry, const Q
 // Shows one notification; `body` is plain text (markup characters are escaped, since
 // servers may read a little HTML).
 void show(const QString &summary, const QString &body);
+
+// A button of a notification: its title, and what a click on it does (on the main thread).
+struct Action
+{
+    QString title;
+    std::function<void()> invoked;
+};
+// The same, with buttons where the server shows them; a click on the notification itself
+// does what the first one does. Nothing is called when the notification is dismissed.
+void show(const QString &summary, const QString &body, const QList<Action> &actions);
 
 } // namespace DesktopNotifications

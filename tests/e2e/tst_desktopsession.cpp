@@ -216,6 +216,58 @@ private Q_SLOTS:
         QCOMPARE(AppRunner::readPrefs().value("TraylessCloseExplained").toInt(), 1);
     }
 
+    void withoutATrayAUserStartShowsTheWindowAndALoginStartSaysOnceHowToOpenIt()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool"))
+            QSKIP("needs Xvfb and xdotool (Debian packages xvfb, xdotool)");
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto visibleWindows = [&environment] {
+            return QString::fromUtf8(
+                       runProcess("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}, environment, 20000)
+                           .out)
+                .trimmed();
+        };
+        // Not the first start, which opens the window anyway: this one follows a start long ago.
+        AppRunner::writePrefs({{"FirstStart", 1}});
+
+        // From the launcher: the window, since no tray shows the icon.
+        {
+            AppRunner app;
+            app.process().setProcessEnvironment(environment);
+            app.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows().isEmpty(), 30000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        QVERIFY(server.shown().isEmpty());
+
+        // At login: no window, one notification that says so, whose Open brings the window.
+        {
+            AppRunner app;
+            app.process().setProcessEnvironment(environment);
+            app.start({"--background"});
+            QTRY_VERIFY_WITH_TIMEOUT(!server.shown().isEmpty(), 30000);
+            QCOMPARE(server.shown().first().first, QStringLiteral("Ashvault is running in the background"));
+            QVERIFY2(server.shown().first().second.contains("applications menu"),
+                     qPrintable(server.shown().first().second));
+            QVERIFY(server.callsTo("Notify").first().value(5).toStringList().contains("Open"));
+            QCOMPARE(visibleWindows(), QString());
+            const QStringList actions = server.callsTo("Notify").first().value(5).toStringList();
+            QDBusMessage invoked = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                              "org.freedesktop.Notifications", "ActionInvoked");
+            invoked << quint32(1) << actions.at(actions.indexOf("Open") - 1);
+            QVERIFY(m_bus->connection().send(invoked));
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows().isEmpty(), 30000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        QCOMPARE(server.shown().size(), 1);
+        QCOMPARE(AppRunner::readPrefs().value("BackgroundStartExplained").toInt(), 1);
+    }
+
     void withAnXEmbedTrayTheIconIsEmbeddedAndClosingHidesTheWindow()
     {
         if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("wmsystemtray"))

@@ -60,8 +60,57 @@ private Q_SLOTS:
         QCOMPARE(arguments.at(7).toInt(), -1); // the server's own timeout
     }
 
+    void aClickRunsItsOwnAction_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("first button") << 1u << "0"
+                                      << "Open";
+        QTest::newRow("second button") << 1u << "1"
+                                       << "Show";
+        QTest::newRow("the notification itself: the first") << 1u << "default"
+                                                            << "Open";
+        QTest::newRow("no such button") << 1u << "7"
+                                        << "";
+        QTest::newRow("another notification's") << 2u << "0"
+                                                << "";
+    }
+
+    void aClickRunsItsOwnAction()
+    {
+        QFETCH(quint32, id);
+        QFETCH(QString, key);
+        QFETCH(QString, ran);
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        // What each row's buttons did, kept by row: a previous row's notification may still answer.
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        const auto action = [this, row](const QString &name) {
+            return DesktopNotifications::Action{name, [this, row, name] { m_runs[row] << name; }};
+        };
+        DesktopNotifications::show(QStringLiteral("Ashvault is running"), QStringLiteral("in the background"),
+                                   {action("Open"), action("Show"), action("End")});
+        QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 1, 10000);
+        const QStringList actions = server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList();
+        QCOMPARE(actions, (QStringList{"default", "Open", "0", "Open", "1", "Show", "2", "End"}));
+        const auto invoke = [this](quint32 notification, const QString &button) {
+            QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                              QStringLiteral("org.freedesktop.Notifications"),
+                                                              QStringLiteral("ActionInvoked"));
+            message << notification << button;
+            return m_bus->connection().send(message);
+        };
+        // The server's reply and its signals arrive in the order it sent them; the last button
+        // marks when the click under test has been handled.
+        QVERIFY(invoke(id, key));
+        QTRY_VERIFY_WITH_TIMEOUT(invoke(1, QStringLiteral("2")) && m_runs.value(row).contains("End"), 10000);
+        QCOMPARE(m_runs.value(row).first(), ran.isEmpty() ? QStringLiteral("End") : ran);
+    }
+
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
+    QHash<QString, QStringList> m_runs;
 };
 
 ASHVAULT_TEST_MAIN(TestDesktopNotifications)

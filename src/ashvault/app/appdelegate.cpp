@@ -22,14 +22,23 @@
 #include <lumakit/widgets/nonmodalalert.h>
 #include <lumakit/widgets/widgetalerts.h>
 #include <platform/bundle.h>
+#include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 #include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <chrono>
 
 #include <cstdio>
+
+namespace {
+constexpr std::chrono::seconds kTrayAppearanceWait{5};
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent) {}
 AppDelegate::~AppDelegate() = default;
@@ -126,6 +135,37 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
+    });
+    showWhenTheTrayCannot();
+}
+
+bool AppDelegate::trayIconShown() const
+{
+    return visibilityManager && visibilityManager->visibleInMenubar() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void AppDelegate::showWhenTheTrayCannot()
+{
+    if (!startedInBackground) {
+        if (!trayIconShown())
+            openMainWindow(this);
+        return;
+    }
+    if (Settings::backgroundStartExplained.isOn())
+        return;
+    // At login the panel and its tray may come up after this: they get a moment first.
+    QTimer::singleShot(kTrayAppearanceWait, this, [this] {
+        if (trayIconShown() || Settings::backgroundStartExplained.isOn())
+            return;
+        Settings::backgroundStartExplained.set(true);
+        DesktopNotifications::show(
+            tr("Ashvault is running in the background"),
+            tr("It keeps backing up your Trash. This desktop has no system tray for its icon: to open Ashvault, "
+               "start it from your applications menu."),
+            {{tr("Open"), [self = QPointer(this)] {
+                  if (self)
+                      self->openMainWindow(self);
+              }}});
     });
 }
 

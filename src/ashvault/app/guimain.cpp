@@ -105,6 +105,9 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     registerWindowInterfaces();
 
     AppDelegate delegate;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--background") == 0)
+            delegate.startedInBackground = true;
     // Re-opens that arrive while the launch is still under way are answered after it.
     bool launched = false;
     bool reopenWaiting = false;

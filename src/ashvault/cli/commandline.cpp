@@ -36,6 +36,7 @@ void printUsage(std::FILE *out)
                       "  -h, --help       show this help and exit\n"
                       "  -v, --version    show the version and exit\n"
                       "      --headless   run the backups without tray icon or windows (no display needed)\n"
+                      "      --background start without opening the window, as at login\n"
                       "\n"
                       "Commands (no display needed):\n"
                       "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
@@ -96,6 +97,8 @@ Invocation readCommandLine(int argc, char **argv)
             invocation.kind = Invocation::Kind::Headless;
             continue;
         }
+        if (argument == "--background") // read by the application itself
+            continue;
         std::string_view name = argument;
         if (name.starts_with("--"))
             name.remove_prefix(2);
