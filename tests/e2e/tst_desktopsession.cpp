@@ -182,6 +182,58 @@ private Q_SLOTS:
         QCOMPARE(app.terminate(), 0);
     }
 
+    void withATrayHostTheMenuListsTheNewestBackupsAndTheTooltipTheirSize()
+    {
+        if (!haveTool("Xvfb") || !haveTool("dbus-send"))
+            QSKIP("needs Xvfb and dbus-send (Debian packages xvfb, dbus)");
+        FakeStatusNotifierWatcher watcher(m_bus->connection());
+        QVERIFY(watcher.isRegistered());
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        // Twenty items, each of 1 KiB, trashed a minute apart: the newest fifteen are listed.
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray path = staging() + "/item-" + QByteArray::number(i) + ".txt";
+            makeFile(path, QByteArray(1024, 'x'));
+            trashItem(path, QDateTime::currentDateTime().addSecs(-3600 + 60 * i).toString(Qt::ISODate).toUtf8());
+        }
+        AppRunner::writePrefs({{"BackupStatus", 1}, {"FirstStart", 1}, {"KTVisibilityManagerValue", 2}});
+
+        AppRunner app;
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == 20, 30000);
+        const QString item = watcher.items().first();
+        // What a tray host reads, as dbus-send prints it.
+        const auto ask = [&](const QString &path, const QString &method, const QStringList &arguments) {
+            return QString::fromUtf8(
+                runProcess("dbus-send",
+                           QStringList{"--bus=" + m_bus->address(), "--print-reply", "--dest=" + item, path, method} +
+                               arguments,
+                           environment, 20000)
+                    .out);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ask("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                     {"string:org.kde.StatusNotifierItem", "string:ToolTip"})
+                                     .contains(QString::fromUtf8("On — 20 backups, 20.0 KiB")),
+                                 30000);
+        const QString menuPath = ask("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                     {"string:org.kde.StatusNotifierItem", "string:Menu"})
+                                     .section("object path \"", 1)
+                                     .section('"', 0, 0);
+        QVERIFY(!menuPath.isEmpty());
+        const QString layout =
+            ask(menuPath, "com.canonical.dbusmenu.GetLayout", {"int32:0", "int32:-1", "array:string:"});
+        QVERIFY2(layout.contains("Show All Backups"), qPrintable(layout));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY2(layout.contains(QStringLiteral("\"item-%1.txt\t").arg(i)) == (i >= 5), qPrintable(layout));
+        // Newest first.
+        QVERIFY(layout.indexOf("\"item-19.txt\t") < layout.indexOf("\"item-5.txt\t"));
+        QCOMPARE(app.terminate(), 0);
+    }
+
     void withoutATrayClosingTheWindowLeavesTheAppReachable()
     {
         if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xprop"))

@@ -106,6 +106,8 @@ void AppDelegate::applicationDidFinishLaunching()
     trayPresenter->progressWindow = [this]() -> QWidget * {
         return mainWindow && mainWindow->isVisible() ? mainWindow.data() : nullptr;
     };
+    trayPresenter->openBackup = [this](const QString &record) { openBackup(record); };
+    trayPresenter->showAllBackups = [this] { openBackup(QString()); };
     trayPresenter->refreshGUI();
 
     // A settings file that could not be read, with no good copy to fall back on: the

@@ -47,6 +47,8 @@ public:
     void openMainWindow(QObject *sender = nullptr);
     void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
     void openPromotionWindow(QObject *sender = nullptr);
+    // The main window on its backups page, with this backup selected (none: as it was).
+    void openBackup(const QString &record);
     void toolbarClicked(QObject *item); // a toolbar item
     void toolbarClicked(int position);  // a page position
     void windowWillClose(QWidget *window);

@@ -51,7 +51,7 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
     const QString &record = m_records.at(recordIndex);
     row.filled = true;
     row.incomplete = BackupRecords::isIncomplete(record);
-    row.name = shownName(nameFromBytes(Restoration::restoredName(record)));
+    row.name = shownItemName(record);
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
         row.location = shownPath(folderOfPath(origin->path));
         row.deleted = origin->deletionDate;
