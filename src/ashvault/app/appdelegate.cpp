@@ -126,7 +126,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                             "switch it on, and your other settings are back at their defaults."),
                        QStringLiteral("OK"));
 
-    if (!Settings::firstStart.isOn()) {
+    const bool firstStart = !Settings::firstStart.isOn();
+    if (firstStart) {
         // The first window a new user sees says that automatic backup is off, with its switch.
         m_pageForCommands = 1;
         visibilityManager->setVisibilitySetting(2);
@@ -138,7 +139,9 @@ void AppDelegate::applicationDidFinishLaunching()
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
     });
-    showWhenTheTrayCannot();
+    // The first start opens its own window, on the backups page.
+    if (!firstStart)
+        showWhenTheTrayCannot();
 }
 
 bool AppDelegate::trayIconShown() const
