@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -245,6 +246,26 @@ private Q_SLOTS:
 
         window->close();
         QVERIFY(!m_delegate->promotionWindow);
+        QTRY_VERIFY(!window);
+    }
+
+    void aboutOpensFromTheApplicationMenuWithLicenceAndLinks()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *button = m_delegate->mainWindow->findChild<QToolButton *>("applicationMenuButton");
+        QVERIFY(button && button->menu() && button->isVisible());
+        QAction *about = button->menu()->actions().value(0);
+        QVERIFY(about);
+        QCOMPARE(about->text(), QStringLiteral("About Ashvault"));
+        about->trigger();
+        const QPointer<QWidget> window = m_delegate->promotionWindow;
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->findChild<QLabel *>("appLicence")->text().contains("GNU General Public License"));
+        // The backup folder always; the product page only where the build names one.
+        const QString links = window->findChild<QLabel *>("appLinks")->text();
+        QVERIFY2(links.contains(lw->suppURL().toString(QUrl::FullyEncoded)) && !links.contains("Website"),
+                 qPrintable(links));
+        window->close();
         QTRY_VERIFY(!window);
     }
 

@@ -20,11 +20,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -123,6 +126,31 @@ QObject *loadMainWindow(QObject *owner)
     QAction *documentationAction =
         addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
                 pageIcon(pageIcons[2].first, pageIcons[2].second), QObject::tr("How Ashvault works"));
+    // The application menu, after the pages: what is not a page.
+    auto *applicationMenu = new QMenu(QObject::tr("Menu"), window);
+    applicationMenu->setObjectName(QStringLiteral("applicationMenu"));
+    const QPointer<AppDelegate> commands(delegate);
+    QObject::connect(applicationMenu->addAction(QObject::tr("About Ashvault")), &QAction::triggered, window,
+                     [commands] {
+                         if (commands)
+                             commands->openPromotionWindow(commands);
+                     });
+    applicationMenu->addSeparator();
+    QObject::connect(applicationMenu->addAction(QObject::tr("Quit Ashvault")), &QAction::triggered, window, [commands] {
+        if (commands)
+            commands->terminate(commands);
+    });
+    auto *menuButton = new QToolButton(toolbar);
+    menuButton->setObjectName(QStringLiteral("applicationMenuButton"));
+    menuButton->setIcon(pageIcon("open-menu", "page_menu"));
+    menuButton->setIconSize(kPageIconSize);
+    menuButton->setText(QObject::tr("Menu"));
+    menuButton->setToolTip(QObject::tr("About Ashvault, and quitting it"));
+    menuButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setMenu(applicationMenu);
+    menuButton->setAutoRaise(true);
+    toolbar->addWidget(menuButton)->setObjectName(QStringLiteral("applicationMenuItem"));
     settingsAction->setChecked(true);
     // Every page from the keyboard; F1 is help wherever the focus is.
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
