@@ -187,7 +187,7 @@ private:
     {
         auto answerer = std::make_unique<ModalAnswerer>(answers);
         answerer->beforeAnswer = [folder](QWidget *modal) {
-            if (auto *dialog = modal->findChild<QFileDialog *>())
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
                 dialog->setDirectory(folder);
         };
         return answerer;
