@@ -320,6 +320,46 @@ private Q_SLOTS:
         QCOMPARE(AppRunner::readPrefs().value("BackgroundStartExplained").toInt(), 1);
     }
 
+    void openingTheHelpKeepsTheWindowItIsIn()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo"))
+            QSKIP("needs Xvfb, xdotool and xwininfo (Debian packages xvfb, xdotool, x11-utils)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+        AppRunner::writePrefs({{"FirstStart", 1}});
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
+            30000);
+        const QString geometry =
+            x("xwininfo", {"-id", window}).section("Absolute upper-left X", 1).section("Depth", 0, 0);
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "F1"});
+        // The help's page has a renderer (a process its engine's zygote forked for it)...
+        const auto pageRendered = [&app] {
+            const QByteArray zygotes =
+                runProcess("pgrep", {"-P", QString::number(app.process().processId()), "-f", "QtWebEngineProcess"}).out;
+            for (const QByteArray &zygote : zygotes.split('\n'))
+                if (!zygote.trimmed().isEmpty() &&
+                    runProcess("pgrep", {"-P", QString::fromLatin1(zygote.trimmed())}).exitCode == 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageRendered(), 30000);
+        // ...in the same window, where it was.
+        QCOMPARE(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}), window);
+        QCOMPARE(x("xwininfo", {"-id", window}).section("Absolute upper-left X", 1).section("Depth", 0, 0), geometry);
+        QCOMPARE(app.terminate(), 0);
+    }
+
     void withAnXEmbedTrayTheIconIsEmbeddedAndClosingHidesTheWindow()
     {
         if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo") || !haveTool("wmsystemtray"))

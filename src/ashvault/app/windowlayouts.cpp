@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QOpenGLWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -92,6 +93,15 @@ QObject *loadMainWindow(QObject *owner)
     // Tall enough for the whole settings page without scrolling.
     window->resize(QSize(820, 720).boundedTo(available));
     window->setUnifiedTitleAndToolBarOnMac(true);
+    // The help's web view draws through OpenGL: a window made without it would be destroyed
+    // and made again (moved, flickering, its size lost on some desktops) when the help first
+    // opens. A hidden OpenGL child has it made that way from the start.
+    if (DocumentationPage::webViewUnavailable().isNull()) {
+        auto *composition = new QOpenGLWidget(window);
+        composition->setObjectName(QStringLiteral("helpComposition"));
+        composition->setFixedSize(0, 0);
+        composition->hide();
+    }
 
     // The toolbar's items follow the page list: settings, backups, a space, documentation.
     auto *toolbar = new QToolBar(QObject::tr("Pages"), window);
