@@ -316,6 +316,13 @@ int main(int argc, char **argv)
 
     showPage(3, help);
     capture(window, QStringLiteral("page-documentation"));
+    // The help under a dark palette: its page follows it.
+    {
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        capture(window, QStringLiteral("page-documentation-dark"));
+        QApplication::setPalette(light);
+    }
     window->resize(window->minimumSize());
     showPage(0, stack->widget(0));
     capture(window, QStringLiteral("page-settings-smallest"));
