@@ -24,10 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, util-linux, xdg-utils")
 # The toolbar's pictures come from the icon theme. The help's web view library
 # (lib/ashvault) needs the web engine, but the help falls back to text pages without
-# it: recommended, and left out of the libraries the dependencies are read from. The
-# desktop's own file dialogs come with a platform theme.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "adwaita-icon-theme, libqt6webenginewidgets6, qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
+# it: recommended, and left out of the libraries the dependencies are read from.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme, libqt6webenginewidgets6")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 

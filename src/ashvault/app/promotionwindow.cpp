@@ -17,6 +17,7 @@
 namespace {
 // The licence's text as Debian ships it.
 const QString kLicenceText = QStringLiteral("/usr/share/common-licenses/GPL-3");
+constexpr int kMinimumWidth = 460;
 } // namespace
 
 PromotionWindow::PromotionWindow(QWidget *parent) : QWidget(parent, Qt::Dialog)
@@ -97,5 +98,10 @@ PromotionWindow::PromotionWindow(QWidget *parent) : QWidget(parent, Qt::Dialog)
     layout->setContentsMargins(24, 24, 24, 16);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    setMinimumWidth(440);
+    setMinimumWidth(kMinimumWidth);
+    // The wrapped texts need more height the narrower they are: room for them at the least
+    // width, at every scale and font size.
+    layout->activate();
+    if (layout->hasHeightForWidth())
+        setMinimumHeight(layout->totalHeightForWidth(kMinimumWidth));
 }
