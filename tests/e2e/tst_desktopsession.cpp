@@ -308,6 +308,11 @@ private Q_SLOTS:
                      qPrintable(server.shown().first().second));
             QVERIFY(server.callsTo("Notify").first().value(5).toStringList().contains("Open"));
             QCOMPARE(visibleWindows(), QString());
+            // Another start at login finds it running and leaves it in the background.
+            const ProcessResult again =
+                runProcess(buildDirectory() + "/bin/ashvault", {"--background"}, environment, 30000);
+            QCOMPARE(again.exitCode, 0);
+            QCOMPARE(visibleWindows(), QString());
             const QStringList actions = server.callsTo("Notify").first().value(5).toStringList();
             QDBusMessage invoked = QDBusMessage::createSignal("/org/freedesktop/Notifications",
                                                               "org.freedesktop.Notifications", "ActionInvoked");

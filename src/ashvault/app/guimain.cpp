@@ -68,11 +68,17 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
+    bool background = false;
+    for (int i = 1; i < argc; ++i)
+        background = background || std::strcmp(argv[i], "--background") == 0;
     // One instance per user and home. A second start hands its re-open
-    // to the running one (which brings its window up) and leaves.
+    // to the running one (which brings its window up) and leaves; one at login, already
+    // running, leaves without a window.
     SingleInstance instance(StandardFolders::configHome());
     // A command running on its own holds the lock for a moment: it is waited for.
     const SingleInstance::Lock lock = instance.lockOrFindHolder(kLockWait);
+    if (lock == SingleInstance::Lock::HeldElsewhere && background)
+        return 0;
     if (lock == SingleInstance::Lock::HeldElsewhere) {
         if (!instance.handOver(std::chrono::seconds(5)))
             std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");
@@ -105,9 +111,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     registerWindowInterfaces();
 
     AppDelegate delegate;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--background") == 0)
-            delegate.startedInBackground = true;
+    delegate.startedInBackground = background;
     // Re-opens that arrive while the launch is still under way are answered after it.
     bool launched = false;
     bool reopenWaiting = false;
