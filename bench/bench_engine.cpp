@@ -690,7 +690,8 @@ public:
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_app.setStandardErrorFile(QProcess::nullDevice());
-        m_app.start(buildDirectory() + "/bin/ashvault", {});
+        // As at login: in the background, no window open.
+        m_app.start(buildDirectory() + "/bin/ashvault", {QStringLiteral("--background")});
         m_started = m_app.waitForStarted(10000);
     }
     ~RunningApp()
@@ -839,7 +840,24 @@ void benchWebView()
                 double(with.at(1)) / 1024.0, "without the web view library", double(without.at(1)) / 1024.0,
                 double(with.at(1)) / double(without.at(1)));
 
-    // Once opened: the main window brought up by a second start, then F1.
+    // Once opened: the main window brought up by a second start, then F1. A tray host is
+    // there, so that closing the window closes it (without one it only minimises).
+    QProcess tray;
+    QProcessEnvironment trayEnvironment = QProcessEnvironment::systemEnvironment();
+    trayEnvironment.insert(QStringLiteral("DISPLAY"), display.display());
+    tray.setProcessEnvironment(trayEnvironment);
+    if (!QStandardPaths::findExecutable(QStringLiteral("wmsystemtray")).isEmpty()) {
+        tray.start(QStringLiteral("wmsystemtray"), {});
+        tray.waitForStarted(10000);
+    }
+    const auto stopTray = qScopeGuard([&tray] {
+        if (tray.state() == QProcess::NotRunning)
+            return;
+        tray.terminate();
+        if (!tray.waitForFinished(5000))
+            tray.kill();
+        tray.waitForFinished(5000);
+    });
     RunningApp app(settings, onDisplay);
     const qint64 before = app.idleResidentKiB();
     const bool mappedBefore = mapsWebEngine(app.pid());
@@ -861,11 +879,32 @@ void benchWebView()
     run(QStringLiteral("xdotool"), {"key", "F1"});
     const qint64 after = app.idleResidentKiB();
     const qint64 helpers = descendantsResidentKiB(app.pid());
-    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "webview: app after the help was opened",
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "webview: app with the help open",
                 double(after) / 1024.0, "before, idling", double(before) / 1024.0, double(after) / double(before));
     std::printf("webview: the engine's helper processes then hold %.1f MB; the engine mapped before opening: %s, "
                 "after: %s\n",
                 double(helpers) / 1024.0, mappedBefore ? "yes" : "no", mapsWebEngine(app.pid()) ? "yes" : "no");
+
+    // Closed: the window and its web view go; what the engine keeps for the rest of the run stays.
+    if (tray.state() != QProcess::Running) {
+        std::printf("webview: after closing: skipped (needs a tray host, wmsystemtray)\n");
+        return;
+    }
+    run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    run(QStringLiteral("xdotool"), {"key", "ctrl+w"});
+    for (int i = 0;
+         i < 100 &&
+         !QString::fromUtf8(run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "Ashvault"}).out)
+              .trimmed()
+              .isEmpty();
+         ++i)
+        QThread::msleep(100);
+    const qint64 closed = app.idleResidentKiB();
+    const qint64 helpersClosed = descendantsResidentKiB(app.pid());
+    std::printf("%-52s %9.1f MB  %-36s %9.1f MB  ratio %6.2f\n", "webview: app after the window was closed",
+                double(closed) / 1024.0, "before, idling", double(before) / 1024.0, double(closed) / double(before));
+    std::printf("webview: the engine's helper processes then hold %.1f MB (%.1f MB with the help open)\n",
+                double(helpersClosed) / 1024.0, double(helpers) / 1024.0);
     std::fflush(stdout);
 }
 

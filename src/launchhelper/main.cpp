@@ -1,7 +1,7 @@
 // The launch helper: the program the login autostart entry starts, and the one a
 // running application hands its process id to when it must start again.
 //
-//   HELPER          started at login: starts the application
+//   HELPER          started at login: starts the application in the background
 //   HELPER PID      waits until process PID has ended, then starts the application
 //
 // The application is bin/NAME of the install tree the helper itself lies in
@@ -121,7 +121,9 @@ int main(int argc, char **argv)
         complain("cannot find its own place");
         return 1;
     }
-    char *const arguments[] = {const_cast<char *>(app.c_str()), nullptr};
+    // At login the application stays in the background; a restart is the user's own start.
+    char background[] = "--background";
+    char *const arguments[] = {const_cast<char *>(app.c_str()), argc == 1 ? background : nullptr, nullptr};
     ::execv(app.c_str(), arguments);
     complain("cannot start " + app + ": " + std::strerror(errno));
     return 1;

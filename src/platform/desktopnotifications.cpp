@@ -1,13 +1,17 @@
 #include "desktopnotifications.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace DesktopNotifications {
 namespace {
@@ -45,40 +49,54 @@ QDBusMessage notifyCall(const QString &summary, const QString &body, const QStri
     return call;
 }
 
-// The notifications with buttons still shown, by the server's id, and what their
-// buttons do; the server's signals come here.
-class Actions final : public QObject
+// The notifications with buttons still shown, by the id the server gave each, and what
+// their buttons do; the server's signals come here.
+class ActionListener final : public QObject
 {
     Q_OBJECT
 public:
-    static Actions &instance()
-    {
-        static Actions *shared = new Actions;
-        return *shared;
-    }
-    void listen(QDBusConnection bus)
-    {
-        if (m_listening)
-            return;
-        m_listening = bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
-                                  SLOT(actionInvoked(uint, QString))) &&
-                      bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
-                                  SLOT(closed(uint, uint)));
-    }
-    QHash<uint, std::function<void(const QString &)>> pending;
+    using QObject::QObject;
+    QHash<uint, QList<Action>> pending;
     QHash<QString, uint> shownWithTag; // the latest notification of each tag
 
 public Q_SLOTS:
+    // Keys are the actions' places; "default" is a click on the notification itself.
     void actionInvoked(uint id, const QString &key)
     {
-        if (const auto invoked = pending.take(id))
-            invoked(key);
+        const QList<Action> actions = pending.value(id);
+        qsizetype index = -1;
+        if (key == QLatin1String("default")) {
+            const auto marked =
+                std::find_if(actions.cbegin(), actions.cend(), [](const Action &a) { return a.onClick; });
+            index = marked == actions.cend() ? 0 : marked - actions.cbegin();
+        } else {
+            bool isNumber = false;
+            index = key.toLongLong(&isNumber);
+            if (!isNumber)
+                index = -1;
+        }
+        // At most once: a second click (or a server that repeats itself) does nothing.
+        if (index >= 0 && index < actions.size() && actions.at(index).invoked) {
+            pending.remove(id);
+            actions.at(index).invoked();
+        }
     }
-    void closed(uint id, uint) { pending.remove(id); }
-
-private:
-    bool m_listening = false;
+    void notificationClosed(uint id, uint) { pending.remove(id); }
 };
+
+// Made on first use, listening on the session bus; lives with the application object.
+ActionListener *actionListener(QDBusConnection &bus)
+{
+    static QPointer<ActionListener> listener;
+    if (!listener && QCoreApplication::instance()) {
+        listener = new ActionListener(QCoreApplication::instance());
+        bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), listener,
+                    SLOT(actionInvoked(uint, QString)));
+        bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), listener,
+                    SLOT(notificationClosed(uint, uint)));
+    }
+    return listener;
+}
 } // namespace
 
 void setApplication(const QString &appName, const QString &desktopEntry, const QString &iconName)
@@ -95,28 +113,30 @@ void show(const QString &summary, const QString &body)
     bus.send(notifyCall(summary, body, {}));
 }
 
-void show(const QString &summary, const QString &body, const QList<std::pair<QString, QString>> &actions,
-          std::function<void(const QString &key)> invoked, const QString &tag)
+void show(const QString &summary, const QString &body, const QList<Action> &actions, const QString &tag)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    ActionListener *listener = bus.isConnected() ? actionListener(bus) : nullptr;
+    if (!listener)
         return;
-    QStringList pairs;
-    for (const auto &[key, label] : actions)
-        pairs << key << label;
-    Actions &known = Actions::instance();
-    known.listen(bus);
+    QStringList keys;
+    if (!actions.isEmpty()) {
+        const auto marked = std::find_if(actions.cbegin(), actions.cend(), [](const Action &a) { return a.onClick; });
+        keys << QStringLiteral("default") << (marked == actions.cend() ? actions.first() : *marked).title;
+    }
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        keys << QString::number(i) << actions.at(i).title;
+    const uint replacing = tag.isEmpty() ? 0 : listener->shownWithTag.value(tag);
+    listener->pending.remove(replacing);
     // The reply (the id the buttons' signals carry) comes back later; nothing waits for it.
-    const uint replacing = tag.isEmpty() ? 0 : known.shownWithTag.value(tag);
-    known.pending.remove(replacing);
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyCall(summary, body, pairs, replacing)), &known);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &known,
-                     [&known, tag, invoked = std::move(invoked)](QDBusPendingCallWatcher *call) {
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyCall(summary, body, keys, replacing)), listener);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, listener,
+                     [listener, tag, actions](QDBusPendingCallWatcher *call) {
                          const QDBusPendingReply<uint> reply = *call;
                          if (!reply.isError()) {
-                             known.pending.insert(reply.value(), invoked);
+                             listener->pending.insert(reply.value(), actions);
                              if (!tag.isEmpty())
-                                 known.shownWithTag.insert(tag, reply.value());
+                                 listener->shownWithTag.insert(tag, reply.value());
                          }
                          call->deleteLater();
                      });

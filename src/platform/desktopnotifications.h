@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
 
 // Notifications on the desktop (org.freedesktop.Notifications on the session bus).
 // Optional by nature: with no session bus or no notification server, nothing is shown
@@ -17,10 +16,17 @@ void setApplication(const QString &appName, const QString &desktopEntry, const Q
 // Shows one notification; `body` is plain text (markup characters are escaped, since
 // servers may read a little HTML).
 void show(const QString &summary, const QString &body);
-// The same with buttons (key → label, in order): `invoked` hears the key of the one the user
-// chooses, on the main thread, at most once. A server that shows no buttons shows the text.
-// A notification with the `tag` of one shown before takes its place (news that grew).
-void show(const QString &summary, const QString &body, const QList<std::pair<QString, QString>> &actions,
-          std::function<void(const QString &key)> invoked, const QString &tag = {});
+// A button of a notification: its title, and what a click on it does (on the main thread).
+struct Action
+{
+    QString title;
+    std::function<void()> invoked;
+    bool onClick = false; // also what a click on the notification itself does
+};
+// The same, with buttons where the server shows them. A click on the notification itself
+// does what the action marked onClick does, or else the first one; nothing is called when
+// the notification is dismissed. A notification with the `tag` of one shown before takes
+// its place (news that grew).
+void show(const QString &summary, const QString &body, const QList<Action> &actions, const QString &tag = {});
 
 } // namespace DesktopNotifications

@@ -19,6 +19,7 @@
 #include <platform/userdefaults.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGridLayout>
@@ -127,13 +128,16 @@ int main(int argc, char **argv)
     registerStatusMenuInterface();
     QApplication::setWindowIcon(namedImage(QStringLiteral("AppIcon")));
 
-    BackupRecords::update([](QStringList &names, QVariantMap &) {
+    BackupRecords::update([](QStringList &names, QVariantMap &dates) {
         names = {QStringLiteral("2024-05-02_08.14.09__Quarterly report.pdf"),
                  QStringLiteral("2024-05-03_17.40.51__holiday photos"),
                  QStringLiteral("2024-05-06_11.02.33__Tom & Jerry.mkv"),
                  QStringLiteral("2024-05-07_09.30.00__a very long file name that someone chose to describe "
                                 "everything about the draft in its name, version 7 final (2).docx"),
                  QStringLiteral("2024-05-08_14.22.10__notes.txt")};
+        // Each made when its name says, the menu's date beside it.
+        for (const QString &name : std::as_const(names))
+            dates.insert(name, QDateTime::fromString(name.left(19), QStringLiteral("yyyy-MM-dd_HH.mm.ss")));
     });
 
     AppDelegate delegate;

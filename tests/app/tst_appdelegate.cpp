@@ -28,14 +28,16 @@ class TestAppDelegate : public QObject
 {
     Q_OBJECT
 
-    // A launch as the first one ever, or as a later one.
-    static std::unique_ptr<AppDelegate> launch(bool first = false)
+    // A launch as the first one ever, or as a later one; by default as at login (in the
+    // background), since this screen has no tray and a start by the user opens the window.
+    static std::unique_ptr<AppDelegate> launch(bool first = false, bool background = true)
     {
         if (first)
             UserDefaults::standardUserDefaults()->removeObject(kFirstStartKey);
         else
             setDefaultInt(kFirstStartKey, 1);
         auto delegate = std::make_unique<AppDelegate>();
+        delegate->startedInBackground = background;
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
         return delegate;
@@ -69,7 +71,7 @@ private Q_SLOTS:
 
     void firstLaunchOpensTheMainWindowAndLaterOnesDoNot()
     {
-        auto delegate = launch(true);
+        auto delegate = launch(true, false);
         QVERIFY(delegate->statusItemMenu);
         QVERIFY(delegate->trashMachine);
         QVERIFY(delegate->trayPresenter);
@@ -93,11 +95,15 @@ private Q_SLOTS:
         delegate->mainWindow->close();
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->mainWindow, 5000);
 
-        // A later launch opens nothing by itself.
+        // A later launch at login opens nothing by itself...
         delegate.reset();
         auto later = launch();
         waitPastWhatALaunchSchedules();
         QVERIFY(!later->mainWindow);
+        // ...one by the user, with no tray to show the icon, opens the window.
+        later.reset();
+        auto byTheUser = launch(false, false);
+        QVERIFY(byTheUser->mainWindow && byTheUser->mainWindow->isVisible());
     }
 
     void activationAndReopen()

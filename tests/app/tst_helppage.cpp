@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -135,6 +136,47 @@ private slots:
                  QStringLiteral("document.getElementById('settings').scrollIntoView(true);"));
         // The text pages stay unlaid: nobody sees them.
         QVERIFY(qobject_cast<QTextBrowser *>(currentTopic(page))->toPlainText().isEmpty());
+    }
+
+    // The page is drawn in the window's palette (dark here), and a page that goes takes its
+    // renderer with it.
+    void theHelpFollowsThePaletteAndItsRendererGoesWithIt()
+    {
+        {
+            // Colours of their own, so the page's own dark scheme would not pass for them.
+            const QColor kBase(0x1c, 0x26, 0x3a);
+            const QColor kText(0xf0, 0xd0, 0xa0);
+            DocumentationPage page;
+            QPalette dark = page.palette();
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+                dark.setColor(role, kBase);
+            dark.setColor(QPalette::Text, kText);
+            page.setPalette(dark);
+            page.resize(700, 500);
+            page.show();
+            QWidget *view = page.webView();
+            QVERIFY(view);
+            QTRY_VERIFY_WITH_TIMEOUT(view->property("didFinishInitialNavigation").toBool(), 30000);
+            // Mostly the palette's base, with text in the palette's text colour.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QImage picture = view->grab().toImage();
+                    qint64 dim = 0;
+                    qint64 text = 0;
+                    qint64 all = 0;
+                    for (int y = 2; y < picture.height() - 2; y += 3)
+                        for (int x = 2; x < picture.width() - 2; x += 3) {
+                            ++all;
+                            const QColor colour(picture.pixel(x, y));
+                            dim += colour == kBase ? 1 : 0;
+                            text += colour == kText ? 1 : 0;
+                        }
+                    return all > 0 && dim * 10 > all * 8 && text > 0;
+                }(),
+                30000);
+            QVERIFY(!renderersRunning().isEmpty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(renderersRunning().isEmpty(), 30000);
     }
 
     // A renderer that dies leaves the text pages in the web view's place.

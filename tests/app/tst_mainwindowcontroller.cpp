@@ -187,7 +187,7 @@ private:
     {
         auto answerer = std::make_unique<ModalAnswerer>(answers);
         answerer->beforeAnswer = [folder](QWidget *modal) {
-            if (auto *dialog = modal->findChild<QFileDialog *>())
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
                 dialog->setDirectory(folder);
         };
         return answerer;
@@ -204,11 +204,11 @@ private Q_SLOTS:
     {
         EngineFixture::reset();
         setDefaultInt(kBackupStatusKey, 0);
-        addBackup(kReport, kMiB); // 1.00 MB
+        addBackup(kReport, kMiB); // 1.0 MiB
         QVERIFY(mkdir((EngineFixture::backups() + '/' + kFolder).constData(), 0755) == 0);
         EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/a.jpg", kMiB);
         EngineFixture::makeSparse(EngineFixture::backups() + '/' + kFolder + "/b.jpg", kMiB / 2);
-        BackupRecords::append(record(kFolder), QDateTime::currentDateTimeUtc()); // 1.50 MB
+        BackupRecords::append(record(kFolder), QDateTime::currentDateTimeUtc()); // 1.5 MiB
         EngineFixture::writeFile(EngineFixture::backups() + '/' + kLatin1, "latin-1 name");
         BackupRecords::append(record(kLatin1), QDateTime::currentDateTimeUtc());
         BackupRecords::append(record(kGone), QDateTime::currentDateTimeUtc()); // no item
@@ -226,9 +226,9 @@ private Q_SLOTS:
     {
         const QString latin1Shown = displayName(record(kLatin1));
         QCOMPARE(rowTexts(), (QStringList{
-                                 "2021-03-07_09.05.02__Report.pdf [1.00 MB]",
-                                 "2021-03-08_10.00.00__Photos [1.50 MB]",
-                                 latin1Shown + " [0.00 MB]",
+                                 "2021-03-07_09.05.02__Report.pdf [1.0 MiB]",
+                                 "2021-03-08_10.00.00__Photos [1.5 MiB]",
+                                 latin1Shown + " [12 bytes]",
                                  "2021-03-10_12.00.00__Gone.txt !___ DEFUNCT BACKUP ___!",
                              }));
         QVERIFY(latin1Shown.contains(QChar(0xFFFD)));
@@ -249,9 +249,9 @@ private Q_SLOTS:
     {
         m_controller->refreshBackupDisplay();
         // The count at once; the size once the background sum is in.
-        QCOMPARE(m_page->totalsLabel->text(), QStringLiteral("Status: 4 backups"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
-                                  QStringLiteral("Status: 4 backups for a total size of 2.50 MB"), 10000);
+        QCOMPARE(m_page->totalsLabel->text(), QStringLiteral("4 backups"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("4 backups for a total size of 2.5 MiB"),
+                                  10000);
     }
 
     void followsBackupsChanged()
@@ -259,9 +259,9 @@ private Q_SLOTS:
         addBackup("2021-03-11_08.00.00__New.txt", 2 * kMiB);
         notificationCenter->post(kBackupsChangedKey);
         QCOMPARE(m_controller->model()->rowCount(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(rowTexts().last(), QStringLiteral("2021-03-11_08.00.00__New.txt [2.00 MB]"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
-                                  QStringLiteral("Status: 5 backups for a total size of 4.50 MB"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts().last(), QStringLiteral("2021-03-11_08.00.00__New.txt [2.0 MiB]"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("5 backups for a total size of 4.5 MiB"),
+                                  10000);
     }
 
     void listKeepsItsPlaceAndSelectionWhenTheRecordsChange()
@@ -298,8 +298,8 @@ private Q_SLOTS:
         m_controller->refreshBackupDisplay();
         QTRY_COMPARE_WITH_TIMEOUT(rowTexts().first(),
                                   QStringLiteral("2021-03-07_09.05.02__Report.pdf !___ DEFUNCT BACKUP ___!"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
-                                  QStringLiteral("Status: 4 backups for a total size of 1.50 MB"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("4 backups for a total size of 1.5 MiB"),
+                                  10000);
     }
 
     void columnsShowTheOriginalItem()
@@ -313,9 +313,9 @@ private Q_SLOTS:
         QCOMPARE(shownRecords(), (QStringList{record(kReport), record(kFolder), record(kLatin1), record(kGone)}));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn).toString(), QStringLiteral("Report.pdf"));
         QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QDir::homePath() + "/Documents");
-        QCOMPARE(cell(0, BackupsTableModel::SizeColumn).toString(), QStringLiteral("1.00 MB"));
+        QCOMPARE(cell(0, BackupsTableModel::SizeColumn).toString(), QStringLiteral("1.0 MiB"));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString(),
-                 QStringLiteral("2021-03-07_09.05.02__Report.pdf [1.00 MB]"));
+                 QStringLiteral("2021-03-07_09.05.02__Report.pdf [1.0 MiB]"));
         // A name that is not UTF-8 is shown as the bytes allow; no origin: no location,
         // and the backup's date stands in for the deletion date, shown as such.
         QCOMPARE(cell(2, BackupsTableModel::NameColumn).toString(), displayName(nameFromBytes("caf\xE9.txt")));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
         // The backup's own name too.
         const QString backupShown = "2021-03-11_08.00.00__" + shown;
-        QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [0.00 MB]");
+        QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [10 bytes]");
 
         QVERIFY(mkdir(folder.constData(), 0755) == 0);
         const auto cleanUp = qScopeGuard([folder] { removeItem(folder); });
@@ -449,7 +449,7 @@ private Q_SLOTS:
             << int(BackupsTableModel::SizeColumn) << down << "" << QList<QByteArray>{kFolder, kReport, kLatin1, kGone};
         QTest::newRow("search by location") << -1 << up << "docu" << QList<QByteArray>{kReport};
         QTest::newRow("search by name, any case") << -1 << up << "PHOTO" << QList<QByteArray>{kFolder};
-        QTest::newRow("search and sort") << int(BackupsTableModel::NameColumn) << down << "desk"
+        QTest::newRow("search and sort") << int(BackupsTableModel::NameColumn) << down << "desktop"
                                          << QList<QByteArray>{kGone};
         QTest::newRow("search matching both")
             << int(BackupsTableModel::DeletedColumn) << down << "o" << QList<QByteArray>{kReport, kFolder, kGone};
@@ -480,7 +480,7 @@ private Q_SLOTS:
         if (records.contains(record(kReport))) {
             QCOMPARE(selected.size(), 1);
             QCOMPARE(m_controller->model()->recordAt(selected.first().row()), record(kReport));
-            QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("1 backup selected, 1.00 MB"));
+            QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("1 backup selected, 1.0 MiB"));
         } else {
             QVERIFY(selected.isEmpty());
         }
@@ -501,7 +501,7 @@ private Q_SLOTS:
     void selectionLineAndEmptyTable()
     {
         selectRows({0, 1});
-        QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("2 backups selected, 2.50 MB"));
+        QCOMPARE(m_page->selectionLabel->text(), QStringLiteral("2 backups selected, 2.5 MiB"));
         m_page->table->clearSelection();
         QCOMPARE(m_page->selectionLabel->text(), QString());
         QVERIFY(m_page->emptyLabel->isHidden());
@@ -770,7 +770,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(labels.cbegin(), labels.cend(),
                                              [](QLabel *label) {
                                                  return label->text() ==
-                                                        QString::fromUtf8("3 of 46 \u2013 3.00 MB of 46.00 MB");
+                                                        QString::fromUtf8("3 of 46 \u2013 3.0 MiB of 46.0 MiB");
                                              }),
                                  10000);
         QProgressBar *bar = sheet->findChild<QProgressBar *>();
@@ -905,7 +905,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
         QCOMPARE(answers.asked().size(), 1);
         QVERIFY2(answers.asked().first().message.startsWith(
-                     "Are you sure you want to remove 2 backups with a total size of 1.00 MB?"),
+                     "Are you sure you want to remove 2 backups with a total size of 1.0 MiB?"),
                  qPrintable(answers.askedTexts().join('\n')));
         QCOMPARE(answers.asked().first().buttons, QStringList({"Delete Backups", "Cancel"}));
         QCOMPARE(BackupRecords::backups().size(), 4);
@@ -926,8 +926,8 @@ private Q_SLOTS:
                                  10000);
         // One beep, for the backup whose item was already gone.
         QTRY_COMPARE_WITH_TIMEOUT(systemBeepCount(), beeps + 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(),
-                                  QStringLiteral("Status: 2 backups for a total size of 1.50 MB"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("2 backups for a total size of 1.5 MiB"),
+                                  10000);
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
     }
 
@@ -938,7 +938,7 @@ private Q_SLOTS:
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 3, 10000);
         QVERIFY(answers.asked().first().message.contains(
-            "remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of 1.00 MB?"));
+            "remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of 1.0 MiB?"));
         // Ticked and confirmed: the next batch goes without a question.
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 3, 10000);
         selectRows({0, 1});

@@ -160,6 +160,14 @@ private Q_SLOTS:
         QCOMPARE(answers.asked().first().title, QStringLiteral("Update Check Failed"));
     }
 
+    void aboutOpensTheAboutWindow()
+    {
+        itemTitled(m_delegate->statusItemMenu, QStringLiteral("About Ashvault"))->trigger();
+        QTRY_VERIFY(m_delegate->promotionWindow && m_delegate->promotionWindow->isVisible());
+        m_delegate->promotionWindow->close();
+        QTRY_VERIFY(!m_delegate->promotionWindow);
+    }
+
     void quitAsksFirst()
     {
         ModalAnswerer answerer({QStringLiteral("Continue running")});

@@ -55,6 +55,15 @@ class TestTrayPresenter : public QObject
     QList<QUrl> m_opened;
 
     QStringList listedBackups() const { return titles(m_backups->actions().mid(3)); }
+    // The listed backups' names, without their dates and the last two items.
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (const QString &title : listedBackups())
+            if (!title.isEmpty() && title != QStringLiteral("Show All Backups…"))
+                names << title.section(QLatin1Char('\t'), 0, 0);
+        return names;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -139,21 +148,20 @@ private Q_SLOTS:
     void submenuListsBackupsNewestFirst_data()
     {
         QTest::addColumn<QStringList>("records"); // oldest first
-        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("listed");  // the items' own names
         QTest::newRow("none") << QStringList{} << QStringList{};
         QTest::newRow("A, B, C") << QStringList{"2021-03-07_09.05.02__A.txt", "2021-03-07_09.05.03__B.txt",
                                                 "2021-03-07_09.05.04__C.txt"}
-                                 << QStringList{"2021-03-07_09.05.04__C.txt", "2021-03-07_09.05.03__B.txt",
-                                                "2021-03-07_09.05.02__A.txt"};
+                                 << QStringList{"C.txt", "B.txt", "A.txt"};
         // What a menu reads as markup is shown as it is written; a name is shown on one line,
         // bytes that are no text as U+FFFD, and never blank.
-        QTest::newRow("ampersand and tab") << QStringList{"2021-03-07_09.05.02__Tom & Jerry\t.txt"}
-                                           << QStringList{"2021-03-07_09.05.02__Tom && Jerry\u2192.txt"};
+        QTest::newRow("ampersand and tab")
+            << QStringList{"2021-03-07_09.05.02__Tom & Jerry\t.txt"} << QStringList{"Tom && Jerry\u2192.txt"};
         QTest::newRow("line break, invalid UTF-8")
             << QStringList{"2021-03-07_09.05.02__line\nbreak.txt", "2021-03-07_09.05.03__caf/E9.txt"}
-            << QStringList{"2021-03-07_09.05.03__caf\uFFFD.txt", "2021-03-07_09.05.02__line\u21B5break.txt"};
+            << QStringList{"caf\uFFFD.txt", "line\u21B5break.txt"};
         QTest::newRow("only spaces") << QStringList{"   ", "2021-03-07_09.05.02__  "}
-                                     << QStringList{"2021-03-07_09.05.02__\u2423\u2423", "\u2423\u2423\u2423"};
+                                     << QStringList{"\u2423\u2423", "\u2423\u2423\u2423"};
     }
 
     void submenuListsBackupsNewestFirst()
@@ -163,16 +171,44 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) { // a rebuild replaces, never adds
             BackupRecords::update([&](QStringList &names, QVariantMap &) { names = records; });
             notificationCenter->post(kBackupsChangedKey);
-            QCOMPARE(m_backups->actions().size(), 3 + listed.size());
+            QCOMPARE(m_backups->actions().size(), 3 + listed.size() + (listed.isEmpty() ? 0 : 2));
         }
         QCOMPARE(titles(m_backups->actions().first(3)),
                  (QStringList{"Open Backup Folder", "Delete All Backups…", QString()}));
-        QCOMPARE(listedBackups(), listed);
+        QCOMPARE(listedNames(), listed);
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const QAction *item = m_backups->actions().at(3 + i);
-            QVERIFY(!item->isEnabled());
+            QVERIFY(item->isEnabled());
             QCOMPARE(item->toolTip(), QString(listed.at(i)).replace(QStringLiteral("&&"), QStringLiteral("&")));
         }
+        if (!listed.isEmpty()) {
+            QVERIFY(m_backups->actions().at(3 + listed.size())->isSeparator());
+            QCOMPARE(m_backups->actions().constLast()->text(), QStringLiteral("Show All Backups…"));
+        }
+    }
+
+    void itemsGoByDeletionDateAndOpenTheirBackup()
+    {
+        // The Trash's deletion dates, not the order of the backups, say which is newest.
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(1777629600);
+        const QStringList records{"2021-03-07_09.05.02__old.txt", "2021-03-07_09.05.03__newest.txt",
+                                  "2021-03-07_09.05.04__middle.txt"};
+        BackupRecords::update([&](QStringList &names, QVariantMap &) { names = records; });
+        BackupRecords::setOrigin(records.at(0), {"/home/u/old.txt", base});
+        BackupRecords::setOrigin(records.at(1), {"/home/u/newest.txt", base.addDays(2)});
+        BackupRecords::setOrigin(records.at(2), {"/home/u/middle.txt", base.addDays(1)});
+        QStringList opened;
+        m_presenter->openBackup = [&opened](const QString &record) { opened << record; };
+        m_presenter->showAllBackups = [&opened] { opened << QStringLiteral("all"); };
+        notificationCenter->post(kBackupsChangedKey);
+
+        QCOMPARE(listedNames(), (QStringList{"newest.txt", "middle.txt", "old.txt"}));
+        // The date in the menu's second column.
+        QCOMPARE(m_backups->actions().at(3)->text().section('\t', 1),
+                 QLocale().toString(base.addDays(2).toLocalTime(), QLocale::ShortFormat));
+        m_backups->actions().at(4)->trigger();
+        m_backups->actions().constLast()->trigger();
+        QCOMPARE(opened, (QStringList{records.at(2), "all"}));
     }
 
     void manyBackupsListOnlyTheNewest()
@@ -189,12 +225,36 @@ private Q_SLOTS:
         qInfo() << "refresh and open with 10,000 backups:" << timer.elapsed() << "ms";
         m_backups->close();
 
-        const QStringList shown = listedBackups();
-        QCOMPARE(shown.size(), 101);
-        QCOMPARE(shown.first(), QStringLiteral("2021-03-07_09.05.02__item 09999.txt"));
-        QCOMPARE(shown.at(99), QStringLiteral("2021-03-07_09.05.02__item 09900.txt"));
-        QCOMPARE(shown.last(), QStringLiteral("…and 9900 more"));
-        QVERIFY(!m_backups->actions().constLast()->isEnabled());
+        const QStringList shown = listedNames();
+        QCOMPARE(shown.size(), 15);
+        QCOMPARE(shown.first(), QStringLiteral("item 09999.txt"));
+        QCOMPARE(shown.last(), QStringLiteral("item 09985.txt"));
+        QCOMPARE(m_backups->actions().constLast()->text(), QStringLiteral("Show All Backups…"));
+    }
+
+    void tooltipGivesStatusCountAndSize_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("on") << 1 << QString::fromUtf8(": On — 2 backups, 2.5 KiB");
+        QTest::newRow("off") << 0 << QString::fromUtf8(": Off — 2 backups, 2.5 KiB");
+    }
+
+    void tooltipGivesStatusCountAndSize()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, tooltip);
+        EngineFixture::writeFile(EngineFixture::backups() + "/2021-03-07_09.05.02__a.txt", QByteArray(1024, 'a'));
+        EngineFixture::writeFile(EngineFixture::backups() + "/2021-03-07_09.05.03__b.txt", QByteArray(1536, 'b'));
+        BackupRecords::update([&](QStringList &names, QVariantMap &) {
+            names = {"2021-03-07_09.05.02__a.txt", "2021-03-07_09.05.03__b.txt"};
+        });
+        setDefaultInt(kBackupStatusKey, status);
+        notificationCenter->post(kBackupsChangedKey);
+        // The count at once, the size once measured in the background.
+        QVERIFY2(m_presenter->tooltip().endsWith(QString::fromUtf8(" — 2 backups")),
+                 qPrintable(m_presenter->tooltip()));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_presenter->tooltip().endsWith(tooltip), qPrintable(m_presenter->tooltip()), 10000);
     }
 
     void iconDuringAPass_data()
@@ -226,7 +286,7 @@ private Q_SLOTS:
         release.release();
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
         // The pass's own notification listed the new backup.
-        QCOMPARE(listedBackups(), QStringList{EngineFixture::datePart(1615107902) + "__Report.pdf"});
+        QCOMPARE(listedNames(), QStringList{"Report.pdf"});
         // The icon changes back a moment after the end, not at it.
         QVERIFY(iconKeptAtEnd);
         QTRY_VERIFY_WITH_TIMEOUT(showsImage(m_visibility->menubarIcon(), QStringLiteral("icon_menubar_ok")), 5000);
@@ -276,9 +336,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({answer});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY2(
-            answerer.seen().first().endsWith("|Are you sure you want to remove 3 backups with a total size of 2.50 MB"),
-            qPrintable(answerer.seen().first()));
+        QVERIFY2(answerer.seen().first().endsWith(
+                     "|Are you sure you want to remove 3 backups with a total size of 2.5 MiB?"),
+                 qPrintable(answerer.seen().first()));
 
         if (answer == "Cancel") {
             QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 5000);
@@ -331,7 +391,7 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(sheet.texts.cbegin(), sheet.texts.cend(),
                              [](const QString &text) {
                                  return text.startsWith(QString::fromUtf8("20 of 20 \u2013 ")) &&
-                                        text.endsWith(" of 5.00 MB");
+                                        text.endsWith(" of 5.0 MiB");
                              }),
                  qPrintable(sheet.texts.join(" | ")));
         // The sheet's own window went with it.
@@ -349,7 +409,7 @@ private Q_SLOTS:
         ModalAnswerer answerer({"Delete Backups"});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0.00 MB"));
+        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0 bytes?"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(minimum.width() >= 600 && minimum.height() >= 450);
         // It opens within the screen's free area (this screen is smaller than the usual size).
         const QSize available = m_delegate->mainWindow->screen()->availableGeometry().size();
-        QVERIFY2(available.width() < 820 || available.height() < 620, "the screen leaves room for the usual size");
+        QVERIFY2(available.width() < 820 || available.height() < 720, "the screen leaves room for the usual size");
         QVERIFY(m_delegate->mainWindow->width() <= available.width() &&
                 m_delegate->mainWindow->height() <= available.height());
     }
@@ -248,6 +249,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!window);
     }
 
+    void aboutOpensFromTheApplicationMenuWithLicenceAndLinks()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *button = m_delegate->mainWindow->findChild<QToolButton *>("applicationMenuButton");
+        QVERIFY(button && button->menu() && button->isVisible());
+        QAction *about = button->menu()->actions().value(0);
+        QVERIFY(about);
+        QCOMPARE(about->text(), QStringLiteral("About Ashvault"));
+        about->trigger();
+        const QPointer<QWidget> window = m_delegate->promotionWindow;
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->findChild<QLabel *>("appLicence")->text().contains("GNU General Public License"));
+        // The backup folder always; the product page only where the build names one.
+        const QString links = window->findChild<QLabel *>("appLinks")->text();
+        QVERIFY2(links.contains(lw->suppURL().toString(QUrl::FullyEncoded)) && !links.contains("Website"),
+                 qPrintable(links));
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+
     void settingsWriteFlagsAtOnce_data()
     {
         QTest::addColumn<QString>("check");
@@ -330,11 +351,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("keptAfterwards");
         QTest::newRow("limit below the total")
             << "trimSpin" << kTrimBackupsThresholdKey << "1"
-            << "With a limit of 1 MiB, Ashvault will delete the 2 oldest backups, with a total size of 2.00 MB" << 1;
+            << "With a limit of 1 MiB, Ashvault will delete the 2 oldest backups, with a total size of 2.0 MiB" << 1;
         QTest::newRow("expiry before the backups' age")
             << "deleteOldSpin" << kDeleteOldThresholdKey << "5"
             << "Keeping backups for 5 days, Ashvault will delete the 3 backups older than that, with a total size "
-               "of 3.00 MB"
+               "of 3.0 MiB"
             << 0;
     }
 

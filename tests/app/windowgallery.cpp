@@ -314,7 +314,7 @@ int main(int argc, char **argv)
     // Progress sheets over the window: a counted one that can stop, an extended one.
     {
         beginCountedProgress(window, QStringLiteral("Restoring 46 Backups"), [] {});
-        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.00 MB of 46.00 MB"));
+        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.0 MiB of 46.0 MiB"));
         waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-counted"));
         endCountedProgress(window);
@@ -332,12 +332,19 @@ int main(int argc, char **argv)
 
     showPage(3, help);
     capture(window, QStringLiteral("page-documentation"));
+    // The help under a dark palette: its page follows it.
+    {
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        capture(window, QStringLiteral("page-documentation-dark"));
+        QApplication::setPalette(light);
+    }
     window->resize(window->minimumSize());
     showPage(0, stack->widget(0));
     capture(window, QStringLiteral("page-settings-smallest"));
     showPage(1, stack->widget(1));
     capture(window, QStringLiteral("page-backups-smallest"));
-    window->resize(820, 620);
+    window->resize(820, 720);
 
     // The restore panel, opened from the backups page and cancelled after its picture.
     showPage(1, stack->widget(1));

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(list.exitCode, 0);
         const QList<QByteArray> lines = list.out.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.contains("2026-01-02 03:04:05      0.00 MB  " + report), list.out);
+        QVERIFY2(lines.contains("2026-01-02 03:04:05     10 bytes  " + report), list.out);
         // Written to a pipe: no colours.
         QVERIFY(!list.out.contains('\033'));
 
@@ -281,6 +281,25 @@ private Q_SLOTS:
         QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
     }
 
+    void noBackupsIsToldToThePersonNotTheScript_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("list") << QStringList{"list"} << QByteArray() << QByteArray("ashvault: no backups yet\n");
+        QTest::newRow("list --json") << QStringList{"list", "--json"} << QByteArray("[\n]\n") << QByteArray();
+    }
+    void noBackupsIsToldToThePersonNotTheScript()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const ProcessResult result = ashvault(arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, out);
+        QCOMPARE(result.err, err);
+    }
+
     void coloursOnlyOnATerminal_data()
     {
         QTest::addColumn<QString>("noColor");
@@ -355,7 +374,7 @@ private Q_SLOTS:
 
         const ProcessResult list = ashvault({"list", "*.txt"});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(list.out.contains("0.00 MB  2026-03-04_05.06.07__unrecorded.txt\n"), list.out);
+        QVERIFY2(list.out.contains(" 4 bytes  2026-03-04_05.06.07__unrecorded.txt\n"), list.out);
         QVERIFY2(list.out.contains("missing  2026-03-04_05.06.08__removed.txt\n"), list.out);
         const QJsonArray array = QJsonDocument::fromJson(ashvault({"list", "--json", "*.txt"}).out).array();
         QCOMPARE(array.size(), 2);
@@ -363,7 +382,7 @@ private Q_SLOTS:
             QCOMPARE(value.toObject().value("missing").toBool(),
                      value.toObject().value("backup").toString().endsWith("removed.txt"));
         const ProcessResult status = ashvault({"status"});
-        QVERIFY2(status.out.contains("Backups: 3, 0.00 MB in total, 1 missing from the backup folder, 1 incomplete"),
+        QVERIFY2(status.out.contains("Backups: 3, 4 bytes in total, 1 missing from the backup folder, 1 incomplete"),
                  status.out);
         const ProcessResult restore = ashvault({"restore", "*unrecorded*", "--to", AppRunner::dataHome()});
         QCOMPARE(restore.exitCode, 0);

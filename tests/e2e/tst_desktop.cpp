@@ -135,6 +135,32 @@ private Q_SLOTS:
         QVERIFY(listed >= 2);
     }
 
+    void theApplicationWithoutADisplaySaysWhatToRunInstead_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display at all") << QString();
+        // A display named but not there: Qt's own answer would be an abort and a core dump.
+        QTest::newRow("a display that does not answer") << QStringLiteral(":7741");
+    }
+
+    void theApplicationWithoutADisplaySaysWhatToRunInstead()
+    {
+        QFETCH(QString, display);
+        QProcessEnvironment environment = displayless();
+        if (!display.isEmpty()) {
+            if (QFileInfo::exists("/tmp/.X11-unix/X" + display.mid(1)))
+                QSKIP("that display exists here");
+            environment.insert("DISPLAY", display);
+        }
+        const ProcessResult result = runProcess(program(), {}, environment);
+        QVERIFY2(!result.crashed, result.err);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(QString::fromUtf8(result.err),
+                 QStringLiteral("ashvault: no display: use `ashvault --headless` or the command line (ashvault "
+                                "--help)\n"));
+    }
+
     void informationalOptionsAnswerWithoutADisplay_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -182,6 +182,58 @@ private Q_SLOTS:
         QCOMPARE(app.terminate(), 0);
     }
 
+    void withATrayHostTheMenuListsTheNewestBackupsAndTheTooltipTheirSize()
+    {
+        if (!haveTool("Xvfb") || !haveTool("dbus-send"))
+            QSKIP("needs Xvfb and dbus-send (Debian packages xvfb, dbus)");
+        FakeStatusNotifierWatcher watcher(m_bus->connection());
+        QVERIFY(watcher.isRegistered());
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        // Twenty items, each of 1 KiB, trashed a minute apart: the newest fifteen are listed.
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray path = staging() + "/item-" + QByteArray::number(i) + ".txt";
+            makeFile(path, QByteArray(1024, 'x'));
+            trashItem(path, QDateTime::currentDateTime().addSecs(-3600 + 60 * i).toString(Qt::ISODate).toUtf8());
+        }
+        AppRunner::writePrefs({{"BackupStatus", 1}, {"FirstStart", 1}, {"KTVisibilityManagerValue", 2}});
+
+        AppRunner app;
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == 20, 30000);
+        const QString item = watcher.items().first();
+        // What a tray host reads, as dbus-send prints it.
+        const auto ask = [&](const QString &path, const QString &method, const QStringList &arguments) {
+            return QString::fromUtf8(
+                runProcess("dbus-send",
+                           QStringList{"--bus=" + m_bus->address(), "--print-reply", "--dest=" + item, path, method} +
+                               arguments,
+                           environment, 20000)
+                    .out);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ask("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                     {"string:org.kde.StatusNotifierItem", "string:ToolTip"})
+                                     .contains(QString::fromUtf8("On — 20 backups, 20.0 KiB")),
+                                 30000);
+        const QString menuPath = ask("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                     {"string:org.kde.StatusNotifierItem", "string:Menu"})
+                                     .section("object path \"", 1)
+                                     .section('"', 0, 0);
+        QVERIFY(!menuPath.isEmpty());
+        const QString layout =
+            ask(menuPath, "com.canonical.dbusmenu.GetLayout", {"int32:0", "int32:-1", "array:string:"});
+        QVERIFY2(layout.contains("Show All Backups"), qPrintable(layout));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY2(layout.contains(QStringLiteral("\"item-%1.txt\t").arg(i)) == (i >= 5), qPrintable(layout));
+        // Newest first.
+        QVERIFY(layout.indexOf("\"item-19.txt\t") < layout.indexOf("\"item-5.txt\t"));
+        QCOMPARE(app.terminate(), 0);
+    }
+
     void withoutATrayClosingTheWindowLeavesTheAppReachable()
     {
         if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xprop"))
@@ -214,6 +266,103 @@ private Q_SLOTS:
         // ...and quitting still quits.
         QCOMPARE(app.terminate(), 0);
         QCOMPARE(AppRunner::readPrefs().value("TraylessCloseExplained").toInt(), 1);
+    }
+
+    void withoutATrayAUserStartShowsTheWindowAndALoginStartSaysOnceHowToOpenIt()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool"))
+            QSKIP("needs Xvfb and xdotool (Debian packages xvfb, xdotool)");
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto visibleWindows = [&environment] {
+            return QString::fromUtf8(
+                       runProcess("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}, environment, 20000)
+                           .out)
+                .trimmed();
+        };
+        // Not the first start, which opens the window anyway: this one follows a start long ago.
+        AppRunner::writePrefs({{"FirstStart", 1}});
+
+        // From the launcher: the window, since no tray shows the icon.
+        {
+            AppRunner app;
+            app.process().setProcessEnvironment(environment);
+            app.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows().isEmpty(), 30000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        QVERIFY(server.shown().isEmpty());
+
+        // At login: no window, one notification that says so, whose Open brings the window.
+        {
+            AppRunner app;
+            app.process().setProcessEnvironment(environment);
+            app.start({"--background"});
+            QTRY_VERIFY_WITH_TIMEOUT(!server.shown().isEmpty(), 30000);
+            QCOMPARE(server.shown().first().first, QStringLiteral("Ashvault is running in the background"));
+            QVERIFY2(server.shown().first().second.contains("applications menu"),
+                     qPrintable(server.shown().first().second));
+            QVERIFY(server.callsTo("Notify").first().value(5).toStringList().contains("Open"));
+            QCOMPARE(visibleWindows(), QString());
+            // Another start at login finds it running and leaves it in the background.
+            const ProcessResult again =
+                runProcess(buildDirectory() + "/bin/ashvault", {"--background"}, environment, 30000);
+            QCOMPARE(again.exitCode, 0);
+            QCOMPARE(visibleWindows(), QString());
+            const QStringList actions = server.callsTo("Notify").first().value(5).toStringList();
+            QDBusMessage invoked = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                              "org.freedesktop.Notifications", "ActionInvoked");
+            invoked << quint32(1) << actions.at(actions.indexOf("Open") - 1);
+            QVERIFY(m_bus->connection().send(invoked));
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows().isEmpty(), 30000);
+            QCOMPARE(app.terminate(), 0);
+        }
+        QCOMPARE(server.shown().size(), 1);
+        QCOMPARE(AppRunner::readPrefs().value("BackgroundStartExplained").toInt(), 1);
+    }
+
+    void openingTheHelpKeepsTheWindowItIsIn()
+    {
+        if (!haveTool("Xvfb") || !haveTool("xdotool") || !haveTool("xwininfo"))
+            QSKIP("needs Xvfb, xdotool and xwininfo (Debian packages xvfb, xdotool, x11-utils)");
+        VirtualDisplay display;
+        QVERIFY(!display.display().isEmpty());
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+        AppRunner::writePrefs({{"FirstStart", 1}});
+        AppRunner app;
+        app.process().setProcessEnvironment(environment);
+        app.start();
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(),
+            30000);
+        const QString geometry =
+            x("xwininfo", {"-id", window}).section("Absolute upper-left X", 1).section("Depth", 0, 0);
+        x("xdotool", {"windowfocus", "--sync", window});
+        x("xdotool", {"key", "F1"});
+        // The help's page has a renderer (a process its engine's zygote forked for it)...
+        const auto pageRendered = [&app] {
+            const QByteArray zygotes =
+                runProcess("pgrep", {"-P", QString::number(app.process().processId()), "-f", "QtWebEngineProcess"}).out;
+            for (const QByteArray &zygote : zygotes.split('\n'))
+                if (!zygote.trimmed().isEmpty() &&
+                    runProcess("pgrep", {"-P", QString::fromLatin1(zygote.trimmed())}).exitCode == 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageRendered(), 30000);
+        // ...in the same window, where it was.
+        QCOMPARE(x("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}), window);
+        QCOMPARE(x("xwininfo", {"-id", window}).section("Absolute upper-left X", 1).section("Depth", 0, 0), geometry);
+        QCOMPARE(app.terminate(), 0);
     }
 
     void withAnXEmbedTrayTheIconIsEmbeddedAndClosingHidesTheWindow()

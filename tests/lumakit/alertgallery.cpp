@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     modal(QStringLiteral("destructive"), [] {
         alert_destructive(QString(),
                           QStringLiteral("Are you sure you want to remove 12 backups with a total size of "
-                                         "574.20 MB?"),
+                                         "574.2 MiB?"),
                           QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
                           QStringLiteral("galleryDeleteWithoutAsking"), QStringLiteral("Do not ask again"));
     });

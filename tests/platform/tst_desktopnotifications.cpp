@@ -60,18 +60,68 @@ private Q_SLOTS:
         QCOMPARE(arguments.at(7).toInt(), -1); // the server's own timeout
     }
 
+    void aClickRunsItsOwnAction_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("first button") << 1u << "0"
+                                      << "Open";
+        QTest::newRow("second button") << 1u << "1"
+                                       << "Show";
+        QTest::newRow("the notification itself: the first") << 1u << "default"
+                                                            << "Open";
+        QTest::newRow("no such button") << 1u << "7"
+                                        << "";
+        QTest::newRow("another notification's") << 2u << "0"
+                                                << "";
+    }
+
+    void aClickRunsItsOwnAction()
+    {
+        QFETCH(quint32, id);
+        QFETCH(QString, key);
+        QFETCH(QString, ran);
+        FakeNotificationServer server(m_bus->connection());
+        QVERIFY(server.isRegistered());
+        // What each row's buttons did, kept by row: a previous row's notification may still answer.
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        const auto action = [this, row](const QString &name) {
+            return DesktopNotifications::Action{name, [this, row, name] { m_runs[row] << name; }};
+        };
+        DesktopNotifications::show(QStringLiteral("Ashvault is running"), QStringLiteral("in the background"),
+                                   {action("Open"), action("Show"), action("End")});
+        QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 1, 10000);
+        const QStringList actions = server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList();
+        QCOMPARE(actions, (QStringList{"default", "Open", "0", "Open", "1", "Show", "2", "End"}));
+        const auto invoke = [this](quint32 notification, const QString &button) {
+            QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                              QStringLiteral("org.freedesktop.Notifications"),
+                                                              QStringLiteral("ActionInvoked"));
+            message << notification << button;
+            return m_bus->connection().send(message);
+        };
+        // The server's reply and its signals arrive in the order it sent them; the last button
+        // marks when the click under test has been handled.
+        QVERIFY(invoke(id, key));
+        // A button runs once; until one ran, the notification's buttons stay.
+        QTRY_VERIFY_WITH_TIMEOUT(ran.isEmpty() ? invoke(1, QStringLiteral("2")) && m_runs.value(row).contains("End")
+                                               : invoke(id, key) && !m_runs.value(row).isEmpty(),
+                                 10000);
+        QCOMPARE(m_runs.value(row).first(), ran.isEmpty() ? QStringLiteral("End") : ran);
+    }
+
     void aButtonChosenOnTheServerIsHeardOnce()
     {
         FakeNotificationServer server(m_bus->connection());
         QVERIFY(server.isRegistered());
         QStringList heard;
-        DesktopNotifications::show(
-            QStringLiteral("Trash emptied"), QStringLiteral("12 items"),
-            {{QStringLiteral("undo"), QStringLiteral("Undo")}, {QStringLiteral("show"), QStringLiteral("Show")}},
-            [&heard](const QString &key) { heard << key; });
+        DesktopNotifications::show(QStringLiteral("Trash emptied"), QStringLiteral("12 items"),
+                                   {{QStringLiteral("Undo"), [&heard] { heard << QStringLiteral("undo"); }},
+                                    {QStringLiteral("Show"), [&heard] { heard << QStringLiteral("show"); }, true}});
         QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 1, 10000);
         QCOMPARE(server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList(),
-                 (QStringList{"undo", "Undo", "show", "Show"}));
+                 (QStringList{"default", "Show", "0", "Undo", "1", "Show"}));
         const auto signal = [this](const QString &name, const QVariantList &arguments) {
             QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                               QStringLiteral("org.freedesktop.Notifications"), name);
@@ -79,28 +129,27 @@ private Q_SLOTS:
             QVERIFY(m_bus->connection().send(message));
         };
         // Another notification's button is not this one's.
-        signal(QStringLiteral("ActionInvoked"), {2u, QStringLiteral("undo")});
+        signal(QStringLiteral("ActionInvoked"), {2u, QStringLiteral("0")});
         // The id arrives with the reply; the server's signal may come only after it.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("undo")});
+                signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("0")});
                 QCoreApplication::processEvents();
                 return !heard.isEmpty();
             }(),
             10000);
-        signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("show")});
+        signal(QStringLiteral("ActionInvoked"), {1u, QStringLiteral("1")});
         QCoreApplication::processEvents();
         QCOMPARE(heard, QStringList{QStringLiteral("undo")});
 
         // News that grew take the place of the notification of the same tag.
         for (int i = 0; i < 2; ++i)
-            DesktopNotifications::show(QStringLiteral("Trash emptied"), QString::number(i), {}, {},
-                                       QStringLiteral("t"));
+            DesktopNotifications::show(QStringLiteral("Trash emptied"), QString::number(i), {}, QStringLiteral("t"));
         QTRY_COMPARE_WITH_TIMEOUT(server.callsTo(QStringLiteral("Notify")).size(), 3, 10000);
         QCOMPARE(server.callsTo(QStringLiteral("Notify")).at(1).at(1).toUInt(), 0u);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                DesktopNotifications::show(QStringLiteral("Trash emptied"), QStringLiteral("more"), {}, {},
+                DesktopNotifications::show(QStringLiteral("Trash emptied"), QStringLiteral("more"), {},
                                            QStringLiteral("t"));
                 QCoreApplication::processEvents();
                 return server.callsTo(QStringLiteral("Notify")).last().at(1).toUInt() == 1u;
@@ -110,6 +159,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
+    QHash<QString, QStringList> m_runs;
 };
 
 ASHVAULT_TEST_MAIN(TestDesktopNotifications)

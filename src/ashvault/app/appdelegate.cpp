@@ -22,14 +22,23 @@
 #include <lumakit/widgets/nonmodalalert.h>
 #include <lumakit/widgets/widgetalerts.h>
 #include <platform/bundle.h>
+#include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 #include <platform/sleepwake.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <chrono>
 
 #include <cstdio>
+
+namespace {
+constexpr std::chrono::seconds kTrayAppearanceWait{5};
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : KTApplicationDelegate(parent) {}
 AppDelegate::~AppDelegate() = default;
@@ -97,6 +106,8 @@ void AppDelegate::applicationDidFinishLaunching()
     trayPresenter->progressWindow = [this]() -> QWidget * {
         return mainWindow && mainWindow->isVisible() ? mainWindow.data() : nullptr;
     };
+    trayPresenter->openBackup = [this](const QString &record) { openBackup(record); };
+    trayPresenter->showAllBackups = [this] { openBackup(QString()); };
     trayPresenter->refreshGUI();
 
     // A settings file that could not be read, with no good copy to fall back on: the
@@ -115,7 +126,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                             "switch it on, and your other settings are back at their defaults."),
                        QStringLiteral("OK"));
 
-    if (!Settings::firstStart.isOn()) {
+    const bool firstStart = !Settings::firstStart.isOn();
+    if (firstStart) {
         // The first window a new user sees says that automatic backup is off, with its switch.
         m_pageForCommands = 1;
         visibilityManager->setVisibilitySetting(2);
@@ -126,6 +138,39 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
+    });
+    // The first start opens its own window, on the backups page.
+    if (!firstStart)
+        showWhenTheTrayCannot();
+}
+
+bool AppDelegate::trayIconShown() const
+{
+    return visibilityManager && visibilityManager->visibleInMenubar() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void AppDelegate::showWhenTheTrayCannot()
+{
+    if (!startedInBackground) {
+        if (!trayIconShown())
+            openMainWindow(this);
+        return;
+    }
+    if (Settings::backgroundStartExplained.isOn())
+        return;
+    // At login the panel and its tray may come up after this: they get a moment first.
+    QTimer::singleShot(kTrayAppearanceWait, this, [this] {
+        if (trayIconShown() || Settings::backgroundStartExplained.isOn())
+            return;
+        Settings::backgroundStartExplained.set(true);
+        DesktopNotifications::show(
+            tr("Ashvault is running in the background"),
+            tr("It keeps backing up your Trash. This desktop has no system tray for its icon: to open Ashvault, "
+               "start it from your applications menu."),
+            {{tr("Open"), [self = QPointer(this)] {
+                  if (self)
+                      self->openMainWindow(self);
+              }}});
     });
 }
 

@@ -38,10 +38,17 @@ public:
     // writes the settings. The process may then leave without destructors.
     void applicationWillTerminate();
 
+    // True while the tray icon can be seen: the setting asks for it and the desktop has a tray.
+    bool trayIconShown() const;
+    // Started at login (--background): no window opens by itself.
+    bool startedInBackground = false;
+
     // Windows and toolbar.
     void openMainWindow(QObject *sender = nullptr);
     void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
     void openPromotionWindow(QObject *sender = nullptr);
+    // The main window on its backups page, with this backup selected (none: as it was).
+    void openBackup(const QString &record);
     void toolbarClicked(QObject *item); // a toolbar item
     void toolbarClicked(int position);  // a page position
     void windowWillClose(QWidget *window);
@@ -72,6 +79,10 @@ public:
     QPointer<QAction> backupsMenuItem;
 
 private:
+    // Where no tray icon can be seen, a start by the user opens the window; a start at
+    // login stays in the background and says once how to open it.
+    void showWhenTheTrayCannot();
+
     // The page the main window opens on when a command opens it.
     int m_pageForCommands = 0;
 };

@@ -2,6 +2,7 @@
 // windows, switching the main window's page, and forgetting windows as they close.
 #include "appdelegate.h"
 
+#include "backupstablemodel.h"
 #include "mainwindowcontroller.h"
 #include "windowlayouts.h"
 
@@ -9,11 +10,14 @@
 #include <lumakit/services/interfacefiles.h>
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTableView>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 namespace {
 constexpr int kSettingsPage = 0;
+constexpr int kBackupsPage = 1;
 constexpr int kDocumentationPage = 3;
 
 void dispose(QObject *object)
@@ -51,6 +55,33 @@ void AppDelegate::openDocumentationWindow(QObject *sender)
         return;
     if (auto *tabs = documentationView->findChild<QTabWidget *>(); tabs && tag < tabs->count())
         tabs->setCurrentIndex(tag);
+}
+
+void AppDelegate::openBackup(const QString &record)
+{
+    openMainWindow(this);
+    toolbarClicked(kBackupsPage);
+    if (record.isEmpty() || !mainWindowController)
+        return;
+    const BackupsTableModel *model = mainWindowController->model();
+    QTableView *table = mainWindowController->backupFolderContentsTable;
+    const auto rowOf = [model, &record] {
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            if (model->recordAt(row) == record)
+                return row;
+        return -1;
+    };
+    int row = rowOf();
+    // A search that hides the backup is cleared, so the backup shows.
+    if (row < 0 && mainWindowController->searchField && !mainWindowController->searchField->text().isEmpty()) {
+        mainWindowController->searchField->clear();
+        row = rowOf();
+    }
+    if (row < 0 || !table)
+        return;
+    table->selectRow(row);
+    table->scrollTo(model->index(row, 0));
+    table->setFocus();
 }
 
 void AppDelegate::openPromotionWindow(QObject *) { openWindow(promotionWindow, QStringLiteral("PromotionWindow")); }

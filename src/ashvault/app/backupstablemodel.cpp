@@ -7,6 +7,7 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
@@ -21,6 +22,8 @@
 #include <numeric>
 
 namespace {
+// A size whose text is as wide as any: four digits and a decimal ("1023.9 MiB").
+constexpr qint64 kWidestSize = 1'073'636'966;
 QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
 QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
 // Not in the folder because the disk that holds the backups is not connected: not lost.
@@ -29,7 +32,7 @@ QString unavailableText() { return BackupsTableModel::tr("DISK NOT CONNECTED"); 
 
 QStringList BackupsTableModel::sizeTextSamples()
 {
-    return {measuringText(), defunctText(), unavailableText(), QStringLiteral("8888.88 MB")};
+    return {measuringText(), defunctText(), unavailableText(), formattedByteSize(kWidestSize)};
 }
 
 BackupsTableModel::BackupsTableModel(const BackupSizeCache *sizes, QObject *parent)
@@ -75,7 +78,7 @@ BackupsTableModel::Info BackupsTableModel::readInfo(const QString &record)
     Info row;
     row.filled = true;
     row.incomplete = BackupRecords::isIncomplete(record);
-    row.name = shownName(nameFromBytes(Restoration::restoredName(record)));
+    row.name = shownItemName(record);
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
         row.location = shownPath(folderOfPath(origin->path));
         row.deleted = origin->deletionDate;
@@ -150,7 +153,7 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
             return measuringText();
         if (!size->exists)
             return Ashvault::backupDiskAway() ? unavailableText() : defunctText();
-        return makeString(QStringLiteral("%.2f MB"), double(size->bytes) / double(kBytesPerMebibyte));
+        return formattedByteSize(qint64(size->bytes));
     }
     const Info &row = info(recordIndex);
     switch (role) {

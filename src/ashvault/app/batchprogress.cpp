@@ -2,6 +2,7 @@
 
 #include <ashvault/engine/ashvault.h>
 #include <ashvault/engine/keys.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/progresssheets.h>
 
@@ -17,11 +18,8 @@ QString BatchProgress::text() const
     const QString items = QCoreApplication::translate("BatchProgress", "%1 of %2").arg(done).arg(total);
     if (bytesTotal == 0)
         return items;
-    const auto megabytes = [](quint64 bytes) {
-        return makeString(QStringLiteral("%.2f MB"), double(bytes) / double(kBytesPerMebibyte));
-    };
     return QCoreApplication::translate("BatchProgress", "%1 \u2013 %2 of %3")
-        .arg(items, megabytes(std::min(bytesDone, bytesTotal)), megabytes(bytesTotal));
+        .arg(items, formattedByteSize(qint64(std::min(bytesDone, bytesTotal))), formattedByteSize(qint64(bytesTotal)));
 }
 
 double BatchProgress::percent() const

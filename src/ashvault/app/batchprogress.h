@@ -18,7 +18,7 @@ struct BatchProgress
     quint64 bytesDone = 0;
     quint64 bytesTotal = 0;
 
-    // "3 of 50 – 12.00 MB of 456.78 MB", or "3 of 50" without a byte total.
+    // "3 of 50 – 12.0 MiB of 456.8 MiB", or "3 of 50" without a byte total.
     QString text() const;
     // 0 to 100: by bytes where their total is known, else by items.
     double percent() const;

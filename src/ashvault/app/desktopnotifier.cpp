@@ -8,6 +8,7 @@
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/lumakit.h>
 #include <platform/desktopnotifications.h>
@@ -115,7 +116,7 @@ void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
     const qint64 count = userInfo.value(QStringLiteral("Count")).toLongLong();
     if (count <= 0 || !notificationsWanted())
         return;
-    const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
+    const QString size = formattedByteSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const bool byAge = userInfo.value(QStringLiteral("Reason")).toString() == QLatin1String("age");
     const QString summary = count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
     const QString body = byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)
@@ -140,22 +141,23 @@ void DesktopNotifier::trashEmptied(const QVariantMap &userInfo)
     const int count = int(userInfo.value(QStringLiteral("Count")).toLongLong());
     if (count <= 0 || !notificationsWanted())
         return;
-    const QString size = QLocale().formattedDataSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
+    const QString size = formattedByteSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const QString disk = userInfo.value(QStringLiteral("Disk")).toString();
     const QDateTime date = userInfo.value(QStringLiteral("Date")).toDateTime();
     const QString kept =
         count == 1 ? tr("Ashvault kept 1 item (%1)").arg(size) : tr("Ashvault kept %1 items (%2)").arg(count).arg(size);
     const QString summary =
         disk.isEmpty() ? tr("Trash emptied \u2014 %1").arg(kept) : tr("Trash of %1 emptied \u2014 %2").arg(disk, kept);
-    DesktopNotifications::show(
-        summary, tr("Undo puts them all back into the Trash, with their original places and dates."),
-        {{QStringLiteral("undo"), tr("Undo")}, {QStringLiteral("show"), tr("Show")}},
-        [self = QPointer(this), date](const QString &key) {
-            if (key == QLatin1String("undo"))
-                EmptyingUndoRunner::instance().undo(date);
-            else if (key == QLatin1String("show") && self && self->showEmptying)
-                self->showEmptying(date);
-        },
-        // A Trash that empties over several passes grows one notification.
-        QStringLiteral("emptying ") + date.toString(Qt::ISODateWithMs));
+    DesktopNotifications::show(summary,
+                               tr("Undo puts them all back into the Trash, with their original places and dates."),
+                               {{tr("Undo"), [date] { EmptyingUndoRunner::instance().undo(date); }},
+                                // A click on the notification shows what it is about; only the button undoes.
+                                {tr("Show"),
+                                 [self = QPointer(this), date] {
+                                     if (self && self->showEmptying)
+                                         self->showEmptying(date);
+                                 },
+                                 true}},
+                               // A Trash that empties over several passes grows one notification.
+                               QStringLiteral("emptying ") + date.toString(Qt::ISODateWithMs));
 }

@@ -237,26 +237,26 @@ void DocumentationPage::prepare()
     static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
 }
 
-QWidget *DocumentationPage::createWebView(QString *failure)
+QString DocumentationPage::webViewUnavailable()
 {
     // The web engine draws through a window system; offscreen nothing would look at it.
     const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen" || platform == u"minimal") {
-        *failure = QStringLiteral("the %1 platform shows no web pages").arg(platform);
+    if (platform == u"offscreen" || platform == u"minimal")
+        return QStringLiteral("the %1 platform shows no web pages").arg(platform);
+    if (resourcePath(kHelpPage).isNull())
+        return QStringLiteral("%1 is missing from the resources").arg(kHelpPage);
+    if (qEnvironmentVariableIsEmpty("ASHVAULT_WEBVIEW_MODULE") && sizeof(ASHVAULT_WEBVIEW_LIBRARY) == 1)
+        return QStringLiteral("this build has no web view");
+    return {};
+}
+
+QWidget *DocumentationPage::createWebView(QString *failure)
+{
+    if (*failure = webViewUnavailable(); !failure->isNull())
         return nullptr;
-    }
-    if (resourcePath(kHelpPage).isNull()) {
-        *failure = QStringLiteral("%1 is missing from the resources").arg(kHelpPage);
-        return nullptr;
-    }
     QString library = qEnvironmentVariable("ASHVAULT_WEBVIEW_MODULE");
-    if (library.isEmpty()) {
-        if (sizeof(ASHVAULT_WEBVIEW_LIBRARY) == 1) {
-            *failure = QStringLiteral("this build has no web view");
-            return nullptr;
-        }
+    if (library.isEmpty())
         library = Bundle::mainBundle().privateFrameworksPath() + QStringLiteral("/" ASHVAULT_WEBVIEW_LIBRARY);
-    }
     // Never closed: the web engine cannot be unloaded.
     void *module = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
     const auto create =

@@ -21,6 +21,9 @@ public:
 
     // The topics' titles, in tab order.
     static QStringList topicTitles();
+    // Whether the help will be shown by the web view (a display that shows web pages, the
+    // bundled page, the view's library); null when it will, else why not.
+    static QString webViewUnavailable();
 
     // The web view, once shown and while it works; null with the text pages.
     QWidget *webView() const { return m_webView; }

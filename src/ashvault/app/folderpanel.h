@@ -1,30 +1,16 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
-class QFileDialog;
-class QLabel;
+class QWidget;
 
-// The panel in which the user picks one folder, with a message above it. The
-// file dialog is Qt's own widget, embedded, so it looks the same on every desktop
-// and can be driven like any other dialog.
-class FolderPanel final : public QDialog
-{
-    Q_OBJECT
-public:
-    FolderPanel(const QString &message, const QString &acceptTitle, QWidget *parent = nullptr);
+// The panel in which the user picks one folder: the desktop's own folder chooser where
+// the desktop provides one (its platform theme: GTK, the portal, Plasma), Qt's dialog
+// otherwise, which tests drive like any other dialog.
+namespace FolderPanel {
 
-    QFileDialog *fileDialog() const { return m_fileDialog; }
-    // The chosen folder; null unless the panel was accepted.
-    QString chosenFolder() const { return m_chosen; }
+// Shows the chooser modally, titled with the message, its accept button named
+// acceptTitle; the folder chosen, or null when cancelled.
+QString chooseFolder(const QString &message, const QString &acceptTitle, const QString &startFolder, QWidget *parent);
 
-    // Shows the panel modally; the folder chosen, or null when cancelled.
-    static QString chooseFolder(const QString &message, const QString &acceptTitle, const QString &startFolder,
-                                QWidget *parent);
-
-private:
-    QFileDialog *m_fileDialog = nullptr;
-    QLabel *m_message = nullptr;
-    QString m_chosen;
-};
+} // namespace FolderPanel

@@ -23,19 +23,64 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 constexpr std::chrono::seconds kLockWait{30};
+
+constexpr char kNoDisplay[] = "ashvault: no display: use `ashvault --headless` or the command line (ashvault --help)\n";
+
+// A platform named on the command line or in the environment (offscreen, say) needs no display.
+bool platformChosen(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0 ||
+            std::strcmp(argv[i], "--platform") == 0 || std::strncmp(argv[i], "--platform=", 11) == 0)
+            return true;
+    return false;
+}
+
+// While the application object is made: Qt ends a start whose display does not answer with
+// a fatal message and abort(), a core dump that tells a user nothing. Its platform warnings
+// are held back and the fatal message becomes one clear line and exit status 1.
+QtMessageHandler g_previousHandler = nullptr;
+QList<std::tuple<QtMsgType, QString, QString>> g_heldMessages;
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        _exit(1);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        g_heldMessages.append({type, QString::fromUtf8(context.category), message});
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int ashvault_application_main(int argc, char **argv)
 {
+    if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
+    bool background = false;
+    for (int i = 1; i < argc; ++i)
+        background = background || std::strcmp(argv[i], "--background") == 0;
     // One instance per user and home. A second start hands its re-open
-    // to the running one (which brings its window up) and leaves.
+    // to the running one (which brings its window up) and leaves; one at login, already
+    // running, leaves without a window.
     SingleInstance instance(StandardFolders::configHome());
     // A command running on its own holds the lock for a moment: it is waited for.
     const SingleInstance::Lock lock = instance.lockOrFindHolder(kLockWait);
+    if (lock == SingleInstance::Lock::HeldElsewhere && background)
+        return 0;
     if (lock == SingleInstance::Lock::HeldElsewhere) {
         if (!instance.handOver(std::chrono::seconds(5)))
             std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");
@@ -45,7 +90,12 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     // The help's web view shares OpenGL contexts; this has to be said before the
     // application exists, and costs nothing when the help is never opened.
     Application::setAttribute(Qt::AA_ShareOpenGLContexts);
+    g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     Application app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    for (const auto &[type, category, message] : std::as_const(g_heldMessages))
+        g_previousHandler(type, QMessageLogContext(nullptr, 0, nullptr, category.toUtf8().constData()), message);
+    g_heldMessages.clear();
     Application::setQuitOnLastWindowClosed(false);
     // Names the launcher (and so the window class and taskbar grouping) on every desktop.
     Application::setDesktopFileName(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));
@@ -63,6 +113,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     registerWindowInterfaces();
 
     AppDelegate delegate;
+    delegate.startedInBackground = background;
     // Re-opens that arrive while the launch is still under way are answered after it.
     bool launched = false;
     bool reopenWaiting = false;

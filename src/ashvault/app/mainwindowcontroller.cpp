@@ -13,6 +13,7 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
@@ -81,11 +82,6 @@ void onMainThread(QObject *context, std::function<void()> work)
         if (guard)
             work();
     });
-}
-
-QString megabytes(quint64 bytes)
-{
-    return makeString(QStringLiteral("%.2f MB"), double(bytes) / double(kBytesPerMebibyte));
 }
 
 // Opening more than this many backups at once is asked first.
@@ -359,8 +355,8 @@ void MainWindowController::refreshBackupDisplay(QObject *)
     const QStringList names = BackupRecords::backups();
     setNames(names);
     if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(
-            makeString(QStringLiteral("Status: %lu backups"), quint64(names.size())));
+        backupFolderContentStatusLabel->setText(names.size() == 1 ? tr("1 backup")
+                                                                  : tr("%1 backups").arg(names.size()));
     // Sizes and their sum come from the background queue (totalReady).
     m_sizes->refresh(names);
 }
@@ -421,7 +417,7 @@ QString MainWindowController::objectValueForRow(int row) const
     if (!size->exists)
         return Ashvault::backupDiskAway() ? tr("%1 (disk not connected)").arg(shown)
                                           : makeString(QStringLiteral("%@ !___ DEFUNCT BACKUP ___!"), shown);
-    return makeString(QStringLiteral("%@ [%.2f MB]"), shown, double(size->bytes) / double(kBytesPerMebibyte));
+    return makeString(QStringLiteral("%@ [%@]"), shown, formattedByteSize(qint64(size->bytes)));
 }
 
 bool MainWindowController::isRowMeasured(int row) const { return m_sizes->size(row).has_value(); }
@@ -439,8 +435,8 @@ void MainWindowController::totalReady(qsizetype count, quint64 bytes)
 {
     if (backupFolderContentStatusLabel)
         backupFolderContentStatusLabel->setText(
-            makeString(QStringLiteral("Status: %lu backups for a total size of %.2f MB"), quint64(count),
-                       double(bytes) / double(kBytesPerMebibyte)));
+            count == 1 ? tr("1 backup for a total size of %1").arg(formattedByteSize(qint64(bytes)))
+                       : tr("%1 backups for a total size of %2").arg(count).arg(formattedByteSize(qint64(bytes))));
 }
 
 QStringList MainWindowController::selectedNames() const
@@ -489,8 +485,9 @@ void MainWindowController::updateSelectionLine()
         else if (size->exists)
             bytes += size->bytes;
     }
-    QString text = rows.size() == 1 ? tr("1 backup selected, %1").arg(megabytes(bytes))
-                                    : tr("%1 backups selected, %2").arg(rows.size()).arg(megabytes(bytes));
+    QString text = rows.size() == 1
+                       ? tr("1 backup selected, %1").arg(formattedByteSize(qint64(bytes)))
+                       : tr("%1 backups selected, %2").arg(rows.size()).arg(formattedByteSize(qint64(bytes)));
     if (measuring)
         text += tr(" (still measuring)");
     selectionLabel->setText(text);
@@ -992,10 +989,10 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
         return;
     const QString message =
         names.size() == 1
-            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                         breakable(shownName(names.first())), double(bytes) / double(kBytesPerMebibyte))
-            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
-                         quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
+            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %@?"),
+                         breakable(shownName(names.first())), formattedByteSize(qint64(bytes)))
+            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %@?"),
+                         quint64(names.size()), formattedByteSize(qint64(bytes)));
     const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
                                          deleteWithoutAskingKey(), QStringLiteral("Do not ask again"));
     if (answer != AlertFirstButton && answer != -1)

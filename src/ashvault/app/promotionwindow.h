@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-// The "about" window: the application's icon, name, version and build, and what it does.
+// The "about" window: the application's icon, name, version and build, what it does, its
+// licence, and links to the licence text, the backup folder and the product page (each
+// only where it can be opened).
 class PromotionWindow final : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
@@ -372,9 +373,9 @@ void SettingsPage::proposeLimit()
                 if (doomed.count == 0)
                     return QString();
                 return makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
-                                                 "backups, with a total size of %.2f MB, to make the backup folder "
+                                                 "backups, with a total size of %@, to make the backup folder "
                                                  "fit."),
-                                  limit, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+                                  limit, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)));
             });
 }
 
@@ -386,8 +387,8 @@ void SettingsPage::proposeExpiry()
                 if (doomed.count == 0)
                     return QString();
                 return makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
-                                                 "older than that, with a total size of %.2f MB."),
-                                  days, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+                                                 "older than that, with a total size of %@."),
+                                  days, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)));
             });
 }
 

@@ -1,5 +1,6 @@
 #include "shownnames.h"
 
+#include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
 
 #include <QStringList>
@@ -63,3 +64,5 @@ QString shownPath(const QByteArray &path)
         component = oneLine(component);
     return components.join(QLatin1Char('/'));
 }
+
+QString shownItemName(const QString &record) { return shownName(nameFromBytes(Restoration::restoredName(record))); }

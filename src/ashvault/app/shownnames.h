@@ -15,6 +15,9 @@ QString oneLine(const QString &text);
 // A record's name as displayName shows it, on one line.
 QString shownName(const QString &recordText);
 
+// The item's own name of a backup (the name it is restored under), on one line.
+QString shownItemName(const QString &record);
+
 // A byte path as displayPath shows it, on one line, each folder name as oneLine shows it.
 QString shownPath(const QByteArray &path);
 

@@ -112,6 +112,9 @@ QObject *loadStatusMenu(QObject *ownerObject)
         support->setProperty("tag", 1); // the support-request destination
         command(support, &AppDelegate::openURL);
     }
+    QAction *about = menu->addAction(QObject::tr("About Ashvault"));
+    about->setObjectName(QStringLiteral("aboutMenuItem"));
+    command(about, &AppDelegate::openPromotionWindow);
     menu->addSeparator();
 
     QAction *quit = menu->addAction(QStringLiteral("Quit Ashvault"));

@@ -1,5 +1,6 @@
 #include "traypresenter.h"
 
+#include "backupsizecache.h"
 #include "batchprogress.h"
 #include "shownnames.h"
 
@@ -7,11 +8,13 @@
 #include <ashvault/engine/backuprecords.h>
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/settings.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/foundation/makestring.h>
+#include <ashvault/engine/backupfailures.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/namedimage.h>
 #include <platform/notificationcenter.h>
@@ -21,36 +24,53 @@
 #include <QAction>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 // The submenu's leading items come from the layout and stay.
 constexpr qsizetype kFixedBackupItems = 3;
-// Only the newest backups are listed, so the submenu opens at once with any number of
-// them; one last line counts the rest.
-constexpr qsizetype kListedBackups = 100;
+// Only the newest few backups are listed, so the submenu stays short with any number of
+// them; "Show All Backups…" opens the window on all.
+constexpr qsizetype kListedBackups = 15;
 // Names wider than this are shortened in the middle; the tool tip shows them whole.
 constexpr int kMaximumTitleWidth = 400;
 // After a pass the tray icon is looked at again a moment later, once its last
 // notifications have been handled.
 constexpr std::chrono::milliseconds kIconRefreshDelay{200};
 
-// A backup's name as a menu title: shown on one line, "&" not taken for a mnemonic.
-QString menuTitle(const QString &recordName, const QFontMetrics &metrics)
+// A name as a menu title: shortened in the middle, "&" not taken for a mnemonic.
+QString menuTitle(const QString &name, const QFontMetrics &metrics)
 {
-    return metrics.elidedText(shownName(recordName), Qt::ElideMiddle, kMaximumTitleWidth)
+    return metrics.elidedText(name, Qt::ElideMiddle, kMaximumTitleWidth)
         .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// When the backup's item was deleted, as the Trash said; else when the backup was made.
+QDateTime deletionDate(const QString &record, const QVariantMap &backupDates)
+{
+    const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record);
+    return origin && origin->deletionDate.isValid() ? origin->deletionDate : backupDates.value(record).toDateTime();
 }
 } // namespace
 
-TrayPresenter::TrayPresenter(Ashvault *engine, QObject *parent) : QObject(parent), m_engine(engine)
+TrayPresenter::TrayPresenter(Ashvault *engine, QObject *parent)
+    : QObject(parent), m_engine(engine), m_sizes(new BackupSizeCache(BackupRecords::folderPath(), this))
 {
+    connect(m_sizes, &BackupSizeCache::totalReady, this, [this](qsizetype count, quint64 bytes) {
+        m_count = count;
+        m_bytes = bytes;
+        refreshTooltip();
+    });
     m_observerTokens << notificationCenter->addObserver(kBackupStatusChangedKey, [this](const auto &) {
         refreshStatusMenu();
         refreshMenubarIcon();
+        refreshTooltip();
     });
     m_observerTokens << notificationCenter->addObserver(kBackupsChangedKey,
                                                         [this](const auto &) { refreshBackupMenu(); });
@@ -103,30 +123,79 @@ void TrayPresenter::refreshStatusMenu()
 
 void TrayPresenter::refreshBackupMenu()
 {
+    const QStringList names = BackupRecords::backups(); // oldest first
+    // Measured in the background (a known backup costs one lstat); the tool tip follows.
+    m_count = names.size();
+    m_bytes.reset();
+    m_sizes->refresh(names);
+    refreshTooltip();
+
     QMenu *submenu = backupsMenuItem ? backupsMenuItem->menu() : nullptr;
     if (!submenu)
         return;
     const QList<QAction *> items = submenu->actions();
     for (qsizetype i = kFixedBackupItems; i < items.size(); ++i)
         delete items.at(i); // an action leaves its menus when deleted
+    if (names.isEmpty())
+        return;
 
-    const QStringList names = BackupRecords::backups(); // oldest first
+    // The newest backups, by when their items were deleted, newest first.
+    const QVariantMap dates = BackupRecords::backupDates();
+    QList<std::pair<QDateTime, QString>> newest;
+    for (qsizetype i = names.size() - 1; i >= 0 && i >= names.size() - kListedBackups; --i)
+        newest.append({deletionDate(names.at(i), dates), names.at(i)});
+    std::stable_sort(newest.begin(), newest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+
     const QFontMetrics metrics(submenu->font());
     QList<QAction *> listed;
-    const qsizetype shown = qMin(names.size(), kListedBackups);
-    listed.reserve(shown + 1);
-    for (qsizetype i = names.size() - 1; i >= names.size() - shown; --i) {
-        auto *item = new QAction(menuTitle(names.at(i), metrics), submenu);
-        item->setToolTip(shownName(names.at(i)));
-        item->setEnabled(false); // for information only
+    listed.reserve(newest.size() + 2);
+    for (const auto &[deleted, record] : std::as_const(newest)) {
+        const QString name = shownItemName(record);
+        // The date goes in the menu's second column, after the tab.
+        auto *item = new QAction(menuTitle(name, metrics) + QLatin1Char('\t') +
+                                     QLocale().toString(deleted.toLocalTime(), QLocale::ShortFormat),
+                                 submenu);
+        item->setToolTip(name);
+        connect(item, &QAction::triggered, this, [this, record] {
+            if (openBackup)
+                openBackup(record);
+        });
         listed << item;
     }
-    if (const qsizetype rest = names.size() - shown; rest > 0) {
-        auto *more = new QAction(makeString(QStringLiteral("…and %lli more"), qint64(rest)), submenu);
-        more->setEnabled(false);
-        listed << more;
-    }
+    auto *separator = new QAction(submenu);
+    separator->setSeparator(true);
+    listed << separator;
+    auto *all = new QAction(tr("Show All Backups…"), submenu);
+    all->setObjectName(QStringLiteral("showAllBackupsMenuItem"));
+    connect(all, &QAction::triggered, this, [this] {
+        if (showAllBackups)
+            showAllBackups();
+    });
+    listed << all;
     submenu->addActions(listed);
+}
+
+QString TrayPresenter::tooltip() const
+{
+    QString status;
+    if (!Settings::backupStatus.isOn())
+        status = tr("Off");
+    else if (Ashvault::backupDiskAway())
+        status = tr("Paused, the disk that holds your backups is not connected");
+    else if (const qsizetype failed = BackupFailures::current().size(); failed > 0)
+        status = failed == 1 ? tr("On, 1 item could not be backed up")
+                             : tr("On, %1 items could not be backed up").arg(failed);
+    else
+        status = tr("On");
+    const QString count = m_count == 1 ? tr("1 backup") : tr("%1 backups").arg(m_count);
+    const QString backups = m_bytes ? tr("%1, %2").arg(count, formattedByteSize(qint64(*m_bytes))) : count;
+    return tr("%1: %2 \u2014 %3").arg(QGuiApplication::applicationDisplayName(), status, backups);
+}
+
+void TrayPresenter::refreshTooltip()
+{
+    if (visibilityManager)
+        visibilityManager->setMenuTooltip(tooltip());
 }
 
 void TrayPresenter::refreshMenubarIcon()
@@ -138,7 +207,7 @@ void TrayPresenter::refreshMenubarIcon()
 
 void TrayPresenter::refreshGUI()
 {
-    refreshBackupMenu();
+    refreshBackupMenu(); // and the tool tip
     refreshStatusMenu();
     refreshMenubarIcon();
 }
@@ -168,15 +237,14 @@ void TrayPresenter::deleteAllBackups()
     // Measuring every backup can take long: done in the background, then asked on the main thread.
     dispatch_async_back([self = QPointer(this)] {
         const Ashvault::BackupsTotal total = Ashvault::measureBackups();
-        const double mebibytes = double(total.bytes) / double(kBytesPerMebibyte);
-        dispatch_async_main([self, count = total.count, bytes = total.bytes, mebibytes] {
+        dispatch_async_main([self, count = total.count, bytes = total.bytes] {
             if (!self || !self->m_engine)
                 return;
             // Cancel is the default: Return must not delete every backup.
             const int answer = alert_destructive(
                 QString(),
-                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB"),
-                           count, mebibytes),
+                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %@?"),
+                           count, formattedByteSize(qint64(bytes))),
                 QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
             // Only recorded backups go; what else lies in the folder stays.
             if (answer == AlertFirstButton && self && self->m_engine)

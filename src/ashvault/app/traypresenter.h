@@ -4,8 +4,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class Ashvault;
+class BackupSizeCache;
 class QAction;
 class VisibilityManager;
 
@@ -33,6 +35,11 @@ public:
     void deleteAllBackups();
     // The window to show such progress on; none: a window of the sheet's own.
     std::function<QWidget *()> progressWindow;
+    // What the submenu's items do: open the window with one backup selected, or on all.
+    std::function<void(const QString &record)> openBackup;
+    std::function<void()> showAllBackups;
+    // The tray icon's tool tip: the status, the number of backups and their size.
+    QString tooltip() const;
 
     // Menu items and the tray icon's owner, linked after construction (weak).
     QPointer<QAction> statusMenuItem;
@@ -41,7 +48,12 @@ public:
 
 private:
     void setMenubarImage(const QString &imageName);
+    void refreshTooltip();
 
     QPointer<Ashvault> m_engine;
+    BackupSizeCache *m_sizes = nullptr;
+    // The records' count and total size, once measured.
+    qsizetype m_count = 0;
+    std::optional<quint64> m_bytes;
     QList<quint64> m_observerTokens;
 };

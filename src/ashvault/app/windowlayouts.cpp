@@ -21,11 +21,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QOpenGLWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -87,8 +91,18 @@ QObject *loadMainWindow(QObject *owner)
     // free area, and can be made as small as that.
     const QSize available = window->screen() ? window->screen()->availableGeometry().size() : QSize(820, 620);
     window->setMinimumSize(QSize(680, 520).boundedTo(available));
-    window->resize(QSize(820, 620).boundedTo(available));
+    // Tall enough for the whole settings page without scrolling.
+    window->resize(QSize(820, 720).boundedTo(available));
     window->setUnifiedTitleAndToolBarOnMac(true);
+    // The help's web view draws through OpenGL: a window made without it would be destroyed
+    // and made again (moved, flickering, its size lost on some desktops) when the help first
+    // opens. A hidden OpenGL child has it made that way from the start.
+    if (DocumentationPage::webViewUnavailable().isNull()) {
+        auto *composition = new QOpenGLWidget(window);
+        composition->setObjectName(QStringLiteral("helpComposition"));
+        composition->setFixedSize(0, 0);
+        composition->hide();
+    }
 
     // The toolbar's items follow the page list: settings, backups, a space, documentation.
     auto *toolbar = new QToolBar(QObject::tr("Pages"), window);
@@ -123,6 +137,31 @@ QObject *loadMainWindow(QObject *owner)
     QAction *documentationAction =
         addPage(QStringLiteral("documentationItem"), QObject::tr("Help"),
                 pageIcon(pageIcons[2].first, pageIcons[2].second), QObject::tr("How Ashvault works"));
+    // The application menu, after the pages: what is not a page.
+    auto *applicationMenu = new QMenu(QObject::tr("Menu"), window);
+    applicationMenu->setObjectName(QStringLiteral("applicationMenu"));
+    const QPointer<AppDelegate> commands(delegate);
+    QObject::connect(applicationMenu->addAction(QObject::tr("About Ashvault")), &QAction::triggered, window,
+                     [commands] {
+                         if (commands)
+                             commands->openPromotionWindow(commands);
+                     });
+    applicationMenu->addSeparator();
+    QObject::connect(applicationMenu->addAction(QObject::tr("Quit Ashvault")), &QAction::triggered, window, [commands] {
+        if (commands)
+            commands->terminate(commands);
+    });
+    auto *menuButton = new QToolButton(toolbar);
+    menuButton->setObjectName(QStringLiteral("applicationMenuButton"));
+    menuButton->setIcon(pageIcon("open-menu", "page_menu"));
+    menuButton->setIconSize(kPageIconSize);
+    menuButton->setText(QObject::tr("Menu"));
+    menuButton->setToolTip(QObject::tr("About Ashvault, and quitting it"));
+    menuButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setMenu(applicationMenu);
+    menuButton->setAutoRaise(true);
+    toolbar->addWidget(menuButton)->setObjectName(QStringLiteral("applicationMenuItem"));
     settingsAction->setChecked(true);
     // Every page from the keyboard; F1 is help wherever the focus is.
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));

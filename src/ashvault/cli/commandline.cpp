@@ -33,9 +33,10 @@ void printUsage(std::FILE *out)
                       "       ashvault COMMAND [ARGUMENT...]\n"
                       "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
                       "\n"
-                      "  -h, --help       show this help and leave\n"
-                      "  -v, --version    show the version and leave\n"
+                      "  -h, --help       show this help and exit\n"
+                      "  -v, --version    show the version and exit\n"
                       "      --headless   run the backups without tray icon or windows (no display needed)\n"
+                      "      --background start without opening the window, as at login\n"
                       "\n"
                       "Commands (no display needed):\n"
                       "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
@@ -57,7 +58,7 @@ void printUsage(std::FILE *out)
                       "each backup's original name, its original path and its backup name. With --json,\n"
                       "names and paths whose text is not their exact bytes also come as base64 bytes\n"
                       "(\"originalPathBytes\").\n"
-                      "Restore and put-back leave with status 1 when nothing matched or anything was not done.\n"
+                      "Restore and put-back exit with status 1 when nothing matched or anything was not done.\n"
                       "While Ashvault runs, the commands are carried out by it.\n"
                       "\n"
                       "Started a second time, Ashvault brings the running instance's window up.\n"
@@ -102,6 +103,8 @@ Invocation readCommandLine(int argc, char **argv)
             invocation.kind = Invocation::Kind::Headless;
             continue;
         }
+        if (argument == "--background") // read by the application itself
+            continue;
         std::string_view name = argument;
         if (name.starts_with("--"))
             name.remove_prefix(2);

@@ -8,6 +8,7 @@
 #include <ashvault/engine/settings.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/singleinstance.h>
@@ -94,10 +95,7 @@ QJsonValue isoDate(const QDateTime &date)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QByteArray megabytes(quint64 bytes)
-{
-    return QByteArray::number(double(bytes) / double(kBytesPerMebibyte), 'f', 2) + " MB";
-}
+QByteArray shownSize(quint64 bytes) { return formattedByteSize(qint64(bytes)).toUtf8(); }
 
 struct Backup
 {
@@ -220,6 +218,9 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
     const std::optional<QList<Backup>> backups = select(patterns, context);
     if (!backups)
         return 1;
+    // Said to a person only: standard output stays empty, so a script sees no backups as no lines.
+    if (backups->isEmpty() && !json)
+        context.err("ashvault: no backups yet\n");
     const QByteArray folder = BackupRecords::folderPath();
     // Not in the folder while its disk is away: unavailable, not missing.
     const bool away = !Ashvault::checkBackupDisk();
@@ -249,7 +250,7 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         const QDateTime shownDate = (deleted.isValid() ? deleted : backup.made).toLocalTime();
         lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
                                       : QByteArray("(date unknown)      ")) +
-                 "  " + (size ? megabytes(*size) : QByteArray(away ? "unavailable" : "missing")).rightJustified(11) +
+                 "  " + (size ? shownSize(*size) : QByteArray(away ? "unavailable" : "missing")).rightJustified(11) +
                  "  " + printable(backup.origin ? backup.origin->path : recordBytes(backup.record)) + '\n';
     }
     context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
@@ -289,7 +290,7 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
     text += "  on the disk that holds the backups: " + yesNo(diskConnected) + '\n';
     text += "Trash: " + printable(QFile::encodeName(StandardFolders::trashFilesFolder())) + '\n';
     text += "  can be read: " + yesNo(trashReadable) + '\n';
-    text += "Backups: " + QByteArray::number(records.size()) + ", " + megabytes(bytes) + " in total";
+    text += "Backups: " + QByteArray::number(records.size()) + ", " + shownSize(bytes) + " in total";
     if (missing > 0 && diskConnected)
         text += ", " + QByteArray::number(missing) + " missing from the backup folder";
     else if (missing > 0)
@@ -521,7 +522,7 @@ int emptied(const QList<QByteArray> &arguments, const CommandContext &context)
                  emptying.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + "  " +
                  (QByteArray::number(emptying.backups.size()) + (emptying.backups.size() == 1 ? " item" : " items"))
                      .rightJustified(11) +
-                 "  " + megabytes(bytes).rightJustified(11) + "  " + trashOf(emptying);
+                 "  " + shownSize(bytes).rightJustified(11) + "  " + trashOf(emptying);
         if (!emptying.gone.isEmpty())
             lines += ", " + QByteArray::number(emptying.gone.size()) + " removed since";
         if (inTrash > 0)

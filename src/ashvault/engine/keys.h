@@ -45,6 +45,8 @@ inline const QString kFirstStartKey = QStringLiteral("FirstStart");
 inline const QString kDesktopNotificationsEnabledKey = QStringLiteral("DesktopNotificationsEnabled");
 // Set once the app has said why its window minimises instead of closing (no system tray).
 inline const QString kTraylessCloseExplainedKey = QStringLiteral("TraylessCloseExplained");
+// Set once a start at login without a tray to show the icon has said how to open the app.
+inline const QString kBackgroundStartExplainedKey = QStringLiteral("BackgroundStartExplained");
 
 // Notifications on the default centre, posted on the main thread.
 inline const QString kBackupsChangedKey = QStringLiteral("BackupsChanged");

@@ -68,11 +68,19 @@ inline const FlagSetting desktopNotifications{kDesktopNotificationsEnabledKey, t
 inline const FlagSetting backupStatus{kBackupStatusKey, std::nullopt}; // off until switched on
 inline const FlagSetting firstStart{kFirstStartKey, std::nullopt};     // set once started
 inline const FlagSetting traylessCloseExplained{kTraylessCloseExplainedKey, std::nullopt};
+inline const FlagSetting backgroundStartExplained{kBackgroundStartExplainedKey, std::nullopt};
 inline const CountSetting backupRetrySeconds{kBackupRetrySecondsKey, std::nullopt}; // 0: the engine's own
 
-inline const std::array<const FlagSetting *, 9> flags{
-    &skipTypes,    &skipLarge,  &trimBackups,           &deleteOld, &changeIconDuringBackup, &desktopNotifications,
-    &backupStatus, &firstStart, &traylessCloseExplained};
+inline const std::array<const FlagSetting *, 10> flags{&skipTypes,
+                                                       &skipLarge,
+                                                       &trimBackups,
+                                                       &deleteOld,
+                                                       &changeIconDuringBackup,
+                                                       &desktopNotifications,
+                                                       &backupStatus,
+                                                       &firstStart,
+                                                       &traylessCloseExplained,
+                                                       &backgroundStartExplained};
 inline const std::array<const CountSetting *, 4> counts{&skipLargeThreshold, &trimBackupsThreshold, &deleteOldThreshold,
                                                         &backupRetrySeconds};
 inline const std::array<const TextSetting *, 1> texts{&skipTypesList};

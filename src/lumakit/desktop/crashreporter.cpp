@@ -97,8 +97,8 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
         alert(appName + QStringLiteral(" Crash Report"),
               makeLocalizedString(
                   QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
-                                 "help fix this problem. Also, make sure you are using the latest version by using "
-                                 "the built-in update mechanism since most reported crashes are already fixed in "
+                                 "help fix this problem. Also, make sure you are using the latest version by updating "
+                                 "through your package manager, since most reported crashes are already fixed in "
                                  "the latest version."),
                   appName),
               canSend ? localized(QStringLiteral("Send")) : localized(QStringLiteral("Show Report File")),

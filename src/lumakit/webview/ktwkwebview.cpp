@@ -11,7 +11,10 @@
 #include <QChildEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QFontInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -113,6 +116,7 @@ KTWKWebView::KTWKWebView(QWidget *parent) : QWebEngineView((prepareEngine(), par
                     emit renderingFailed(
                         tr("the page's renderer ended (status %1, code %2)").arg(int(status)).arg(exitCode));
             });
+    applyLook();
     m_initialNavigationPoll.setInterval(kPollMs);
     connect(&m_initialNavigationPoll, &QTimer::timeout, this, &KTWKWebView::waitForInitialNavigation);
 }
@@ -240,6 +244,39 @@ void KTWKWebView::runScript(const QString &script)
     emit scriptRun(script);
 }
 
+void KTWKWebView::applyLook()
+{
+    const QPalette colours = palette();
+    const auto css = [&colours](QPalette::ColorRole role) { return colours.color(role).name(QColor::HexRgb); };
+    QString family = font().family();
+    family.remove(QLatin1Char('\'')).remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    const QString style =
+        QStringLiteral(":root { color-scheme: %1; } body { background: %2; color: %3; font-family: \"%4\", system-ui, "
+                       "sans-serif; font-size: %5px; } a { color: %6; } a:visited { color: %7; } nav { color: %8; }")
+            .arg(colours.color(QPalette::Base).lightness() < 128 ? QStringLiteral("dark") : QStringLiteral("light"),
+                 css(QPalette::Base), css(QPalette::Text), family, QString::number(QFontInfo(font()).pixelSize()),
+                 css(QPalette::Link), css(QPalette::LinkVisited), css(QPalette::PlaceholderText));
+    // A style element of its own, after the page's: put in whenever a document is ready, and
+    // into the one shown now.
+    const QString script = QStringLiteral("(function () { var s = document.getElementById('ktwk-look'); if (!s) { s = "
+                                          "document.createElement('style'); s.id = 'ktwk-look'; (document.head || "
+                                          "document.documentElement).appendChild(s); } s.textContent = '%1'; })();")
+                               .arg(javaScriptString(style));
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &old : scripts.find(QStringLiteral("ktwk-look")))
+        scripts.remove(old);
+    QWebEngineScript look;
+    look.setName(QStringLiteral("ktwk-look"));
+    look.setInjectionPoint(QWebEngineScript::DocumentReady);
+    look.setWorldId(QWebEngineScript::MainWorld);
+    look.setSourceCode(script);
+    scripts.insert(look);
+    // No white flash before the page is drawn.
+    page()->setBackgroundColor(colours.color(QPalette::Base));
+    if (!associatedValueForKey(this, kLoadingStarted).isNull())
+        page()->runJavaScript(script);
+}
+
 void KTWKWebView::paintEvent(QPaintEvent *event)
 {
     QWebEngineView::paintEvent(event);
@@ -253,6 +290,8 @@ void KTWKWebView::paintEvent(QPaintEvent *event)
 
 bool KTWKWebView::event(QEvent *event)
 {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        applyLook();
     // The page is drawn by a child widget, which is the one that receives the wheel.
     if (event->type() == QEvent::ChildAdded)
         if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))

@@ -87,6 +87,8 @@ private:
     void scrollToAnchorNow();
     void runScript(const QString &script);
     bool zoomPending() const;
+    // The page in the widget's palette and font (dark on a dark desktop, the system font).
+    void applyLook();
 
     QString m_localHTMLName;
     QString m_remoteHTMLURL;
