@@ -2,12 +2,15 @@
 
 #include "backupsizecache.h"
 #include "backupstablemodel.h"
+#include "backupstablelayout.h"
 #include "batchprogress.h"
+#include "deletequestion.h"
 #include "folderpanel.h"
 #include "openedcopies.h"
 #include "restorequestions.h"
 #include "restorequeue.h"
 #include "shownnames.h"
+#include "statusdisplay.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -31,12 +34,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
-#include <QHeaderView>
 #include <QItemSelection>
 #include <QLineEdit>
-#include <QLocale>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QThread>
@@ -65,59 +65,9 @@ QString megabytes(quint64 bytes)
 // Opening more than this many backups at once is asked first.
 constexpr qsizetype kOpenWithoutAsking = 10;
 
-// The name column's width follows the table's: a wider window shows more of each name,
-// not only more of its location. Once the user drags the column, it stays as dragged.
-class NameColumnSizer final : public QObject
-{
-public:
-    NameColumnSizer(QTableView *table, int narrowest) : QObject(table), m_table(table), m_narrowest(narrowest)
-    {
-        table->viewport()->installEventFilter(this);
-        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
-            if (section == BackupsTableModel::NameColumn && !m_sizing)
-                m_dragged = true;
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize && !m_dragged)
-            fit();
-        return false;
-    }
-
-private:
-    void fit()
-    {
-        QHeaderView *header = m_table->horizontalHeader();
-        const int fixed =
-            header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
-        // Two fifths of what the name and the location share, never less than at first.
-        const int shared = m_table->viewport()->width() - fixed;
-        const QScopedValueRollback sizing(m_sizing, true);
-        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, shared * 2 / 5));
-    }
-
-    QTableView *m_table;
-    int m_narrowest;
-    bool m_sizing = false;
-    bool m_dragged = false;
-};
-
 } // namespace
 
 // ---- MainWindowController
-
-QString StatusDisplay::reason() const
-{
-    QString text = sentence;
-    if (text.startsWith(QLatin1String("Status: ")))
-        text.remove(0, 8);
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text + QLatin1Char('.');
-}
 
 MainWindowController::MainWindowController(QObject *parent)
     : QObject(parent), m_sizes(new BackupSizeCache(QFile::encodeName(lw->suppURL().toLocalFile()), this)),
@@ -144,7 +94,7 @@ MainWindowController::~MainWindowController()
 
 QString MainWindowController::restorePanelMessage() { return RestoreQuestions::restorePanelMessage(); }
 
-QString MainWindowController::deleteWithoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
+QString MainWindowController::deleteWithoutAskingKey() { return DeleteQuestion::withoutAskingKey(); }
 
 QString MainWindowController::openedCopiesFolder() { return OpenedCopies::folder(); }
 
@@ -166,44 +116,7 @@ void MainWindowController::awakeFromNib()
 {
     if (backupFolderContentsTable) {
         QTableView *table = backupFolderContentsTable;
-        table->setModel(m_model);
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        // Tab moves on to the buttons; the arrows walk the rows.
-        table->setTabKeyNavigation(false);
-        table->setWordWrap(false);
-        table->setTextElideMode(Qt::ElideMiddle);
-        // Fixed row heights and column widths: the view never asks every row for its
-        // size, which with thousands of backups would cost as much as a full paint.
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
-        table->verticalHeader()->hide();
-        QHeaderView *header = table->horizontalHeader();
-        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        header->setStretchLastSection(false);
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        header->setSectionResizeMode(BackupsTableModel::LocationColumn, QHeaderView::Stretch);
-        // Widths from the longest texts the columns show, never from their rows.
-        const QFontMetrics metrics = table->fontMetrics();
-        const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
-        const int widestDate = metrics.horizontalAdvance(
-            QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
-        int widestSize = 0;
-        for (const QString &text : BackupsTableModel::sizeTextSamples())
-            widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
-        const int nameWidth = 16 * metrics.horizontalAdvance(QLatin1Char('M'));
-        header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
-        header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
-        header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
-        new NameColumnSizer(table, nameWidth);
-        // Unsorted (the records' order, oldest first) until a header is clicked; a third
-        // click goes back to it.
-        header->setSortIndicatorClearable(true);
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        table->setSortingEnabled(true);
-        table->setAlternatingRowColors(true);
-        table->setShowGrid(false);
+        layOutBackupsTable(table, m_model);
 
         // The context menu, and the keys of its actions while the table has the focus.
         const auto addAction = [&](const char *id, const QString &title, void (MainWindowController::*run)(QObject *),
@@ -631,15 +544,7 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
 {
     if (m_quitting)
         return;
-    const QString message =
-        names.size() == 1
-            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %.2f MB?"),
-                         breakable(shownName(names.first())), double(bytes) / double(kBytesPerMebibyte))
-            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %.2f MB?"),
-                         quint64(names.size()), double(bytes) / double(kBytesPerMebibyte));
-    const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
-                                         deleteWithoutAskingKey(), QStringLiteral("Do not ask again"));
-    if (answer != AlertFirstButton && answer != -1)
+    if (!DeleteQuestion::ask(names, bytes))
         return;
     // The engine renames, unrecords and removes in a crash-safe order, and announces
     // the change; the table follows that announcement. A missing item gets a beep.
@@ -651,27 +556,6 @@ void MainWindowController::confirmDelete(const QStringList &names, quint64 bytes
 
 // ---- Status
 
-StatusDisplay MainWindowController::currentStatus()
-{
-    // The health checks run only while backup is off; the access check only on a suitable disk.
-    if (Settings::backupStatus.isOn() && Ashvault::backupDiskAway())
-        return {tr("Status: backup is paused because the disk that holds your backups is not connected"),
-                QStringLiteral("icon_status_error"), false};
-    if (Settings::backupStatus.isOn())
-        return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
-                QStringLiteral("icon_status_ok"), false};
-    if (!Ashvault::haveAPFS())
-        return {QStringLiteral("Status: backup cannot be enabled because the volume holding your backups does not "
-                               "have a suitable file system"),
-                QStringLiteral("icon_status_error"), false};
-    if (!Ashvault::hasFullDiskAccess())
-        return {QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
-                               "Trash"),
-                QStringLiteral("icon_status_error"), true};
-    return {QStringLiteral("Status: automatic backup of items in your Trash is currently turned off"),
-            QStringLiteral("icon_status_paused"), false};
-}
-
 void MainWindowController::refreshStatusDisplay(QObject *)
 {
     const bool on = Settings::backupStatus.isOn();
@@ -680,7 +564,7 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     if (enableFullDiskButton)
         enableFullDiskButton->hide();
 
-    const StatusDisplay status = currentStatus();
+    const StatusDisplay status = StatusDisplay::current();
     m_statusImageName = status.imageName;
     if (statusLabel)
         statusLabel->setText(status.sentence);

@@ -18,18 +18,6 @@ class QAction;
 
 class QAbstractButton;
 
-// What the status area shows: a sentence, its icon, and whether the button that leads
-// to the Trash's permissions is offered.
-struct StatusDisplay
-{
-    QString sentence;
-    QString imageName;
-    bool showAccessButton = false;
-
-    // The sentence as a reason on its own: without "Status: ", capitalised, with a full stop.
-    QString reason() const;
-};
-
 // Runs the backups and status pages of the main window: the list of backups with
 // their sizes and a totals line, the engine's status with its switch, and restore
 // and delete of the selected backups, asking the RestoreQuestions and handing the
@@ -118,12 +106,9 @@ public:
     // True while sizes or the total are still being measured.
     bool isMeasuring() const;
 
-    // The status area's content for the current settings; runs the health checks
-    // when backup is off.
-    static StatusDisplay currentStatus();
-    // The message of the restore folder panel.
+    // RestoreQuestions::restorePanelMessage.
     static QString restorePanelMessage();
-    // The defaults key under which "do not ask again" for deleting backups is kept.
+    // DeleteQuestion::withoutAskingKey.
     static QString deleteWithoutAskingKey();
 
 Q_SIGNALS:
