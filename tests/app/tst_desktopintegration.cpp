@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY2(server.shown().first().first.startsWith(QStringLiteral("Trash emptied \u2014 Ashvault kept 1 item (")),
                  qPrintable(server.shown().first().first));
         QCOMPARE(server.callsTo(QStringLiteral("Notify")).first().at(5).toStringList(),
-                 (QStringList{"undo", "Undo", "show", "Show"}));
+                 (QStringList{"default", "Show", "0", "Undo", "1", "Show"}));
 
         // The server's answer to Notify (id 1) reaches the app before the buttons' signals do.
         const auto press = [this](const QString &key) {
@@ -219,7 +219,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                press(QStringLiteral("show"));
+                press(QStringLiteral("1"));
                 QCoreApplication::processEvents();
                 return !shown.isEmpty();
             }(),

@@ -181,15 +181,15 @@ private Q_SLOTS:
         const auto emptiedTold = [&server] {
             for (const QVariantList &call : server.callsTo(QStringLiteral("Notify")))
                 if (call.value(3).toString().startsWith(QStringLiteral("Trash emptied \u2014 Ashvault kept 3 items")))
-                    return call.value(5).toStringList() == QStringList({"undo", "Undo", "show", "Show"});
+                    return call.value(5).toStringList() == QStringList({"default", "Show", "0", "Undo", "1", "Show"});
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(emptiedTold(), 30000);
-        // The user presses Undo (the server's id for it is 1).
+        // The user presses Undo, the first button (the server's id for the notification is 1).
         QDBusMessage pressed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                           QStringLiteral("org.freedesktop.Notifications"),
                                                           QStringLiteral("ActionInvoked"));
-        pressed.setArguments({1u, QStringLiteral("undo")});
+        pressed.setArguments({1u, QStringLiteral("0")});
         QVERIFY(bus.connection().send(pressed));
         QTRY_COMPARE_WITH_TIMEOUT(trashSnapshot(), trashed, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(server.shown().last().first == QStringLiteral("3 items put back into the Trash"),

@@ -1,6 +1,6 @@
 #include "appdelegate.h"
 
-#include "mainwindowcontroller.h"
+#include "statusdisplay.h"
 #include "traypresenter.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -223,7 +223,7 @@ void AppDelegate::toggleStatus(QObject *)
     if (!switchingOn || Settings::backupStatus.isOn())
         return;
     // Refused by a health check: the menu item alone would change nothing visibly.
-    alert_apptitled(MainWindowController::currentStatus().reason(), QStringLiteral("OK"));
+    alert_apptitled(StatusDisplay::current().reason(), QStringLiteral("OK"));
 }
 
 void AppDelegate::applicationWillTerminate()

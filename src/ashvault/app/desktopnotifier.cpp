@@ -1,7 +1,7 @@
 #include "desktopnotifier.h"
 
 #include "emptyingundorunner.h"
-#include "mainwindowcontroller.h"
+#include "statusdisplay.h"
 #include "shownnames.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -96,7 +96,7 @@ void DesktopNotifier::statusChanged()
     // leaves the plain "turned off" status).
     const bool on = Settings::backupStatus.isOn();
     if (m_wasOn && !on && notificationsWanted()) {
-        const StatusDisplay status = MainWindowController::currentStatus();
+        const StatusDisplay status = StatusDisplay::current();
         if (status.imageName == QLatin1String("icon_status_error")) {
             DesktopNotifications::show(tr("Automatic backup was turned off"), status.reason());
         }

@@ -1,0 +1,101 @@
+#include "backupstablelayout.h"
+
+#include "backupstablemodel.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+// The name column's width follows the table's: a wider window shows more of each name,
+// not only more of its location. Once the user drags the column, it stays as dragged.
+class NameColumnSizer final : public QObject
+{
+public:
+    NameColumnSizer(QTableView *table, int narrowest) : QObject(table), m_table(table), m_narrowest(narrowest)
+    {
+        table->viewport()->installEventFilter(this);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section == BackupsTableModel::NameColumn && !m_sizing)
+                m_dragged = true;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && !m_dragged)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QHeaderView *header = m_table->horizontalHeader();
+        const int fixed =
+            header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
+        // Two fifths of what the name and the location share, never less than at first.
+        const int shared = m_table->viewport()->width() - fixed;
+        const QScopedValueRollback sizing(m_sizing, true);
+        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, shared * 2 / 5));
+    }
+
+    QTableView *m_table;
+    int m_narrowest;
+    bool m_sizing = false;
+    bool m_dragged = false;
+};
+
+} // namespace
+
+void layOutBackupsTable(QTableView *table, BackupsTableModel *model)
+{
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the buttons; the arrows walk the rows.
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    // Fixed row heights and column widths: the view never asks every row for its
+    // size, which with thousands of backups would cost as much as a full paint.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    table->verticalHeader()->hide();
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(BackupsTableModel::LocationColumn, QHeaderView::Stretch);
+    // Widths from the longest texts the columns show, never from their rows.
+    const QFontMetrics metrics = table->fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const int widestDate = metrics.horizontalAdvance(
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
+    int widestSize = 0;
+    for (const QString &text : BackupsTableModel::sizeTextSamples())
+        widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
+    const int nameWidth = 16 * metrics.horizontalAdvance(QLatin1Char('M'));
+    header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
+    header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
+    header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
+    int widestTrash = 0;
+    for (const QString &text : BackupsTableModel::trashTextSamples())
+        widestTrash = std::max(widestTrash, metrics.horizontalAdvance(text));
+    header->resizeSection(BackupsTableModel::TrashColumn, widestTrash + padding);
+    new NameColumnSizer(table, nameWidth);
+    // Unsorted (the records' order, oldest first) until a header is clicked; a third
+    // click goes back to it.
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    table->setAlternatingRowColors(true);
+    table->setShowGrid(false);
+}
