@@ -379,7 +379,9 @@ private Q_SLOTS:
         const QString restoreQuestion = answers.asked().value(0).title + answers.asked().value(0).message;
         QVERIFY2(restoreQuestion.contains("“" + shown + "” already exists in “" + QDir::homePath() + '/' + shown + "”"),
                  qPrintable(restoreQuestion));
-        QVERIFY2(answers.asked().value(1).message.contains("\"" + backupShown + "\""),
+        // The delete question names the item by its own name, as the table does.
+        QVERIFY2(answers.asked().value(1).title == "Delete “" + shown + "”?" &&
+                     answers.asked().value(1).message.contains("“" + shown + "” (0.00 MB)"),
                  qPrintable(answers.askedTexts().join('\n')));
         for (const AlertAnswersForTesting::Question &question : answers.asked())
             QVERIFY2(!question.title.contains('\n') && !question.message.contains('\n'),
@@ -904,13 +906,13 @@ private Q_SLOTS:
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
         QCOMPARE(answers.asked().size(), 1);
-        QVERIFY2(answers.asked().first().message.startsWith(
-                     "Are you sure you want to remove 2 backups with a total size of 1.00 MB?"),
+        QCOMPARE(answers.asked().first().title, QStringLiteral("Delete 2 Backups?"));
+        QVERIFY2(answers.asked().first().message.startsWith("The 2 selected backups (1.00 MB in all) will be deleted"),
                  qPrintable(answers.askedTexts().join('\n')));
-        QCOMPARE(answers.asked().first().buttons, QStringList({"Delete Backups", "Cancel"}));
+        QCOMPARE(answers.asked().first().buttons, QStringList({"Delete 2 Backups", "Cancel"}));
         QCOMPARE(BackupRecords::backups().size(), 4);
 
-        answers.enqueue("Delete Backups");
+        answers.enqueue("Delete 2 Backups");
         m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
         m_window->activateWindow();
         m_page->table->setFocus();
@@ -931,21 +933,21 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
     }
 
-    void deleteWithoutAskingOnceTheUserSaidSo()
+    void aDeletionIsAlwaysAsked()
     {
-        AlertAnswersForTesting answers({{"Delete Backups", true}});
+        // "Do not ask again" is no longer offered, and a choice stored by an older version
+        // is not followed: a deletion cannot be undone.
+        userDefaults->setObject(1, MainWindowController::deleteWithoutAskingKey());
+        const auto forget =
+            qScopeGuard([] { userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey()); });
+        AlertAnswersForTesting answers({"Delete Backup"});
         selectRows({0});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 3, 10000);
-        QVERIFY(answers.asked().first().message.contains(
-            "remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of 1.00 MB?"));
-        // Ticked and confirmed: the next batch goes without a question.
-        QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 3, 10000);
-        selectRows({0, 1});
-        m_page->deleteButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList{record(kGone)}, 10000);
         QCOMPARE(answers.asked().size(), 1);
-        userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey());
+        QCOMPARE(answers.asked().first().title, QStringLiteral("Delete “Report.pdf”?"));
+        QVERIFY2(answers.asked().first().message.contains("“Report.pdf” (1.00 MB)"),
+                 qPrintable(answers.askedTexts().join('\n')));
     }
 
     void deleteByTheNamesShownEvenWhenTheRecordsMoved()
@@ -954,7 +956,7 @@ private Q_SLOTS:
         // backup the user saw.
         selectRows({1});
         BackupRecords::update([](QStringList &names, QVariantMap &) { names.removeFirst(); });
-        AlertAnswersForTesting answers({"Delete Backups"});
+        AlertAnswersForTesting answers({"Delete Backup"});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)),

@@ -381,7 +381,8 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames().size(), 3);
 
         // Agreed: stored, and the next trim deletes what the question said.
-        answers.enqueue("Delete Backups");
+        answers.enqueue(3 - keptAfterwards == 1 ? "Delete Backup"
+                                                : QString("Delete %1 Backups").arg(3 - keptAfterwards));
         box->selectAll();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);

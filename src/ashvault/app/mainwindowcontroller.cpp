@@ -526,11 +526,8 @@ void MainWindowController::deleteBackups(QObject *)
         systemBeep();
         return;
     }
-    if (defaultInt(deleteWithoutAskingKey()) != 0) {
-        confirmDelete(names, 0);
-        return;
-    }
-    // The question names the size: measured in the background, asked on the main thread.
+    // A deletion is always asked: it cannot be undone. The question names the size: measured in the background, asked
+    // on the main thread.
     dispatch_async_back([self = QPointer(this), folder = m_folder, names] {
         const quint64 bytes = BackupRecords::measuredBytes(folder, names);
         dispatch_async_main([self, names, bytes] {

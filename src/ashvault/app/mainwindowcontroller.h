@@ -65,8 +65,8 @@ public:
     void openBackups(QObject *sender = nullptr);
     // Opens the backup folder in the file manager.
     void showBackupsInFolder(QObject *sender = nullptr);
-    // Asks once for the whole selection (count and size, Cancel the default) unless
-    // the user chose not to be asked again, then deletes through the engine.
+    // Asks once for the whole selection (DeleteQuestion: names and size, Cancel the
+    // default), then deletes through the engine.
     void deleteBackups(QObject *sender = nullptr);
     void enableFullDiskAccessClicked(QObject *sender = nullptr);
     void windowWillClose() {}

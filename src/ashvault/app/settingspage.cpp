@@ -1,5 +1,6 @@
 #include "settingspage.h"
 
+#include "deletequestion.h"
 #include "logincheck.h"
 #include "otherdisksbox.h"
 
@@ -370,11 +371,13 @@ void SettingsPage::proposeLimit()
             [](const QByteArray &, qint64 limit) {
                 const Doomed doomed = doomedByLimit(limit);
                 if (doomed.count == 0)
-                    return QString();
-                return makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
-                                                 "backups, with a total size of %.2f MB, to make the backup folder "
-                                                 "fit."),
-                                  limit, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+                    return Consequence();
+                return Consequence{
+                    qsizetype(doomed.count),
+                    makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
+                                              "backups, with a total size of %.2f MB, to make the backup folder "
+                                              "fit."),
+                               limit, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte))};
             });
 }
 
@@ -384,15 +387,17 @@ void SettingsPage::proposeExpiry()
             [](const QByteArray &folder, qint64 days) {
                 const Doomed doomed = doomedByAge(folder, days);
                 if (doomed.count == 0)
-                    return QString();
-                return makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
-                                                 "older than that, with a total size of %.2f MB."),
-                                  days, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte));
+                    return Consequence();
+                return Consequence{
+                    qsizetype(doomed.count),
+                    makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
+                                              "older than that, with a total size of %.2f MB."),
+                               days, quint64(doomed.count), double(doomed.bytes) / double(kBytesPerMebibyte))};
             });
 }
 
 void SettingsPage::propose(const DeletingSetting &setting,
-                           const std::function<QString(const QByteArray &folder, qint64 value)> &consequence)
+                           const std::function<Consequence(const QByteArray &folder, qint64 value)> &consequence)
 {
     const bool on = setting.check->isChecked();
     const qint64 value = setting.spin->value();
@@ -409,17 +414,17 @@ void SettingsPage::propose(const DeletingSetting &setting,
     // Measuring the backups can take a while: in the background, then asked here.
     const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
     dispatch_async_back([self = QPointer(this), setting, asked, folder, value, store, consequence] {
-        const QString message = consequence(folder, value);
-        dispatch_async_main([self, setting, asked, message, store] {
+        const Consequence doomed = consequence(folder, value);
+        dispatch_async_main([self, setting, asked, doomed, store] {
             const auto current = [&] { return self && *setting.question == asked; };
             if (!current())
                 return;
-            if (message.isEmpty()) {
+            if (doomed.count == 0) {
                 store();
                 return;
             }
-            const int answer =
-                alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
+            const int answer = alert_destructive(tr("Delete Backups Now?"), doomed.message,
+                                                 DeleteQuestion::buttonTitle(doomed.count), tr("Cancel"));
             if (!current())
                 return;
             if (answer == AlertFirstButton) {
