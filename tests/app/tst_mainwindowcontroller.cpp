@@ -711,23 +711,30 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups().size(), 4);
         QVERIFY(QFile::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)));
 
-        // Again into the same folder: nothing replaced; the first row that cannot be restored
-        // has its alert, the others are listed in one at the end.
+        // Again into the same folder: asked once, naming the items that clash there (Cancel
+        // keeps everything as it is), then Keep Both restores beside them; nothing replaced.
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
         answerer = answerPanel(target.path(), {"Restore"});
-        AlertAnswersForTesting alerts({"OK", "OK"});
+        AlertAnswersForTesting alerts({"Cancel"});
         m_page->restoreToButton->click();
-        waitForRestore();
-        QCOMPARE(answerer->pending(), 0);
-        QCOMPARE(alerts.asked().size(), 2);
-        const QString message = QStringLiteral(
-            "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
-            "existing files with backups. Please select a clean folder to restore backups to.\n\n");
-        QVERIFY2(alerts.asked().at(0).message.contains(message + target.path() + "/Report.pdf"),
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.pending(), 0, 10000);
+        QCOMPARE(alerts.asked().size(), 1);
+        const AlertAnswersForTesting::Question question = alerts.asked().first();
+        QCOMPARE(question.title, QStringLiteral("Keep both for 2 backups?"));
+        QVERIFY2(question.message.contains("“Report.pdf”") && question.message.contains("“caf\uFFFD.txt”") &&
+                     question.message.contains(target.path()) && !question.message.contains("URL"),
                  qPrintable(alerts.askedTexts().join('\n')));
-        QCOMPARE(alerts.asked().at(1).title, QStringLiteral("Another backup could not be restored:"));
-        QCOMPARE(alerts.asked().at(1).text,
-                 "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " + displayPath(folder + "/caf\xE9.txt"));
+        QCOMPARE(question.buttons, (QStringList{"Keep Both", "Choose Folder…", "Cancel"}));
+        QVERIFY(!m_controller->isRestoring());
+        answerer = answerPanel(target.path(), {"Restore"});
+        alerts.enqueue("Keep Both");
+        m_page->restoreToButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.pending(), 0, 10000);
+        waitForRestore();
+        QCOMPARE(alerts.asked().size(), 2);
+        QCOMPARE(QFileInfo(target.path() + "/Report (restored).pdf").size(), kMiB);
+        QCOMPARE(EngineFixture::readFile(folder + "/caf\xE9 (restored).txt"), QByteArray("latin-1 name"));
+        QCOMPARE(EngineFixture::readFile(folder + "/caf\xE9.txt"), QByteArray("latin-1 name"));
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 

@@ -396,21 +396,21 @@ void MainWindowController::restoreBackups(QObject *)
         else if (!others)
             return;
     }
-    QByteArray folder;
+    std::optional<ChosenFolder> chosen;
     if (!toFolder.isEmpty()) {
-        const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
-                                                         StandardFolders::home(), window());
-        if (!self || m_quitting)
+        QStringList intoFolder;
+        for (const QString &name : names)
+            if (toFolder.contains(name))
+                intoFolder << name;
+        chosen = chooseRestoreFolder(intoFolder);
+        if (!self || !chosen)
             return;
-        if (chosen.isNull())
-            return;
-        folder = QFile::encodeName(chosen);
     }
     QList<RestoreQueue::Job> jobs;
     const QSet<QString> skipped(unknown.cbegin(), unknown.cend());
     for (const QString &name : names) {
         if (toFolder.contains(name))
-            jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, folder, false};
+            jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, chosen->folder, chosen->keepBoth};
         else if (!skipped.contains(name))
             jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::InPlace, {}, keepBoth};
     }
@@ -427,11 +427,38 @@ void MainWindowController::restoreBackupsTo(QObject *)
         return;
     }
     const QPointer<MainWindowController> self(this);
-    const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
-                                                     StandardFolders::home(), window());
-    if (!self || chosen.isNull() || m_quitting)
+    const std::optional<ChosenFolder> chosen = chooseRestoreFolder(names);
+    if (!self || !chosen)
         return;
-    restore(names, chosen);
+    QList<RestoreQueue::Job> jobs;
+    for (const QString &name : names)
+        jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, chosen->folder, chosen->keepBoth};
+    m_restores->start(jobs);
+}
+
+std::optional<MainWindowController::ChosenFolder> MainWindowController::chooseRestoreFolder(const QStringList &names)
+{
+    const QPointer<MainWindowController> self(this);
+    for (;;) {
+        const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
+                                                         StandardFolders::home(), window());
+        if (!self || chosen.isNull() || m_quitting)
+            return std::nullopt;
+        const QByteArray folder = QFile::encodeName(chosen);
+        // What is in the way there is asked about now; the copies never replace what
+        // appears later either.
+        QStringList taken;
+        for (const QString &name : names)
+            if (statItem(RestoreQuestions::targetOf(name, folder)))
+                taken << name;
+        if (taken.isEmpty())
+            return ChosenFolder{folder, false};
+        const RestoreQuestions::KeepBothAnswer answer = RestoreQuestions::askKeepBoth(m_folder, taken, folder);
+        if (!self || m_quitting || answer == RestoreQuestions::KeepBothAnswer::Cancel)
+            return std::nullopt;
+        if (answer == RestoreQuestions::KeepBothAnswer::KeepBoth)
+            return ChosenFolder{folder, true};
+    }
 }
 
 void MainWindowController::putBackBackups(QObject *)

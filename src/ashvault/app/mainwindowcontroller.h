@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class BackupSizeCache;
 class QAction;
@@ -55,7 +56,8 @@ public:
     // when anything is in the way (Keep Both / Choose Folder… / Cancel) and once when
     // some have no known origin (they may go into a chosen folder instead); never replaces.
     void restoreBackups(QObject *sender = nullptr);
-    // Asks for a folder, then restores the selected backups into it (restore()).
+    // Asks for a folder, then restores the selected backups into it, asking once when
+    // names are taken there (Keep Both / Choose Folder… / Cancel).
     void restoreBackupsTo(QObject *sender = nullptr);
     // Copies the selected backups into the home Trash with their original info, so
     // the desktop's Trash can give them back; failures are reported together.
@@ -115,6 +117,15 @@ Q_SIGNALS:
     void restoreFinished();
 
 private:
+    // A folder chosen for a Restore To…, and whether the backups go beside what is in the way there.
+    struct ChosenFolder
+    {
+        QByteArray folder;
+        bool keepBoth = false;
+    };
+    // Asks for the folder, then what to do when names are taken there (Keep Both /
+    // Choose Folder…, which asks for another / Cancel). None: cancelled.
+    std::optional<ChosenFolder> chooseRestoreFolder(const QStringList &names);
     QStringList selectedNames() const;
     void setNames(const QStringList &names);
     void resetKeepingSelection(const std::function<void()> &reset);

@@ -29,10 +29,6 @@ constexpr std::chrono::milliseconds kStopTimeout{5000};
 QMutex g_copyHookLock;
 RestoreQueue::CopyHook g_copyHook;
 
-const QString kExistsMessage =
-    QStringLiteral("Item cannot be restored because target URL already exists. For safety Ashvault will not "
-                   "overwrite existing "
-                   "files with backups. Please select a clean folder to restore backups to.\n\n%@");
 const QString kRestoreFailedMessage = QStringLiteral("Restore of item failed with error %@");
 } // namespace
 
@@ -247,7 +243,11 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
         m_batch.failed = true;
         // Something there already (also one made while the copy ran): it stays as it is.
         if (result.status == Status::Exists)
-            alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))), QStringLiteral("OK"));
+            alert(tr("“%1” was not restored").arg(breakable(shownName(nameFromBytes(nameOfPath(result.target))))),
+                  tr("An item of the same name is already in “%1”. Ashvault never replaces files or folders: "
+                     "restore it again to keep both, or into another folder.")
+                      .arg(breakable(shownPath(folderOfPath(result.target)))),
+                  tr("OK"));
         else
             alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
     }
