@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // Notifications on the desktop (org.freedesktop.Notifications on the session bus).
 // Optional by nature: with no session bus or no notification server, nothing is shown
@@ -13,5 +16,15 @@ void setApplication(const QString &appName, const QString &desktopEntry, const Q
 // Shows one notification; `body` is plain text (markup characters are escaped, since
 // servers may read a little HTML).
 void show(const QString &summary, const QString &body);
+
+// A button on a notification; `run` runs on the main thread when the user picks it.
+struct Action
+{
+    QString key; // unique within the notification; "default" is a click on the notification itself
+    QString label;
+    std::function<void()> run;
+};
+// The same with actions, where the server offers them.
+void show(const QString &summary, const QString &body, const QList<Action> &actions);
 
 } // namespace DesktopNotifications

@@ -279,13 +279,13 @@ private Q_SLOTS:
         m_delegate->openMainWindow(&m_menuItem);
         auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
         QVERIFY(page);
-        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("app mov mp4 mkv"));
+        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("iso img mkv mov mp4"));
         QCOMPARE(page->trimSpin->value(), 3000);
 
         // Typed key by key, nothing is stored before Return; then the list as the filter reads it.
         page->skipTypesEdit->clear();
         QTest::keyClicks(page->skipTypesEdit, QStringLiteral(" *.MOV  .mkv iso "));
-        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("app mov mp4 mkv"));
+        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("iso img mkv mov mp4"));
         QTest::keyClick(page->skipTypesEdit, Qt::Key_Return);
         QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("MOV mkv iso"));
         QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("MOV mkv iso"));

@@ -27,6 +27,7 @@
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/namedimage.h>
+#include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/workspace.h>
@@ -80,6 +81,7 @@ MainWindowController::MainWindowController(QObject *parent)
     connect(m_sizes, &BackupSizeCache::totalReady, this, &MainWindowController::totalReady);
     m_restores = new RestoreQueue(
         m_folder, [this] { return window(); }, this);
+    connect(m_restores, &RestoreQueue::finished, this, &MainWindowController::tellRestored);
     connect(m_restores, &RestoreQueue::finished, this, &MainWindowController::restoreFinished);
     // After the event loop has ended no question is asked and nothing starts again.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -180,6 +182,17 @@ void MainWindowController::awakeFromNib()
             alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
                              lines.join(QLatin1Char('\n')));
         });
+
+    if (skippedLabel)
+        connect(skippedLabel, &QLabel::linkActivated, this, [] {
+            QStringList lines;
+            for (const BackupFailure &item : BackupFailures::skipped())
+                lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.reason);
+            alert_outputtext(tr("These items in the Trash were not backed up by your settings:"), {tr("OK")},
+                             lines.join(QLatin1Char('\n')));
+        });
+    if (feedbackLabel)
+        connect(feedbackLabel, &QLabel::linkActivated, this, [this] { workspace->showItems(m_feedbackPaths); });
 
     refreshStatusDisplay();
     refreshBackupDisplay();
@@ -495,6 +508,62 @@ void MainWindowController::putBack(const QStringList &names)
     m_restores->start(jobs);
 }
 
+void MainWindowController::tellRestored()
+{
+    const RestoreQueue::Report &report = m_restores->lastReport();
+    if (report.paths.isEmpty() || m_quitting)
+        return;
+    const qsizetype count = report.paths.size();
+    const QByteArray folder = folderOfPath(report.paths.first());
+    const bool oneFolder = std::all_of(report.paths.cbegin(), report.paths.cend(),
+                                       [&](const QByteArray &path) { return folderOfPath(path) == folder; });
+    const QString name = shownName(nameFromBytes(nameOfPath(report.paths.first())));
+    const QString where = shownHomePath(folder);
+    QString summary;
+    if (report.putBack)
+        summary =
+            count == 1 ? tr("“%1” is back in the Trash").arg(name) : tr("%1 backups are back in the Trash").arg(count);
+    else if (count == 1)
+        summary = tr("“%1” was restored to “%2”").arg(name, where);
+    else if (oneFolder)
+        summary = tr("%1 backups were restored to “%2”").arg(count).arg(where);
+    else
+        summary = tr("%1 backups were restored to where they were").arg(count);
+    m_feedbackPaths = report.paths;
+    if (feedbackLabel) {
+        feedbackLabel->setText(summary.toHtmlEscaped() + QStringLiteral(". <a href=\"show\">") + tr("Show in Folder") +
+                               QStringLiteral("</a>"));
+        feedbackLabel->show();
+    }
+    if (Settings::desktopNotifications.isOn()) {
+        QStringList names;
+        if (count > 1) {
+            for (const QByteArray &path : report.paths.mid(0, 5))
+                names << shownName(nameFromBytes(nameOfPath(path)));
+            if (count > 5)
+                names << tr("…and %1 more").arg(count - 5);
+        }
+        DesktopNotifications::show(
+            summary, names.join(QLatin1Char('\n')),
+            {{QStringLiteral("show"), tr("Show in Folder"), [paths = report.paths] { workspace->showItems(paths); }}});
+    }
+}
+
+void MainWindowController::followPasses(Ashvault *engine)
+{
+    const auto shown = [this](bool running) {
+        if (passBar)
+            passBar->setVisible(running);
+        if (passLabel) {
+            passLabel->setText(running ? tr("Backing up items from the Trash…") : QString());
+            passLabel->setVisible(running);
+        }
+    };
+    connect(engine, &Ashvault::passStarted, this, [shown] { shown(true); });
+    connect(engine, &Ashvault::passEnded, this, [shown] { shown(false); });
+    shown(engine->backupsRunning());
+}
+
 // ---- Open
 
 void MainWindowController::openBackups(QObject *)
@@ -600,6 +669,7 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     if (enableFullDiskButton && status.showAccessButton)
         enableFullDiskButton->show();
     refreshFailures();
+    refreshSkipped();
 }
 
 void MainWindowController::refreshFailures()
@@ -620,6 +690,25 @@ void MainWindowController::refreshFailures()
     if (failures.size() > 20)
         lines << tr("…and %1 more").arg(failures.size() - 20);
     failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));
+}
+
+void MainWindowController::refreshSkipped()
+{
+    if (!skippedLabel)
+        return;
+    const QList<BackupFailure> skipped = BackupFailures::skipped();
+    skippedLabel->setVisible(!skipped.isEmpty());
+    if (skipped.isEmpty())
+        return;
+    const QString count = skipped.size() == 1 ? tr("1 item was not backed up by your settings.")
+                                              : tr("%1 items were not backed up by your settings.").arg(skipped.size());
+    skippedLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
+    QStringList lines;
+    for (const BackupFailure &item : skipped.mid(0, 20))
+        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.reason).toHtmlEscaped();
+    if (skipped.size() > 20)
+        lines << tr("…and %1 more").arg(skipped.size() - 20);
+    skippedLabel->setToolTip(lines.join(QStringLiteral("<br>")));
 }
 
 void MainWindowController::changeStatus(QObject *sender)

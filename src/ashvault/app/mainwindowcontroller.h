@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class Ashvault;
 class BackupSizeCache;
 class QAction;
 
@@ -45,9 +46,15 @@ public:
     QPointer<QAbstractButton> restoreToButton; // the same
     QPointer<QAbstractButton> deleteButton;    // the same
     QPointer<QLabel> failuresLabel;            // the items the engine could not back up
+    QPointer<QLabel> skippedLabel;             // the items the settings kept from being backed up
+    QPointer<QLabel> feedbackLabel;            // what the last restore or put-back did
+    QPointer<QWidget> passBar;                 // busy while a backup pass runs
+    QPointer<QLabel> passLabel;
 
     // The layout is complete: show the status and the backups, then follow the engine.
     void awakeFromNib();
+    // Shows the engine's passes while they run.
+    void followPasses(Ashvault *engine);
 
     void refreshBackupDisplay(QObject *sender = nullptr);
     void refreshStatusDisplay(QObject *sender = nullptr);
@@ -135,6 +142,10 @@ private:
     void updateSelectionLine();
     void updateEmptyState();
     void refreshFailures();
+    void refreshSkipped();
+    // After a restore or put-back: what went where, in the status area and (when
+    // notifications are on) on the desktop, with "Show in Folder".
+    void tellRestored();
     void confirmDelete(const QStringList &names, quint64 bytes);
     void open(const QStringList &names);
     QWidget *window() const;
@@ -148,5 +159,6 @@ private:
     QList<quint64> m_observerTokens;
 
     RestoreQueue *m_restores = nullptr;
+    QList<QByteArray> m_feedbackPaths; // what "Show in Folder" of the feedback line shows
     bool m_quitting = false;
 };

@@ -8,9 +8,11 @@
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/progresssheets.h>
+#include <platform/standardfolders.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QTimer>
 #include <QWidget>
@@ -213,13 +215,19 @@ void RestoreQueue::copyFinished(const std::shared_ptr<Copy> &copy, const Job &jo
     ++m_batch.progress.done;
     m_batch.progress.bytesDone += copy->bytes.load();
     const Restoration::Outcome &result = copy->result; // written before `done`, read after it
-    if (result.status == Restoration::Outcome::Status::Cancelled)
+    const bool putBack = job.kind == Job::Kind::PutBack;
+    if (result.status == Restoration::Outcome::Status::Cancelled) {
         m_queue.clear();
-    else if (!noteFailure(job.name, job.kind == Job::Kind::PutBack, result))
-        return;
-    for (const Restoration::Batch::Done &done : std::as_const(copy->flushed))
+    } else {
+        noteDone(putBack, result);
+        if (!noteFailure(job.name, putBack, result))
+            return;
+    }
+    for (const Restoration::Batch::Done &done : std::as_const(copy->flushed)) {
+        noteDone(false, done.outcome);
         if (!noteFailure(done.record, false, done.outcome))
             return;
+    }
     next();
 }
 
@@ -254,6 +262,14 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
     return bool(self);
 }
 
+void RestoreQueue::noteDone(bool putBack, const Restoration::Outcome &result)
+{
+    if (result.status != Restoration::Outcome::Status::Restored)
+        return;
+    m_report.paths << (putBack ? joinedPath(QFile::encodeName(StandardFolders::trashFilesFolder()), result.target)
+                               : result.target);
+}
+
 void RestoreQueue::end()
 {
     m_queue.clear();
@@ -275,6 +291,8 @@ void RestoreQueue::end()
         if (!self)
             return;
     }
+    m_lastReport = std::exchange(m_report, {});
+    m_lastReport.putBack = putBack;
     Q_EMIT finished();
 }
 

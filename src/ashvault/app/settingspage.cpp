@@ -168,8 +168,9 @@ void SettingsPage::build()
     skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these extensions:"));
     skipTypesEdit = new QLineEdit(filterBox);
     skipTypesEdit->setObjectName(QStringLiteral("skipTypesEdit"));
-    skipTypesEdit->setPlaceholderText(tr("for example: app mov mp4 mkv"));
-    skipTypesEdit->setToolTip(tr("Extensions without the dot, separated by spaces; upper and lower case count"));
+    skipTypesEdit->setPlaceholderText(tr("for example: iso mkv mov mp4"));
+    skipTypesEdit->setToolTip(
+        tr("Extensions without the dot, separated by spaces; upper and lower case do not matter"));
     skipTypesEdit->setAccessibleName(tr("Extensions to skip"));
     skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
     skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), int(Settings::skipLargeThreshold.minimum),
@@ -179,9 +180,10 @@ void SettingsPage::build()
     filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
     filterLayout->addWidget(skipLargeCheck, 1, 0);
     filterLayout->addWidget(skipLargeSpin, 1, 1);
-    filterLayout->addWidget(makeNote(filterBox, tr("Extensions are matched case-sensitively: \"mov\" does not skip "
+    filterLayout->addWidget(makeNote(filterBox, tr("Upper and lower case do not matter: \"mov\" also skips "
                                                    "\"clip.MOV\". Everything else that reaches the Trash is copied "
-                                                   "into the backup folder.")),
+                                                   "into the backup folder; what is skipped is listed on the Backups "
+                                                   "page.")),
                             2, 0, 1, 3);
     filterLayout->setColumnStretch(2, 1);
 

@@ -2,6 +2,8 @@
 
 #include <lumakit/foundation/filenames.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -62,4 +64,12 @@ QString shownPath(const QByteArray &path)
     for (QString &component : components)
         component = oneLine(component);
     return components.join(QLatin1Char('/'));
+}
+
+QString shownHomePath(const QByteArray &path)
+{
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    if (home.size() > 1 && (path == home || (path.startsWith(home) && path.at(home.size()) == '/')))
+        return QStringLiteral("~") + shownPath(path.mid(home.size()));
+    return shownPath(path);
 }

@@ -14,6 +14,7 @@
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/widgets/namedimage.h>
 
+#include <QProgressBar>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -166,6 +167,10 @@ QObject *loadMainWindow(QObject *owner)
     controller->restoreToButton = backups->restoreToButton;
     controller->deleteButton = backups->deleteButton;
     controller->failuresLabel = backups->failuresLabel;
+    controller->skippedLabel = backups->skippedLabel;
+    controller->feedbackLabel = backups->feedbackLabel;
+    controller->passBar = backups->passBar;
+    controller->passLabel = backups->passLabel;
     QObject::connect(backups->restoreButton, &QPushButton::clicked, controller,
                      [controller] { controller->restoreBackups(); });
     QObject::connect(backups->restoreToButton, &QPushButton::clicked, controller,
@@ -173,6 +178,8 @@ QObject *loadMainWindow(QObject *owner)
     QObject::connect(backups->deleteButton, &QPushButton::clicked, controller,
                      [controller] { controller->deleteBackups(); });
     controller->awakeFromNib();
+    if (delegate && delegate->trashMachine)
+        controller->followPasses(delegate->trashMachine);
 
     if (delegate) {
         delegate->mainWindow = window;
