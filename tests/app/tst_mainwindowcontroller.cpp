@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -213,6 +214,10 @@ private Q_SLOTS:
         BackupRecords::append(record(kLatin1), QDateTime::currentDateTimeUtc());
         BackupRecords::append(record(kGone), QDateTime::currentDateTimeUtc()); // no item
         openWindow();
+        // The window opens newest first (windowOpensLikeTheDesktopsTrash); the cases
+        // below address rows in the records' order, oldest first.
+        if (QTest::currentTestFunction() != QByteArray("windowOpensLikeTheDesktopsTrash"))
+            m_page->table->sortByColumn(-1, Qt::AscendingOrder);
     }
 
     void cleanup()
@@ -312,7 +317,10 @@ private Q_SLOTS:
         // The records' order (oldest first) until a column is sorted.
         QCOMPARE(shownRecords(), (QStringList{record(kReport), record(kFolder), record(kLatin1), record(kGone)}));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn).toString(), QStringLiteral("Report.pdf"));
-        QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QDir::homePath() + "/Documents");
+        // Under the home as "~/…", the full path in the tool tip.
+        QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QStringLiteral("~/Documents"));
+        QCOMPARE(cell(0, BackupsTableModel::LocationColumn, Qt::ToolTipRole).toString(),
+                 QDir::homePath() + "/Documents");
         QCOMPARE(cell(0, BackupsTableModel::SizeColumn).toString(), QStringLiteral("1.00 MB"));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString(),
                  QStringLiteral("2021-03-07_09.05.02__Report.pdf [1.00 MB]"));
@@ -328,6 +336,44 @@ private Q_SLOTS:
         QCOMPARE(cell(3, BackupsTableModel::SizeColumn).toString(), QStringLiteral("DEFUNCT BACKUP"));
         QVERIFY(
             cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
+    }
+
+    void windowOpensLikeTheDesktopsTrash()
+    {
+        giveOrigins();
+        BackupsTableModel *model = m_controller->model();
+        // Newest first by the deletion date (the backup's date where the Trash gave none).
+        QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorSection(), int(BackupsTableModel::DeletedColumn));
+        QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownRecords(), (QStringList{record(kLatin1), record(kReport), record(kFolder), record(kGone)}));
+        // The theme's icons: a folder looks like a folder, a file by its type.
+        const auto iconOf = [&](const QString &name) {
+            return model->index(int(shownRecords().indexOf(name)), BackupsTableModel::NameColumn)
+                .data(Qt::DecorationRole)
+                .value<QIcon>();
+        };
+        QVERIFY(!iconOf(record(kFolder)).isNull() && !iconOf(record(kReport)).isNull());
+        QVERIFY(iconOf(record(kFolder)).cacheKey() != iconOf(record(kReport)).cacheKey());
+
+        // Names in natural order: note-2 before note-10.
+        for (const char *name : {"note-10.txt", "note-2.txt", "Note-1.txt"}) {
+            const QByteArray backup = QByteArray("2021-03-12_08.00.00__") + name;
+            EngineFixture::writeFile(EngineFixture::backups() + '/' + backup, "x");
+            BackupRecords::append(QString::fromUtf8(backup), QDateTime::currentDateTimeUtc());
+        }
+        m_controller->refreshBackupDisplay();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 7, 10000);
+        m_page->table->sortByColumn(BackupsTableModel::NameColumn, Qt::AscendingOrder);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, BackupsTableModel::NameColumn).data().toString();
+        QCOMPARE(names.filter("ote-"), (QStringList{"Note-1.txt", "note-2.txt", "note-10.txt"}));
+
+        // The totals line follows the search.
+        m_page->searchField->setText("note");
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("3 of 7 backups"), 10000);
+        m_page->searchField->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->totalsLabel->text().startsWith("Status: 7 backups"), 10000);
     }
 
     void oddNamesShowOnOneLine_data()
@@ -363,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(m_controller->model()->recordAt(row), record(backup));
         const auto cell = [&](int column) { return m_controller->model()->index(row, column).data().toString(); };
         QCOMPARE(cell(BackupsTableModel::NameColumn), shown);
-        QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
+        QCOMPARE(cell(BackupsTableModel::LocationColumn), "~/" + shown);
         // The backup's own name too.
         const QString backupShown = "2021-03-11_08.00.00__" + shown;
         QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [0.00 MB]");

@@ -40,6 +40,8 @@ public:
 
     // Windows and toolbar.
     void openMainWindow(QObject *sender = nullptr);
+    // The main window on its Backups page (the tray's "Open Ashvault…").
+    void openBackupsPage(QObject *sender = nullptr);
     void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
     void openPromotionWindow(QObject *sender = nullptr);
     void toolbarClicked(QObject *item); // a toolbar item

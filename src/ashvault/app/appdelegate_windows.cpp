@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kSettingsPage = 0;
+constexpr int kBackupsPage = 1;
 constexpr int kDocumentationPage = 3;
 
 void dispose(QObject *object)
@@ -37,6 +38,12 @@ void AppDelegate::openMainWindow(QObject *sender)
             toolbarClicked(m_pageForCommands);
         m_pageForCommands = kSettingsPage;
     }
+}
+
+void AppDelegate::openBackupsPage(QObject *)
+{
+    openMainWindow(nullptr);
+    toolbarClicked(kBackupsPage);
 }
 
 void AppDelegate::openDocumentationWindow(QObject *sender)

@@ -87,10 +87,10 @@ void layOutBackupsTable(QTableView *table, BackupsTableModel *model)
     header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
     header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
     new NameColumnSizer(table, nameWidth);
-    // Unsorted (the records' order, oldest first) until a header is clicked; a third
-    // click goes back to it.
+    // The newest first, as a desktop's Trash lists them; a header click sorts by its
+    // column, and a third click goes back to the records' order (oldest first).
     header->setSortIndicatorClearable(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicator(BackupsTableModel::DeletedColumn, Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);

@@ -10,8 +10,13 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
+#include <lumakit/foundation/strings.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
@@ -20,6 +25,29 @@
 #include <numeric>
 
 namespace {
+// The desktop's icon for an item of this name: a folder as a folder, a file by the type
+// its name says (the theme's, else its generic one, else the style's). Looked up once
+// per type.
+QIcon itemIcon(const QString &name, bool folder)
+{
+    static QHash<QString, QIcon> byType;
+    const QString type = folder ? QStringLiteral("inode/directory")
+                                : QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    auto known = byType.constFind(type);
+    if (known != byType.constEnd())
+        return known.value();
+    QIcon icon;
+    if (folder) {
+        icon = QIcon::fromTheme(QStringLiteral("folder"));
+    } else {
+        const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+        icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+    }
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return byType.insert(type, icon).value();
+}
+
 QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
 QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
 // Not in the folder because the disk that holds the backups is not connected: not lost.
@@ -50,7 +78,8 @@ const BackupsTableModel::Info &BackupsTableModel::info(int recordIndex) const
     row.incomplete = BackupRecords::isIncomplete(record);
     row.name = shownName(nameFromBytes(Restoration::restoredName(record)));
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
-        row.location = shownPath(folderOfPath(origin->path));
+        row.folderPath = folderOfPath(origin->path);
+        row.location = shownHomePath(row.folderPath);
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }
@@ -109,6 +138,10 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
         return makeString(QStringLiteral("%.2f MB"), double(size->bytes) / double(kBytesPerMebibyte));
     }
     const Info &row = info(recordIndex);
+    if (role == Qt::DecorationRole && column == NameColumn) {
+        const std::optional<BackupSize> size = m_sizes->size(recordIndex);
+        return itemIcon(row.name, size && size->folder);
+    }
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
@@ -129,6 +162,8 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
                              .arg(QLocale().toString(row.deleted.toLocalTime(), QLocale::LongFormat));
         if (column == LocationColumn && row.location.isEmpty())
             return tr("Where it was before it was trashed is not known");
+        if (column == LocationColumn)
+            return shownPath(row.folderPath); // the full path; the cell shows the home as "~"
         return rowSummary ? rowSummary(recordIndex) : row.name;
     }
     case Qt::ForegroundRole:
@@ -239,10 +274,11 @@ void BackupsTableModel::sizesChanged(int first, int last)
     // Unsorted and unfiltered, a record's row is its position; otherwise its rows are
     // anywhere. A row that moves while the user looks at it would be worse than a sort by
     // size that reflects the sizes known when it was asked for.
+    // The name's icon too: a folder is known once measured.
     if (m_sortColumn < 0 && m_filter.isEmpty() && last < int(m_order.size()))
-        Q_EMIT dataChanged(index(first, SizeColumn), index(last, SizeColumn));
+        Q_EMIT dataChanged(index(first, NameColumn), index(last, SizeColumn));
     else
-        Q_EMIT dataChanged(index(0, SizeColumn), index(int(m_order.size()) - 1, SizeColumn));
+        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_order.size()) - 1, SizeColumn));
 }
 
 void BackupsTableModel::makeKeys()
@@ -285,6 +321,15 @@ void BackupsTableModel::rebuildOrder()
         return;
     makeKeys();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // Names and locations as people sort them: note-2 before note-10.
+    const auto naturally = [&](const auto &keyOf) {
+        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            const int order = naturalCompare(keyOf(a), keyOf(b));
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return a < b;
+        });
+    };
     // Equal keys keep the records' order, whichever way the column goes.
     const auto ordered = [&](const auto &keyOf) {
         std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -299,10 +344,10 @@ void BackupsTableModel::rebuildOrder()
     };
     switch (m_sortColumn) {
     case NameColumn:
-        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
+        naturally([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
         break;
     case LocationColumn:
-        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
+        naturally([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
         break;
     case DeletedColumn: {
         ensureBackupDates();

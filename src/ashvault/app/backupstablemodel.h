@@ -63,8 +63,9 @@ private:
     {
         bool filled = false;
         bool incomplete = false;
-        QString name;     // the item's name, for people
-        QString location; // the folder it was trashed from; empty when unknown
+        QString name;          // the item's name, for people
+        QString location;      // the folder it was trashed from, the home as "~"; empty when unknown
+        QByteArray folderPath; // that folder's path
         QDateTime deleted;
         bool deletionKnown = false;
     };

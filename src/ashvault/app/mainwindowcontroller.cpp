@@ -156,6 +156,7 @@ void MainWindowController::awakeFromNib()
                 &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateTotalsLine);
     }
     if (searchField) {
         connect(searchField, &QLineEdit::textChanged, this,
@@ -211,9 +212,8 @@ void MainWindowController::refreshBackupDisplay(QObject *)
 {
     const QStringList names = BackupRecords::backups();
     setNames(names);
-    if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(
-            makeString(QStringLiteral("Status: %lu backups"), quint64(names.size())));
+    m_totalsText = makeString(QStringLiteral("Status: %lu backups"), quint64(names.size()));
+    updateTotalsLine();
     // Sizes and their sum come from the background queue (totalReady).
     m_sizes->refresh(names);
 }
@@ -290,10 +290,19 @@ void MainWindowController::sizesChanged(int first, int last)
 
 void MainWindowController::totalReady(qsizetype count, quint64 bytes)
 {
-    if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(
-            makeString(QStringLiteral("Status: %lu backups for a total size of %.2f MB"), quint64(count),
-                       double(bytes) / double(kBytesPerMebibyte)));
+    m_totalsText = makeString(QStringLiteral("Status: %lu backups for a total size of %.2f MB"), quint64(count),
+                              double(bytes) / double(kBytesPerMebibyte));
+    updateTotalsLine();
+}
+
+void MainWindowController::updateTotalsLine()
+{
+    if (!backupFolderContentStatusLabel)
+        return;
+    // While a search narrows the list, the line says how many of all it shows.
+    backupFolderContentStatusLabel->setText(m_model->filterText().isEmpty()
+                                                ? m_totalsText
+                                                : tr("%1 of %2 backups").arg(m_model->rowCount()).arg(m_names.size()));
 }
 
 QStringList MainWindowController::selectedNames() const

@@ -138,6 +138,7 @@ private:
     void resetKeepingSelection(const std::function<void()> &reset);
     void sizesChanged(int first, int last);
     void totalReady(qsizetype count, quint64 bytes);
+    void updateTotalsLine();
     void updateSelectionButtons();
     void updateSelectionLine();
     void updateEmptyState();
@@ -156,6 +157,7 @@ private:
     BackupSizeCache *m_sizes = nullptr;
     QByteArray m_folder;
     QString m_statusImageName;
+    QString m_totalsText; // the totals line while no search narrows the list
     QList<quint64> m_observerTokens;
 
     RestoreQueue *m_restores = nullptr;
