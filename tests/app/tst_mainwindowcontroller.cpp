@@ -21,6 +21,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QToolBar>
+#include <QTimer>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -374,6 +378,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("3 of 7 backups"), 10000);
         m_page->searchField->clear();
         QTRY_VERIFY_WITH_TIMEOUT(m_page->totalsLabel->text().startsWith("Status: 7 backups"), 10000);
+    }
+
+    void keyboardAndScreenReaderReachEverything()
+    {
+        showBackupsPage();
+        // Escape empties the search.
+        m_page->searchField->setFocus();
+        QTest::keyClicks(m_page->searchField, "Report");
+        QTRY_COMPARE(m_controller->model()->rowCount(), 1);
+        QTest::keyClick(m_page->searchField, Qt::Key_Escape);
+        QCOMPARE(m_page->searchField->text(), QString());
+        QTRY_COMPARE(m_controller->model()->rowCount(), 4);
+
+        // Shift+F10 and the Menu key open the table's menu at the current row.
+        QTableView *table = m_page->table;
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        table->setCurrentIndex(m_controller->model()->index(2, 0));
+        for (const QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+            QStringList titles;
+            QRect shownAt;
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                for (QAction *action : menu->actions())
+                    if (!action->isSeparator())
+                        titles << action->text();
+                shownAt = menu->geometry();
+                menu->close();
+            });
+            if (key.key() == Qt::Key_Menu) {
+                // As the window system gives that key: a context menu event from the keyboard.
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(table->width() / 2, table->height() / 2),
+                                        table->mapToGlobal(QPoint(table->width() / 2, table->height() / 2)));
+                QCoreApplication::sendEvent(table, &event);
+            } else {
+                QTest::keyClick(table, key.key(), key.keyboardModifiers());
+            }
+            QTRY_VERIFY(!titles.isEmpty());
+            QCOMPARE(titles.first(), QStringLiteral("Restore"));
+            const QRect row = table->visualRect(m_controller->model()->index(2, 0));
+            QCOMPARE(shownAt.top(), table->viewport()->mapToGlobal(row.bottomLeft()).y());
+        }
+
+        // Access keys on the buttons; names for what has no label of its own.
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_page->restoreButton),
+                                        static_cast<QAbstractButton *>(m_page->restoreToButton),
+                                        static_cast<QAbstractButton *>(m_page->deleteButton)})
+            QVERIFY2(button->text().contains('&'), qPrintable(button->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), QStringLiteral("Backups"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_page->searchField)->text(QAccessible::Name),
+                 QStringLiteral("Search backups"));
+        // The page switcher: tabs, the current one selected.
+        auto *toolbar = m_window->findChild<QToolBar *>(QStringLiteral("toolbar"));
+        QVERIFY(toolbar);
+        QAction *backups = m_window->findChild<QAction *>(QStringLiteral("backupsItem"));
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(toolbar->widgetForAction(backups));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("Backups"));
+        QVERIFY(!tab->state().checkable);
     }
 
     void oddNamesShowOnOneLine_data()

@@ -13,6 +13,9 @@
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/widgets/alert.h>
 
+#include <QAbstractButton>
+#include <QSet>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -272,6 +275,29 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         // Trimming and expiry first look at what they would delete (nothing here).
         QTRY_COMPARE(userDefaults->objectForKey(key), QVariant(qint64(1)));
+    }
+
+    void settingsControlsHaveAccessKeysAndNames()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
+        QVERIFY(page);
+        // Every labelled control has an access key, each its own.
+        QSet<QChar> keys;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (button->text().isEmpty() || !button->isVisibleTo(page) || qobject_cast<QToolButton *>(button))
+                continue;
+            const qsizetype amp = button->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(button->text()));
+            QVERIFY2(!keys.contains(button->text().at(amp + 1).toLower()), qPrintable(button->text()));
+            keys.insert(button->text().at(amp + 1).toLower());
+        }
+        // The spin boxes are named by what they limit, since their labels are check boxes.
+        QStringList names;
+        for (QSpinBox *spin : {page->skipLargeSpin, page->trimSpin, page->deleteOldSpin})
+            names << QAccessible::queryAccessibleInterface(spin)->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{"Largest item to back up, in MiB", "Size limit of the backup folder, in MiB",
+                                     "Age after which backups are deleted, in days"}));
     }
 
     void settingsStoreValuesWhenEditingFinishes()

@@ -101,6 +101,13 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
         field->selectAll();
     });
     addAction(findAction);
+    // Escape empties the search, so the whole list shows again.
+    auto *clearAction = new QAction(tr("Clear Search"), searchField);
+    clearAction->setObjectName(QStringLiteral("clearSearchAction"));
+    clearAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    clearAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(clearAction, &QAction::triggered, searchField, &QLineEdit::clear);
+    searchField->addAction(clearAction);
     searchField->setToolTip(tr("Show only the backups whose name or original location contains this text (%1)")
                                 .arg(findAction->shortcut().toString(QKeySequence::NativeText)));
 

@@ -165,16 +165,17 @@ void SettingsPage::build()
 
     // What is backed up.
     auto *filterBox = new QGroupBox(tr("What Is Backed Up"), content);
-    skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these extensions:"));
+    skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these &extensions:"));
     skipTypesEdit = new QLineEdit(filterBox);
     skipTypesEdit->setObjectName(QStringLiteral("skipTypesEdit"));
     skipTypesEdit->setPlaceholderText(tr("for example: iso mkv mov mp4"));
     skipTypesEdit->setToolTip(
         tr("Extensions without the dot, separated by spaces; upper and lower case do not matter"));
     skipTypesEdit->setAccessibleName(tr("Extensions to skip"));
-    skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
+    skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items &larger than:"));
     skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), int(Settings::skipLargeThreshold.minimum),
                              kMaximumMebibytes, tr(" MiB"));
+    skipLargeSpin->setAccessibleName(tr("Largest item to back up, in MiB"));
     auto *filterLayout = new QGridLayout(filterBox);
     filterLayout->addWidget(skipTypesCheck, 0, 0);
     filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
@@ -189,13 +190,15 @@ void SettingsPage::build()
 
     // How long backups are kept.
     auto *keepBox = new QGroupBox(tr("Keeping Backups"), content);
-    trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup folder to:"));
+    trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup &folder to:"));
     // At least 1 MiB, as at least a day below: a limit of 0 would delete every backup as soon as it is made.
     trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), int(Settings::trimBackupsThreshold.minimum),
                         kMaximumMebibytes, tr(" MiB"));
-    deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups older than:"));
+    deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups &older than:"));
     deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), int(Settings::deleteOldThreshold.minimum),
                              kMaximumDays, tr(" days"));
+    trimSpin->setAccessibleName(tr("Size limit of the backup folder, in MiB"));
+    deleteOldSpin->setAccessibleName(tr("Age after which backups are deleted, in days"));
     auto *keepLayout = new QGridLayout(keepBox);
     keepLayout->addWidget(trimCheck, 0, 0);
     keepLayout->addWidget(trimSpin, 0, 1);
@@ -208,7 +211,7 @@ void SettingsPage::build()
 
     // Where Ashvault shows itself.
     auto *appearanceBox = new QGroupBox(tr("Appearance"), content);
-    auto *visibilityLabel = new QLabel(tr("Show Ashvault:"), appearanceBox);
+    auto *visibilityLabel = new QLabel(tr("&Show Ashvault:"), appearanceBox);
     visibilityCombo = new QComboBox(appearanceBox);
     visibilityCombo->setObjectName(QStringLiteral("visibilityCombo"));
     WheelOnlyWhenFocused::install(visibilityCombo);
@@ -217,11 +220,11 @@ void SettingsPage::build()
                                tr("In the system tray"), tr("In the taskbar and in the system tray")});
     visibilityLabel->setBuddy(visibilityCombo);
     visibilityOptionCheck = makeCheck(appearanceBox, QStringLiteral("visibilityOptionCheck"),
-                                      tr("Also show in the taskbar while a window is open"));
+                                      tr("Also show in the &taskbar while a window is open"));
     changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
-                                tr("Change the tray icon while a backup is being made"));
+                                tr("Change the tray &icon while a backup is being made"));
     notificationsCheck = makeCheck(appearanceBox, QStringLiteral("notificationsCheck"),
-                                   tr("Notify when an item cannot be backed up or backups are deleted"));
+                                   tr("&Notify when an item cannot be backed up or backups are deleted"));
     auto *appearanceLayout = new QGridLayout(appearanceBox);
     appearanceLayout->addWidget(visibilityLabel, 0, 0);
     appearanceLayout->addWidget(visibilityCombo, 0, 1);
@@ -232,7 +235,7 @@ void SettingsPage::build()
 
     // Start-up.
     auto *startBox = new QGroupBox(tr("Start-up"), content);
-    loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at login"));
+    loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at lo&gin"));
     bindLoginCheck(loginCheck, m_loginItemManager);
     auto *startLayout = new QVBoxLayout(startBox);
     startLayout->addWidget(loginCheck);
