@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
@@ -92,6 +93,9 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     searchField->setPlaceholderText(tr("Search by name or original location"));
     searchField->setClearButtonEnabled(true);
     searchField->setAccessibleName(tr("Search backups"));
+    // The field's own clear button shows an icon only.
+    for (QToolButton *button : searchField->findChildren<QToolButton *>())
+        button->setAccessibleName(tr("Clear search"));
     auto *findAction = new QAction(tr("Find"), this);
     findAction->setObjectName(QStringLiteral("findAction"));
     findAction->setShortcut(QKeySequence::Find);
