@@ -77,8 +77,8 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     statusLayout->addWidget(statusSwitch, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     statusLayout->addWidget(fullDiskButton, 1, 1, 1, 2, Qt::AlignLeft);
     auto *pass = new QHBoxLayout;
-    pass->addWidget(passBar, 1);
     pass->addWidget(passLabel);
+    pass->addWidget(passBar, 1);
     statusLayout->addLayout(pass, 2, 1, 1, 2);
     statusLayout->addWidget(feedbackLabel, 3, 1, 1, 2);
     statusLayout->addWidget(failuresLabel, 4, 1, 1, 2);
