@@ -1050,6 +1050,31 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
     }
 
+    void anItemThatAppearsDuringTheCopyIsToldByNameAndFolder()
+    {
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        const QString appeared = target.path() + "/Report.pdf";
+        // Someone else makes an item of the name while the copy runs.
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &) {
+            if (step == CopyStep::WriteData && !QFile::exists(appeared))
+                EngineFixture::writeFile(QFile::encodeName(appeared), "someone else's");
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
+        selectRows({0});
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        AlertAnswersForTesting alerts({"OK"});
+        m_page->restoreToButton->click();
+        waitForRestore();
+        QCOMPARE(alerts.asked().size(), 1);
+        QCOMPARE(alerts.asked().first().title, QStringLiteral("“Report.pdf” was not restored"));
+        QVERIFY2(alerts.asked().first().message.contains("“" + target.path() + "”") &&
+                     !alerts.asked().first().message.contains("URL"),
+                 qPrintable(alerts.askedTexts().join('\n')));
+        QCOMPARE(EngineFixture::readFile(QFile::encodeName(appeared)), QByteArray("someone else's"));
+    }
+
     void aDeletionIsAlwaysAsked()
     {
         // "Do not ask again" is no longer offered, and a choice stored by an older version

@@ -224,7 +224,7 @@ void SettingsPage::build()
     changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
                                 tr("Change the tray &icon while a backup is being made"));
     notificationsCheck = makeCheck(appearanceBox, QStringLiteral("notificationsCheck"),
-                                   tr("&Notify when an item cannot be backed up or backups are deleted"));
+                                   tr("&Notify when an item cannot be backed up, backups are deleted or restored"));
     auto *appearanceLayout = new QGridLayout(appearanceBox);
     appearanceLayout->addWidget(visibilityLabel, 0, 0);
     appearanceLayout->addWidget(visibilityCombo, 0, 1);

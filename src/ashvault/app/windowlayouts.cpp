@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -163,6 +164,9 @@ QObject *loadMainWindow(QObject *owner)
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     backupsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     documentationAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence::HelpContents});
+    // The toolbar's overflow button shows an arrow only.
+    if (auto *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QObject::tr("More Pages"));
     // Registered before anything asks, so the buttons never get the widgets' own kind.
     for (QAction *action : {settingsAction, backupsAction, documentationAction})
         if (auto *button = qobject_cast<QAbstractButton *>(toolbar->widgetForAction(action)))
