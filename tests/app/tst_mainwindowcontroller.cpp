@@ -349,7 +349,9 @@ private Q_SLOTS:
         // Newest first by the deletion date (the backup's date where the Trash gave none).
         QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorSection(), int(BackupsTableModel::DeletedColumn));
         QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        QCOMPARE(shownRecords(), (QStringList{record(kLatin1), record(kReport), record(kFolder), record(kGone)}));
+        // Sorted by the dates once they are read in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownRecords(), (QStringList{record(kLatin1), record(kReport), record(kFolder), record(kGone)}), 10000);
         // The theme's icons: a folder looks like a folder, a file by its type.
         const auto iconOf = [&](const QString &name) {
             return model->index(int(shownRecords().indexOf(name)), BackupsTableModel::NameColumn)

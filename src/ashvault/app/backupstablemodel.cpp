@@ -98,13 +98,32 @@ void BackupsTableModel::adoptBackupDates(const QVariantMap &dates)
     }
 }
 
-void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates)
+std::vector<qint64> BackupsTableModel::deletionKeys(const QStringList &records, const QVariantMap &dates)
 {
-    if (generation != m_generation || m_dates)
+    std::vector<qint64> keys(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(records.at(i));
+        const QDateTime when =
+            origin && origin->deletionDate.isValid() ? origin->deletionDate : dates.value(records.at(i)).toDateTime();
+        keys[size_t(i)] = when.toMSecsSinceEpoch();
+    }
+    return keys;
+}
+
+void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates, std::vector<qint64> keys)
+{
+    if (generation != m_generation)
         return;
-    adoptBackupDates(dates);
-    if (!m_order.empty())
+    if (!m_dates)
+        adoptBackupDates(dates);
+    const bool provisional = m_sortColumn == DeletedColumn && m_deletionKeys.empty();
+    if (m_deletionKeys.empty())
+        m_deletionKeys = std::move(keys);
+    if (provisional) {
+        sort(m_sortColumn, m_sortOrder); // the order by date, now that the dates are known
+    } else if (!m_order.empty()) {
         Q_EMIT dataChanged(index(0, DeletedColumn), index(int(m_order.size()) - 1, DeletedColumn));
+    }
 }
 
 void BackupsTableModel::ensureBackupDates()
@@ -112,6 +131,8 @@ void BackupsTableModel::ensureBackupDates()
     // Inside a reset or a layout change: the views read everything again afterwards.
     if (!m_dates)
         adoptBackupDates(BackupRecords::backupDates());
+    if (m_deletionKeys.empty())
+        m_deletionKeys = deletionKeys(m_records, *m_dates);
 }
 
 QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
@@ -215,17 +236,22 @@ void BackupsTableModel::setRecords(const QStringList &records)
     m_records = records;
     m_info.assign(size_t(records.size()), Info());
     m_dates.reset();
+    m_deletionKeys.clear();
     const quint64 generation = ++m_generation;
+    // The dates and what a sort by them compares come from the background; until then a
+    // new list sorted by date shows the records' own order that way (the newest backups
+    // first), re-sorted once they are there.
     if (!records.isEmpty())
-        dispatch_async_back([self = QPointer(this), generation] {
+        dispatch_async_back([self = QPointer(this), generation, records] {
             QVariantMap dates = BackupRecords::backupDates();
-            dispatch_async_main([self, generation, dates = std::move(dates)] {
+            std::vector<qint64> keys = deletionKeys(records, dates);
+            dispatch_async_main([self, generation, dates = std::move(dates), keys = std::move(keys)]() mutable {
                 if (self)
-                    self->setBackupDates(generation, dates);
+                    self->setBackupDates(generation, dates, std::move(keys));
             });
         });
     m_keys.clear();
-    rebuildOrder();
+    rebuildOrder(true);
     endResetModel();
 }
 
@@ -301,7 +327,7 @@ qint64 BackupsTableModel::sizeKey(int recordIndex) const
     return size->exists ? qint64(size->bytes) : -1;
 }
 
-void BackupsTableModel::rebuildOrder()
+void BackupsTableModel::rebuildOrder(bool provisionalDates)
 {
     m_order.clear();
     m_order.reserve(size_t(m_records.size()));
@@ -319,7 +345,6 @@ void BackupsTableModel::rebuildOrder()
     }
     if (m_sortColumn < 0)
         return;
-    makeKeys();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Names and locations as people sort them: note-2 before note-10.
     const auto naturally = [&](const auto &keyOf) {
@@ -344,19 +369,21 @@ void BackupsTableModel::rebuildOrder()
     };
     switch (m_sortColumn) {
     case NameColumn:
+        makeKeys();
         naturally([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
         break;
     case LocationColumn:
+        makeKeys();
         naturally([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
         break;
-    case DeletedColumn: {
+    case DeletedColumn:
+        if (m_deletionKeys.empty() && provisionalDates) {
+            ordered([](const int &i) -> const int & { return i; });
+            break;
+        }
         ensureBackupDates();
-        std::vector<qint64> when(size_t(m_records.size()));
-        for (qsizetype i = 0; i < m_records.size(); ++i)
-            when[size_t(i)] = info(int(i)).deleted.toMSecsSinceEpoch();
-        ordered([&](int i) -> const qint64 & { return when[size_t(i)]; });
+        ordered([&](int i) -> const qint64 & { return m_deletionKeys[size_t(i)]; });
         break;
-    }
     case SizeColumn: {
         std::vector<qint64> bytes(size_t(m_records.size()));
         for (qsizetype i = 0; i < m_records.size(); ++i)
