@@ -70,20 +70,24 @@ QString restoringPage()
         "such as “report (restored).txt”; <b>Choose Folder…</b> restores it into a folder of your choice. A "
         "backup whose original place is not known can be restored into a folder of your choice.</p>"
         "<p><b>Restore To…</b> copies the selected backups into a folder you choose, under their own names; "
-        "if that folder already holds an item of the same name, that backup is not restored and Ashvault "
-        "tells you so. Restoring is copying: the backup stays in the list and in the backup folder. A long "
-        "restore shows its progress, and its <b>Cancel</b> stops it.</p>"
+        "if that folder already holds items of the same names, Ashvault asks once, naming them: <b>Keep "
+        "Both</b> restores beside them under new names, <b>Choose Folder…</b> picks another folder. Restoring "
+        "is copying: the backup stays in the list and in the backup folder. A long restore shows its progress, "
+        "and its <b>Cancel</b> stops it. When it is done, the Backups page says what went where, with <b>Show "
+        "in Folder</b> (and so does a desktop notification while notifications are on).</p>"
         "<p>The list's context menu (right click) can also put backups back into the Trash, where the "
         "desktop's own Trash shows them, open a read-only copy of a backup, or show the backup folder.</p>"
         "<h3>Deleting backups</h3>"
         "<p>Select backups and click <b>Delete</b> (or press the Delete key) to remove them from the list and "
         "from the backup folder. Ashvault first asks, naming how many backups and how much space; Return and "
-        "Escape answer Cancel. Tick <b>Do not ask again</b> before confirming to delete without asking from then "
-        "on. Deleted backups cannot be restored. The tray menu can also delete all backups at once, after "
+        "Escape answer Cancel. It always asks: deleted backups cannot be restored. The tray menu can also delete all "
+        "backups at once, after "
         "asking.</p>"
         "<h3>Keyboard</h3>"
         "<p>Ctrl+1, Ctrl+2 and Ctrl+3 show the Settings, Backups and Help pages; F1 shows Help; Ctrl+W closes "
-        "the window. In the list of backups the arrow keys move and Tab goes on to the buttons.</p>");
+        "the window. In the list of backups the arrow keys move and Tab goes on to the buttons; Shift+F10 or "
+        "the Menu key opens the list's menu, and Escape in the search field empties it. Every button and check "
+        "box has an access key (Alt and its underlined letter).</p>");
 }
 
 QString settingsPage()
