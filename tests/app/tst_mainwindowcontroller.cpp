@@ -6,6 +6,7 @@
 
 #include "ashvault/enginefixture.h"
 
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
 #include <ashvault/app/mainwindowcontroller.h>
@@ -741,7 +742,8 @@ private Q_SLOTS:
         waitForRestore();
         QCOMPARE(answers.asked().size(), 1);
         QCOMPARE(answers.asked().first().buttons, buttons);
-        QVERIFY(answers.asked().first().title.contains("is not known"));
+        QVERIFY(answers.asked().first().title.endsWith("into a folder of your choice?"));
+        QVERIFY(answers.asked().first().message.contains("is not known"));
         QCOMPARE(QFileInfo::exists(QDir::homePath() + "/Documents/Report.pdf"), reportRestored);
         QCOMPARE(statItem(target.bytes() + "/caf\xE9.txt").has_value(), latin1Restored);
     }
@@ -1075,6 +1077,41 @@ private Q_SLOTS:
                      !alerts.asked().first().message.contains("URL"),
                  qPrintable(alerts.askedTexts().join('\n')));
         QCOMPARE(EngineFixture::readFile(QFile::encodeName(appeared)), QByteArray("someone else's"));
+    }
+
+    void aRestoreSaysWhatWentWhereAndAPassIsShown()
+    {
+        showBackupsPage();
+        RestoreFolder target;
+        m_controller->restore({record(kReport), record(kLatin1)}, target.path());
+        waitForRestore();
+        const QString where = "~/" + QFileInfo(target.path()).fileName();
+        QTRY_VERIFY(m_page->feedbackLabel->isVisible());
+        QVERIFY2(m_page->feedbackLabel->text().startsWith("2 backups were restored to “" + where + "”. "),
+                 qPrintable(m_page->feedbackLabel->text()));
+        // Show in Folder picks the restored items out.
+        QList<QUrl> opened;
+        workspace->setOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        Q_EMIT m_page->feedbackLabel->linkActivated("show");
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000); // no file manager on the bus: the folder
+        QCOMPARE(opened.first().toLocalFile(), target.path());
+        m_controller->putBack({record(kReport)});
+        waitForRestore();
+        QTRY_COMPARE(m_page->feedbackLabel->text().section(". <a", 0, 0),
+                     QStringLiteral("“Report.pdf” is back in the Trash"));
+
+        // A backup pass shows in the window while it runs.
+        Ashvault engine(nullptr, false);
+        m_controller->followPasses(&engine);
+        QVERIFY(!m_page->passBar->isVisible());
+        Q_EMIT engine.passStarted();
+        QVERIFY(m_page->passBar->isVisible() && m_page->passLabel->isVisible());
+        QCOMPARE(m_page->passLabel->text(), QStringLiteral("Backing up items from the Trash…"));
+        Q_EMIT engine.passEnded();
+        QVERIFY(!m_page->passBar->isVisible());
     }
 
     void aDeletionIsAlwaysAsked()

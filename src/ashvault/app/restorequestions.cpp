@@ -62,15 +62,15 @@ RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray 
 
 bool RestoreQuestions::askRestoreUnknown(const QStringList &unknown, bool others)
 {
+    // The headline asks; the message says why it is asked.
     const QString title =
         unknown.size() == 1
-            ? tr("Where “%1” was before it was trashed is not known.")
+            ? tr("Restore “%1” into a folder of your choice?")
                   .arg(breakable(shownName(nameFromBytes(Restoration::restoredName(unknown.first())))))
-            : tr("Where %1 of the selected backups were before they were trashed is not known.").arg(unknown.size());
-    const QString message = unknown.size() == 1 ? tr("The Trash did not say where it came from. You can restore it "
-                                                     "into a folder of your choice.")
-                                                : tr("The Trash did not say where they came from. You can restore "
-                                                     "them into a folder of your choice.");
+            : tr("Restore %1 of the selected backups into a folder of your choice?").arg(unknown.size());
+    const QString message = unknown.size() == 1
+                                ? tr("Where it was before it was trashed is not known: the Trash did not say.")
+                                : tr("Where they were before they were trashed is not known: the Trash did not say.");
     return alert(title, message, tr("Restore To…"), others ? tr("Skip") : tr("Cancel")) == AlertFirstButton;
 }
 
