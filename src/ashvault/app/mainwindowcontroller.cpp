@@ -6,6 +6,7 @@
 #include "batchprogress.h"
 #include "deletequestion.h"
 #include "folderpanel.h"
+#include "itemlistline.h"
 #include "openedcopies.h"
 #include "restorequestions.h"
 #include "restorequeue.h"
@@ -175,23 +176,16 @@ void MainWindowController::awakeFromNib()
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
         connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
-    if (failuresLabel)
-        connect(failuresLabel, &QLabel::linkActivated, this, [] {
-            QStringList lines;
-            for (const BackupFailure &failure : BackupFailures::current())
-                lines << makeString(QStringLiteral("%@: %@"), shownName(failure.itemName), failure.reason);
-            alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
-                             lines.join(QLatin1Char('\n')));
-        });
-
-    if (skippedLabel)
-        connect(skippedLabel, &QLabel::linkActivated, this, [] {
-            QStringList lines;
-            for (const BackupFailure &item : BackupFailures::skipped())
-                lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.reason);
-            alert_outputtext(tr("These items in the Trash were not backed up by your settings:"), {tr("OK")},
-                             lines.join(QLatin1Char('\n')));
-        });
+    m_failuresLine = new ItemListLine(failuresLabel, &BackupFailures::current,
+                                      {tr("1 item in the Trash could not be backed up."),
+                                       tr("%1 items in the Trash could not be backed up."),
+                                       tr("These items in the Trash could not be backed up:")},
+                                      this);
+    m_skippedLine = new ItemListLine(skippedLabel, &BackupFailures::skipped,
+                                     {tr("1 item was not backed up by your settings."),
+                                      tr("%1 items were not backed up by your settings."),
+                                      tr("These items in the Trash were not backed up by your settings:")},
+                                     this);
     if (feedbackLabel)
         connect(feedbackLabel, &QLabel::linkActivated, this, [this] { workspace->showItems(m_feedbackPaths); });
 
@@ -677,47 +671,10 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     }
     if (enableFullDiskButton && status.showAccessButton)
         enableFullDiskButton->show();
-    refreshFailures();
-    refreshSkipped();
-}
-
-void MainWindowController::refreshFailures()
-{
-    if (!failuresLabel)
-        return;
-    const QList<BackupFailure> failures = BackupFailures::current();
-    failuresLabel->setVisible(!failures.isEmpty());
-    if (failures.isEmpty())
-        return;
-    const QString count = failures.size() == 1
-                              ? tr("1 item in the Trash could not be backed up.")
-                              : tr("%1 items in the Trash could not be backed up.").arg(failures.size());
-    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
-    QStringList lines;
-    for (const BackupFailure &failure : failures.mid(0, 20))
-        lines << (shownName(failure.itemName) + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
-    if (failures.size() > 20)
-        lines << tr("…and %1 more").arg(failures.size() - 20);
-    failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));
-}
-
-void MainWindowController::refreshSkipped()
-{
-    if (!skippedLabel)
-        return;
-    const QList<BackupFailure> skipped = BackupFailures::skipped();
-    skippedLabel->setVisible(!skipped.isEmpty());
-    if (skipped.isEmpty())
-        return;
-    const QString count = skipped.size() == 1 ? tr("1 item was not backed up by your settings.")
-                                              : tr("%1 items were not backed up by your settings.").arg(skipped.size());
-    skippedLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
-    QStringList lines;
-    for (const BackupFailure &item : skipped.mid(0, 20))
-        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.reason).toHtmlEscaped();
-    if (skipped.size() > 20)
-        lines << tr("…and %1 more").arg(skipped.size() - 20);
-    skippedLabel->setToolTip(lines.join(QStringLiteral("<br>")));
+    if (m_failuresLine)
+        m_failuresLine->refresh();
+    if (m_skippedLine)
+        m_skippedLine->refresh();
 }
 
 void MainWindowController::changeStatus(QObject *sender)

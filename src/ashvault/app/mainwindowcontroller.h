@@ -15,6 +15,7 @@
 #include <optional>
 
 class Ashvault;
+class ItemListLine;
 class BackupSizeCache;
 class QAction;
 
@@ -142,8 +143,6 @@ private:
     void updateSelectionButtons();
     void updateSelectionLine();
     void updateEmptyState();
-    void refreshFailures();
-    void refreshSkipped();
     // After a restore or put-back: what went where, in the status area and (when
     // notifications are on) on the desktop, with "Show in Folder".
     void tellRestored();
@@ -161,6 +160,8 @@ private:
     QList<quint64> m_observerTokens;
 
     RestoreQueue *m_restores = nullptr;
+    ItemListLine *m_failuresLine = nullptr; // once awake
+    ItemListLine *m_skippedLine = nullptr;
     QList<QByteArray> m_feedbackPaths; // what "Show in Folder" of the feedback line shows
     bool m_quitting = false;
 };
