@@ -20,7 +20,6 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
-#include <lumakit/core/defaults.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
@@ -516,22 +515,7 @@ void MainWindowController::tellRestored()
     const RestoreQueue::Report &report = m_restores->lastReport();
     if (report.paths.isEmpty() || m_quitting)
         return;
-    const qsizetype count = report.paths.size();
-    const QByteArray folder = folderOfPath(report.paths.first());
-    const bool oneFolder = std::all_of(report.paths.cbegin(), report.paths.cend(),
-                                       [&](const QByteArray &path) { return folderOfPath(path) == folder; });
-    const QString name = shownName(nameFromBytes(nameOfPath(report.paths.first())));
-    const QString where = shownHomePath(folder);
-    QString summary;
-    if (report.putBack)
-        summary =
-            count == 1 ? tr("“%1” is back in the Trash").arg(name) : tr("%1 backups are back in the Trash").arg(count);
-    else if (count == 1)
-        summary = tr("“%1” was restored to “%2”").arg(name, where);
-    else if (oneFolder)
-        summary = tr("%1 backups were restored to “%2”").arg(count).arg(where);
-    else
-        summary = tr("%1 backups were restored to where they were").arg(count);
+    const QString summary = report.summary();
     m_feedbackPaths = report.paths;
     if (feedbackLabel) {
         feedbackLabel->setText(summary.toHtmlEscaped() + QStringLiteral(". <a href=\"show\">") + tr("Show in Folder") +
@@ -539,15 +523,8 @@ void MainWindowController::tellRestored()
         feedbackLabel->show();
     }
     if (Settings::desktopNotifications.isOn()) {
-        QStringList names;
-        if (count > 1) {
-            for (const QByteArray &path : report.paths.mid(0, 5))
-                names << shownName(nameFromBytes(nameOfPath(path)));
-            if (count > 5)
-                names << tr("…and %1 more").arg(count - 5);
-        }
         DesktopNotifications::show(
-            summary, names.join(QLatin1Char('\n')),
+            summary, report.names(),
             {{QStringLiteral("show"), tr("Show in Folder"), [paths = report.paths] { workspace->showItems(paths); }}});
     }
 }

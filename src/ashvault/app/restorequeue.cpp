@@ -262,6 +262,38 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
     return bool(self);
 }
 
+QString RestoreQueue::Report::summary() const
+{
+    if (paths.isEmpty())
+        return {};
+    const qsizetype count = paths.size();
+    const QByteArray folder = folderOfPath(paths.first());
+    const bool oneFolder =
+        std::all_of(paths.cbegin(), paths.cend(), [&](const QByteArray &path) { return folderOfPath(path) == folder; });
+    const QString name = shownName(nameFromBytes(nameOfPath(paths.first())));
+    if (putBack)
+        return count == 1 ? tr("“%1” is back in the Trash").arg(name)
+                          : tr("%1 backups are back in the Trash").arg(count);
+    if (count == 1)
+        return tr("“%1” was restored to “%2”").arg(name, shownHomePath(folder));
+    if (oneFolder)
+        return tr("%1 backups were restored to “%2”").arg(count).arg(shownHomePath(folder));
+    return tr("%1 backups were restored to where they were").arg(count);
+}
+
+QString RestoreQueue::Report::names() const
+{
+    constexpr qsizetype kListed = 5;
+    if (paths.size() < 2)
+        return {};
+    QStringList names;
+    for (const QByteArray &path : paths.mid(0, kListed))
+        names << shownName(nameFromBytes(nameOfPath(path)));
+    if (paths.size() > kListed)
+        names << tr("…and %1 more").arg(paths.size() - kListed);
+    return names.join(QLatin1Char('\n'));
+}
+
 void RestoreQueue::noteDone(bool putBack, const Restoration::Outcome &result)
 {
     if (result.status != Restoration::Outcome::Status::Restored)

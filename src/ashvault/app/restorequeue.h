@@ -48,6 +48,12 @@ public:
     {
         bool putBack = false;
         QList<QByteArray> paths; // the restored items, or those put back into the Trash
+
+        // What went where, for people: "“report.txt” was restored to “~/Letters”",
+        // "3 backups were restored to …", "… are back in the Trash".
+        QString summary() const;
+        // The first few names, one a line, when there are several; empty for one.
+        QString names() const;
     };
 
     // Starts a batch unless one runs already.
