@@ -6,6 +6,7 @@
 
 #include "ashvault/enginefixture.h"
 
+#include <ashvault/engine/ashvault.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
 #include <ashvault/app/mainwindowcontroller.h>
@@ -21,7 +22,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QToolBar>
+#include <QTimer>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -213,6 +219,10 @@ private Q_SLOTS:
         BackupRecords::append(record(kLatin1), QDateTime::currentDateTimeUtc());
         BackupRecords::append(record(kGone), QDateTime::currentDateTimeUtc()); // no item
         openWindow();
+        // The window opens newest first (windowOpensLikeTheDesktopsTrash); the cases
+        // below address rows in the records' order, oldest first.
+        if (QTest::currentTestFunction() != QByteArray("windowOpensLikeTheDesktopsTrash"))
+            m_page->table->sortByColumn(-1, Qt::AscendingOrder);
     }
 
     void cleanup()
@@ -312,7 +322,10 @@ private Q_SLOTS:
         // The records' order (oldest first) until a column is sorted.
         QCOMPARE(shownRecords(), (QStringList{record(kReport), record(kFolder), record(kLatin1), record(kGone)}));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn).toString(), QStringLiteral("Report.pdf"));
-        QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QDir::homePath() + "/Documents");
+        // Under the home as "~/…", the full path in the tool tip.
+        QCOMPARE(cell(0, BackupsTableModel::LocationColumn).toString(), QStringLiteral("~/Documents"));
+        QCOMPARE(cell(0, BackupsTableModel::LocationColumn, Qt::ToolTipRole).toString(),
+                 QDir::homePath() + "/Documents");
         QCOMPARE(cell(0, BackupsTableModel::SizeColumn).toString(), QStringLiteral("1.0 MiB"));
         QCOMPARE(cell(0, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString(),
                  QStringLiteral("2021-03-07_09.05.02__Report.pdf [1.0 MiB]"));
@@ -328,6 +341,106 @@ private Q_SLOTS:
         QCOMPARE(cell(3, BackupsTableModel::SizeColumn).toString(), QStringLiteral("DEFUNCT BACKUP"));
         QVERIFY(
             cell(3, BackupsTableModel::NameColumn, Qt::ToolTipRole).toString().endsWith("!___ DEFUNCT BACKUP ___!"));
+    }
+
+    void windowOpensLikeTheDesktopsTrash()
+    {
+        giveOrigins();
+        BackupsTableModel *model = m_controller->model();
+        // Newest first by the deletion date (the backup's date where the Trash gave none).
+        QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorSection(), int(BackupsTableModel::DeletedColumn));
+        QCOMPARE(m_page->table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Sorted by the dates once they are read in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownRecords(), (QStringList{record(kLatin1), record(kReport), record(kFolder), record(kGone)}), 10000);
+        // The theme's icons: a folder looks like a folder, a file by its type.
+        const auto iconOf = [&](const QString &name) {
+            return model->index(int(shownRecords().indexOf(name)), BackupsTableModel::NameColumn)
+                .data(Qt::DecorationRole)
+                .value<QIcon>();
+        };
+        QVERIFY(!iconOf(record(kFolder)).isNull() && !iconOf(record(kReport)).isNull());
+        QVERIFY(iconOf(record(kFolder)).cacheKey() != iconOf(record(kReport)).cacheKey());
+
+        // Names in natural order: note-2 before note-10.
+        for (const char *name : {"note-10.txt", "note-2.txt", "Note-1.txt"}) {
+            const QByteArray backup = QByteArray("2021-03-12_08.00.00__") + name;
+            EngineFixture::writeFile(EngineFixture::backups() + '/' + backup, "x");
+            BackupRecords::append(QString::fromUtf8(backup), QDateTime::currentDateTimeUtc());
+        }
+        m_controller->refreshBackupDisplay();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 7, 10000);
+        m_page->table->sortByColumn(BackupsTableModel::NameColumn, Qt::AscendingOrder);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, BackupsTableModel::NameColumn).data().toString();
+        QCOMPARE(names.filter("ote-"), (QStringList{"Note-1.txt", "note-2.txt", "note-10.txt"}));
+
+        // The totals line follows the search.
+        m_page->searchField->setText("note");
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("3 of 7 backups"), 10000);
+        m_page->searchField->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->totalsLabel->text().startsWith("Status: 7 backups"), 10000);
+    }
+
+    void keyboardAndScreenReaderReachEverything()
+    {
+        showBackupsPage();
+        // Escape empties the search.
+        m_page->searchField->setFocus();
+        QTest::keyClicks(m_page->searchField, "Report");
+        QTRY_COMPARE(m_controller->model()->rowCount(), 1);
+        QTest::keyClick(m_page->searchField, Qt::Key_Escape);
+        QCOMPARE(m_page->searchField->text(), QString());
+        QTRY_COMPARE(m_controller->model()->rowCount(), 4);
+
+        // Shift+F10 and the Menu key open the table's menu at the current row.
+        QTableView *table = m_page->table;
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        table->setCurrentIndex(m_controller->model()->index(2, 0));
+        for (const QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+            QStringList titles;
+            QRect shownAt;
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                for (QAction *action : menu->actions())
+                    if (!action->isSeparator())
+                        titles << action->text();
+                shownAt = menu->geometry();
+                menu->close();
+            });
+            if (key.key() == Qt::Key_Menu) {
+                // As the window system gives that key: a context menu event from the keyboard.
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(table->width() / 2, table->height() / 2),
+                                        table->mapToGlobal(QPoint(table->width() / 2, table->height() / 2)));
+                QCoreApplication::sendEvent(table, &event);
+            } else {
+                QTest::keyClick(table, key.key(), key.keyboardModifiers());
+            }
+            QTRY_VERIFY(!titles.isEmpty());
+            QCOMPARE(titles.first(), QStringLiteral("Restore"));
+            const QRect row = table->visualRect(m_controller->model()->index(2, 0));
+            QCOMPARE(shownAt.top(), table->viewport()->mapToGlobal(row.bottomLeft()).y());
+        }
+
+        // Access keys on the buttons; names for what has no label of its own.
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_page->restoreButton),
+                                        static_cast<QAbstractButton *>(m_page->restoreToButton),
+                                        static_cast<QAbstractButton *>(m_page->deleteButton)})
+            QVERIFY2(button->text().contains('&'), qPrintable(button->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), QStringLiteral("Backups"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_page->searchField)->text(QAccessible::Name),
+                 QStringLiteral("Search backups"));
+        // The page switcher: tabs, the current one selected.
+        auto *toolbar = m_window->findChild<QToolBar *>(QStringLiteral("toolbar"));
+        QVERIFY(toolbar);
+        QAction *backups = m_window->findChild<QAction *>(QStringLiteral("backupsItem"));
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(toolbar->widgetForAction(backups));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("Backups"));
+        QVERIFY(!tab->state().checkable);
     }
 
     void oddNamesShowOnOneLine_data()
@@ -363,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(m_controller->model()->recordAt(row), record(backup));
         const auto cell = [&](int column) { return m_controller->model()->index(row, column).data().toString(); };
         QCOMPARE(cell(BackupsTableModel::NameColumn), shown);
-        QCOMPARE(cell(BackupsTableModel::LocationColumn), QDir::homePath() + '/' + shown);
+        QCOMPARE(cell(BackupsTableModel::LocationColumn), "~/" + shown);
         // The backup's own name too.
         const QString backupShown = "2021-03-11_08.00.00__" + shown;
         QCOMPARE(m_controller->objectValueForRow(row), backupShown + " [10 bytes]");
@@ -379,7 +492,9 @@ private Q_SLOTS:
         const QString restoreQuestion = answers.asked().value(0).title + answers.asked().value(0).message;
         QVERIFY2(restoreQuestion.contains("“" + shown + "” already exists in “" + QDir::homePath() + '/' + shown + "”"),
                  qPrintable(restoreQuestion));
-        QVERIFY2(answers.asked().value(1).message.contains("\"" + backupShown + "\""),
+        // The delete question names the item by its own name, as the table does.
+        QVERIFY2(answers.asked().value(1).title == "Delete “" + shown + "”?" &&
+                     answers.asked().value(1).message.contains("“" + shown + "” ("),
                  qPrintable(answers.askedTexts().join('\n')));
         for (const AlertAnswersForTesting::Question &question : answers.asked())
             QVERIFY2(!question.title.contains('\n') && !question.message.contains('\n'),
@@ -627,7 +742,8 @@ private Q_SLOTS:
         waitForRestore();
         QCOMPARE(answers.asked().size(), 1);
         QCOMPARE(answers.asked().first().buttons, buttons);
-        QVERIFY(answers.asked().first().title.contains("is not known"));
+        QVERIFY(answers.asked().first().title.endsWith("into a folder of your choice?"));
+        QVERIFY(answers.asked().first().message.contains("is not known"));
         QCOMPARE(QFileInfo::exists(QDir::homePath() + "/Documents/Report.pdf"), reportRestored);
         QCOMPARE(statItem(target.bytes() + "/caf\xE9.txt").has_value(), latin1Restored);
     }
@@ -709,23 +825,30 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::backups().size(), 4);
         QVERIFY(QFile::exists(QFile::decodeName(EngineFixture::backups() + '/' + kReport)));
 
-        // Again into the same folder: nothing replaced; the first row that cannot be restored
-        // has its alert, the others are listed in one at the end.
+        // Again into the same folder: asked once, naming the items that clash there (Cancel
+        // keeps everything as it is), then Keep Both restores beside them; nothing replaced.
         EngineFixture::writeFile(folder + "/Report.pdf", "the user's newer file");
         answerer = answerPanel(target.path(), {"Restore"});
-        AlertAnswersForTesting alerts({"OK", "OK"});
+        AlertAnswersForTesting alerts({"Cancel"});
         m_page->restoreToButton->click();
-        waitForRestore();
-        QCOMPARE(answerer->pending(), 0);
-        QCOMPARE(alerts.asked().size(), 2);
-        const QString message = QStringLiteral(
-            "Item cannot be restored because target URL already exists. For safety Ashvault will not overwrite "
-            "existing files with backups. Please select a clean folder to restore backups to.\n\n");
-        QVERIFY2(alerts.asked().at(0).message.contains(message + target.path() + "/Report.pdf"),
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.pending(), 0, 10000);
+        QCOMPARE(alerts.asked().size(), 1);
+        const AlertAnswersForTesting::Question question = alerts.asked().first();
+        QCOMPARE(question.title, QStringLiteral("Keep both for 2 backups?"));
+        QVERIFY2(question.message.contains("“Report.pdf”") && question.message.contains("“caf\uFFFD.txt”") &&
+                     question.message.contains(target.path()) && !question.message.contains("URL"),
                  qPrintable(alerts.askedTexts().join('\n')));
-        QCOMPARE(alerts.asked().at(1).title, QStringLiteral("Another backup could not be restored:"));
-        QCOMPARE(alerts.asked().at(1).text,
-                 "2021-03-09_11.00.00__caf\uFFFD.txt: an item is already at " + displayPath(folder + "/caf\xE9.txt"));
+        QCOMPARE(question.buttons, (QStringList{"Keep Both", "Choose Folder…", "Cancel"}));
+        QVERIFY(!m_controller->isRestoring());
+        answerer = answerPanel(target.path(), {"Restore"});
+        alerts.enqueue("Keep Both");
+        m_page->restoreToButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.pending(), 0, 10000);
+        waitForRestore();
+        QCOMPARE(alerts.asked().size(), 2);
+        QCOMPARE(QFileInfo(target.path() + "/Report (restored).pdf").size(), kMiB);
+        QCOMPARE(EngineFixture::readFile(folder + "/caf\xE9 (restored).txt"), QByteArray("latin-1 name"));
+        QCOMPARE(EngineFixture::readFile(folder + "/caf\xE9.txt"), QByteArray("latin-1 name"));
         QCOMPARE(EngineFixture::readFile(folder + "/Report.pdf"), QByteArray("the user's newer file"));
     }
 
@@ -904,13 +1027,13 @@ private Q_SLOTS:
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(answers.pending(), 0, 10000);
         QCOMPARE(answers.asked().size(), 1);
-        QVERIFY2(answers.asked().first().message.startsWith(
-                     "Are you sure you want to remove 2 backups with a total size of 1.0 MiB?"),
+        QCOMPARE(answers.asked().first().title, QStringLiteral("Delete 2 Backups?"));
+        QVERIFY2(answers.asked().first().message.startsWith("The 2 selected backups (1.0 MiB in all) will be deleted"),
                  qPrintable(answers.askedTexts().join('\n')));
-        QCOMPARE(answers.asked().first().buttons, QStringList({"Delete Backups", "Cancel"}));
+        QCOMPARE(answers.asked().first().buttons, QStringList({"Delete 2 Backups", "Cancel"}));
         QCOMPARE(BackupRecords::backups().size(), 4);
 
-        answers.enqueue("Delete Backups");
+        answers.enqueue("Delete 2 Backups");
         m_window->findChild<QStackedWidget *>()->setCurrentWidget(m_page);
         m_window->activateWindow();
         m_page->table->setFocus();
@@ -931,21 +1054,81 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)));
     }
 
-    void deleteWithoutAskingOnceTheUserSaidSo()
+    void anItemThatAppearsDuringTheCopyIsToldByNameAndFolder()
     {
-        AlertAnswersForTesting answers({{"Delete Backups", true}});
+        ModalWatchdog watchdog;
+        RestoreFolder target;
+        const QString appeared = target.path() + "/Report.pdf";
+        // Someone else makes an item of the name while the copy runs.
+        MainWindowController::setCopyHookForTesting([&](CopyStep step, const QByteArray &, const std::atomic<bool> &) {
+            if (step == CopyStep::WriteData && !QFile::exists(appeared))
+                EngineFixture::writeFile(QFile::encodeName(appeared), "someone else's");
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] { MainWindowController::setCopyHookForTesting({}); });
+        selectRows({0});
+        auto answerer = answerPanel(target.path(), {"Restore"});
+        AlertAnswersForTesting alerts({"OK"});
+        m_page->restoreToButton->click();
+        waitForRestore();
+        QCOMPARE(alerts.asked().size(), 1);
+        QCOMPARE(alerts.asked().first().title, QStringLiteral("“Report.pdf” was not restored"));
+        QVERIFY2(alerts.asked().first().message.contains("“" + target.path() + "”") &&
+                     !alerts.asked().first().message.contains("URL"),
+                 qPrintable(alerts.askedTexts().join('\n')));
+        QCOMPARE(EngineFixture::readFile(QFile::encodeName(appeared)), QByteArray("someone else's"));
+    }
+
+    void aRestoreSaysWhatWentWhereAndAPassIsShown()
+    {
+        showBackupsPage();
+        RestoreFolder target;
+        m_controller->restore({record(kReport), record(kLatin1)}, target.path());
+        waitForRestore();
+        const QString where = "~/" + QFileInfo(target.path()).fileName();
+        QTRY_VERIFY(m_page->feedbackLabel->isVisible());
+        QVERIFY2(m_page->feedbackLabel->text().startsWith("2 backups were restored to “" + where + "”. "),
+                 qPrintable(m_page->feedbackLabel->text()));
+        // Show in Folder picks the restored items out.
+        QList<QUrl> opened;
+        workspace->setOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        Q_EMIT m_page->feedbackLabel->linkActivated("show");
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000); // no file manager on the bus: the folder
+        QCOMPARE(opened.first().toLocalFile(), target.path());
+        m_controller->putBack({record(kReport)});
+        waitForRestore();
+        QTRY_COMPARE(m_page->feedbackLabel->text().section(". <a", 0, 0),
+                     QStringLiteral("“Report.pdf” is back in the Trash"));
+
+        // A backup pass shows in the window while it runs.
+        Ashvault engine(nullptr, false);
+        m_controller->followPasses(&engine);
+        QVERIFY(!m_page->passBar->isVisible());
+        Q_EMIT engine.passStarted();
+        QVERIFY(m_page->passBar->isVisible() && m_page->passLabel->isVisible());
+        QCOMPARE(m_page->passLabel->text(), QStringLiteral("Backing up items from the Trash…"));
+        Q_EMIT engine.passEnded();
+        QVERIFY(!m_page->passBar->isVisible());
+    }
+
+    void aDeletionIsAlwaysAsked()
+    {
+        // "Do not ask again" is no longer offered, and a choice stored by an older version
+        // is not followed: a deletion cannot be undone.
+        userDefaults->setObject(1, MainWindowController::deleteWithoutAskingKey());
+        const auto forget =
+            qScopeGuard([] { userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey()); });
+        AlertAnswersForTesting answers({"Delete Backup"});
         selectRows({0});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 3, 10000);
-        QVERIFY(answers.asked().first().message.contains(
-            "remove the backup \"2021-03-07_09.05.02__Report.pdf\" with a size of 1.0 MiB?"));
-        // Ticked and confirmed: the next batch goes without a question.
-        QTRY_COMPARE_WITH_TIMEOUT(m_controller->model()->rowCount(), 3, 10000);
-        selectRows({0, 1});
-        m_page->deleteButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList{record(kGone)}, 10000);
         QCOMPARE(answers.asked().size(), 1);
-        userDefaults->removeObject(MainWindowController::deleteWithoutAskingKey());
+        QCOMPARE(answers.asked().first().title, QStringLiteral("Delete “Report.pdf”?"));
+        QVERIFY2(answers.asked().first().message.contains("“Report.pdf” (1.0 MiB)"),
+                 qPrintable(answers.askedTexts().join('\n')));
     }
 
     void deleteByTheNamesShownEvenWhenTheRecordsMoved()
@@ -954,7 +1137,7 @@ private Q_SLOTS:
         // backup the user saw.
         selectRows({1});
         BackupRecords::update([](QStringList &names, QVariantMap &) { names.removeFirst(); });
-        AlertAnswersForTesting answers({"Delete Backups"});
+        AlertAnswersForTesting answers({"Delete Backup"});
         m_page->deleteButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups(), QStringList({record(kLatin1), record(kGone)}), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(EngineFixture::backups() + '/' + kFolder)),

@@ -16,7 +16,9 @@
 #include <lumakit/widgets/namedimage.h>
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace {
@@ -74,6 +76,15 @@ private Q_SLOTS:
         QVERIFY(fixed.at(2)->isSeparator());
         QVERIFY(itemTitled(menu, QStringLiteral("Quit Ashvault")));
         QVERIFY(itemTitled(menu, QStringLiteral("Open Ashvault…")));
+    }
+
+    void openAshvaultOpensTheBackupsPage()
+    {
+        itemTitled(m_delegate->statusItemMenu, QStringLiteral("Open Ashvault…"))->trigger();
+        QVERIFY(m_delegate->mainWindow && m_delegate->mainWindow->isVisible());
+        auto *stack = qobject_cast<QStackedWidget *>(m_delegate->mainWindow->centralWidget());
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget(), m_delegate->backupsView.data());
     }
 
     void ownerMustBeTheDelegate()

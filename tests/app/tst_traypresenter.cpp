@@ -315,7 +315,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("answer");
         QTest::newRow("cancel") << "Cancel";
-        QTest::newRow("delete") << "Delete Backups";
+        QTest::newRow("delete") << "Delete 3 Backups";
     }
 
     void deleteAllAsksWithCountAndSize()
@@ -336,8 +336,9 @@ private Q_SLOTS:
         ModalAnswerer answerer({answer});
         m_presenter->deleteAllBackups();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
-        QVERIFY2(answerer.seen().first().endsWith(
-                     "|Are you sure you want to remove 3 backups with a total size of 2.5 MiB?"),
+        // The headline asks, the message counts and sizes, the button names the action.
+        QVERIFY2(answerer.seen().first().endsWith("|Delete All Backups?|All 3 backups (2.5 MiB in all) will be deleted "
+                                                  "for good. They cannot be restored afterwards."),
                  qPrintable(answerer.seen().first()));
 
         if (answer == "Cancel") {
@@ -381,7 +382,7 @@ private Q_SLOTS:
         }
         const auto reset = qScopeGuard([this] { m_presenter->progressWindow = {}; });
         SheetRecorder sheets;
-        ModalAnswerer answerer({"Delete Backups"});
+        ModalAnswerer answerer({"Delete 20 Backups"});
         m_presenter->deleteAllBackups();
         QTRY_VERIFY_WITH_TIMEOUT(BackupRecords::backups().isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(sheets.sheets().size() == 1 && sheets.sheets().first().closed, 10000);
@@ -405,11 +406,15 @@ private Q_SLOTS:
 
     void deleteAllWithNothingRecorded()
     {
+        // Nothing to delete: said so, and nothing is asked or changed.
         ChangeCounter changes;
-        ModalAnswerer answerer({"Delete Backups"});
+        ModalAnswerer answerer({"OK"});
         m_presenter->deleteAllBackups();
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QVERIFY(answerer.seen().first().endsWith("remove 0 backups with a total size of 0 bytes?"));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 5000);
+        QVERIFY2(answerer.seen().first().endsWith("|There are no backups to delete.|"),
+                 qPrintable(answerer.seen().first()));
+        EngineFixture::settle();
+        QCOMPARE(changes.count(), 0);
     }
 };
 

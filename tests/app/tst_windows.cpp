@@ -13,6 +13,9 @@
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/widgets/alert.h>
 
+#include <QAbstractButton>
+#include <QSet>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -295,18 +298,41 @@ private Q_SLOTS:
         QTRY_COMPARE(userDefaults->objectForKey(key), QVariant(qint64(1)));
     }
 
+    void settingsControlsHaveAccessKeysAndNames()
+    {
+        m_delegate->openMainWindow(&m_menuItem);
+        auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
+        QVERIFY(page);
+        // Every labelled control has an access key, each its own.
+        QSet<QChar> keys;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (button->text().isEmpty() || !button->isVisibleTo(page) || qobject_cast<QToolButton *>(button))
+                continue;
+            const qsizetype amp = button->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(button->text()));
+            QVERIFY2(!keys.contains(button->text().at(amp + 1).toLower()), qPrintable(button->text()));
+            keys.insert(button->text().at(amp + 1).toLower());
+        }
+        // The spin boxes are named by what they limit, since their labels are check boxes.
+        QStringList names;
+        for (QSpinBox *spin : {page->skipLargeSpin, page->trimSpin, page->deleteOldSpin})
+            names << QAccessible::queryAccessibleInterface(spin)->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{"Largest item to back up, in MiB", "Size limit of the backup folder, in MiB",
+                                     "Age after which backups are deleted, in days"}));
+    }
+
     void settingsStoreValuesWhenEditingFinishes()
     {
         m_delegate->openMainWindow(&m_menuItem);
         auto *page = qobject_cast<SettingsPage *>(m_delegate->settingsView);
         QVERIFY(page);
-        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("app mov mp4 mkv"));
+        QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("iso img mkv mov mp4"));
         QCOMPARE(page->trimSpin->value(), 3000);
 
         // Typed key by key, nothing is stored before Return; then the list as the filter reads it.
         page->skipTypesEdit->clear();
         QTest::keyClicks(page->skipTypesEdit, QStringLiteral(" *.MOV  .mkv iso "));
-        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("app mov mp4 mkv"));
+        QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("iso img mkv mov mp4"));
         QTest::keyClick(page->skipTypesEdit, Qt::Key_Return);
         QCOMPARE(defaultString(kSkipTypesListKey), QStringLiteral("MOV mkv iso"));
         QCOMPARE(page->skipTypesEdit->text(), QStringLiteral("MOV mkv iso"));
@@ -402,7 +428,8 @@ private Q_SLOTS:
         QCOMPARE(EngineFixture::backupNames().size(), 3);
 
         // Agreed: stored, and the next trim deletes what the question said.
-        answers.enqueue("Delete Backups");
+        answers.enqueue(3 - keptAfterwards == 1 ? "Delete Backup"
+                                                : QString("Delete %1 Backups").arg(3 - keptAfterwards));
         box->selectAll();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);

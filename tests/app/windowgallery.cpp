@@ -34,6 +34,9 @@
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
+#include <QScreen>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -260,7 +263,33 @@ int main(int argc, char **argv)
 
     auto *table = window->findChild<QTableView *>();
     auto *page = window->findChild<BackupsPage *>();
-    // The context menu of a selected row, shown over the window.
+    // After a restore: what went where; the items the settings left out; a pass running.
+    {
+        BackupFailures::replaceSkipped(
+            {{QStringLiteral("Holiday.MOV"), QStringLiteral("files of type .mov are left out in the settings")},
+             {QStringLiteral("disk.iso"), QStringLiteral("files of type .iso are left out in the settings")}});
+        QTemporaryDir restored;
+        QSignalSpy finished(controller, &MainWindowController::restoreFinished);
+        controller->restore({QStringLiteral("2024-05-06_17.45.10__notes.txt")}, restored.path());
+        if (!finished.wait(10000))
+            ++g_failures;
+        page->passBar->show();
+        page->passLabel->setText(QStringLiteral("Backing up items from the Trash…"));
+        page->passLabel->show();
+        capture(window, QStringLiteral("page-backups-feedback"));
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        capture(window, QStringLiteral("page-backups-feedback-dark"));
+        QApplication::setPalette(light);
+        page->passBar->hide();
+        page->passLabel->hide();
+        page->feedbackLabel->hide();
+        BackupFailures::replaceSkipped({});
+        QTest::qWait(50);
+    }
+    // The context menu of a selected row, shown over the window; from here on in the
+    // records' order, the report (whose place is taken) first.
+    table->sortByColumn(-1, Qt::AscendingOrder);
     {
         table->selectRow(0);
         QMenu menu(table);
@@ -302,6 +331,20 @@ int main(int argc, char **argv)
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     captureQuestion(QStringLiteral("question-delete-selected"), QStringLiteral("Cancel"),
                     [&] { window->findChild<BackupsPage *>()->deleteButton->click(); });
+    // The same question as the screen shows it: centred on the window.
+    {
+        ModalAnswerer answerer({QStringLiteral("Cancel")});
+        answerer.beforeAnswer = [](QWidget *dialog) {
+            QTest::qWait(400);
+            if (!dialog->screen()->grabWindow(0).save(
+                    QDir(g_folder).filePath(QStringLiteral("question-on-screen.png"))))
+                ++g_failures;
+        };
+        table->selectRow(1);
+        page->deleteButton->click();
+        for (int i = 0; i < 500 && answerer.pending() > 0; ++i)
+            QTest::qWait(20);
+    }
     table->clearSelection();
     // Delete-all from the tray.
     {

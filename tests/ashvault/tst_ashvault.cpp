@@ -763,8 +763,40 @@ private Q_SLOTS:
         QTest::newRow("backup-shaped, 23") << QByteArray("2021-03-07_09.05.02__ab") << true;
         QTest::newRow("backup-shaped, 22") << QByteArray("2021-03-07_09.05.02__a") << false;
         QTest::newRow("x.mov") << QByteArray("x.mov") << true;
-        QTest::newRow("Movie.MOV") << QByteArray("Movie.MOV") << false;
+        // Extensions match without regard to case.
+        QTest::newRow("Movie.MOV") << QByteArray("Movie.MOV") << true;
+        QTest::newRow("clip.Mp4") << QByteArray("clip.Mp4") << true;
+        QTest::newRow("disk.ISO") << QByteArray("disk.ISO") << true;
+        QTest::newRow("bundle.app") << QByteArray("bundle.app") << false;
         QTest::newRow("no extension") << QByteArray("plain") << false;
+    }
+
+    void itemsLeftOutBySettingsAreListedWithWhy()
+    {
+        userDefaults->setObject(1, kSkipLargeThresholdKey);
+        const auto reset = qScopeGuard([] { userDefaults->removeObject(kSkipLargeThresholdKey); });
+        EngineFixture::writeFile(EngineFixture::trash() + "/Movie.MOV", "x");
+        EngineFixture::makeSparse(EngineFixture::trash() + "/big.bin", kBytesPerMebibyte + 1);
+        EngineFixture::writeFile(EngineFixture::trash() + "/.DS_Store", "x");
+        EngineFixture::writeFile(EngineFixture::trash() + "/kept.txt", "x");
+        auto owner = quietEngine();
+        owner->backupTrash();
+        QTRY_VERIFY_WITH_TIMEOUT(!owner->backupsRunning() && BackupFailures::skipped().size() == 2, 20000);
+        // The settings' reasons only; what is never backed up is not the user's choice.
+        QList<BackupFailure> skipped = BackupFailures::skipped();
+        std::sort(skipped.begin(), skipped.end(),
+                  [](const BackupFailure &a, const BackupFailure &b) { return a.itemName < b.itemName; });
+        QCOMPARE(skipped.size(), 2);
+        QCOMPARE(skipped.at(0).itemName, QStringLiteral("Movie.MOV"));
+        QCOMPARE(skipped.at(0).reason, QStringLiteral("files of type .mov are left out in the settings"));
+        QCOMPARE(skipped.at(1).itemName, QStringLiteral("big.bin"));
+        QCOMPARE(skipped.at(1).reason, QStringLiteral("larger than the size limit in the settings"));
+
+        // An item that leaves the Trash leaves the list with the next pass.
+        QVERIFY(removeItem(EngineFixture::trash() + "/Movie.MOV"));
+        QVERIFY(removeItem(EngineFixture::trash() + "/big.bin"));
+        owner->backupTrash();
+        QTRY_VERIFY_WITH_TIMEOUT(BackupFailures::skipped().isEmpty(), 20000);
     }
 
     void filterLeavesOutNamesAndTypes()

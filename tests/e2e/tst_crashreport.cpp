@@ -82,9 +82,10 @@ private Q_SLOTS:
             QString alert;
             QTRY_VERIFY_WITH_TIMEOUT(
                 !(alert = x({"search", "--onlyvisible", "--class", "Ashvault"}).section('\n', 0, 0)).isEmpty(), 30000);
-            // From the default button "Send" the keyboard moves on to "Cancel", then "Never".
+            // From the default button "Send" the keyboard moves on to "Never"; Cancel stands at
+            // the end, never between two actions.
             x({"windowactivate", "--sync", alert});
-            x({"key", "--window", alert, "Tab", "Tab", "space"});
+            x({"key", "--window", alert, "Tab", "space"});
             QTRY_COMPARE_WITH_TIMEOUT(AppRunner::readPrefs().value("Lumakit_nevercheckcrashes").toInt(), 1, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(launched(2), 30000);
             QCOMPARE(app.terminate(), 0);

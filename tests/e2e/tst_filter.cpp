@@ -75,8 +75,8 @@ private Q_SLOTS:
                 sparse(stage + "/exactly.bin", 1048576);
                 sparse(stage + "/one-more.bin", 1048577);
             },
-            items, 3, backedUp);
-        QCOMPARE(backedUp, (QList<QByteArray>{"2021-03-07_09.05.02__a", "Movie.MOV", "exactly.bin"}));
+            items, 2, backedUp);
+        QCOMPARE(backedUp, (QList<QByteArray>{"2021-03-07_09.05.02__a", "exactly.bin"}));
     }
 
     void anEmptyWordLeavesOutItemsWithoutExtension()

@@ -12,6 +12,48 @@ class TestStrings : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void naturalCompareSortsAsPeopleDo_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("2 before 10") << "note-2"
+                                     << "note-10" << -1;
+        QTest::newRow("10 after 9") << "note-10.txt"
+                                    << "note-9.txt" << 1;
+        QTest::newRow("equal") << "report.txt"
+                               << "report.txt" << 0;
+        QTest::newRow("text decides first") << "a10"
+                                            << "b2" << -1;
+        QTest::newRow("leading zeros: value first") << "file007"
+                                                    << "file8" << -1;
+        QTest::newRow("same value, fewer zeros first") << "file7"
+                                                       << "file007" << -1;
+        QTest::newRow("long numbers") << "x123456789012345678901"
+                                      << "x123456789012345678902" << -1;
+        QTest::newRow("prefix first") << "photo"
+                                      << "photo 2" << -1;
+        QTest::newRow("number before letter") << "2 cats"
+                                              << "cats" << -1;
+        QTest::newRow("several runs") << "v1.10.2"
+                                      << "v1.9.12" << 1;
+        QTest::newRow("digits then text") << "10b"
+                                          << "10a" << 1;
+        QTest::newRow("empty") << ""
+                               << "0" << -1;
+        QTest::newRow("case is the caller's") << "B"
+                                              << "a" << -1;
+    }
+
+    void naturalCompareSortsAsPeopleDo()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(naturalCompare(a, b), order);
+        QCOMPARE(naturalCompare(b, a), -order);
+    }
+
     void dsv_data()
     {
         QTest::addColumn<QString>("text");

@@ -45,6 +45,8 @@ public:
 
     // Windows and toolbar.
     void openMainWindow(QObject *sender = nullptr);
+    // The main window on its Backups page (the tray's "Open Ashvault…").
+    void openBackupsPage(QObject *sender = nullptr);
     void openDocumentationWindow(QObject *sender = nullptr); // sender's "tag" property picks the tab
     void openPromotionWindow(QObject *sender = nullptr);
     // The main window on its backups page, with this backup selected (none: as it was).

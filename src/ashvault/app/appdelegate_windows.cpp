@@ -43,6 +43,12 @@ void AppDelegate::openMainWindow(QObject *sender)
     }
 }
 
+void AppDelegate::openBackupsPage(QObject *)
+{
+    openMainWindow(nullptr);
+    toolbarClicked(kBackupsPage);
+}
+
 void AppDelegate::openDocumentationWindow(QObject *sender)
 {
     openMainWindow(nullptr);

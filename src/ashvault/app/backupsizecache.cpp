@@ -58,7 +58,7 @@ struct BackupSizeCache::Shared
                 fresh.size = known.size;
             } else {
                 const TreeSummary summary = summarizeTree(*path);
-                fresh.size = {summary.exists, summary.bytes};
+                fresh.size = {summary.exists, summary.bytes, fresh.stat->type == ItemStat::Type::Directory};
             }
         }
         QMutexLocker lock(&mutex);

@@ -15,6 +15,7 @@ struct BackupSize
 {
     bool exists = false;
     quint64 bytes = 0;
+    bool folder = false; // the item is a folder (its icon)
 
     bool operator==(const BackupSize &) const = default;
 };

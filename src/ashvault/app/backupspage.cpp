@@ -10,9 +10,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QAction>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
@@ -33,7 +35,7 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     statusSwitch->setObjectName(QStringLiteral("statusSwitch"));
     statusSwitch->setAccessibleName(tr("Automatic backup"));
     statusSwitch->setToolTip(tr("Switch automatic backup of the Trash on or off"));
-    fullDiskButton = new QPushButton(tr("Open Trash Access Settings…"), statusBox);
+    fullDiskButton = new QPushButton(tr("Open Trash &Access Settings…"), statusBox);
     fullDiskButton->setObjectName(QStringLiteral("fullDiskButton"));
     fullDiskButton->hide();
     failuresLabel = new QLabel(statusBox);
@@ -42,7 +44,30 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     failuresLabel->setTextFormat(Qt::RichText);
     failuresLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     failuresLabel->hide();
-    loginCheck = new QCheckBox(tr("Start Ashvault at login, so that it keeps backing up the Trash"), statusBox);
+    // While a backup pass runs: a busy bar and what it does.
+    passBar = new QProgressBar(statusBox);
+    passBar->setObjectName(QStringLiteral("passBar"));
+    passBar->setRange(0, 0);
+    passBar->setTextVisible(false);
+    passBar->setMaximumHeight(passBar->fontMetrics().height() / 2 + 2);
+    passBar->setAccessibleName(tr("Backing up"));
+    passBar->hide();
+    passLabel = new QLabel(statusBox);
+    passLabel->setObjectName(QStringLiteral("passLabel"));
+    passLabel->hide();
+    feedbackLabel = new QLabel(statusBox);
+    feedbackLabel->setObjectName(QStringLiteral("feedbackLabel"));
+    feedbackLabel->setWordWrap(true);
+    feedbackLabel->setTextFormat(Qt::RichText);
+    feedbackLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    feedbackLabel->hide();
+    skippedLabel = new QLabel(statusBox);
+    skippedLabel->setObjectName(QStringLiteral("skippedLabel"));
+    skippedLabel->setWordWrap(true);
+    skippedLabel->setTextFormat(Qt::RichText);
+    skippedLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    skippedLabel->hide();
+    loginCheck = new QCheckBox(tr("Start Ashvault at &login, so that it keeps backing up the Trash"), statusBox);
     loginCheck->setObjectName(QStringLiteral("backupsLoginCheck"));
     loginCheck->setToolTip(tr("Ashvault only makes backups while it is running"));
 
@@ -52,8 +77,14 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     statusLayout->addWidget(statusLabel, 0, 1);
     statusLayout->addWidget(statusSwitch, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     statusLayout->addWidget(fullDiskButton, 1, 1, 1, 2, Qt::AlignLeft);
-    statusLayout->addWidget(failuresLabel, 2, 1, 1, 2);
-    statusLayout->addWidget(loginCheck, 3, 1, 1, 2);
+    auto *pass = new QHBoxLayout;
+    pass->addWidget(passLabel);
+    pass->addWidget(passBar, 1);
+    statusLayout->addLayout(pass, 2, 1, 1, 2);
+    statusLayout->addWidget(feedbackLabel, 3, 1, 1, 2);
+    statusLayout->addWidget(failuresLabel, 4, 1, 1, 2);
+    statusLayout->addWidget(skippedLabel, 5, 1, 1, 2);
+    statusLayout->addWidget(loginCheck, 6, 1, 1, 2);
     statusLayout->setColumnStretch(1, 1);
 
     // The backups.
@@ -63,6 +94,9 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     searchField->setPlaceholderText(tr("Search by name or original location"));
     searchField->setClearButtonEnabled(true);
     searchField->setAccessibleName(tr("Search backups"));
+    // The field's own clear button shows an icon only.
+    for (QToolButton *button : searchField->findChildren<QToolButton *>())
+        button->setAccessibleName(tr("Clear search"));
     auto *findAction = new QAction(tr("Find"), this);
     findAction->setObjectName(QStringLiteral("findAction"));
     findAction->setShortcut(QKeySequence::Find);
@@ -72,11 +106,19 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
         field->selectAll();
     });
     addAction(findAction);
+    // Escape empties the search, so the whole list shows again.
+    auto *clearAction = new QAction(tr("Clear Search"), searchField);
+    clearAction->setObjectName(QStringLiteral("clearSearchAction"));
+    clearAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    clearAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(clearAction, &QAction::triggered, searchField, &QLineEdit::clear);
+    searchField->addAction(clearAction);
     searchField->setToolTip(tr("Show only the backups whose name or original location contains this text (%1)")
                                 .arg(findAction->shortcut().toString(QKeySequence::NativeText)));
 
     table = new QTableView(listBox);
     table->setObjectName(QStringLiteral("backupsTable"));
+    table->setAccessibleName(tr("Backups"));
     emptyLabel = new QLabel(table->viewport());
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setAlignment(Qt::AlignCenter);
@@ -94,13 +136,13 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     selectionLabel = new QLabel(listBox);
     selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     selectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    restoreButton = new QPushButton(tr("Restore"), listBox);
+    restoreButton = new QPushButton(tr("&Restore"), listBox);
     restoreButton->setObjectName(QStringLiteral("restoreButton"));
     restoreButton->setToolTip(tr("Put the selected backups back where they were before they were trashed"));
-    restoreToButton = new QPushButton(tr("Restore To…"), listBox);
+    restoreToButton = new QPushButton(tr("Restore &To…"), listBox);
     restoreToButton->setObjectName(QStringLiteral("restoreToButton"));
     restoreToButton->setToolTip(tr("Copy the selected backups into a folder of your choice"));
-    deleteButton = new QPushButton(tr("Delete"), listBox);
+    deleteButton = new QPushButton(tr("&Delete"), listBox);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setToolTip(tr("Delete the selected backups"));
 

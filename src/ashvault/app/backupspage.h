@@ -6,6 +6,7 @@ class EmptyingBar;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class SwitchButton;
@@ -23,6 +24,10 @@ public:
     SwitchButton *statusSwitch = nullptr;
     QPushButton *fullDiskButton = nullptr;
     QLabel *failuresLabel = nullptr;
+    QProgressBar *passBar = nullptr; // busy while a backup pass runs, beside passLabel
+    QLabel *passLabel = nullptr;
+    QLabel *feedbackLabel = nullptr;    // what the last restore or put-back did, with "Show in Folder"
+    QLabel *skippedLabel = nullptr;     // the items the settings kept from being backed up
     QCheckBox *loginCheck = nullptr;    // backups are only made while the application runs
     QLineEdit *searchField = nullptr;   // Ctrl+F anywhere on the page
     EmptyingBar *emptyingBar = nullptr; // while the table shows one emptying of the Trash

@@ -3,10 +3,13 @@
 #include "backupstablemodel.h"
 
 #include <QDateTime>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTableView>
 
 #include <algorithm>
@@ -52,6 +55,44 @@ private:
     bool m_dragged = false;
 };
 
+// The context menu from the keyboard (the Menu key, Shift+F10) opens at the current row,
+// not in the middle of the table.
+class KeyboardContextMenu final : public QObject
+{
+public:
+    explicit KeyboardContextMenu(QTableView *table) : QObject(table), m_table(table)
+    {
+        table->installEventFilter(this);
+        new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, this, &KeyboardContextMenu::open,
+                      Qt::WidgetShortcut);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ContextMenu || m_opening ||
+            static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Keyboard)
+            return false;
+        open();
+        return true;
+    }
+
+private:
+    void open()
+    {
+        const QModelIndex current = m_table->currentIndex();
+        const QRect row = current.isValid() ? m_table->visualRect(current.siblingAtColumn(0)) : QRect();
+        QPoint at = row.isValid() && m_table->viewport()->rect().intersects(row) ? row.bottomLeft() + QPoint(8, 0)
+                                                                                 : QPoint(8, 8);
+        at = m_table->viewport()->mapTo(m_table, at);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, m_table->mapToGlobal(at));
+        const QScopedValueRollback opening(m_opening, true);
+        QCoreApplication::sendEvent(m_table, &menu);
+    }
+
+    QTableView *m_table;
+    bool m_opening = false;
+};
 } // namespace
 
 void layOutBackupsTable(QTableView *table, BackupsTableModel *model)
@@ -91,11 +132,12 @@ void layOutBackupsTable(QTableView *table, BackupsTableModel *model)
         widestTrash = std::max(widestTrash, metrics.horizontalAdvance(text));
     header->resizeSection(BackupsTableModel::TrashColumn, widestTrash + padding);
     new NameColumnSizer(table, nameWidth);
-    // Unsorted (the records' order, oldest first) until a header is clicked; a third
-    // click goes back to it.
+    // The newest first, as a desktop's Trash lists them; a header click sorts by its
+    // column, and a third click goes back to the records' order (oldest first).
     header->setSortIndicatorClearable(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicator(BackupsTableModel::DeletedColumn, Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);
+    new KeyboardContextMenu(table);
 }

@@ -11,8 +11,13 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
+#include <lumakit/foundation/strings.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
@@ -24,6 +29,30 @@
 namespace {
 // A size whose text is as wide as any: four digits and a decimal ("1023.9 MiB").
 constexpr qint64 kWidestSize = 1'073'636'966;
+
+// The desktop's icon for an item of this name: a folder as a folder, a file by the type
+// its name says (the theme's, else its generic one, else the style's). Looked up once
+// per type.
+QIcon itemIcon(const QString &name, bool folder)
+{
+    static QHash<QString, QIcon> byType;
+    const QString type = folder ? QStringLiteral("inode/directory")
+                                : QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    auto known = byType.constFind(type);
+    if (known != byType.constEnd())
+        return known.value();
+    QIcon icon;
+    if (folder) {
+        icon = QIcon::fromTheme(QStringLiteral("folder"));
+    } else {
+        const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+        icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+    }
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return byType.insert(type, icon).value();
+}
+
 QString measuringText() { return BackupsTableModel::tr("Measuring…"); }
 QString defunctText() { return BackupsTableModel::tr("DEFUNCT BACKUP"); }
 // Not in the folder because the disk that holds the backups is not connected: not lost.
@@ -80,7 +109,8 @@ BackupsTableModel::Info BackupsTableModel::readInfo(const QString &record)
     row.incomplete = BackupRecords::isIncomplete(record);
     row.name = shownItemName(record);
     if (const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record)) {
-        row.location = shownPath(folderOfPath(origin->path));
+        row.folderPath = folderOfPath(origin->path);
+        row.location = shownHomePath(row.folderPath);
         row.deleted = origin->deletionDate;
         row.deletionKnown = origin->deletionDate.isValid();
     }
@@ -116,13 +146,32 @@ void BackupsTableModel::adoptBackupDates(const QVariantMap &dates)
     }
 }
 
-void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates)
+std::vector<qint64> BackupsTableModel::deletionKeys(const QStringList &records, const QVariantMap &dates)
 {
-    if (generation != m_generation || m_dates)
+    std::vector<qint64> keys(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(records.at(i));
+        const QDateTime when =
+            origin && origin->deletionDate.isValid() ? origin->deletionDate : dates.value(records.at(i)).toDateTime();
+        keys[size_t(i)] = when.toMSecsSinceEpoch();
+    }
+    return keys;
+}
+
+void BackupsTableModel::setBackupDates(quint64 generation, const QVariantMap &dates, std::vector<qint64> keys)
+{
+    if (generation != m_generation)
         return;
-    adoptBackupDates(dates);
-    if (!m_order.empty())
+    if (!m_dates)
+        adoptBackupDates(dates);
+    const bool provisional = m_sortColumn == DeletedColumn && m_deletionKeys.empty();
+    if (m_deletionKeys.empty())
+        m_deletionKeys = std::move(keys);
+    if (provisional) {
+        sort(m_sortColumn, m_sortOrder); // the order by date, now that the dates are known
+    } else if (!m_order.empty()) {
         Q_EMIT dataChanged(index(0, DeletedColumn), index(int(m_order.size()) - 1, DeletedColumn));
+    }
 }
 
 void BackupsTableModel::ensureBackupDates()
@@ -130,6 +179,8 @@ void BackupsTableModel::ensureBackupDates()
     // Inside a reset or a layout change: the views read everything again afterwards.
     if (!m_dates)
         adoptBackupDates(BackupRecords::backupDates());
+    if (m_deletionKeys.empty())
+        m_deletionKeys = deletionKeys(m_records, *m_dates);
 }
 
 QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
@@ -156,6 +207,10 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
         return formattedByteSize(qint64(size->bytes));
     }
     const Info &row = info(recordIndex);
+    if (role == Qt::DecorationRole && column == NameColumn) {
+        const std::optional<BackupSize> size = m_sizes->size(recordIndex);
+        return itemIcon(row.name, size && size->folder);
+    }
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
@@ -186,6 +241,8 @@ QVariant BackupsTableModel::data(const QModelIndex &index, int role) const
                        ? tr("Its item left the Trash %1, when the Trash was emptied or it was deleted from there")
                              .arg(QLocale().toString(row.leftTrash.toLocalTime(), QLocale::LongFormat))
                        : tr("Not in the Trash, or not seen there since Ashvault started");
+        if (column == LocationColumn)
+            return shownPath(row.folderPath); // the full path; the cell shows the home as "~"
         return rowSummary ? rowSummary(recordIndex) : row.name;
     }
     case Qt::ForegroundRole:
@@ -239,13 +296,18 @@ void BackupsTableModel::setRecords(const QStringList &records)
     m_records = records;
     m_info.assign(size_t(records.size()), Info());
     m_dates.reset();
+    m_deletionKeys.clear();
     const quint64 generation = ++m_generation;
+    // The dates and what a sort by them compares come from the background; until then a
+    // new list sorted by date shows the records' own order that way (the newest backups
+    // first), re-sorted once they are there.
     if (!records.isEmpty()) {
-        dispatch_async_back([self = QPointer(this), generation] {
+        dispatch_async_back([self = QPointer(this), generation, records] {
             QVariantMap dates = BackupRecords::backupDates();
-            dispatch_async_main([self, generation, dates = std::move(dates)] {
+            std::vector<qint64> keys = deletionKeys(records, dates);
+            dispatch_async_main([self, generation, dates = std::move(dates), keys = std::move(keys)]() mutable {
                 if (self)
-                    self->setBackupDates(generation, dates);
+                    self->setBackupDates(generation, dates, std::move(keys));
             });
         });
         dispatch_async_back([self = QPointer(this), generation, records] {
@@ -257,7 +319,7 @@ void BackupsTableModel::setRecords(const QStringList &records)
         });
     }
     m_keys.clear();
-    rebuildOrder();
+    rebuildOrder(true);
     endResetModel();
 }
 
@@ -317,10 +379,11 @@ void BackupsTableModel::sizesChanged(int first, int last)
     // Unsorted and unfiltered, a record's row is its position; otherwise its rows are
     // anywhere. A row that moves while the user looks at it would be worse than a sort by
     // size that reflects the sizes known when it was asked for.
+    // The name's icon too: a folder is known once measured.
     if (m_sortColumn < 0 && m_filter.isEmpty() && last < int(m_order.size()))
-        Q_EMIT dataChanged(index(first, SizeColumn), index(last, SizeColumn));
+        Q_EMIT dataChanged(index(first, NameColumn), index(last, SizeColumn));
     else
-        Q_EMIT dataChanged(index(0, SizeColumn), index(int(m_order.size()) - 1, SizeColumn));
+        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_order.size()) - 1, SizeColumn));
 }
 
 void BackupsTableModel::makeKeys()
@@ -344,7 +407,7 @@ qint64 BackupsTableModel::sizeKey(int recordIndex) const
     return size->exists ? qint64(size->bytes) : -1;
 }
 
-void BackupsTableModel::rebuildOrder()
+void BackupsTableModel::rebuildOrder(bool provisionalDates)
 {
     m_order.clear();
     m_order.reserve(size_t(m_records.size()));
@@ -364,8 +427,16 @@ void BackupsTableModel::rebuildOrder()
         std::erase_if(m_order, [&](int i) { return !m_only->contains(m_records.at(i)); });
     if (m_sortColumn < 0)
         return;
-    makeKeys();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // Names and locations as people sort them: note-2 before note-10.
+    const auto naturally = [&](const auto &keyOf) {
+        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            const int order = naturalCompare(keyOf(a), keyOf(b));
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return a < b;
+        });
+    };
     // Equal keys keep the records' order, whichever way the column goes.
     const auto ordered = [&](const auto &keyOf) {
         std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -380,19 +451,21 @@ void BackupsTableModel::rebuildOrder()
     };
     switch (m_sortColumn) {
     case NameColumn:
-        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
+        makeKeys();
+        naturally([&](int i) -> const QString & { return m_keys[size_t(i)].name; });
         break;
     case LocationColumn:
-        ordered([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
+        makeKeys();
+        naturally([&](int i) -> const QString & { return m_keys[size_t(i)].location; });
         break;
-    case DeletedColumn: {
+    case DeletedColumn:
+        if (m_deletionKeys.empty() && provisionalDates) {
+            ordered([](const int &i) -> const int & { return i; });
+            break;
+        }
         ensureBackupDates();
-        std::vector<qint64> when(size_t(m_records.size()));
-        for (qsizetype i = 0; i < m_records.size(); ++i)
-            when[size_t(i)] = info(int(i)).deleted.toMSecsSinceEpoch();
-        ordered([&](int i) -> const qint64 & { return when[size_t(i)]; });
+        ordered([&](int i) -> const qint64 & { return m_deletionKeys[size_t(i)]; });
         break;
-    }
     case SizeColumn: {
         std::vector<qint64> bytes(size_t(m_records.size()));
         for (qsizetype i = 0; i < m_records.size(); ++i)

@@ -62,7 +62,7 @@ public:
 
     // Consulted for a row whose size is not known yet, so it is measured first.
     std::function<void(int recordIndex)> onUnmeasuredRow;
-    // The text of the whole row as one line ("NAME [1.00 MB]"), for its tool tip.
+    // The text of the whole row as one line ("NAME [1.0 MiB]"), for its tool tip.
     std::function<QString(int recordIndex)> rowSummary;
 
 private:
@@ -70,8 +70,9 @@ private:
     {
         bool filled = false;
         bool incomplete = false;
-        QString name;     // the item's name, for people
-        QString location; // the folder it was trashed from; empty when unknown
+        QString name;          // the item's name, for people
+        QString location;      // the folder it was trashed from, the home as "~"; empty when unknown
+        QByteArray folderPath; // that folder's path
         QDateTime deleted;
         bool deletionKnown = false;
         bool inTrash = false;
@@ -91,17 +92,21 @@ private:
     void adoptKeys(quint64 generation, std::vector<Keys> keys);
     // BackupDates is read in the background for each list (at 100,000 backups it takes
     // longer than a frame); a sort by date that cannot wait reads it at once.
-    void setBackupDates(quint64 generation, const QVariantMap &dates);
+    void setBackupDates(quint64 generation, const QVariantMap &dates, std::vector<qint64> keys);
+    // When each record's item was deleted (else backed up), for a sort by date; safe off the main thread.
+    static std::vector<qint64> deletionKeys(const QStringList &records, const QVariantMap &dates);
     void ensureBackupDates();
     void adoptBackupDates(const QVariantMap &dates);
     void makeKeys();
-    void rebuildOrder();
+    // `provisionalDates`: a sort by date may use the records' order until the dates are read.
+    void rebuildOrder(bool provisionalDates = false);
     qint64 sizeKey(int recordIndex) const;
 
     const BackupSizeCache *m_sizes;
     QStringList m_records;
     mutable std::vector<Info> m_info;   // by position in m_records
     std::optional<QVariantMap> m_dates; // BackupDates, read once per list
+    std::vector<qint64> m_deletionKeys; // by position in m_records; empty until known
     quint64 m_generation = 0;           // of the list
     std::vector<Keys> m_keys;           // folded texts; empty until a sort or filter needs them
     std::vector<int> m_order;           // view row → position in m_records

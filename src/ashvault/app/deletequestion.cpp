@@ -4,20 +4,54 @@
 
 #include <ashvault/engine/keys.h>
 #include <lumakit/foundation/bytesizes.h>
+#include <ashvault/engine/restoration.h>
+#include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/alert.h>
 
+namespace {
+QString sizeText(quint64 bytes) { return formattedByteSize(qint64(bytes)); }
+
+bool confirmed(const QString &title, const QString &message, qsizetype count)
+{
+    return alert_destructive(title, message, DeleteQuestion::buttonTitle(count),
+                             QCoreApplication::translate("DeleteQuestion", "Cancel")) == AlertFirstButton;
+}
+} // namespace
+
 QString DeleteQuestion::withoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
+
+QString DeleteQuestion::buttonTitle(qsizetype count)
+{
+    return count == 1 ? tr("Delete Backup") : tr("Delete %1 Backups").arg(count);
+}
 
 bool DeleteQuestion::ask(const QStringList &names, quint64 bytes)
 {
-    const QString message =
-        names.size() == 1
-            ? makeString(QStringLiteral("Are you sure you want to remove the backup \"%@\" with a size of %@?"),
-                         breakable(shownName(names.first())), formattedByteSize(qint64(bytes)))
-            : makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %@?"),
-                         quint64(names.size()), formattedByteSize(qint64(bytes)));
-    const int answer = alert_destructive(QString(), message, QStringLiteral("Delete Backups"), QStringLiteral("Cancel"),
-                                         withoutAskingKey(), QStringLiteral("Do not ask again"));
-    return answer == AlertFirstButton || answer == -1;
+    if (names.size() == 1) {
+        const QString name = breakable(shownName(nameFromBytes(Restoration::restoredName(names.first()))));
+        return confirmed(tr("Delete “%1”?").arg(name),
+                         tr("The backup of “%1” (%2) will be deleted for good. It cannot be restored afterwards.")
+                             .arg(name, sizeText(bytes)),
+                         1);
+    }
+    return confirmed(tr("Delete %1 Backups?").arg(names.size()),
+                     tr("The %1 selected backups (%2 in all) will be deleted for good. They cannot be restored "
+                        "afterwards.")
+                         .arg(names.size())
+                         .arg(sizeText(bytes)),
+                     names.size());
+}
+
+bool DeleteQuestion::askAll(qsizetype count, quint64 bytes)
+{
+    return confirmed(
+        tr("Delete All Backups?"),
+        count == 1
+            ? tr("The one backup (%1) will be deleted for good. It cannot be restored afterwards.").arg(sizeText(bytes))
+            : tr("All %1 backups (%2 in all) will be deleted for good. They cannot be restored "
+                 "afterwards.")
+                  .arg(count)
+                  .arg(sizeText(bytes)),
+        count);
 }

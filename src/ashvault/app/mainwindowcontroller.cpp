@@ -6,6 +6,7 @@
 #include "batchprogress.h"
 #include "deletequestion.h"
 #include "folderpanel.h"
+#include "itemlistline.h"
 #include "openedcopies.h"
 #include "restorequestions.h"
 #include "restorequeue.h"
@@ -19,8 +20,8 @@
 #include <ashvault/engine/keys.h>
 #include <ashvault/engine/restoration.h>
 #include <ashvault/engine/settings.h>
-#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/defaults.h>
+#include <lumakit/foundation/bytesizes.h>
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
@@ -28,6 +29,7 @@
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/namedimage.h>
+#include <platform/desktopnotifications.h>
 #include <platform/notificationcenter.h>
 #include <platform/standardfolders.h>
 #include <platform/workspace.h>
@@ -76,6 +78,7 @@ MainWindowController::MainWindowController(QObject *parent)
     connect(m_sizes, &BackupSizeCache::totalReady, this, &MainWindowController::totalReady);
     m_restores = new RestoreQueue(
         m_folder, [this] { return window(); }, this);
+    connect(m_restores, &RestoreQueue::finished, this, &MainWindowController::tellRestored);
     connect(m_restores, &RestoreQueue::finished, this, &MainWindowController::restoreFinished);
     // After the event loop has ended no question is asked and nothing starts again.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -150,6 +153,7 @@ void MainWindowController::awakeFromNib()
                 &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateSelectionButtons);
         connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateEmptyState);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowController::updateTotalsLine);
     }
     if (searchField) {
         connect(searchField, &QLineEdit::textChanged, this,
@@ -168,14 +172,18 @@ void MainWindowController::awakeFromNib()
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
         connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
-    if (failuresLabel)
-        connect(failuresLabel, &QLabel::linkActivated, this, [] {
-            QStringList lines;
-            for (const BackupFailure &failure : BackupFailures::current())
-                lines << makeString(QStringLiteral("%@: %@"), shownName(failure.itemName), failure.reason);
-            alert_outputtext(tr("These items in the Trash could not be backed up:"), {tr("OK")},
-                             lines.join(QLatin1Char('\n')));
-        });
+    m_failuresLine = new ItemListLine(failuresLabel, &BackupFailures::current,
+                                      {tr("1 item in the Trash could not be backed up."),
+                                       tr("%1 items in the Trash could not be backed up."),
+                                       tr("These items in the Trash could not be backed up:")},
+                                      this);
+    m_skippedLine = new ItemListLine(skippedLabel, &BackupFailures::skipped,
+                                     {tr("1 item was not backed up by your settings."),
+                                      tr("%1 items were not backed up by your settings."),
+                                      tr("These items in the Trash were not backed up by your settings:")},
+                                     this);
+    if (feedbackLabel)
+        connect(feedbackLabel, &QLabel::linkActivated, this, [this] { workspace->showItems(m_feedbackPaths); });
 
     refreshStatusDisplay();
     refreshBackupDisplay();
@@ -194,9 +202,8 @@ void MainWindowController::refreshBackupDisplay(QObject *)
 {
     const QStringList names = BackupRecords::backups();
     setNames(names);
-    if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(names.size() == 1 ? tr("1 backup")
-                                                                  : tr("%1 backups").arg(names.size()));
+    m_totalsText = names.size() == 1 ? tr("1 backup") : tr("%1 backups").arg(names.size());
+    updateTotalsLine();
     // Sizes and their sum come from the background queue (totalReady).
     m_sizes->refresh(names);
 }
@@ -273,10 +280,20 @@ void MainWindowController::sizesChanged(int first, int last)
 
 void MainWindowController::totalReady(qsizetype count, quint64 bytes)
 {
-    if (backupFolderContentStatusLabel)
-        backupFolderContentStatusLabel->setText(
-            count == 1 ? tr("1 backup for a total size of %1").arg(formattedByteSize(qint64(bytes)))
-                       : tr("%1 backups for a total size of %2").arg(count).arg(formattedByteSize(qint64(bytes))));
+    m_totalsText = count == 1
+                       ? tr("1 backup for a total size of %1").arg(formattedByteSize(qint64(bytes)))
+                       : tr("%1 backups for a total size of %2").arg(count).arg(formattedByteSize(qint64(bytes)));
+    updateTotalsLine();
+}
+
+void MainWindowController::updateTotalsLine()
+{
+    if (!backupFolderContentStatusLabel)
+        return;
+    // While a search narrows the list, the line says how many of all it shows.
+    backupFolderContentStatusLabel->setText(m_model->filterText().isEmpty()
+                                                ? m_totalsText
+                                                : tr("%1 of %2 backups").arg(m_model->rowCount()).arg(m_names.size()));
 }
 
 QStringList MainWindowController::selectedNames() const
@@ -393,21 +410,21 @@ void MainWindowController::restoreBackups(QObject *)
         else if (!others)
             return;
     }
-    QByteArray folder;
+    std::optional<ChosenFolder> chosen;
     if (!toFolder.isEmpty()) {
-        const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
-                                                         StandardFolders::home(), window());
-        if (!self || m_quitting)
+        QStringList intoFolder;
+        for (const QString &name : names)
+            if (toFolder.contains(name))
+                intoFolder << name;
+        chosen = chooseRestoreFolder(intoFolder);
+        if (!self || !chosen)
             return;
-        if (chosen.isNull())
-            return;
-        folder = QFile::encodeName(chosen);
     }
     QList<RestoreQueue::Job> jobs;
     const QSet<QString> skipped(unknown.cbegin(), unknown.cend());
     for (const QString &name : names) {
         if (toFolder.contains(name))
-            jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, folder, false};
+            jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, chosen->folder, chosen->keepBoth};
         else if (!skipped.contains(name))
             jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::InPlace, {}, keepBoth};
     }
@@ -424,11 +441,38 @@ void MainWindowController::restoreBackupsTo(QObject *)
         return;
     }
     const QPointer<MainWindowController> self(this);
-    const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
-                                                     StandardFolders::home(), window());
-    if (!self || chosen.isNull() || m_quitting)
+    const std::optional<ChosenFolder> chosen = chooseRestoreFolder(names);
+    if (!self || !chosen)
         return;
-    restore(names, chosen);
+    QList<RestoreQueue::Job> jobs;
+    for (const QString &name : names)
+        jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::IntoFolder, chosen->folder, chosen->keepBoth};
+    m_restores->start(jobs);
+}
+
+std::optional<MainWindowController::ChosenFolder> MainWindowController::chooseRestoreFolder(const QStringList &names)
+{
+    const QPointer<MainWindowController> self(this);
+    for (;;) {
+        const QString chosen = FolderPanel::chooseFolder(RestoreQuestions::restorePanelMessage(), tr("Restore"),
+                                                         StandardFolders::home(), window());
+        if (!self || chosen.isNull() || m_quitting)
+            return std::nullopt;
+        const QByteArray folder = QFile::encodeName(chosen);
+        // What is in the way there is asked about now; the copies never replace what
+        // appears later either.
+        QStringList taken;
+        for (const QString &name : names)
+            if (statItem(RestoreQuestions::targetOf(name, folder)))
+                taken << name;
+        if (taken.isEmpty())
+            return ChosenFolder{folder, false};
+        const RestoreQuestions::KeepBothAnswer answer = RestoreQuestions::askKeepBoth(m_folder, taken, folder);
+        if (!self || m_quitting || answer == RestoreQuestions::KeepBothAnswer::Cancel)
+            return std::nullopt;
+        if (answer == RestoreQuestions::KeepBothAnswer::KeepBoth)
+            return ChosenFolder{folder, true};
+    }
 }
 
 void MainWindowController::putBackBackups(QObject *)
@@ -463,6 +507,39 @@ void MainWindowController::putBack(const QStringList &names)
     for (const QString &name : names)
         jobs << RestoreQueue::Job{name, RestoreQueue::Job::Kind::PutBack, {}, false};
     m_restores->start(jobs);
+}
+
+void MainWindowController::tellRestored()
+{
+    const RestoreQueue::Report &report = m_restores->lastReport();
+    if (report.paths.isEmpty() || m_quitting)
+        return;
+    const QString summary = report.summary();
+    m_feedbackPaths = report.paths;
+    if (feedbackLabel) {
+        feedbackLabel->setText(summary.toHtmlEscaped() + QStringLiteral(". <a href=\"show\">") + tr("Show in Folder") +
+                               QStringLiteral("</a>"));
+        feedbackLabel->show();
+    }
+    if (Settings::desktopNotifications.isOn()) {
+        DesktopNotifications::show(summary, report.names(),
+                                   {{tr("Show in Folder"), [paths = report.paths] { workspace->showItems(paths); }}});
+    }
+}
+
+void MainWindowController::followPasses(Ashvault *engine)
+{
+    const auto shown = [this](bool running) {
+        if (passBar)
+            passBar->setVisible(running);
+        if (passLabel) {
+            passLabel->setText(running ? tr("Backing up items from the Trash…") : QString());
+            passLabel->setVisible(running);
+        }
+    };
+    connect(engine, &Ashvault::passStarted, this, [shown] { shown(true); });
+    connect(engine, &Ashvault::passEnded, this, [shown] { shown(false); });
+    shown(engine->backupsRunning());
 }
 
 // ---- Open
@@ -523,11 +600,8 @@ void MainWindowController::deleteBackups(QObject *)
         systemBeep();
         return;
     }
-    if (defaultInt(deleteWithoutAskingKey()) != 0) {
-        confirmDelete(names, 0);
-        return;
-    }
-    // The question names the size: measured in the background, asked on the main thread.
+    // A deletion is always asked: it cannot be undone. The question names the size: measured in the background, asked
+    // on the main thread.
     dispatch_async_back([self = QPointer(this), folder = m_folder, names] {
         const quint64 bytes = BackupRecords::measuredBytes(folder, names);
         dispatch_async_main([self, names, bytes] {
@@ -572,27 +646,10 @@ void MainWindowController::refreshStatusDisplay(QObject *)
     }
     if (enableFullDiskButton && status.showAccessButton)
         enableFullDiskButton->show();
-    refreshFailures();
-}
-
-void MainWindowController::refreshFailures()
-{
-    if (!failuresLabel)
-        return;
-    const QList<BackupFailure> failures = BackupFailures::current();
-    failuresLabel->setVisible(!failures.isEmpty());
-    if (failures.isEmpty())
-        return;
-    const QString count = failures.size() == 1
-                              ? tr("1 item in the Trash could not be backed up.")
-                              : tr("%1 items in the Trash could not be backed up.").arg(failures.size());
-    failuresLabel->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
-    QStringList lines;
-    for (const BackupFailure &failure : failures.mid(0, 20))
-        lines << (shownName(failure.itemName) + QStringLiteral(": ") + failure.reason).toHtmlEscaped();
-    if (failures.size() > 20)
-        lines << tr("…and %1 more").arg(failures.size() - 20);
-    failuresLabel->setToolTip(lines.join(QStringLiteral("<br>")));
+    if (m_failuresLine)
+        m_failuresLine->refresh();
+    if (m_skippedLine)
+        m_skippedLine->refresh();
 }
 
 void MainWindowController::changeStatus(QObject *sender)

@@ -12,7 +12,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
+class Ashvault;
+class ItemListLine;
 class BackupSizeCache;
 class QAction;
 
@@ -44,9 +47,15 @@ public:
     QPointer<QAbstractButton> restoreToButton; // the same
     QPointer<QAbstractButton> deleteButton;    // the same
     QPointer<QLabel> failuresLabel;            // the items the engine could not back up
+    QPointer<QLabel> skippedLabel;             // the items the settings kept from being backed up
+    QPointer<QLabel> feedbackLabel;            // what the last restore or put-back did
+    QPointer<QWidget> passBar;                 // busy while a backup pass runs
+    QPointer<QLabel> passLabel;
 
     // The layout is complete: show the status and the backups, then follow the engine.
     void awakeFromNib();
+    // Shows the engine's passes while they run.
+    void followPasses(Ashvault *engine);
 
     void refreshBackupDisplay(QObject *sender = nullptr);
     void refreshStatusDisplay(QObject *sender = nullptr);
@@ -55,7 +64,8 @@ public:
     // when anything is in the way (Keep Both / Choose Folder… / Cancel) and once when
     // some have no known origin (they may go into a chosen folder instead); never replaces.
     void restoreBackups(QObject *sender = nullptr);
-    // Asks for a folder, then restores the selected backups into it (restore()).
+    // Asks for a folder, then restores the selected backups into it, asking once when
+    // names are taken there (Keep Both / Choose Folder… / Cancel).
     void restoreBackupsTo(QObject *sender = nullptr);
     // Copies the selected backups into the home Trash with their original info, so
     // the desktop's Trash can give them back; failures are reported together.
@@ -65,8 +75,8 @@ public:
     void openBackups(QObject *sender = nullptr);
     // Opens the backup folder in the file manager.
     void showBackupsInFolder(QObject *sender = nullptr);
-    // Asks once for the whole selection (count and size, Cancel the default) unless
-    // the user chose not to be asked again, then deletes through the engine.
+    // Asks once for the whole selection (DeleteQuestion: names and size, Cancel the
+    // default), then deletes through the engine.
     void deleteBackups(QObject *sender = nullptr);
     void enableFullDiskAccessClicked(QObject *sender = nullptr);
     void windowWillClose() {}
@@ -88,7 +98,7 @@ public:
     static void setCopyHookForTesting(CopyHook hook);
 
     // The list: one entry per backup, oldest first (the table's rows before a sort or
-    // a filter). An entry's line reads "NAME [1.00 MB]", or "NAME !___ DEFUNCT BACKUP ___!"
+    // a filter). An entry's line reads "NAME [1.0 MiB]", or "NAME !___ DEFUNCT BACKUP ___!"
     // when its item is gone; the name alone while its size is still being measured.
     int numberOfRowsInTableView() const { return int(m_names.size()); }
     QString objectValueForRow(int row) const;
@@ -115,15 +125,27 @@ Q_SIGNALS:
     void restoreFinished();
 
 private:
+    // A folder chosen for a Restore To…, and whether the backups go beside what is in the way there.
+    struct ChosenFolder
+    {
+        QByteArray folder;
+        bool keepBoth = false;
+    };
+    // Asks for the folder, then what to do when names are taken there (Keep Both /
+    // Choose Folder…, which asks for another / Cancel). None: cancelled.
+    std::optional<ChosenFolder> chooseRestoreFolder(const QStringList &names);
     QStringList selectedNames() const;
     void setNames(const QStringList &names);
     void resetKeepingSelection(const std::function<void()> &reset);
     void sizesChanged(int first, int last);
     void totalReady(qsizetype count, quint64 bytes);
+    void updateTotalsLine();
     void updateSelectionButtons();
     void updateSelectionLine();
     void updateEmptyState();
-    void refreshFailures();
+    // After a restore or put-back: what went where, in the status area and (when
+    // notifications are on) on the desktop, with "Show in Folder".
+    void tellRestored();
     void confirmDelete(const QStringList &names, quint64 bytes);
     void open(const QStringList &names);
     QWidget *window() const;
@@ -134,8 +156,12 @@ private:
     BackupSizeCache *m_sizes = nullptr;
     QByteArray m_folder;
     QString m_statusImageName;
+    QString m_totalsText; // the totals line while no search narrows the list
     QList<quint64> m_observerTokens;
 
     RestoreQueue *m_restores = nullptr;
+    ItemListLine *m_failuresLine = nullptr; // once awake
+    ItemListLine *m_skippedLine = nullptr;
+    QList<QByteArray> m_feedbackPaths; // what "Show in Folder" of the feedback line shows
     bool m_quitting = false;
 };

@@ -8,30 +8,50 @@
 #include <lumakit/foundation/fileoperations.h>
 #include <lumakit/widgets/alert.h>
 
-RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray &backupFolder, const QStringList &taken)
+QByteArray RestoreQuestions::targetOf(const QString &record, const QByteArray &intoFolder)
 {
-    const QByteArray first = *Restoration::originalLocation(taken.first());
+    if (!intoFolder.isEmpty())
+        return joinedPath(intoFolder, Restoration::restoredName(record));
+    return Restoration::originalLocation(record).value_or(QByteArray());
+}
+
+RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray &backupFolder, const QStringList &taken,
+                                                               const QByteArray &intoFolder)
+{
+    const QByteArray first = targetOf(taken.first(), intoFolder);
     const QByteArray folder = folderOfPath(first);
     const std::optional<QByteArray> source = BackupRecords::itemPath(backupFolder, taken.first());
     const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
     const QString example = breakable(shownName(nameFromBytes(Restoration::keepBothName(
         folder, nameOfPath(first), sourceStat && sourceStat->type == ItemStat::Type::Directory))));
-    const QString title =
-        taken.size() == 1
-            ? tr("An item named “%1” already exists in “%2”.")
-                  .arg(breakable(shownName(nameFromBytes(nameOfPath(first)))), breakable(shownPath(folder)))
-            : tr("%1 of the selected backups have an item of the same name where they were.").arg(taken.size());
-    const QString message = taken.size() == 1
-                                ? tr("Ashvault never replaces an item. Keep Both restores the backup beside it "
-                                     "under a new name "
-                                     "such as “%1”; Choose Folder… restores it into a folder of your choice.")
-                                      .arg(example)
-                                : tr("Ashvault never replaces an item. Keep Both restores those backups beside "
-                                     "them under new "
-                                     "names such as “%1”; Choose Folder… restores them into a folder of your "
-                                     "choice. The others "
-                                     "go back where they were.")
-                                      .arg(example);
+    const QString firstName = breakable(shownName(nameFromBytes(nameOfPath(first))));
+    QString title;
+    QString message;
+    if (taken.size() == 1) {
+        title = tr("Keep both “%1”?").arg(firstName);
+        message = tr("“%1” already exists in “%2”. Ashvault never replaces files or folders: Keep Both restores the "
+                     "backup beside it as “%3”; Choose Folder… restores it into a folder of your choice.")
+                      .arg(firstName, breakable(shownPath(folder)), example);
+    } else {
+        // The items that clash, by name; a long list is counted.
+        constexpr qsizetype kListed = 5;
+        QStringList names;
+        for (const QString &record : taken.mid(0, kListed))
+            names << tr("“%1”").arg(breakable(shownName(nameFromBytes(nameOfPath(targetOf(record, intoFolder))))));
+        QString listed = names.join(tr(", "));
+        if (taken.size() > kListed)
+            listed = tr("%1 and %2 more").arg(listed).arg(taken.size() - kListed);
+        title = tr("Keep both for %1 backups?").arg(taken.size());
+        message = (intoFolder.isEmpty()
+                       ? tr("Items of the same names already exist where these backups were: %1. ").arg(listed)
+                       : tr("Items of the same names already exist in “%1”: %2. ")
+                             .arg(breakable(shownPath(intoFolder)), listed)) +
+                  tr("Ashvault never replaces files or folders: Keep Both restores the backups beside them under "
+                     "new names such as “%1”; Choose Folder… restores them into a folder of your choice.")
+                      .arg(example);
+        if (intoFolder.isEmpty())
+            message += tr(" The others go back where they were.");
+    }
     const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
     if (answer == AlertFirstButton)
         return KeepBothAnswer::KeepBoth;
@@ -42,15 +62,15 @@ RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray 
 
 bool RestoreQuestions::askRestoreUnknown(const QStringList &unknown, bool others)
 {
+    // The headline asks; the message says why it is asked.
     const QString title =
         unknown.size() == 1
-            ? tr("Where “%1” was before it was trashed is not known.")
+            ? tr("Restore “%1” into a folder of your choice?")
                   .arg(breakable(shownName(nameFromBytes(Restoration::restoredName(unknown.first())))))
-            : tr("Where %1 of the selected backups were before they were trashed is not known.").arg(unknown.size());
-    const QString message = unknown.size() == 1 ? tr("The Trash did not say where it came from. You can restore it "
-                                                     "into a folder of your choice.")
-                                                : tr("The Trash did not say where they came from. You can restore "
-                                                     "them into a folder of your choice.");
+            : tr("Restore %1 of the selected backups into a folder of your choice?").arg(unknown.size());
+    const QString message = unknown.size() == 1
+                                ? tr("Where it was before it was trashed is not known: the Trash did not say.")
+                                : tr("Where they were before they were trashed is not known: the Trash did not say.");
     return alert(title, message, tr("Restore To…"), others ? tr("Skip") : tr("Cancel")) == AlertFirstButton;
 }
 

@@ -13,8 +13,12 @@ class RestoreQuestions final
     Q_DECLARE_TR_FUNCTIONS(RestoreQuestions)
 public:
     enum class KeepBothAnswer { KeepBoth, ChooseFolder, Cancel };
-    // `taken`: the backups (records in `backupFolder`) whose original place is taken.
-    static KeepBothAnswer askKeepBoth(const QByteArray &backupFolder, const QStringList &taken);
+    // `taken`: the backups (records in `backupFolder`) whose place is taken: in `intoFolder`
+    // for a Restore To…, else where they were. The question names the items that clash.
+    static KeepBothAnswer askKeepBoth(const QByteArray &backupFolder, const QStringList &taken,
+                                      const QByteArray &intoFolder = {});
+    // Where a backup goes: into `intoFolder`, else where it was (empty when not known).
+    static QByteArray targetOf(const QString &record, const QByteArray &intoFolder);
     // `unknown`: the backups of no known origin; `others`: whether the selection holds
     // more (then they can be skipped, else only cancelled). True: restore them into a
     // chosen folder.

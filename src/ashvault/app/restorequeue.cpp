@@ -8,9 +8,11 @@
 #include <lumakit/foundation/makestring.h>
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/progresssheets.h>
+#include <platform/standardfolders.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QTimer>
 #include <QWidget>
@@ -29,10 +31,6 @@ constexpr std::chrono::milliseconds kStopTimeout{5000};
 QMutex g_copyHookLock;
 RestoreQueue::CopyHook g_copyHook;
 
-const QString kExistsMessage =
-    QStringLiteral("Item cannot be restored because target URL already exists. For safety Ashvault will not "
-                   "overwrite existing "
-                   "files with backups. Please select a clean folder to restore backups to.\n\n%@");
 const QString kRestoreFailedMessage = QStringLiteral("Restore of item failed with error %@");
 } // namespace
 
@@ -217,13 +215,19 @@ void RestoreQueue::copyFinished(const std::shared_ptr<Copy> &copy, const Job &jo
     ++m_batch.progress.done;
     m_batch.progress.bytesDone += copy->bytes.load();
     const Restoration::Outcome &result = copy->result; // written before `done`, read after it
-    if (result.status == Restoration::Outcome::Status::Cancelled)
+    const bool putBack = job.kind == Job::Kind::PutBack;
+    if (result.status == Restoration::Outcome::Status::Cancelled) {
         m_queue.clear();
-    else if (!noteFailure(job.name, job.kind == Job::Kind::PutBack, result))
-        return;
-    for (const Restoration::Batch::Done &done : std::as_const(copy->flushed))
+    } else {
+        noteDone(putBack, result);
+        if (!noteFailure(job.name, putBack, result))
+            return;
+    }
+    for (const Restoration::Batch::Done &done : std::as_const(copy->flushed)) {
+        noteDone(false, done.outcome);
         if (!noteFailure(done.record, false, done.outcome))
             return;
+    }
     next();
 }
 
@@ -247,11 +251,55 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
         m_batch.failed = true;
         // Something there already (also one made while the copy ran): it stays as it is.
         if (result.status == Status::Exists)
-            alert_apptitled(makeString(kExistsMessage, breakable(shownPath(result.target))), QStringLiteral("OK"));
+            alert(tr("“%1” was not restored").arg(breakable(shownName(nameFromBytes(nameOfPath(result.target))))),
+                  tr("An item of the same name is already in “%1”. Ashvault never replaces files or folders: "
+                     "restore it again to keep both, or into another folder.")
+                      .arg(breakable(shownPath(folderOfPath(result.target)))),
+                  tr("OK"));
         else
             alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
     }
     return bool(self);
+}
+
+QString RestoreQueue::Report::summary() const
+{
+    if (paths.isEmpty())
+        return {};
+    const qsizetype count = paths.size();
+    const QByteArray folder = folderOfPath(paths.first());
+    const bool oneFolder =
+        std::all_of(paths.cbegin(), paths.cend(), [&](const QByteArray &path) { return folderOfPath(path) == folder; });
+    const QString name = shownName(nameFromBytes(nameOfPath(paths.first())));
+    if (putBack)
+        return count == 1 ? tr("“%1” is back in the Trash").arg(name)
+                          : tr("%1 backups are back in the Trash").arg(count);
+    if (count == 1)
+        return tr("“%1” was restored to “%2”").arg(name, shownHomePath(folder));
+    if (oneFolder)
+        return tr("%1 backups were restored to “%2”").arg(count).arg(shownHomePath(folder));
+    return tr("%1 backups were restored to where they were").arg(count);
+}
+
+QString RestoreQueue::Report::names() const
+{
+    constexpr qsizetype kListed = 5;
+    if (paths.size() < 2)
+        return {};
+    QStringList names;
+    for (const QByteArray &path : paths.mid(0, kListed))
+        names << shownName(nameFromBytes(nameOfPath(path)));
+    if (paths.size() > kListed)
+        names << tr("…and %1 more").arg(paths.size() - kListed);
+    return names.join(QLatin1Char('\n'));
+}
+
+void RestoreQueue::noteDone(bool putBack, const Restoration::Outcome &result)
+{
+    if (result.status != Restoration::Outcome::Status::Restored)
+        return;
+    m_report.paths << (putBack ? joinedPath(QFile::encodeName(StandardFolders::trashFilesFolder()), result.target)
+                               : result.target);
 }
 
 void RestoreQueue::end()
@@ -275,6 +323,8 @@ void RestoreQueue::end()
         if (!self)
             return;
     }
+    m_lastReport = std::exchange(m_report, {});
+    m_lastReport.putBack = putBack;
     Q_EMIT finished();
 }
 

@@ -43,12 +43,27 @@ public:
     // A batch under way is cancelled and waited for (bounded).
     ~RestoreQueue() override;
 
+    // What the last batch did, for the feedback after it: where each item went.
+    struct Report
+    {
+        bool putBack = false;
+        QList<QByteArray> paths; // the restored items, or those put back into the Trash
+
+        // What went where, for people: "“report.txt” was restored to “~/Letters”",
+        // "3 backups were restored to …", "… are back in the Trash".
+        QString summary() const;
+        // The first few names, one a line, when there are several; empty for one.
+        QString names() const;
+    };
+
     // Starts a batch unless one runs already.
     void start(const QList<Job> &jobs);
     bool isRestoring() const { return bool(m_copy) || !m_queue.isEmpty(); }
     // Cancels the batch: the copy under way stops, its partial item is removed, and it
     // is waited for at most `timeout`. True when no copy runs any more.
     bool stop(std::chrono::milliseconds timeout);
+    // Valid from finished() on, until the next batch ends.
+    const Report &lastReport() const { return m_lastReport; }
 
     // Test seam: consulted by every restore copy as CopyOptions::testHook is, with the
     // copy's cancel flag (a test can make a copy that is slow until it is cancelled).
@@ -63,6 +78,7 @@ private:
     void next();
     void copyFinished(const std::shared_ptr<Copy> &copy, const Job &job);
     bool noteFailure(const QString &name, bool putBack, const Restoration::Outcome &result);
+    void noteDone(bool putBack, const Restoration::Outcome &result);
     void end();
     void showProgress();
     void showProgressLater();
@@ -87,6 +103,8 @@ private:
         std::shared_ptr<Restoration::Batch> restores = std::make_shared<Restoration::Batch>();
     };
     Batch m_batch;
+    Report m_report;
+    Report m_lastReport;
     quint64 m_batchCount = 0;
     QTimer *m_progressTimer = nullptr;
     bool m_quitting = false;

@@ -1,5 +1,6 @@
 #include "settingspage.h"
 
+#include "deletequestion.h"
 #include "logincheck.h"
 #include "otherdisksbox.h"
 
@@ -165,35 +166,40 @@ void SettingsPage::build()
 
     // What is backed up.
     auto *filterBox = new QGroupBox(tr("What Is Backed Up"), content);
-    skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these extensions:"));
+    skipTypesCheck = makeCheck(filterBox, QStringLiteral("skipTypesCheck"), tr("Skip files with these &extensions:"));
     skipTypesEdit = new QLineEdit(filterBox);
     skipTypesEdit->setObjectName(QStringLiteral("skipTypesEdit"));
-    skipTypesEdit->setPlaceholderText(tr("for example: app mov mp4 mkv"));
-    skipTypesEdit->setToolTip(tr("Extensions without the dot, separated by spaces; upper and lower case count"));
+    skipTypesEdit->setPlaceholderText(tr("for example: iso mkv mov mp4"));
+    skipTypesEdit->setToolTip(
+        tr("Extensions without the dot, separated by spaces; upper and lower case do not matter"));
     skipTypesEdit->setAccessibleName(tr("Extensions to skip"));
-    skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items larger than:"));
+    skipLargeCheck = makeCheck(filterBox, QStringLiteral("skipLargeCheck"), tr("Skip items &larger than:"));
     skipLargeSpin = makeSpin(filterBox, QStringLiteral("skipLargeSpin"), int(Settings::skipLargeThreshold.minimum),
                              kMaximumMebibytes, tr(" MiB"));
+    skipLargeSpin->setAccessibleName(tr("Largest item to back up, in MiB"));
     auto *filterLayout = new QGridLayout(filterBox);
     filterLayout->addWidget(skipTypesCheck, 0, 0);
     filterLayout->addWidget(skipTypesEdit, 0, 1, 1, 2);
     filterLayout->addWidget(skipLargeCheck, 1, 0);
     filterLayout->addWidget(skipLargeSpin, 1, 1);
-    filterLayout->addWidget(makeNote(filterBox, tr("Extensions are matched case-sensitively: \"mov\" does not skip "
+    filterLayout->addWidget(makeNote(filterBox, tr("Upper and lower case do not matter: \"mov\" also skips "
                                                    "\"clip.MOV\". Everything else that reaches the Trash is copied "
-                                                   "into the backup folder.")),
+                                                   "into the backup folder; what is skipped is listed on the Backups "
+                                                   "page.")),
                             2, 0, 1, 3);
     filterLayout->setColumnStretch(2, 1);
 
     // How long backups are kept.
     auto *keepBox = new QGroupBox(tr("Keeping Backups"), content);
-    trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup folder to:"));
+    trimCheck = makeCheck(keepBox, QStringLiteral("trimCheck"), tr("Limit the backup &folder to:"));
     // At least 1 MiB, as at least a day below: a limit of 0 would delete every backup as soon as it is made.
     trimSpin = makeSpin(keepBox, QStringLiteral("trimSpin"), int(Settings::trimBackupsThreshold.minimum),
                         kMaximumMebibytes, tr(" MiB"));
-    deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups older than:"));
+    deleteOldCheck = makeCheck(keepBox, QStringLiteral("deleteOldCheck"), tr("Delete backups &older than:"));
     deleteOldSpin = makeSpin(keepBox, QStringLiteral("deleteOldSpin"), int(Settings::deleteOldThreshold.minimum),
                              kMaximumDays, tr(" days"));
+    trimSpin->setAccessibleName(tr("Size limit of the backup folder, in MiB"));
+    deleteOldSpin->setAccessibleName(tr("Age after which backups are deleted, in days"));
     auto *keepLayout = new QGridLayout(keepBox);
     keepLayout->addWidget(trimCheck, 0, 0);
     keepLayout->addWidget(trimSpin, 0, 1);
@@ -206,7 +212,7 @@ void SettingsPage::build()
 
     // Where Ashvault shows itself.
     auto *appearanceBox = new QGroupBox(tr("Appearance"), content);
-    auto *visibilityLabel = new QLabel(tr("Show Ashvault:"), appearanceBox);
+    auto *visibilityLabel = new QLabel(tr("&Show Ashvault:"), appearanceBox);
     visibilityCombo = new QComboBox(appearanceBox);
     visibilityCombo->setObjectName(QStringLiteral("visibilityCombo"));
     WheelOnlyWhenFocused::install(visibilityCombo);
@@ -215,11 +221,11 @@ void SettingsPage::build()
                                tr("In the system tray"), tr("In the taskbar and in the system tray")});
     visibilityLabel->setBuddy(visibilityCombo);
     visibilityOptionCheck = makeCheck(appearanceBox, QStringLiteral("visibilityOptionCheck"),
-                                      tr("Also show in the taskbar while a window is open"));
+                                      tr("Also show in the &taskbar while a window is open"));
     changeIconCheck = makeCheck(appearanceBox, QStringLiteral("changeIconCheck"),
-                                tr("Change the tray icon while a backup is being made"));
+                                tr("Change the tray &icon while a backup is being made"));
     notificationsCheck = makeCheck(appearanceBox, QStringLiteral("notificationsCheck"),
-                                   tr("Notify when an item cannot be backed up or backups are deleted"));
+                                   tr("&Notify when an item cannot be backed up, backups are deleted or restored"));
     auto *appearanceLayout = new QGridLayout(appearanceBox);
     appearanceLayout->addWidget(visibilityLabel, 0, 0);
     appearanceLayout->addWidget(visibilityCombo, 0, 1);
@@ -230,7 +236,7 @@ void SettingsPage::build()
 
     // Start-up.
     auto *startBox = new QGroupBox(tr("Start-up"), content);
-    loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at login"));
+    loginCheck = makeCheck(startBox, QStringLiteral("loginCheck"), tr("Start Ashvault at lo&gin"));
     bindLoginCheck(loginCheck, m_loginItemManager);
     auto *startLayout = new QVBoxLayout(startBox);
     startLayout->addWidget(loginCheck);
@@ -371,11 +377,13 @@ void SettingsPage::proposeLimit()
             [](const QByteArray &, qint64 limit) {
                 const Doomed doomed = doomedByLimit(limit);
                 if (doomed.count == 0)
-                    return QString();
-                return makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
-                                                 "backups, with a total size of %@, to make the backup folder "
-                                                 "fit."),
-                                  limit, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)));
+                    return Consequence();
+                return Consequence{
+                    qsizetype(doomed.count),
+                    makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
+                                              "backups, with a total size of %@, to make the backup folder "
+                                              "fit."),
+                               limit, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)))};
             });
 }
 
@@ -385,15 +393,17 @@ void SettingsPage::proposeExpiry()
             [](const QByteArray &folder, qint64 days) {
                 const Doomed doomed = doomedByAge(folder, days);
                 if (doomed.count == 0)
-                    return QString();
-                return makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
-                                                 "older than that, with a total size of %@."),
-                                  days, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)));
+                    return Consequence();
+                return Consequence{
+                    qsizetype(doomed.count),
+                    makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
+                                              "older than that, with a total size of %@."),
+                               days, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)))};
             });
 }
 
 void SettingsPage::propose(const DeletingSetting &setting,
-                           const std::function<QString(const QByteArray &folder, qint64 value)> &consequence)
+                           const std::function<Consequence(const QByteArray &folder, qint64 value)> &consequence)
 {
     const bool on = setting.check->isChecked();
     const qint64 value = setting.spin->value();
@@ -410,17 +420,17 @@ void SettingsPage::propose(const DeletingSetting &setting,
     // Measuring the backups can take a while: in the background, then asked here.
     const QByteArray folder = QFile::encodeName(lw->suppURL().toLocalFile());
     dispatch_async_back([self = QPointer(this), setting, asked, folder, value, store, consequence] {
-        const QString message = consequence(folder, value);
-        dispatch_async_main([self, setting, asked, message, store] {
+        const Consequence doomed = consequence(folder, value);
+        dispatch_async_main([self, setting, asked, doomed, store] {
             const auto current = [&] { return self && *setting.question == asked; };
             if (!current())
                 return;
-            if (message.isEmpty()) {
+            if (doomed.count == 0) {
                 store();
                 return;
             }
-            const int answer =
-                alert_destructive(tr("Delete Backups Now?"), message, tr("Delete Backups"), tr("Cancel"));
+            const int answer = alert_destructive(tr("Delete Backups Now?"), doomed.message,
+                                                 DeleteQuestion::buttonTitle(doomed.count), tr("Cancel"));
             if (!current())
                 return;
             if (answer == AlertFirstButton) {

@@ -76,12 +76,18 @@ private:
         const CountSetting *value;
         quint64 *question; // counts the values proposed, so an answer for an older one is dropped
     };
+    // What a stricter value would delete now: how many backups, and the sentence that says so.
+    struct Consequence
+    {
+        qsizetype count = 0;
+        QString message;
+    };
     // Stores the control's values at once unless they are stricter than the stored ones;
-    // then `consequence` (run in the background) describes what the new value would
-    // delete now, and a non-empty description is put to the user: agreed, stored;
-    // cancelled, the stored values are shown again.
+    // then `consequence` (run in the background) tells what the new value would delete
+    // now, and when it deletes anything the user is asked: agreed, stored; cancelled, the
+    // stored values are shown again.
     void propose(const DeletingSetting &setting,
-                 const std::function<QString(const QByteArray &folder, qint64 value)> &consequence);
+                 const std::function<Consequence(const QByteArray &folder, qint64 value)> &consequence);
 
     quint64 m_limitQuestion = 0;
     quint64 m_expiryQuestion = 0;

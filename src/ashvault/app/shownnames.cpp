@@ -3,6 +3,8 @@
 #include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -66,3 +68,11 @@ QString shownPath(const QByteArray &path)
 }
 
 QString shownItemName(const QString &record) { return shownName(nameFromBytes(Restoration::restoredName(record))); }
+
+QString shownHomePath(const QByteArray &path)
+{
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    if (home.size() > 1 && (path == home || (path.startsWith(home) && path.at(home.size()) == '/')))
+        return QStringLiteral("~") + shownPath(path.mid(home.size()));
+    return shownPath(path);
+}

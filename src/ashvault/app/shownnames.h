@@ -20,6 +20,8 @@ QString shownItemName(const QString &record);
 
 // A byte path as displayPath shows it, on one line, each folder name as oneLine shows it.
 QString shownPath(const QByteArray &path);
+// The same with the home folder as "~" ("~/Documents/report.txt"), as file managers show it.
+QString shownHomePath(const QByteArray &path);
 
 // A name or path inside a sentence of a question, with a line break allowed (U+200B)
 // every 40 characters of a run that has none (no space, "/" or "-"): a name of 255

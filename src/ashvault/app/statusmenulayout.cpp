@@ -88,7 +88,7 @@ QObject *loadStatusMenu(QObject *ownerObject)
     backupsItem->setObjectName(QStringLiteral("backupsMenuItem"));
 
     QAction *openWindow = menu->addAction(QStringLiteral("Open Ashvault…"));
-    command(openWindow, &AppDelegate::openMainWindow);
+    command(openWindow, &AppDelegate::openBackupsPage);
     menu->addSeparator();
 
     // One item per documentation topic; the tag picks its tab.

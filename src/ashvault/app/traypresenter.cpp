@@ -2,6 +2,7 @@
 
 #include "backupsizecache.h"
 #include "batchprogress.h"
+#include "deletequestion.h"
 #include "shownnames.h"
 
 #include <ashvault/engine/ashvault.h>
@@ -240,14 +241,14 @@ void TrayPresenter::deleteAllBackups()
         dispatch_async_main([self, count = total.count, bytes = total.bytes] {
             if (!self || !self->m_engine)
                 return;
+            if (count == 0) {
+                alert(tr("There are no backups to delete."), QString(), tr("OK"));
+                return;
+            }
             // Cancel is the default: Return must not delete every backup.
-            const int answer = alert_destructive(
-                QString(),
-                makeString(QStringLiteral("Are you sure you want to remove %lu backups with a total size of %@?"),
-                           count, formattedByteSize(qint64(bytes))),
-                QStringLiteral("Delete Backups"), QStringLiteral("Cancel"));
+            const bool answer = DeleteQuestion::askAll(count, bytes);
             // Only recorded backups go; what else lies in the folder stays.
-            if (answer == AlertFirstButton && self && self->m_engine)
+            if (answer && self && self->m_engine)
                 deleteBackupsShowingProgress(BackupRecords::backups(), bytes,
                                              self->progressWindow ? self->progressWindow() : nullptr, [](int missing) {
                                                  for (int i = 0; i < missing; ++i)

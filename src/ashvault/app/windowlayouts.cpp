@@ -15,6 +15,9 @@
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/widgets/namedimage.h>
 
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QProgressBar>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -34,6 +37,39 @@
 #include <functional>
 
 namespace {
+// The toolbar's page buttons are announced as the tabs they are, not as check boxes:
+// named by their titles, the current page selected, pressed to switch to it.
+class PageTabAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PageTabAccessible(QWidget *button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return button()->text().remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        state.checkable = false;
+        state.checked = false;
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            button()->click();
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
 // Tells the delegate when a window is about to close.
 class CloseWatcher final : public QObject
 {
@@ -167,6 +203,13 @@ QObject *loadMainWindow(QObject *owner)
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     backupsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     documentationAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence::HelpContents});
+    // The toolbar's overflow button shows an arrow only.
+    if (auto *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QObject::tr("More Pages"));
+    // Registered before anything asks, so the buttons never get the widgets' own kind.
+    for (QAction *action : {settingsAction, backupsAction, documentationAction})
+        if (auto *button = qobject_cast<QAbstractButton *>(toolbar->widgetForAction(action)))
+            QAccessible::registerAccessibleInterface(new PageTabAccessible(button));
     for (QAction *action : {settingsAction, backupsAction, documentationAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setToolTip(
@@ -207,6 +250,10 @@ QObject *loadMainWindow(QObject *owner)
     controller->restoreToButton = backups->restoreToButton;
     controller->deleteButton = backups->deleteButton;
     controller->failuresLabel = backups->failuresLabel;
+    controller->skippedLabel = backups->skippedLabel;
+    controller->feedbackLabel = backups->feedbackLabel;
+    controller->passBar = backups->passBar;
+    controller->passLabel = backups->passLabel;
     QObject::connect(backups->restoreButton, &QPushButton::clicked, controller,
                      [controller] { controller->restoreBackups(); });
     QObject::connect(backups->restoreToButton, &QPushButton::clicked, controller,
@@ -214,6 +261,8 @@ QObject *loadMainWindow(QObject *owner)
     QObject::connect(backups->deleteButton, &QPushButton::clicked, controller,
                      [controller] { controller->deleteBackups(); });
     controller->awakeFromNib();
+    if (delegate && delegate->trashMachine)
+        controller->followPasses(delegate->trashMachine);
 
     if (delegate) {
         delegate->mainWindow = window;

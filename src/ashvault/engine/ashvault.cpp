@@ -343,7 +343,7 @@ void Ashvault::runPassBody()
     if (outcome.paused) {
         dispatch_async_main([self = QPointer(this), outcome] {
             if (self)
-                self->passFinished(false, false, outcome.reported);
+                self->passFinished(false, false, outcome.reported, outcome.skipped);
         });
         return;
     }
@@ -356,14 +356,16 @@ void Ashvault::runPassBody()
     // takes the engine for idle.
     dispatch_async_main([self = QPointer(this), outcome] {
         if (self)
-            self->passFinished(outcome.retryLater, outcome.failing, outcome.reported);
+            self->passFinished(outcome.retryLater, outcome.failing, outcome.reported, outcome.skipped);
     });
 }
 
-void Ashvault::passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported)
+void Ashvault::passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported,
+                            const QList<BackupFailure> &skipped)
 {
     m_backupsRunning = false;
     BackupFailures::replace(reported);
+    BackupFailures::replaceSkipped(skipped);
     notificationCenter->post(kBackupsChangedKey);
     Q_EMIT passEnded();
     scheduleRetry(failing);

@@ -176,7 +176,8 @@ private:
     void ensureStartupMaintenance();
     void scheduleRetry(bool failing);
     // On the main thread; `reported` (the failures and the incomplete backups) becomes the failures list.
-    void passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported);
+    void passFinished(bool retryLater, bool failing, const QList<BackupFailure> &reported,
+                      const QList<BackupFailure> &skipped);
     void runTrimBody(); // trimBackups in its turn of folder work
     void sendPing(const QString &kind, const QString &file);
     // Posts "BackupsTrimmed" (main thread) when a trimming run removed any backup.

@@ -12,28 +12,38 @@ namespace BackupFailures {
 namespace {
 QMutex g_lock;
 QList<BackupFailure> g_failures;
-} // namespace
+QList<BackupFailure> g_skipped;
 
-QList<BackupFailure> current()
+QList<BackupFailure> read(const QList<BackupFailure> &list)
 {
     QMutexLocker lock(&g_lock);
-    return g_failures;
+    return list;
 }
 
-void replace(const QList<BackupFailure> &failures)
+// Announced only when the list changes.
+void store(QList<BackupFailure> &list, const QList<BackupFailure> &entries)
 {
     {
         QMutexLocker lock(&g_lock);
-        const bool same = failures.size() == g_failures.size() &&
-                          std::equal(failures.cbegin(), failures.cend(), g_failures.cbegin(),
-                                     [](const BackupFailure &a, const BackupFailure &b) {
-                                         return a.itemName == b.itemName && a.reason == b.reason;
-                                     });
+        const bool same =
+            entries.size() == list.size() && std::equal(entries.cbegin(), entries.cend(), list.cbegin(),
+                                                        [](const BackupFailure &a, const BackupFailure &b) {
+                                                            return a.itemName == b.itemName && a.reason == b.reason;
+                                                        });
         if (same)
             return;
-        g_failures = failures;
+        list = entries;
     }
     dispatch_async_main([] { notificationCenter->post(kBackupStatusChangedKey); });
 }
+} // namespace
+
+QList<BackupFailure> current() { return read(g_failures); }
+
+void replace(const QList<BackupFailure> &failures) { store(g_failures, failures); }
+
+QList<BackupFailure> skipped() { return read(g_skipped); }
+
+void replaceSkipped(const QList<BackupFailure> &skipped) { store(g_skipped, skipped); }
 
 } // namespace BackupFailures

@@ -19,4 +19,9 @@ QList<BackupFailure> current();
 // The engine's pass replaces the whole list at its end.
 void replace(const QList<BackupFailure> &failures);
 
+// The Trash items the settings kept from being backed up (their type, their size), with
+// the reasons, as of the latest pass; kept and announced the same way.
+QList<BackupFailure> skipped();
+void replaceSkipped(const QList<BackupFailure> &skipped);
+
 } // namespace BackupFailures

@@ -35,31 +35,47 @@ BackupFilter BackupFilter::current()
     return filter;
 }
 
-bool BackupFilter::skipsName(const QString &name) const
+namespace {
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+} // namespace
+
+BackupFilter::Skip BackupFilter::skipOfName(const QString &name) const
 {
     if (name == QLatin1String(".DS_Store"))
-        return true;
+        return Skip::Internal;
     // A backup moved back into the Trash, or one being put back.
     if (hasBackupNameShape(name) || name.startsWith(QLatin1String(partialCopyPrefix())))
-        return true;
-    if (skipTypes) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
-        if (types.contains(extension))
-            return true;
-    }
-    return false;
+        return Skip::Internal;
+    if (skipTypes && types.contains(extensionOf(name), Qt::CaseInsensitive))
+        return Skip::Type;
+    return Skip::No;
 }
 
-bool BackupFilter::skips(const QByteArray &path, std::optional<TreeSummary> &measured) const
+BackupFilter::Skip BackupFilter::skipOf(const QByteArray &path, std::optional<TreeSummary> &measured) const
 {
-    if (skipsName(nameFromBytes(nameOfPath(path))))
-        return true;
+    if (const Skip byName = skipOfName(nameFromBytes(nameOfPath(path))); byName != Skip::No)
+        return byName;
     if (skipLarge) {
         if (!measured)
             measured = summarizeTree(path);
         if (measured->bytes > largeLimit)
-            return true;
+            return Skip::Large;
     }
-    return false;
+    return Skip::No;
+}
+
+QString BackupFilter::reasonFor(Skip skip, const QString &name)
+{
+    switch (skip) {
+    case Skip::Type:
+        return QStringLiteral("files of type .%1 are left out in the settings").arg(extensionOf(name).toLower());
+    case Skip::Large:
+        return QStringLiteral("larger than the size limit in the settings");
+    default:
+        return QString();
+    }
 }

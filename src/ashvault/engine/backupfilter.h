@@ -20,10 +20,22 @@ struct BackupFilter
     // The settings as they are now: read afresh for each question, or once for a whole pass.
     static BackupFilter current();
 
+    // Why an item is not backed up: never (Internal: a backup or copy of Ashvault's own),
+    // or by the user's settings (its type, its size).
+    enum class Skip { No, Internal, Type, Large };
+
     // The cheap name tests first, the size walk last; a walk it makes is kept in `measured`
     // for the caller.
-    bool skips(const QByteArray &path, std::optional<TreeSummary> &measured) const;
-    bool skipsName(const QString &name) const;
+    Skip skipOf(const QByteArray &path, std::optional<TreeSummary> &measured) const;
+    bool skips(const QByteArray &path, std::optional<TreeSummary> &measured) const
+    {
+        return skipOf(path, measured) != Skip::No;
+    }
+    // Extensions match without regard to case ("x.MOV" is a "mov").
+    Skip skipOfName(const QString &name) const;
+    bool skipsName(const QString &name) const { return skipOfName(name) != Skip::No; }
+    // Why the settings skip an item, for the list in the window ("type .mov is left out…").
+    static QString reasonFor(Skip skip, const QString &name);
 };
 
 // The separators of "yyyy-MM-dd_HH.mm.ss__": the shape of a backup name.

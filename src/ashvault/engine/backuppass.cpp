@@ -142,6 +142,7 @@ BackupPass::Outcome BackupPass::run()
                      qint64(m_candidates.size()));
         m_outcome.paused = true;
         m_outcome.reported = BackupFailures::current();
+        m_outcome.skipped = BackupFailures::skipped();
         return m_outcome;
     }
     openBackupFolder();
@@ -160,6 +161,7 @@ BackupPass::Outcome BackupPass::run()
     forgetWhatLeft();
     m_outcome.failing = !m_failures.isEmpty();
     m_outcome.reported = m_failures + m_incomplete;
+    m_outcome.skipped = m_skipped;
     return m_outcome;
 }
 
@@ -234,9 +236,11 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     }
     if (m_memory.trimmed.holds(look.identity, look.itemName))
         return Copy::Skipped;
-    if (m_filter.skips(look.path, look.summary)) {
+    if (const BackupFilter::Skip skip = m_filter.skipOf(look.path, look.summary); skip != BackupFilter::Skip::No) {
         if (firstToTell(look.path, Filtered))
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
+        if (skip != BackupFilter::Skip::Internal)
+            m_skipped << BackupFailure{look.itemName, BackupFilter::reasonFor(skip, look.itemName)};
         return Copy::Skipped;
     }
     if (!look.summary)

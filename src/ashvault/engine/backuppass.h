@@ -102,6 +102,7 @@ public:
         bool retryLater = false;       // an item waits (settling, a name taken): another pass soon
         bool failing = false;          // items could not be backed up (retried with a growing delay)
         QList<BackupFailure> reported; // the failures and the incomplete backups, for the failures list
+        QList<BackupFailure> skipped;  // the items the settings kept out, with why
         bool paused = false;           // the backup folder's disk is away: nothing was looked at or written
     };
 
@@ -182,6 +183,7 @@ private:
     QSet<QByteArray> m_listed;        // Trash items listed in this pass
     QSet<QByteArray> m_listedTrashes; // the "files" folders listed in full
     QList<BackupFailure> m_failures;
+    QList<BackupFailure> m_skipped;
     QList<BackupFailure> m_incomplete;
     Outcome m_outcome;
 };

@@ -56,7 +56,8 @@ struct TextSetting final
 
 namespace Settings {
 inline const FlagSetting skipTypes{kSkipTypesEnabledKey, true};
-inline const TextSetting skipTypesList{kSkipTypesListKey, QStringLiteral("app mov mp4 mkv")};
+// Large files that are seldom worth a second copy: videos and disk images.
+inline const TextSetting skipTypesList{kSkipTypesListKey, QStringLiteral("iso img mkv mov mp4")};
 inline const FlagSetting skipLarge{kSkipLargeEnabledKey, true};
 inline const CountSetting skipLargeThreshold{kSkipLargeThresholdKey, 1000}; // MiB
 inline const FlagSetting trimBackups{kTrimBackupsEnabledKey, true};

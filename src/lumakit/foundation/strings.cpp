@@ -585,3 +585,44 @@ QList<QStringList> parsedDSVWithDelimiter(const QString &text, const QString &de
     }
     return rows;
 }
+
+int naturalCompare(QStringView a, QStringView b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    int leadingZeros = 0; // the first difference in leading zeros, for numbers of equal value
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!isDigit(a[i]) || !isDigit(b[j])) {
+            if (a[i] != b[j])
+                return a[i] < b[j] ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        // Two runs of digits: without their leading zeros, the longer is the larger, and
+        // of two as long the first different digit decides.
+        const qsizetype zerosA = i;
+        const qsizetype zerosB = j;
+        while (i < a.size() && a[i] == u'0')
+            ++i;
+        while (j < b.size() && b[j] == u'0')
+            ++j;
+        if (leadingZeros == 0 && (i - zerosA) != (j - zerosB))
+            leadingZeros = (i - zerosA) < (j - zerosB) ? -1 : 1;
+        const qsizetype startA = i;
+        const qsizetype startB = j;
+        while (i < a.size() && isDigit(a[i]))
+            ++i;
+        while (j < b.size() && isDigit(b[j]))
+            ++j;
+        if (i - startA != j - startB)
+            return i - startA < j - startB ? -1 : 1;
+        for (qsizetype k = 0; k < i - startA; ++k)
+            if (a[startA + k] != b[startB + k])
+                return a[startA + k] < b[startB + k] ? -1 : 1;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return leadingZeros;
+}

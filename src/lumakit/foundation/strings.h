@@ -168,3 +168,9 @@ QString stringValue(const QVariant &value);
 // after a delimiter is skipped; an empty last field is dropped, empty fields in the
 // middle are kept, and empty lines give no row.
 QList<QStringList> parsedDSVWithDelimiter(const QString &text, const QString &delimiter);
+
+// Compares as people sort file names: runs of digits by their value ("note-2" before
+// "note-10", "007" equal in value to "7" but after it), everything else by code unit.
+// Negative, zero or positive. Case is the caller's: fold both texts for a sort that
+// ignores it.
+int naturalCompare(QStringView a, QStringView b);

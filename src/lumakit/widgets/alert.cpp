@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <QButtonGroup>
+#include <QCursor>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -28,11 +29,13 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <atomic>
 
 #include <algorithm>
@@ -146,17 +149,47 @@ class AlertBox final : public QMessageBox
 public:
     using QMessageBox::QMessageBox;
 
+    // The window the alert concerns: it is centred on that one and stays above it; with
+    // none, it is centred on the screen.
+    void setHost(QWidget *host)
+    {
+        m_host = host;
+        winId();
+        if (QWindow *window = windowHandle())
+            window->setTransientParent(host && host->windowHandle() ? host->windowHandle() : nullptr);
+    }
+
 protected:
     bool event(QEvent *event) override
     {
         const bool handled = QMessageBox::event(event);
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
             widen();
+        if (event->type() == QEvent::Show)
+            centre();
         return handled;
     }
 
 private:
     static constexpr int kMinimumWidth = 420;
+
+    // Runs once the box has its size, before the window is mapped.
+    void centre()
+    {
+        const QScreen *shown = m_host ? m_host->screen() : QGuiApplication::screenAt(QCursor::pos());
+        if (!shown)
+            shown = QGuiApplication::primaryScreen();
+        if (!shown)
+            return;
+        const QRect area = shown->availableGeometry();
+        const QRect over = m_host ? m_host->frameGeometry() : area;
+        QRect frame = frameGeometry();
+        frame.moveCenter(over.center());
+        // Its title bar stays on the screen, also over a window partly off it.
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+        move(frame.topLeft());
+    }
 
     void widen()
     {
@@ -173,7 +206,24 @@ private:
         // As the box does after sizing itself: the resize must not start another round.
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
+
+    QPointer<QWidget> m_host;
 };
+
+// The window an alert concerns: the active one, else the one shown most recently
+// brought forward; none while no window is shown (a question from the tray).
+QWidget *alertHost()
+{
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && !widget->isMinimized() && (type == Qt::Window || type == Qt::Dialog) &&
+            !qobject_cast<QMessageBox *>(widget))
+            return widget;
+    }
+    return nullptr;
+}
 
 // The standard alert panel: the main text in bold, the informative text under it, an
 // optional check box and accessory control, and buttons in argument order.
@@ -194,14 +244,13 @@ public:
             m_box.setIconPixmap(shown.pixmap(64, 64));
     }
 
-    // The first button is the default (Return), the second the cancelling one (Escape).
+    // Buttons in argument order; the first is the default (Return). Each takes its role
+    // (run()), so the platform's own order applies to them.
     void addButton(const ButtonTitle &title, bool useKeyEquivalent = false)
     {
         if (title.isNull())
             return;
-        static constexpr QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
-                                                            QMessageBox::DestructiveRole};
-        QPushButton *button = m_box.addButton(title.text, roles[std::min<qsizetype>(m_buttons.size(), 2)]);
+        QPushButton *button = m_box.addButton(title.text, QMessageBox::AcceptRole);
         if (useKeyEquivalent && !title.keyEquivalent.isEmpty())
             button->setShortcut(title.keyEquivalent);
         m_buttons << button;
@@ -231,11 +280,15 @@ public:
 
     // `defaultIndex` picks the default button; any but the first is also the one that
     // Escape presses, and the answer when the box closes without a button pressed.
+    // The first button destroys what the alert is about.
+    void setDestructive() { m_destructive = true; }
+
     int run(bool bringToFront, qsizetype defaultIndex = 0)
     {
         if (m_buttons.isEmpty())
             addButton(QStringLiteral("OK"));
         defaultIndex = std::clamp<qsizetype>(defaultIndex, 0, m_buttons.size() - 1);
+        assignRoles();
         m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.at(defaultIndex)));
         if (m_buttons.size() == 1 || defaultIndex > 0)
             m_box.setEscapeButton(m_buttons.at(defaultIndex));
@@ -246,6 +299,7 @@ public:
             m_focus->setFocus(Qt::OtherFocusReason); // after setDefaultButton, which takes the focus
         if (const std::optional<AlertAnswersForTesting::Answer> scripted = takeScriptedAnswer())
             return answerAsScripted(*scripted, defaultIndex);
+        m_box.setHost(alertHost());
         if (bringToFront) {
             m_box.show();
             m_box.raise();
@@ -259,6 +313,24 @@ public:
     }
 
 private:
+    // The cancelling button (titled Cancel, else the second of two) rejects; a destructive
+    // first button is marked so; every other button is an action that accepts. The
+    // platforms' orders then keep the cancelling button at one end, never between two
+    // actions.
+    void assignRoles()
+    {
+        QAbstractButton *cancel = buttonTitled(localized(QStringLiteral("Cancel")));
+        if (!cancel && m_buttons.size() == 2)
+            cancel = m_buttons.at(1);
+        for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+            QAbstractButton *button = m_buttons.at(i);
+            const QMessageBox::ButtonRole role = button == cancel && m_buttons.size() > 1 ? QMessageBox::RejectRole
+                                                 : i == 0 && m_destructive                ? QMessageBox::DestructiveRole
+                                                                                          : QMessageBox::AcceptRole;
+            m_box.addButton(button, role);
+        }
+    }
+
     QAbstractButton *buttonTitled(const QString &title) const
     {
         for (QAbstractButton *button : m_buttons)
@@ -346,6 +418,7 @@ private:
     QWidget *m_accessory = nullptr;
     QWidget *m_content = nullptr; // the accessory itself, m_accessory being its frame once placed
     QWidget *m_focus = nullptr;
+    bool m_destructive = false;
 };
 
 QLineEdit *makeLineEdit(bool secure)
@@ -489,6 +562,7 @@ int alert_destructive(const QString &title, const QString &message, const Button
         lw_log_level(LogError, QStringLiteral("Alert: %@ - %@"), strippedOfNewlines(shownTitle),
                      strippedOfNewlines(message));
         AlertPanel panel(shownTitle, message);
+        panel.setDestructive();
         panel.addButton(destructiveButton, true);
         panel.addButton(cancelButton, true);
         QCheckBox *suppress = suppressible ? panel.addCheckBox(suppressionTitle, false) : nullptr;
