@@ -100,14 +100,20 @@ private Q_SLOTS:
         QVERIFY(!bar->showEmptying(emptied.addSecs(-5))); // no such emptying
         QVERIFY(bar->showEmptying(emptied));
         QVERIFY(!bar->isHidden());
-        QCOMPARE(shownRecords(), (QStringList{record(kNotes), record(kPlan)}));
+        // Which rows, in whichever order the table sorts them (newest first once the dates are read).
+        const auto shownSorted = [&] {
+            QStringList shown = shownRecords();
+            shown.sort();
+            return shown;
+        };
+        QCOMPARE(shownSorted(), (QStringList{record(kNotes), record(kPlan)}));
         const QString title = bar->findChild<QLabel *>(QStringLiteral("emptyingTitle"))->text();
         QVERIFY2(title.startsWith(QStringLiteral("Emptied today at ")) &&
                      title.endsWith(QStringLiteral(" \u2014 2 items")),
                  qPrintable(title));
         // The records change (a pass, a trim): the table keeps to the emptying.
         m_controller->refreshBackupDisplay();
-        QCOMPARE(shownRecords(), (QStringList{record(kNotes), record(kPlan)}));
+        QCOMPARE(shownSorted(), (QStringList{record(kNotes), record(kPlan)}));
 
         QSignalSpy finished(&EmptyingUndoRunner::instance(), &EmptyingUndoRunner::finished);
         bar->findChild<QPushButton *>(QStringLiteral("emptyingPutBackButton"))->click();

@@ -291,6 +291,8 @@ void Ashvault::backupTrash()
 {
     if (!Settings::backupStatus.isOn())
         return;
+    // A pass takes what reached the Trash while backup was off: no other is owed for it.
+    m_wasOn = true;
     if (m_backupsRunning.load()) {
         deferBackup();
         return;
