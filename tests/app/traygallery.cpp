@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
     registerStatusMenuInterface();
     QApplication::setWindowIcon(namedImage(QStringLiteral("AppIcon")));
 
+    // The backups are in their folder, as the records say: the status reads as on a real disk.
+    QDir().mkpath(QFile::decodeName(BackupRecords::folderPath()));
     BackupRecords::update([](QStringList &names, QVariantMap &dates) {
         names = {QStringLiteral("2024-05-02_08.14.09__Quarterly report.pdf"),
                  QStringLiteral("2024-05-03_17.40.51__holiday photos"),
@@ -139,6 +142,10 @@ int main(int argc, char **argv)
         for (const QString &name : std::as_const(names))
             dates.insert(name, QDateTime::fromString(name.left(19), QStringLiteral("yyyy-MM-dd_HH.mm.ss")));
     });
+    for (const QString &name : BackupRecords::backups()) {
+        QFile item(QFile::decodeName(BackupRecords::folderPath()) + QLatin1Char('/') + name);
+        item.open(QIODevice::WriteOnly);
+    }
 
     AppDelegate delegate;
     loadInterfaceFile(QStringLiteral("StatusMenu"), &delegate);
