@@ -338,6 +338,11 @@ private Q_SLOTS:
         QTest::newRow("nothing matches") << QStringList{"restore", "nothing*"} << 1
                                          << QByteArray("no backup matches 'nothing*'");
         QTest::newRow("put-back nothing") << QStringList{"put-back", "x"} << 1 << QByteArray("no backup matches 'x'");
+        QTest::newRow("--emptied with a word") << QStringList{"put-back", "--emptied", "last"} << 2
+                                               << QByteArray("--emptied takes a number from 1 (the latest emptying), "
+                                                             "not 'last'");
+        QTest::newRow("--emptied below one")
+            << QStringList{"restore", "--emptied", "0"} << 2 << QByteArray("--emptied takes a number from 1");
         QTest::newRow("list unknown option") << QStringList{"list", "--all"} << 2 << QByteArray("--all");
         QTest::newRow("status with arguments") << QStringList{"status", "now"} << 2 << QByteArray("no arguments");
         QTest::newRow("unknown command") << QStringList{"lsit"} << 2 << QByteArray("unknown command 'lsit'");
