@@ -37,11 +37,13 @@ class TestEmptyingBar final : public QObject
 
     static QString record(const QByteArray &name) { return nameFromBytes(name); }
 
+    // Which records the table shows, in name order (the table's own order is the user's sort).
     QStringList shownRecords() const
     {
         QStringList names;
         for (int row = 0; row < m_controller->model()->rowCount(); ++row)
             names << m_controller->model()->recordAt(row);
+        names.sort();
         return names;
     }
     QString trashCell(const QByteArray &name) const
