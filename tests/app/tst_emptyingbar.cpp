@@ -118,6 +118,9 @@ private Q_SLOTS:
         std::sort(inTrash.begin(), inTrash.end());
         QCOMPARE(inTrash, (QList<QByteArray>{"notes.txt", "plan.odt"}));
         QTRY_COMPARE_WITH_TIMEOUT(trashCell(kNotes), QStringLiteral("In the Trash"), 10000);
+        // Told in the window, whether or not the desktop shows notifications.
+        QCOMPARE(m_page->feedbackLabel->text(), QStringLiteral("2 items put back into the Trash."));
+        QVERIFY(m_page->feedbackLabel->isVisibleTo(m_page));
 
         bar->findChild<QPushButton *>(QStringLiteral("emptyingShowAllButton"))->click();
         QVERIFY(bar->isHidden());
