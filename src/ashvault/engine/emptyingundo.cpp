@@ -34,7 +34,7 @@ QSet<QString> inTrash(const QStringList &backups)
     QSet<QString> putBack; // backups with an item put back from them that is still there
     const QHash<QString, QString> marks = BackupRecords::putBackMarks();
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        if (const std::optional<QByteArray> path = bytesFromName(it.key()); path && statItem(*path))
+        if (Restoration::markedItem(it.key()))
             putBack.insert(it.value());
     for (const QString &backup : backups)
         if (putBack.contains(backup) || BackupRecords::isInTrash(backup))
