@@ -191,6 +191,11 @@ private Q_SLOTS:
             contents(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report one.txt.trashinfo");
         QVERIFY2(info.contains("\nPath=" + report.toPercentEncoding("/") + "\n"), info);
         QVERIFY2(info.contains("\nDeletionDate=2026-01-02T03:04:05\n"), info);
+        // Once there, it is not put into the Trash a second time ("report one.2.txt").
+        const ProcessResult again = ashvault({"put-back", "*report*"});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.startsWith("Already in the Trash: "), again.out);
+        QCOMPARE(entries(AppRunner::trashFiles()), QList<QByteArray>{"report one.txt"});
         if (instanceRunning) {
             // A pass that sees a newer item has seen the put-back one too.
             makeFile(staging() + "/later.txt", "later");

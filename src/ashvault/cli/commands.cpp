@@ -549,8 +549,14 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
     const std::optional<QList<Backup>> backups = select(targets->patterns, context);
     if (!backups)
         return 1;
+    // An item put back before and still there gets no second copy.
+    const QSet<QString> alreadyThere = EmptyingUndo::putBackAndThere();
     int result = 0;
     for (const Backup &backup : *backups) {
+        if (alreadyThere.contains(backup.record)) {
+            context.out("Already in the Trash: " + shownOrigin(backup.record) + '\n');
+            continue;
+        }
         const Restoration::PutBackOutcome outcome = Restoration::putBack(backup.record);
         if (outcome.ok()) {
             context.out("Put back into the Trash: " + printable(backup.origin ? backup.origin->path : backup.name) +
