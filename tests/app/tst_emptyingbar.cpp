@@ -37,11 +37,13 @@ class TestEmptyingBar final : public QObject
 
     static QString record(const QByteArray &name) { return nameFromBytes(name); }
 
+    // Which records the table shows, in name order (the table's own order is the user's sort).
     QStringList shownRecords() const
     {
         QStringList names;
         for (int row = 0; row < m_controller->model()->rowCount(); ++row)
             names << m_controller->model()->recordAt(row);
+        names.sort();
         return names;
     }
     QString trashCell(const QByteArray &name) const
@@ -122,6 +124,9 @@ private Q_SLOTS:
         std::sort(inTrash.begin(), inTrash.end());
         QCOMPARE(inTrash, (QList<QByteArray>{"notes.txt", "plan.odt"}));
         QTRY_COMPARE_WITH_TIMEOUT(trashCell(kNotes), QStringLiteral("In the Trash"), 10000);
+        // Told in the window, whether or not the desktop shows notifications.
+        QCOMPARE(m_page->feedbackLabel->text(), QStringLiteral("2 items put back into the Trash."));
+        QVERIFY(m_page->feedbackLabel->isVisibleTo(m_page));
 
         bar->findChild<QPushButton *>(QStringLiteral("emptyingShowAllButton"))->click();
         QVERIFY(bar->isHidden());

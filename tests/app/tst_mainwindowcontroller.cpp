@@ -380,7 +380,7 @@ private Q_SLOTS:
         m_page->searchField->setText("note");
         QTRY_COMPARE_WITH_TIMEOUT(m_page->totalsLabel->text(), QStringLiteral("3 of 7 backups"), 10000);
         m_page->searchField->clear();
-        QTRY_VERIFY_WITH_TIMEOUT(m_page->totalsLabel->text().startsWith("7 backups"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->totalsLabel->text().startsWith("7 backups for a total size of "), 10000);
     }
 
     void keyboardAndScreenReaderReachEverything()

@@ -154,6 +154,9 @@ private Q_SLOTS:
         QCOMPARE(progress, (QList<qsizetype>{13, 23, 33}));
         QCOMPARE(trashContents(), before);
         QCOMPARE(EngineFixture::readFile(EngineFixture::trashInfo() + "/report.txt.trashinfo"), reportInfo);
+        // Known from the stored marks alone, as in a process that has seen no pass (the
+        // command line while Ashvault is not running).
+        BackupRecords::setInTrash({});
         for (const QString &backup : emptying->backups) {
             QVERIFY(!BackupRecords::leftTrash(backup).isValid());
             QVERIFY(EmptyingUndo::inTrash({backup}).contains(backup));

@@ -191,6 +191,11 @@ private Q_SLOTS:
             contents(QFile::encodeName(AppRunner::dataHome()) + "/Trash/info/report one.txt.trashinfo");
         QVERIFY2(info.contains("\nPath=" + report.toPercentEncoding("/") + "\n"), info);
         QVERIFY2(info.contains("\nDeletionDate=2026-01-02T03:04:05\n"), info);
+        // Once there, it is not put into the Trash a second time ("report one.2.txt").
+        const ProcessResult again = ashvault({"put-back", "*report*"});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.startsWith("Already in the Trash: "), again.out);
+        QCOMPARE(entries(AppRunner::trashFiles()), QList<QByteArray>{"report one.txt"});
         if (instanceRunning) {
             // A pass that sees a newer item has seen the put-back one too.
             makeFile(staging() + "/later.txt", "later");
@@ -338,6 +343,11 @@ private Q_SLOTS:
         QTest::newRow("nothing matches") << QStringList{"restore", "nothing*"} << 1
                                          << QByteArray("no backup matches 'nothing*'");
         QTest::newRow("put-back nothing") << QStringList{"put-back", "x"} << 1 << QByteArray("no backup matches 'x'");
+        QTest::newRow("--emptied with a word") << QStringList{"put-back", "--emptied", "last"} << 2
+                                               << QByteArray("--emptied takes a number from 1 (the latest emptying), "
+                                                             "not 'last'");
+        QTest::newRow("--emptied below one")
+            << QStringList{"restore", "--emptied", "0"} << 2 << QByteArray("--emptied takes a number from 1");
         QTest::newRow("list unknown option") << QStringList{"list", "--all"} << 2 << QByteArray("--all");
         QTest::newRow("status with arguments") << QStringList{"status", "now"} << 2 << QByteArray("no arguments");
         QTest::newRow("unknown command") << QStringList{"lsit"} << 2 << QByteArray("unknown command 'lsit'");

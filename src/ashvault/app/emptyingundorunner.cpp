@@ -101,13 +101,12 @@ void EmptyingUndoRunner::undo(const QDateTime &emptyingDate)
             if (!self)
                 return;
             self->m_running = false;
-            self->tell(*outcome);
-            Q_EMIT self->finished();
+            Q_EMIT self->finished(self->tell(*outcome));
         });
     });
 }
 
-void EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
+QString EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
 {
     const int put = int(outcome.putBack.size());
     const int already = int(outcome.alreadyInTrash.size());
@@ -137,7 +136,7 @@ void EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
     const bool problem = !outcome.complete();
     if (!problem && Settings::desktopNotifications.isOn()) {
         DesktopNotifications::show(summary, details.join(QLatin1Char(' ')));
-        return;
+        return summary;
     }
     auto *box =
         new QMessageBox(problem ? QMessageBox::Warning : QMessageBox::Information, summary,
@@ -147,4 +146,5 @@ void EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    return summary;
 }

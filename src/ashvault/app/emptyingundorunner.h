@@ -33,9 +33,10 @@ public:
     std::function<QWidget *()> progressWindow;
 
 Q_SIGNALS:
-    void finished();
+    // `summary`: what it did in a line ("3 items put back into the Trash"), for a window to show.
+    void finished(const QString &summary);
 
 private:
-    void tell(const EmptyingUndo::Outcome &outcome);
+    QString tell(const EmptyingUndo::Outcome &outcome);
     bool m_running = false;
 };

@@ -5,6 +5,7 @@
 #include "backupstablelayout.h"
 #include "batchprogress.h"
 #include "deletequestion.h"
+#include "emptyingundorunner.h"
 #include "folderpanel.h"
 #include "itemlistline.h"
 #include "openedcopies.h"
@@ -184,6 +185,10 @@ void MainWindowController::awakeFromNib()
                                      this);
     if (feedbackLabel)
         connect(feedbackLabel, &QLabel::linkActivated, this, [this] { workspace->showItems(m_feedbackPaths); });
+    // An undo started from the tray or a notification is told here too: a desktop without
+    // a notification server would show nothing else.
+    connect(&EmptyingUndoRunner::instance(), &EmptyingUndoRunner::finished, this,
+            [this](const QString &summary) { showFeedback(summary, {}); });
 
     refreshStatusDisplay();
     refreshBackupDisplay();
@@ -515,16 +520,23 @@ void MainWindowController::tellRestored()
     if (report.paths.isEmpty() || m_quitting)
         return;
     const QString summary = report.summary();
-    m_feedbackPaths = report.paths;
-    if (feedbackLabel) {
-        feedbackLabel->setText(summary.toHtmlEscaped() + QStringLiteral(". <a href=\"show\">") + tr("Show in Folder") +
-                               QStringLiteral("</a>"));
-        feedbackLabel->show();
-    }
+    showFeedback(summary, report.paths);
     if (Settings::desktopNotifications.isOn()) {
         DesktopNotifications::show(summary, report.names(),
                                    {{tr("Show in Folder"), [paths = report.paths] { workspace->showItems(paths); }}});
     }
+}
+
+void MainWindowController::showFeedback(const QString &summary, const QList<QByteArray> &paths)
+{
+    m_feedbackPaths = paths;
+    if (!feedbackLabel)
+        return;
+    QString text = summary.toHtmlEscaped() + QLatin1Char('.');
+    if (!paths.isEmpty())
+        text += QStringLiteral(" <a href=\"show\">") + tr("Show in Folder") + QStringLiteral("</a>");
+    feedbackLabel->setText(text);
+    feedbackLabel->show();
 }
 
 void MainWindowController::followPasses(Ashvault *engine)

@@ -146,6 +146,8 @@ private:
     // After a restore or put-back: what went where, in the status area and (when
     // notifications are on) on the desktop, with "Show in Folder".
     void tellRestored();
+    // The feedback line: what the last restore, put-back or undo did, with Show in Folder for `paths`.
+    void showFeedback(const QString &summary, const QList<QByteArray> &paths);
     void confirmDelete(const QStringList &names, quint64 bytes);
     void open(const QStringList &names);
     QWidget *window() const;

@@ -345,12 +345,16 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
             targets.keepBoth = true;
         } else if (argument == "--emptied") {
             targets.emptied = 1;
+            const QByteArray next = arguments.value(i + 1);
             bool number = false;
-            if (const qsizetype n = arguments.value(i + 1).toLongLong(&number); number) {
-                if (n < 1) {
-                    fail(context, command + ": --emptied takes a number from 1 (the latest emptying)");
-                    return std::nullopt;
-                }
+            const qsizetype n = next.toLongLong(&number);
+            // "--emptied 2nd" or "--emptied last" means a number, not a pattern beside it.
+            if (number ? n < 1 : !next.isEmpty() && !next.startsWith('-')) {
+                fail(context, command + ": --emptied takes a number from 1 (the latest emptying), not '" +
+                                  printable(next) + "'");
+                return std::nullopt;
+            }
+            if (number) {
                 targets.emptied = n;
                 ++i;
             }
@@ -545,8 +549,14 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
     const std::optional<QList<Backup>> backups = select(targets->patterns, context);
     if (!backups)
         return 1;
+    // An item put back before and still there gets no second copy.
+    const QSet<QString> alreadyThere = EmptyingUndo::putBackAndThere();
     int result = 0;
     for (const Backup &backup : *backups) {
+        if (alreadyThere.contains(backup.record)) {
+            context.out("Already in the Trash: " + shownOrigin(backup.record) + '\n');
+            continue;
+        }
         const Restoration::PutBackOutcome outcome = Restoration::putBack(backup.record);
         if (outcome.ok()) {
             context.out("Put back into the Trash: " + printable(backup.origin ? backup.origin->path : backup.name) +

@@ -28,14 +28,20 @@ std::optional<BackupRecords::Emptying> withDate(const QDateTime &date)
     return std::nullopt;
 }
 
+QSet<QString> putBackAndThere()
+{
+    QSet<QString> putBack;
+    const QHash<QString, QString> marks = BackupRecords::putBackMarks();
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        if (Restoration::markedItem(it.key()))
+            putBack.insert(it.value());
+    return putBack;
+}
+
 QSet<QString> inTrash(const QStringList &backups)
 {
     QSet<QString> found;
-    QSet<QString> putBack; // backups with an item put back from them that is still there
-    const QHash<QString, QString> marks = BackupRecords::putBackMarks();
-    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        if (const std::optional<QByteArray> path = bytesFromName(it.key()); path && statItem(*path))
-            putBack.insert(it.value());
+    const QSet<QString> putBack = putBackAndThere();
     for (const QString &backup : backups)
         if (putBack.contains(backup) || BackupRecords::isInTrash(backup))
             found.insert(backup);

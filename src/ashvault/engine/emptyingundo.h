@@ -37,6 +37,10 @@ std::optional<BackupRecords::Emptying> nth(qsizetype n);
 // The kept emptying of that date (its key wherever one is named later).
 std::optional<BackupRecords::Emptying> withDate(const QDateTime &date);
 
+// The backups with an item put back from them that stands in its Trash now (looked at,
+// not remembered from a pass).
+QSet<QString> putBackAndThere();
+
 // Those of the backups whose items are in a Trash now: put back from them and still
 // there, or seen there by the latest pass.
 QSet<QString> inTrash(const QStringList &backups);

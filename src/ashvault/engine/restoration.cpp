@@ -226,6 +226,21 @@ std::optional<Note> readNote(int backupsFd, const QByteArray &name)
 
 } // namespace
 
+std::optional<QByteArray> markedItem(const QString &mark)
+{
+    // The Trash folder's own bytes are its text's UTF-8; the name after it may hold escapes.
+    for (qsizetype slash = mark.lastIndexOf(QLatin1Char('/')); slash > 0;
+         slash = mark.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+        const std::optional<QByteArray> name = recordNameToComponent(mark.mid(slash + 1));
+        if (!name)
+            continue;
+        const QByteArray folder = mark.left(slash).toUtf8();
+        if (markOf(folder, *name) == mark && statItem(joinedPath(folder, *name)))
+            return joinedPath(folder, *name);
+    }
+    return std::nullopt;
+}
+
 void removeInterruptedCopies()
 {
     const QByteArray backups = BackupRecords::folderPath();

@@ -133,6 +133,11 @@ struct PutBackOutcome
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel = nullptr, bool intoItsOwnTrash = false,
                        Batch *batch = nullptr);
 
+// The item a put-back mark names, while something stands there; nullopt otherwise. A mark
+// is its path as record text, which a "/" in it does not tell apart from an escaped byte
+// of the name: the reading taken is the one whose item exists.
+std::optional<QByteArray> markedItem(const QString &mark);
+
 // Removes what restores and put-backs cut short by a crash or a kill left in the folders
 // they copied into (hidden unfinished copies). By the holder of the instance lock, at start.
 void removeInterruptedCopies();
