@@ -76,5 +76,5 @@ bool RestoreQuestions::askRestoreUnknown(const QStringList &unknown, bool others
 
 QString RestoreQuestions::restorePanelMessage()
 {
-    return QStringLiteral("Please select a folder to restore/copy the selected backups to:");
+    return tr("Please select a folder to restore/copy the selected backups to:");
 }
