@@ -216,14 +216,6 @@
 <context>
     <name>ByteSize</name>
     <message>
-        <source>1 byte</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 KiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -246,6 +238,13 @@
     <message>
         <source>%1 EiB</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -325,14 +324,6 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete %1 Backups</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Delete “%1”?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -359,6 +350,13 @@ See ashvault(1).
     <message>
         <source>All %1 backups (%2 in all) will be deleted for good. They cannot be restored afterwards.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n Backup(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -388,14 +386,6 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 backup was deleted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 backups were deleted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Backups older than the limit in the settings were deleted, %1 in all.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -409,14 +399,6 @@ See ashvault(1).
     </message>
     <message>
         <source>Items deleted on this removable disk are not protected. To back them up, switch the disk on under Other Disks in Ashvault&apos;s settings.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ashvault kept 1 item (%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ashvault kept %1 items (%2)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -438,6 +420,20 @@ See ashvault(1).
     <message>
         <source>Show</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) were deleted</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Ashvault kept %n item(s) (%1)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -497,14 +493,6 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 item</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Emptied today at %1 — %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -514,14 +502,6 @@ See ashvault(1).
     </message>
     <message>
         <source>Emptied on %1 at %2 — %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Putting 1 Item Back into the Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Putting %1 Items Back into the Trash</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -537,22 +517,6 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 item put back into the Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items put back into the Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 item was in the Trash already.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 items were in the Trash already.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Not there any more, their backups removed since: %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -563,6 +527,34 @@ See ashvault(1).
     <message>
         <source>Stopped before the end: the items not listed above were not put back.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Putting %n Item(s) Back into the Trash</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) put back into the Trash</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) were in the Trash already.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -788,14 +780,6 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 backups</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 (incomplete)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -804,23 +788,7 @@ See ashvault(1).
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 backup for a total size of %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 backups for a total size of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 of %2 backups</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 backup selected, %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 backups selected, %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -855,6 +823,27 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
     <message>
         <source>OK</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) for a total size of %1</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) selected, %1</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1099,22 +1088,6 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
 <context>
     <name>RestoreQueue</name>
     <message>
-        <source>Putting a Backup Back into the Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Putting %1 Backups Back into the Trash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Restoring a Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Restoring %1 Backups</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>an item is already at %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1154,21 +1127,33 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
         <source>…and %1 more</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>A backup could not be put back into the Trash:</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>Putting %n Backup(s) Back into the Trash</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 backups could not be put back into the Trash:</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>Restoring %n Backup(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Another backup could not be restored:</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n backup(s) could not be put back into the Trash:</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 more backups could not be restored:</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n more backup(s) could not be restored:</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1320,14 +1305,6 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
 <context>
     <name>StatusMenu</name>
     <message>
-        <source>Undo Empty Trash (1 item)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Undo Empty Trash (%1 items)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Backups</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1367,6 +1344,13 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
         <source>Turn Backups On</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>Undo Empty Trash (%n item(s))</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TrayPresenter</name>
@@ -1383,23 +1367,7 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>On, 1 item could not be backed up</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>On, %1 items could not be backed up</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>On</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 backups</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1436,6 +1404,20 @@ While automatic backup is on, every item that reaches the Trash is kept here, al
     <message>
         <source>Status: backups disabled</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>On, %n item(s) could not be backed up</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -60,8 +60,7 @@ QObject *loadStatusMenu(QObject *ownerObject)
             return;
         const qsizetype count = emptying->backups.size();
         undoEmptying->setText(
-            count == 1 ? QCoreApplication::translate("StatusMenu", "Undo Empty Trash (1 item)")
-                       : QCoreApplication::translate("StatusMenu", "Undo Empty Trash (%1 items)").arg(count));
+            QCoreApplication::translate("StatusMenu", "Undo Empty Trash (%n item(s))", nullptr, int(count)));
         undoEmptying->setToolTip(EmptyingUndoRunner::title(*emptying));
         undoEmptying->setData(emptying->date);
     };

@@ -181,11 +181,10 @@ QString TrayPresenter::tooltip() const
     else if (Ashvault::backupDiskAway())
         status = tr("Paused, the disk that holds your backups is not connected");
     else if (const qsizetype failed = BackupFailures::current().size(); failed > 0)
-        status = failed == 1 ? tr("On, 1 item could not be backed up")
-                             : tr("On, %1 items could not be backed up").arg(failed);
+        status = tr("On, %n item(s) could not be backed up", nullptr, int(failed));
     else
         status = tr("On");
-    const QString count = m_count == 1 ? tr("1 backup") : tr("%1 backups").arg(m_count);
+    const QString count = tr("%n backup(s)", nullptr, int(m_count));
     const QString backups = m_bytes ? tr("%1, %2").arg(count, formattedByteSize(qint64(*m_bytes))) : count;
     return tr("%1: %2 \u2014 %3").arg(QGuiApplication::applicationDisplayName(), status, backups);
 }
