@@ -102,11 +102,13 @@ void printUsage(std::FILE *out)
     });
 }
 
-// A mistake on the command line: what was wrong, then where the help is.
-int complain(const QString &what)
+// A mistake on the command line: what was wrong (a text naming the argument as %1), then
+// where the help is.
+int complain(const char *what, const char *argument)
 {
-    withTranslations([&what] {
-        printText(stderr, QStringLiteral("ashvault: ") + what + u'\n');
+    withTranslations([what, argument] {
+        const QString text = QCoreApplication::translate("CommandLine", what).arg(QString::fromLocal8Bit(argument));
+        printText(stderr, QStringLiteral("ashvault: ") + text + u'\n');
         printText(stderr,
                   QCoreApplication::translate("CommandLine", "Try 'ashvault --help' for more information.") + u'\n');
     });
@@ -157,8 +159,7 @@ Invocation readCommandLine(int argc, char **argv)
         else if (name.starts_with("-"))
             name.remove_prefix(1);
         else {
-            return leave(complain(QCoreApplication::translate("CommandLine", "unknown command '%1'")
-                                      .arg(QString::fromLocal8Bit(argv[i]))));
+            return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "unknown command '%1'"), argv[i]));
         }
         // "-style=fusion" as well as "-style fusion".
         const std::size_t equals = name.find('=');
@@ -172,16 +173,14 @@ Invocation readCommandLine(int argc, char **argv)
             known = true;
             if (option.takesValue && !hasValue) {
                 if (i + 1 >= argc) {
-                    return leave(complain(QCoreApplication::translate("CommandLine", "option '%1' needs a value")
-                                              .arg(QString::fromLocal8Bit(argv[i]))));
+                    return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "option '%1' needs a value"), argv[i]));
                 }
                 ++i;
             }
             break;
         }
         if (!known) {
-            return leave(complain(QCoreApplication::translate("CommandLine", "unknown option '%1'")
-                                      .arg(QString::fromLocal8Bit(argv[i]))));
+            return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "unknown option '%1'"), argv[i]));
         }
     }
     return invocation;
