@@ -16,14 +16,14 @@ using TestApplication = QCoreApplication;
 #include <QTest>
 
 // Every test process runs offscreen in a home of its own, set up before Qt starts,
-// so no test ever reads or writes the real user's files; its texts are English (with
-// their plural forms) whatever the developer's language.
+// so no test ever reads or writes the real user's files; its language is English, loaded
+// as the application loads the user's (the plural forms come from the catalogue).
 #define ASHVAULT_TEST_MAIN(TestClass)                                                                                  \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         TemporaryHome home;                                                                                            \
         TestApplication app(argc, argv);                                                                               \
-        installTranslations(QLocale(QLocale::English));                                                                \
+        installTranslations();                                                                                         \
         TestClass testObject;                                                                                          \
         const int status = QTest::qExec(&testObject, argc, argv);                                                      \
         /* written now, while the temporary home still exists */                                                       \

@@ -31,6 +31,7 @@
 #include <lumakit/diagnostics/crashlogwriter.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/loginitemmanager.h>
+#include <platform/translations.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
 {
     TemporaryHome home;
     QApplication app(argc, argv);
+    installTranslations();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;
