@@ -41,6 +41,21 @@
     </message>
 </context>
 <context>
+    <name>Ashvault</name>
+    <message>
+        <source>D&apos;Oh</source>
+        <translation>Verstanden</translation>
+    </message>
+    <message>
+        <source>Error: no backup has been trimmed: files that %1 did not make fill the backup folder %2 beyond the threshold. please remove them.</source>
+        <translation>Fehler: Es wurde keine Sicherung gelöscht: Dateien, die nicht von %1 stammen, füllen den Sicherungsordner %2 über die Grenze hinaus. Bitte entfernen Sie sie.</translation>
+    </message>
+    <message>
+        <source>Error: all backups have been trimmed but the backup folder is still larger than the threshold. you seem to have stored files there. please remove them.</source>
+        <translation>Fehler: Alle Sicherungen wurden gelöscht, aber der Sicherungsordner ist immer noch größer als die Grenze. Offenbar haben Sie dort Dateien abgelegt. Bitte entfernen Sie sie.</translation>
+    </message>
+</context>
+<context>
     <name>BackupsPage</name>
     <message>
         <source>Automatic Backup</source>
