@@ -1209,6 +1209,14 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
             <numerusform>%n weitere Sicherungen konnten nicht wiederhergestellt werden:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Restore of item failed with error %1</source>
+        <translation>Das Wiederherstellen des Objekts ist mit folgendem Fehler gescheitert: %1</translation>
+    </message>
+    <message>
+        <source>D&apos;Oh</source>
+        <translation>Verstanden</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>

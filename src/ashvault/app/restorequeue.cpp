@@ -31,7 +31,6 @@ constexpr std::chrono::milliseconds kStopTimeout{5000};
 QMutex g_copyHookLock;
 RestoreQueue::CopyHook g_copyHook;
 
-const QString kRestoreFailedMessage = QStringLiteral("Restore of item failed with error %@");
 } // namespace
 
 // One copy, shared with the background task that runs it.
@@ -255,7 +254,7 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
                       .arg(breakable(shownPath(folderOfPath(result.target)))),
                   tr("OK"));
         else
-            alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
+            alert_apptitled(tr("Restore of item failed with error %1").arg(breakable(result.reason)), tr("D'Oh"));
     }
     return bool(self);
 }
