@@ -1083,22 +1083,6 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
         <translation>Beide behalten für %1 Sicherungen?</translation>
     </message>
     <message>
-        <source>Items of the same names already exist where these backups were: %1. </source>
-        <translation>Wo diese Sicherungen waren, gibt es bereits Objekte gleichen Namens: %1. </translation>
-    </message>
-    <message>
-        <source>Items of the same names already exist in “%1”: %2. </source>
-        <translation>In „%1“ gibt es bereits Objekte gleichen Namens: %2. </translation>
-    </message>
-    <message>
-        <source>Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%1”; Choose Folder… restores them into a folder of your choice.</source>
-        <translation>Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%1“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her.</translation>
-    </message>
-    <message>
-        <source> The others go back where they were.</source>
-        <translation> Die übrigen kommen dorthin zurück, wo sie waren.</translation>
-    </message>
-    <message>
         <source>Keep Both</source>
         <translation>Beide behalten</translation>
     </message>
@@ -1137,6 +1121,14 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>Please select a folder to restore/copy the selected backups to:</source>
         <translation>Bitte wählen Sie einen Ordner, in den die ausgewählten Sicherungen wiederhergestellt werden sollen:</translation>
+    </message>
+    <message>
+        <source>Items of the same names already exist where these backups were: %1. Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%2”; Choose Folder… restores them into a folder of your choice. The others go back where they were.</source>
+        <translation>Wo diese Sicherungen waren, gibt es bereits Objekte gleichen Namens: %1. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%2“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her. Die übrigen kommen dorthin zurück, wo sie waren.</translation>
+    </message>
+    <message>
+        <source>Items of the same names already exist in “%1”: %2. Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%3”; Choose Folder… restores them into a folder of your choice.</source>
+        <translation>In „%1“ gibt es bereits Objekte gleichen Namens: %2. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%3“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her.</translation>
     </message>
 </context>
 <context>
@@ -1266,7 +1258,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Delete backups &amp;older than:</source>
-        <translation>Sicherungen löschen, die älter sind als:</translation>
+        <translation>Sicherungen löschen, die ä&amp;lter sind als:</translation>
     </message>
     <message>
         <source> days</source>
@@ -1326,7 +1318,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Start Ashvault at lo&amp;gin</source>
-        <translation>Ashvault bei der Anm&amp;eldung starten</translation>
+        <translation>Ashvault bei der Anmel&amp;dung starten</translation>
     </message>
     <message>
         <source>Ashvault only makes backups while it is running.</source>
