@@ -534,17 +534,16 @@ Siehe ashvault(1).
         <source>Show All Backups</source>
         <translation>Alle Sicherungen anzeigen</translation>
     </message>
-    <message>
-        <source> (%1 removed since)</source>
-        <translation> (seitdem %1 entfernt)</translation>
+    <message numerus="yes">
+        <source>%1 (%n removed since)</source>
+        <translation>
+            <numerusform>%1 (seitdem %n entfernt)</numerusform>
+            <numerusform>%1 (seitdem %n entfernt)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>EmptyingUndoRunner</name>
-    <message>
-        <source> and %1 more</source>
-        <translation> und %1 weitere</translation>
-    </message>
     <message>
         <source>Emptied today at %1 — %2</source>
         <translation>Heute um %1 geleert – %2</translation>
@@ -607,6 +606,17 @@ Siehe ashvault(1).
         <translation>
             <numerusform>%n Objekt lag bereits im Papierkorb.</numerusform>
             <numerusform>%n Objekte lagen bereits im Papierkorb.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiteres</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
         </translation>
     </message>
 </context>
@@ -845,10 +855,6 @@ Siehe ashvault(1).
         <translation>%1 von %2 Sicherungen</translation>
     </message>
     <message>
-        <source> (still measuring)</source>
-        <translation> (wird noch gemessen)</translation>
-    </message>
-    <message>
         <source>No backups yet.
 While automatic backup is on, every item that reaches the Trash is kept here, also after the Trash is emptied.</source>
         <translation>Noch keine Sicherungen.
@@ -897,6 +903,13 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
         <translation>
             <numerusform>%n Sicherung ausgewählt, %1</numerusform>
             <numerusform>%n Sicherungen ausgewählt, %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) selected, %1 (still measuring)</source>
+        <translation>
+            <numerusform>%n Sicherung ausgewählt, %1 (wird noch gemessen)</numerusform>
+            <numerusform>%n Sicherungen ausgewählt, %1 (wird noch gemessen)</numerusform>
         </translation>
     </message>
 </context>

@@ -39,6 +39,16 @@
     </message>
 </context>
 <context>
+    <name>EmptyingBar</name>
+    <message numerus="yes">
+        <source>%1 (%n removed since)</source>
+        <translation>
+            <numerusform>%1 (%n removed since)</numerusform>
+            <numerusform>%1 (%n removed since)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>EmptyingUndoRunner</name>
     <message numerus="yes">
         <source>%n item(s)</source>
@@ -68,6 +78,13 @@
             <numerusform>%n items were in the Trash already.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MainWindowController</name>
@@ -90,6 +107,13 @@
         <translation>
             <numerusform>%n backup selected, %1</numerusform>
             <numerusform>%n backups selected, %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) selected, %1 (still measuring)</source>
+        <translation>
+            <numerusform>%n backup selected, %1 (still measuring)</numerusform>
+            <numerusform>%n backups selected, %1 (still measuring)</numerusform>
         </translation>
     </message>
 </context>

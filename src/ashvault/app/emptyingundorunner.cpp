@@ -21,9 +21,9 @@ constexpr qsizetype kListedNames = 5;
 
 QString listed(const QStringList &names)
 {
-    QString text = names.mid(0, kListedNames).join(QStringLiteral(", "));
+    const QString text = names.mid(0, kListedNames).join(EmptyingUndoRunner::tr(", "));
     if (names.size() > kListedNames)
-        text += EmptyingUndoRunner::tr(" and %1 more").arg(names.size() - kListedNames);
+        return EmptyingUndoRunner::tr("%1 and %n more", nullptr, int(names.size() - kListedNames)).arg(text);
     return text;
 }
 } // namespace

@@ -340,10 +340,10 @@ void MainWindowController::updateSelectionLine()
         else if (size->exists)
             bytes += size->bytes;
     }
-    QString text = tr("%n backup(s) selected, %1", nullptr, int(rows.size())).arg(formattedByteSize(qint64(bytes)));
-    if (measuring)
-        text += tr(" (still measuring)");
-    selectionLabel->setText(text);
+    const QString size = formattedByteSize(qint64(bytes));
+    selectionLabel->setText(measuring
+                                ? tr("%n backup(s) selected, %1 (still measuring)", nullptr, int(rows.size())).arg(size)
+                                : tr("%n backup(s) selected, %1", nullptr, int(rows.size())).arg(size));
 }
 
 void MainWindowController::updateEmptyState()
