@@ -1,15 +1,19 @@
-// The window and its questions in German, as a German desktop session shows them: the
-// catalogues the application loads at start, Qt's own included. The same window opened in
-// English first tells which of its texts a German user would still read in English.
+// The window, the tray menu and a question in German, as a German desktop session shows
+// them: the catalogues the application loads at start, Qt's own included. The same window
+// or menu made in English first tells which of its texts a German user would still read in
+// English.
 #include "testmain.h"
 #include "widgetsupport.h"
 
 #include "ashvault/enginefixture.h"
 
+#include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
 #include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
+#include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/services/interfacefiles.h>
 #include <platform/translations.h>
@@ -23,6 +27,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -74,6 +79,23 @@ QMap<QString, QString> shownTexts(QWidget *window)
                 controller->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     return texts;
 }
+// The texts that read the same in English and German although they are more than a name,
+// a unit or a number: texts a German user would still read in English.
+QStringList untranslated(const QMap<QString, QString> &english, const QMap<QString, QString> &german)
+{
+    const QStringList sameInBoth{"Name", "OK", "Details…", "Ashvault", "Status"};
+    const QRegularExpression words(QStringLiteral("[A-Za-z]{3,}"));
+    QStringList found;
+    for (auto it = german.constBegin(); it != german.constEnd(); ++it) {
+        QString text = it.value();
+        text.remove(u'&');
+        for (const QByteArray &name : {kReport, kNotes})
+            text.remove(QString::fromUtf8(name.mid(name.indexOf("__") + 2)));
+        if (it.value() == english.value(it.key()) && !sameInBoth.contains(text) && text.contains(words))
+            found << it.key() + QStringLiteral(": ") + it.value();
+    }
+    return found;
+}
 } // namespace
 
 class TestTranslations final : public QObject
@@ -98,6 +120,7 @@ private slots:
     void initTestCase()
     {
         EngineFixture::setUpProcess();
+        registerStatusMenuInterface();
         registerWindowInterfaces();
     }
     void init()
@@ -140,18 +163,30 @@ private slots:
         // What reads the same in both languages is a name, a unit or a number, never a sentence.
         const QMap<QString, QString> germanTexts = shownTexts(window);
         QCOMPARE(germanTexts.keys(), englishTexts.keys());
-        const QStringList sameInBoth{"Name", "OK", "Details…", "Ashvault", "Status"};
-        const QRegularExpression words(QStringLiteral("[A-Za-z]{3,}"));
-        QStringList untranslated;
-        for (auto it = germanTexts.constBegin(); it != germanTexts.constEnd(); ++it) {
-            QString text = it.value();
-            text.remove(u'&');
-            for (const QByteArray &name : {kReport, kNotes})
-                text.remove(QString::fromUtf8(name.mid(name.indexOf("__") + 2)));
-            if (it.value() == englishTexts.value(it.key()) && !sameInBoth.contains(text) && text.contains(words))
-                untranslated << it.key() + QStringLiteral(": ") + it.value();
-        }
-        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+        const QStringList left = untranslated(englishTexts, germanTexts);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
+    }
+
+    // The tray menu with its submenus, made for an application as it starts.
+    void theTrayMenuSpeaksGermanThroughout()
+    {
+        const auto menuTexts = [](QLocale::Language language) {
+            useLanguage(language);
+            AppDelegate owner;
+            owner.visibilityManager = new VisibilityManager(&owner);
+            if (!loadInterfaceFile(QStringLiteral("StatusMenu"), &owner) || !owner.statusItemMenu)
+                return QMap<QString, QString>();
+            emit owner.statusItemMenu->aboutToShow(); // names its commands as when it opens
+            return shownTexts(owner.statusItemMenu);
+        };
+        const QMap<QString, QString> englishTexts = menuTexts(QLocale::English);
+        const QMap<QString, QString> germanTexts = menuTexts(QLocale::German);
+        QVERIFY(!germanTexts.isEmpty());
+        QCOMPARE(germanTexts.keys(), englishTexts.keys());
+        QVERIFY2(germanTexts.values().contains(QStringLiteral("Ashvault beenden")),
+                 qPrintable(QStringList(germanTexts.values()).join(u'\n')));
+        const QStringList left = untranslated(englishTexts, germanTexts);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
     }
 
     void aQuestionAsksInGerman()
