@@ -15,6 +15,8 @@ function(ashvault_add_tests)
         if(name IN_LIST ARG_GUI_TESTS)
             target_link_libraries(${target} PRIVATE ${ARG_GUI_LIBS})
         endif()
+        # Its texts' plural forms, and the translated texts it checks, come from the catalogues.
+        add_dependencies(${target} ashvault_translations)
         add_test(NAME ${rel}/${name} COMMAND ${target})
         set_tests_properties(${rel}/${name} PROPERTIES
             TIMEOUT 300

@@ -6,6 +6,7 @@
 # temporary home, to check their layout.
 #   scripts/screenshots-windows.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/windows)
 # Uses the build folder $ASHVAULT_BUILD_DIR (default build/), building the gallery first.
+# ASHVAULT_GALLERY_LANGUAGE=de takes them in German.
 # Needs Xvfb; uses openbox as the window manager when it is installed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -8,7 +8,7 @@ build="${ASHVAULT_BUILD_DIR:-$root/build}"
 # What building and testing need; run.sh adds what a virtual desktop needs.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev
           ccache clang-format xvfb xauth util-linux xdg-utils fonts-dejavu-core adwaita-icon-theme
-          dbus desktop-file-utils libglib2.0-bin appstream man-db dpkg-dev file xdotool x11-utils wmsystemtray xfonts-base curl reuse lintian
+          dbus desktop-file-utils libglib2.0-bin appstream man-db dpkg-dev file xdotool x11-utils wmsystemtray xfonts-base curl reuse lintian qt6-l10n-tools qt6-translations-l10n
           openbox at-spi2-core python3-pyatspi ${ASHVAULT_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

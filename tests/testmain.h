@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include <platform/translations.h>
 #include <platform/userdefaults.h>
 
 // A test of GUI-free code links no widgets and runs on a core application.
@@ -15,12 +16,14 @@ using TestApplication = QCoreApplication;
 #include <QTest>
 
 // Every test process runs offscreen in a home of its own, set up before Qt starts,
-// so no test ever reads or writes the real user's files.
+// so no test ever reads or writes the real user's files; its language is English, loaded
+// as the application loads the user's (the plural forms come from the catalogue).
 #define ASHVAULT_TEST_MAIN(TestClass)                                                                                  \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         TemporaryHome home;                                                                                            \
         TestApplication app(argc, argv);                                                                               \
+        installTranslations();                                                                                         \
         TestClass testObject;                                                                                          \
         const int status = QTest::qExec(&testObject, argc, argv);                                                      \
         /* written now, while the temporary home still exists */                                                       \

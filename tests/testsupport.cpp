@@ -37,6 +37,9 @@ TemporaryHome::TemporaryHome()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The texts the tests compare are English whatever the developer's language, in this
+    // process and in the programs it starts; a test of another language sets its own.
+    setenv("LANGUAGE", "en", 1);
 }
 
 TemporaryHome::~TemporaryHome()

@@ -15,6 +15,7 @@
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/widgets/namedimage.h>
+#include <platform/translations.h>
 #include <platform/notificationcenter.h>
 #include <platform/userdefaults.h>
 
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
 {
     TemporaryHome home;
     QApplication app(argc, argv);
+    installTranslations();
     QApplication::setApplicationDisplayName(QStringLiteral("Ashvault"));
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_out);

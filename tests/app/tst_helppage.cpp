@@ -8,6 +8,8 @@
 #include <ashvault/app/documentationpage.h>
 #include <e2e/virtualdisplay.h>
 
+#include <platform/translations.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -215,6 +217,7 @@ int main(int argc, char **argv)
     }
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    installTranslations();
     TestHelpPage test(!display.display().isEmpty());
     return QTest::qExec(&test, argc, argv);
 }

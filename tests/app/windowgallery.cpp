@@ -31,6 +31,7 @@
 #include <lumakit/diagnostics/crashlogwriter.h>
 #include <lumakit/services/interfacefiles.h>
 #include <lumakit/services/loginitemmanager.h>
+#include <platform/translations.h>
 #include <platform/standardfolders.h>
 #include <platform/userdefaults.h>
 
@@ -168,6 +169,11 @@ int main(int argc, char **argv)
 {
     TemporaryHome home;
     QApplication app(argc, argv);
+    // ASHVAULT_GALLERY_LANGUAGE=de shows the windows in German, to check their layout in a
+    // language with longer words.
+    const QLocale language(qEnvironmentVariable("ASHVAULT_GALLERY_LANGUAGE", QStringLiteral("en")));
+    QLocale::setDefault(language);
+    installTranslations(language);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;
@@ -274,7 +280,7 @@ int main(int argc, char **argv)
         if (!finished.wait(10000))
             ++g_failures;
         page->passBar->show();
-        page->passLabel->setText(QStringLiteral("Backing up items from the Trash…"));
+        page->passLabel->setText(MainWindowController::tr("Backing up items from the Trash…"));
         page->passLabel->show();
         capture(window, QStringLiteral("page-backups-feedback"));
         const QPalette light = QApplication::palette();

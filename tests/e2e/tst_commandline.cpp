@@ -286,6 +286,41 @@ private Q_SLOTS:
         QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
     }
 
+    // The help and the mistakes in the language the environment names, as a German desktop
+    // session sets it (LANG only).
+    void helpAndMistakesInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Aufruf: ashvault") << QByteArray();
+        QTest::newRow("a command's help")
+            << QStringList{"restore", "--help"} << 0 << QByteArray("Befehle (ohne Bildschirm):") << QByteArray();
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+                                        << QByteArray("ashvault: unbekannte Option „--bogus“\n"
+                                                      "„ashvault --help“ liefert weitere Informationen.\n");
+    }
+    void helpAndMistakesInTheUsersLanguage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(name);
+        environment.insert("LANG", "de_DE.UTF-8");
+        const ProcessResult result = ashvault(arguments, environment);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.out.contains(out), result.out);
+        QCOMPARE(result.err, err);
+        // Every line of the help is German: no English sentence is left behind.
+        if (!out.isEmpty())
+            for (const char *english : {"Usage:", "Commands", "show this help", "A PATTERN", "See ashvault"})
+                QVERIFY2(!result.out.contains(english), english);
+    }
+
     void noBackupsIsToldToThePersonNotTheScript_data()
     {
         QTest::addColumn<QStringList>("arguments");

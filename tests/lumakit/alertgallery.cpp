@@ -8,6 +8,7 @@
 #include <lumakit/widgets/alert.h>
 #include <lumakit/widgets/fakealertwindow.h>
 #include <lumakit/widgets/widgetalerts.h>
+#include <platform/translations.h>
 #include <platform/workspace.h>
 
 #include <QApplication>
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
 {
     TemporaryHome home;
     QApplication app(argc, argv);
+    installTranslations();
     QApplication::setApplicationName(QStringLiteral("Ashvault"));
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);

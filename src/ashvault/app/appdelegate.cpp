@@ -64,8 +64,8 @@ void AppDelegate::applicationWillFinishLaunching()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    build = makeString(QStringLiteral("%@ %i"), localized(QStringLiteral("Build:")), lw->appBuildNumber());
-    version = makeString(QStringLiteral("%@ %@"), localized(QStringLiteral("Version:")), lw->appVersionString());
+    build = makeString(QStringLiteral("%@ %i"), tr("Build:"), lw->appBuildNumber());
+    version = makeString(QStringLiteral("%@ %@"), tr("Version:"), lw->appVersionString());
 
     loadInterfaceFile(QStringLiteral("StatusMenu"), this);
 
@@ -195,11 +195,11 @@ void AppDelegate::increaseUsages(bool count, bool allowNow)
 
 void AppDelegate::terminate(QObject *sender)
 {
-    const int answer = alert(QStringLiteral("Quit Ashvault?"),
-                             QStringLiteral("Ashvault can only make backups of your Trash while it is running! If "
-                                            "you quit Ashvault, no more backups will be performed. Are you sure you "
-                                            "want to quit Ashvault?"),
-                             QStringLiteral("Quit Ashvault"), QStringLiteral("Continue running"));
+    const int answer = alert(tr("Quit Ashvault?"),
+                             tr("Ashvault can only make backups of your Trash while it is running! If "
+                                "you quit Ashvault, no more backups will be performed. Are you sure you "
+                                "want to quit Ashvault?"),
+                             tr("Quit Ashvault"), tr("Continue running"));
     if (answer == AlertFirstButton)
         KTApplicationDelegate::terminate(sender);
 }

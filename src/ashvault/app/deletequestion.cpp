@@ -21,10 +21,7 @@ bool confirmed(const QString &title, const QString &message, qsizetype count)
 
 QString DeleteQuestion::withoutAskingKey() { return QStringLiteral("DeleteBackupsWithoutAsking"); }
 
-QString DeleteQuestion::buttonTitle(qsizetype count)
-{
-    return count == 1 ? tr("Delete Backup") : tr("Delete %1 Backups").arg(count);
-}
+QString DeleteQuestion::buttonTitle(qsizetype count) { return tr("Delete %n Backup(s)", nullptr, int(count)); }
 
 bool DeleteQuestion::ask(const QStringList &names, quint64 bytes)
 {

@@ -118,7 +118,7 @@ void DesktopNotifier::backupsTrimmed(const QVariantMap &userInfo)
         return;
     const QString size = formattedByteSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const bool byAge = userInfo.value(QStringLiteral("Reason")).toString() == QLatin1String("age");
-    const QString summary = count == 1 ? tr("1 backup was deleted") : tr("%1 backups were deleted").arg(count);
+    const QString summary = tr("%n backup(s) were deleted", nullptr, int(count));
     const QString body = byAge ? tr("Backups older than the limit in the settings were deleted, %1 in all.").arg(size)
                                : tr("The oldest backups were deleted to keep the backup folder under its size "
                                     "limit, %1 in all.")
@@ -144,8 +144,7 @@ void DesktopNotifier::trashEmptied(const QVariantMap &userInfo)
     const QString size = formattedByteSize(userInfo.value(QStringLiteral("Bytes")).toLongLong());
     const QString disk = userInfo.value(QStringLiteral("Disk")).toString();
     const QDateTime date = userInfo.value(QStringLiteral("Date")).toDateTime();
-    const QString kept =
-        count == 1 ? tr("Ashvault kept 1 item (%1)").arg(size) : tr("Ashvault kept %1 items (%2)").arg(count).arg(size);
+    const QString kept = tr("Ashvault kept %n item(s) (%1)", nullptr, int(count)).arg(size);
     const QString summary =
         disk.isEmpty() ? tr("Trash emptied \u2014 %1").arg(kept) : tr("Trash of %1 emptied \u2014 %2").arg(disk, kept);
     DesktopNotifications::show(summary,

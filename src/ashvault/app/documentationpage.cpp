@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -23,6 +24,19 @@ const QString kHelpPage = QStringLiteral("help/index.html");
 // The bundled help's element ids, in tab order.
 const QStringList kTopicAnchors{QStringLiteral("overview"), QStringLiteral("restoring"), QStringLiteral("settings"),
                                 QStringLiteral("troubleshooting")};
+
+// The bundled help in the user's language where it has one (help/index.de.html), else
+// the English page.
+QString helpPage()
+{
+    for (const QString &language : QLocale().uiLanguages()) {
+        const QString code = QLocale(language).name().section(u'_', 0, 0);
+        const QString page = QStringLiteral("help/index.%1.html").arg(code);
+        if (code != u"en" && !resourcePath(page).isNull())
+            return page;
+    }
+    return kHelpPage;
+}
 
 void logTextPages(const QString &reason)
 {
@@ -229,7 +243,7 @@ void DocumentationPage::prepare()
     }
     m_webView = view;
     view->setObjectName(QStringLiteral("documentationWebView"));
-    view->setProperty("localHTMLName", kHelpPage);
+    view->setProperty("localHTMLName", helpPage());
     view->setProperty("scrollToAnchor", kTopicAnchors.value(m_tabs->currentIndex()));
     // A renderer that ends takes the page with it: the text pages take over.
     connect(view, SIGNAL(renderingFailed(QString)), this, SLOT(showTextPages(QString)));

@@ -62,7 +62,7 @@ bool EmptyingBar::showEmptying(const QDateTime &emptyingDate)
     m_emptying = *found;
     QString title = EmptyingUndoRunner::title(*found);
     if (!found->gone.isEmpty())
-        title += tr(" (%1 removed since)").arg(found->gone.size());
+        title = tr("%1 (%n removed since)", nullptr, int(found->gone.size())).arg(title);
     m_title->setText(title);
     m_putBack->setEnabled(!EmptyingUndoRunner::instance().isRunning());
     m_controller->model()->setOnlyRecords(found->backups);

@@ -21,9 +21,9 @@ constexpr qsizetype kListedNames = 5;
 
 QString listed(const QStringList &names)
 {
-    QString text = names.mid(0, kListedNames).join(QStringLiteral(", "));
+    const QString text = names.mid(0, kListedNames).join(EmptyingUndoRunner::tr(", "));
     if (names.size() > kListedNames)
-        text += EmptyingUndoRunner::tr(" and %1 more").arg(names.size() - kListedNames);
+        return EmptyingUndoRunner::tr("%1 and %n more", nullptr, int(names.size() - kListedNames)).arg(text);
     return text;
 }
 } // namespace
@@ -50,7 +50,7 @@ QString EmptyingUndoRunner::title(const BackupRecords::Emptying &emptying)
     const QLocale locale;
     const QString time = locale.toString(local.time(), QLocale::ShortFormat);
     const qsizetype count = emptying.backups.size();
-    const QString items = count == 1 ? tr("1 item") : tr("%1 items").arg(count);
+    const QString items = tr("%n item(s)", nullptr, int(count));
     const qint64 daysAgo = local.date().daysTo(QDate::currentDate());
     if (daysAgo == 0)
         return tr("Emptied today at %1 \u2014 %2").arg(time, items);
@@ -75,10 +75,7 @@ void EmptyingUndoRunner::undo(const QDateTime &emptyingDate)
         host->setAttribute(Qt::WA_DontShowOnScreen);
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    beginCountedProgress(host,
-                         emptying.backups.size() == 1
-                             ? tr("Putting 1 Item Back into the Trash")
-                             : tr("Putting %1 Items Back into the Trash").arg(emptying.backups.size()),
+    beginCountedProgress(host, tr("Putting %n Item(s) Back into the Trash", nullptr, int(emptying.backups.size())),
                          [cancel] { *cancel = true; });
     auto pace = std::make_shared<ProgressPace>();
     dispatch_async_back([self = QPointer(this), emptying, host, ownHost, cancel, pace] {
@@ -118,11 +115,9 @@ QString EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
                        .arg(displayPath(outcome.missingDisk));
     } else {
         summary = already > 0 && put == 0 ? tr("Everything is in the Trash already")
-                                          : (put == 1 ? tr("1 item put back into the Trash")
-                                                      : tr("%1 items put back into the Trash").arg(put));
+                                          : tr("%n item(s) put back into the Trash", nullptr, int(put));
         if (already > 0 && put > 0)
-            details << (already == 1 ? tr("1 item was in the Trash already.")
-                                     : tr("%1 items were in the Trash already.").arg(already));
+            details << tr("%n item(s) were in the Trash already.", nullptr, int(already));
         if (!outcome.gone.isEmpty())
             details << tr("Not there any more, their backups removed since: %1.").arg(listed(outcome.gone));
         QStringList failed;

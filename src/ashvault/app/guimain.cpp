@@ -13,6 +13,7 @@
 
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <platform/translations.h>
 #include <lumakit/widgets/application.h>
 #include <platform/desktopnotifications.h>
 #include <platform/singleinstance.h>
@@ -96,6 +97,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
     for (const auto &[type, category, message] : std::as_const(g_heldMessages))
         g_previousHandler(type, QMessageLogContext(nullptr, 0, nullptr, category.toUtf8().constData()), message);
     g_heldMessages.clear();
+    installTranslations();
     Application::setQuitOnLastWindowClosed(false);
     // Names the launcher (and so the window class and taskbar grouping) on every desktop.
     Application::setDesktopFileName(QStringLiteral(ASHVAULT_BUNDLE_IDENTIFIER));

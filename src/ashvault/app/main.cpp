@@ -4,6 +4,7 @@
 #include <ashvault/cli/commandline.h>
 #include <ashvault/cli/commands.h>
 #include <ashvault/cli/headless.h>
+#include <platform/translations.h>
 #include <platform/bundle.h>
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
         return invocation.status;
     case Invocation::Kind::Command: {
         QCoreApplication app(argc, argv);
+        installTranslations();
         return runCommandLine(invocation.command);
     }
     case Invocation::Kind::Headless:

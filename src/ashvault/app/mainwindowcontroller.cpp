@@ -207,7 +207,7 @@ void MainWindowController::refreshBackupDisplay(QObject *)
 {
     const QStringList names = BackupRecords::backups();
     setNames(names);
-    m_totalsText = names.size() == 1 ? tr("1 backup") : tr("%1 backups").arg(names.size());
+    m_totalsText = tr("%n backup(s)", nullptr, int(names.size()));
     updateTotalsLine();
     // Sizes and their sum come from the background queue (totalReady).
     m_sizes->refresh(names);
@@ -285,9 +285,7 @@ void MainWindowController::sizesChanged(int first, int last)
 
 void MainWindowController::totalReady(qsizetype count, quint64 bytes)
 {
-    m_totalsText = count == 1
-                       ? tr("1 backup for a total size of %1").arg(formattedByteSize(qint64(bytes)))
-                       : tr("%1 backups for a total size of %2").arg(count).arg(formattedByteSize(qint64(bytes)));
+    m_totalsText = tr("%n backup(s) for a total size of %1", nullptr, int(count)).arg(formattedByteSize(qint64(bytes)));
     updateTotalsLine();
 }
 
@@ -347,12 +345,10 @@ void MainWindowController::updateSelectionLine()
         else if (size->exists)
             bytes += size->bytes;
     }
-    QString text = rows.size() == 1
-                       ? tr("1 backup selected, %1").arg(formattedByteSize(qint64(bytes)))
-                       : tr("%1 backups selected, %2").arg(rows.size()).arg(formattedByteSize(qint64(bytes)));
-    if (measuring)
-        text += tr(" (still measuring)");
-    selectionLabel->setText(text);
+    const QString size = formattedByteSize(qint64(bytes));
+    selectionLabel->setText(measuring
+                                ? tr("%n backup(s) selected, %1 (still measuring)", nullptr, int(rows.size())).arg(size)
+                                : tr("%n backup(s) selected, %1", nullptr, int(rows.size())).arg(size));
 }
 
 void MainWindowController::updateEmptyState()

@@ -42,15 +42,16 @@ RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray 
         if (taken.size() > kListed)
             listed = tr("%1 and %2 more").arg(listed).arg(taken.size() - kListed);
         title = tr("Keep both for %1 backups?").arg(taken.size());
-        message = (intoFolder.isEmpty()
-                       ? tr("Items of the same names already exist where these backups were: %1. ").arg(listed)
-                       : tr("Items of the same names already exist in “%1”: %2. ")
-                             .arg(breakable(shownPath(intoFolder)), listed)) +
-                  tr("Ashvault never replaces files or folders: Keep Both restores the backups beside them under "
-                     "new names such as “%1”; Choose Folder… restores them into a folder of your choice.")
-                      .arg(example);
-        if (intoFolder.isEmpty())
-            message += tr(" The others go back where they were.");
+        message = intoFolder.isEmpty()
+                      ? tr("Items of the same names already exist where these backups were: %1. Ashvault never "
+                           "replaces files or folders: Keep Both restores the backups beside them under new names "
+                           "such as “%2”; Choose Folder… restores them into a folder of your choice. The others go "
+                           "back where they were.")
+                            .arg(listed, example)
+                      : tr("Items of the same names already exist in “%1”: %2. Ashvault never replaces files or "
+                           "folders: Keep Both restores the backups beside them under new names such as “%3”; "
+                           "Choose Folder… restores them into a folder of your choice.")
+                            .arg(breakable(shownPath(intoFolder)), listed, example);
     }
     const int answer = alert(title, message, tr("Keep Both"), tr("Choose Folder…"), tr("Cancel"));
     if (answer == AlertFirstButton)
@@ -76,5 +77,5 @@ bool RestoreQuestions::askRestoreUnknown(const QStringList &unknown, bool others
 
 QString RestoreQuestions::restorePanelMessage()
 {
-    return QStringLiteral("Please select a folder to restore/copy the selected backups to:");
+    return tr("Please select a folder to restore/copy the selected backups to:");
 }

@@ -31,7 +31,6 @@ constexpr std::chrono::milliseconds kStopTimeout{5000};
 QMutex g_copyHookLock;
 RestoreQueue::CopyHook g_copyHook;
 
-const QString kRestoreFailedMessage = QStringLiteral("Restore of item failed with error %@");
 } // namespace
 
 // One copy, shared with the background task that runs it.
@@ -116,10 +115,8 @@ void RestoreQueue::showProgress()
     }
     m_batch.sheet = m_window();
     const qsizetype count = m_batch.progress.total;
-    const QString message = m_batch.putBack
-                                ? (count == 1 ? tr("Putting a Backup Back into the Trash")
-                                              : tr("Putting %1 Backups Back into the Trash").arg(count))
-                                : (count == 1 ? tr("Restoring a Backup") : tr("Restoring %1 Backups").arg(count));
+    const QString message = m_batch.putBack ? tr("Putting %n Backup(s) Back into the Trash", nullptr, int(count))
+                                            : tr("Restoring %n Backup(s)", nullptr, int(count));
     beginCountedProgress(m_batch.sheet, message, [self = QPointer(this), id = m_batch.id] {
         if (!self || self->m_batch.id != id)
             return;
@@ -257,7 +254,7 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
                       .arg(breakable(shownPath(folderOfPath(result.target)))),
                   tr("OK"));
         else
-            alert_apptitled(makeString(kRestoreFailedMessage, breakable(result.reason)), QStringLiteral("D'Oh"));
+            alert_apptitled(tr("Restore of item failed with error %1").arg(breakable(result.reason)), tr("D'Oh"));
     }
     return bool(self);
 }
@@ -315,10 +312,8 @@ void RestoreQueue::end()
     if (!failures.isEmpty() && !m_quitting) {
         const QPointer<RestoreQueue> self(this);
         const qsizetype count = failures.size();
-        const QString title = putBack ? (count == 1 ? tr("A backup could not be put back into the Trash:")
-                                                    : tr("%1 backups could not be put back into the Trash:").arg(count))
-                                      : (count == 1 ? tr("Another backup could not be restored:")
-                                                    : tr("%1 more backups could not be restored:").arg(count));
+        const QString title = putBack ? tr("%n backup(s) could not be put back into the Trash:", nullptr, int(count))
+                                      : tr("%n more backup(s) could not be restored:", nullptr, int(count));
         alert_outputtext(title, {tr("OK")}, failures.join(QLatin1Char('\n')));
         if (!self)
             return;

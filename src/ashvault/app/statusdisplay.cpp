@@ -20,16 +20,16 @@ StatusDisplay StatusDisplay::current()
         return {tr("Status: backup is paused because the disk that holds your backups is not connected"),
                 QStringLiteral("icon_status_error"), false};
     if (Settings::backupStatus.isOn())
-        return {QStringLiteral("Status: automatic backup of items in your Trash is enabled and operational"),
+        return {tr("Status: automatic backup of items in your Trash is enabled and operational"),
                 QStringLiteral("icon_status_ok"), false};
     if (!Ashvault::haveAPFS())
-        return {QStringLiteral("Status: backup cannot be enabled because the volume holding your backups does not "
-                               "have a suitable file system"),
+        return {tr("Status: backup cannot be enabled because the volume holding your backups does not "
+                   "have a suitable file system"),
                 QStringLiteral("icon_status_error"), false};
     if (!Ashvault::hasFullDiskAccess())
-        return {QStringLiteral("Status: backup cannot be enabled because Ashvault has no permission to read the "
-                               "Trash"),
+        return {tr("Status: backup cannot be enabled because Ashvault has no permission to read the "
+                   "Trash"),
                 QStringLiteral("icon_status_error"), true};
-    return {QStringLiteral("Status: automatic backup of items in your Trash is currently turned off"),
+    return {tr("Status: automatic backup of items in your Trash is currently turned off"),
             QStringLiteral("icon_status_paused"), false};
 }

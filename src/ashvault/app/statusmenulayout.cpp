@@ -60,8 +60,7 @@ QObject *loadStatusMenu(QObject *ownerObject)
             return;
         const qsizetype count = emptying->backups.size();
         undoEmptying->setText(
-            count == 1 ? QCoreApplication::translate("StatusMenu", "Undo Empty Trash (1 item)")
-                       : QCoreApplication::translate("StatusMenu", "Undo Empty Trash (%1 items)").arg(count));
+            QCoreApplication::translate("StatusMenu", "Undo Empty Trash (%n item(s))", nullptr, int(count)));
         undoEmptying->setToolTip(EmptyingUndoRunner::title(*emptying));
         undoEmptying->setData(emptying->date);
     };
@@ -76,23 +75,23 @@ QObject *loadStatusMenu(QObject *ownerObject)
     QObject::connect(menu, &QObject::destroyed, [changes] { notificationCenter->removeObserver(changes); });
     menu->addSeparator();
 
-    auto *backups = new QMenu(QStringLiteral("Backups"), menu);
+    auto *backups = new QMenu(QCoreApplication::translate("StatusMenu", "Backups"), menu);
     backups->setObjectName(QStringLiteral("backupsMenu"));
     backups->setToolTipsVisible(true); // long names are shortened; the tip shows all
-    QAction *openFolder = backups->addAction(QStringLiteral("Open Backup Folder"));
+    QAction *openFolder = backups->addAction(QCoreApplication::translate("StatusMenu", "Open Backup Folder"));
     command(openFolder, &AppDelegate::openBackupFolder);
-    QAction *deleteAll = backups->addAction(QStringLiteral("Delete All Backups…"));
+    QAction *deleteAll = backups->addAction(QCoreApplication::translate("StatusMenu", "Delete All Backups…"));
     command(deleteAll, &AppDelegate::deleteAllBackups);
     backups->addSeparator(); // the third fixed item: the backups follow, newest first
     QAction *backupsItem = menu->addMenu(backups);
     backupsItem->setObjectName(QStringLiteral("backupsMenuItem"));
 
-    QAction *openWindow = menu->addAction(QStringLiteral("Open Ashvault…"));
+    QAction *openWindow = menu->addAction(QCoreApplication::translate("StatusMenu", "Open Ashvault…"));
     command(openWindow, &AppDelegate::openBackupsPage);
     menu->addSeparator();
 
     // One item per documentation topic; the tag picks its tab.
-    auto *help = new QMenu(QStringLiteral("Help"), menu);
+    auto *help = new QMenu(QCoreApplication::translate("StatusMenu", "Help"), menu);
     const QStringList topics = DocumentationPage::topicTitles();
     for (qsizetype tab = 0; tab < topics.size(); ++tab) {
         QAction *item = help->addAction(topics.at(tab));
@@ -102,12 +101,12 @@ QObject *loadStatusMenu(QObject *ownerObject)
     menu->addMenu(help);
     // Asking the maker: whether a newer build exists, and for help where an address is set.
     if (updateCheckAvailable()) {
-        QAction *updates = menu->addAction(QStringLiteral("Check for Updates…"));
+        QAction *updates = menu->addAction(QCoreApplication::translate("StatusMenu", "Check for Updates…"));
         updates->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
         command(updates, &AppDelegate::checkForUpdatesAction);
     }
     if (!feedbackAddress().isEmpty()) {
-        QAction *support = menu->addAction(QStringLiteral("Send Support Request…"));
+        QAction *support = menu->addAction(QCoreApplication::translate("StatusMenu", "Send Support Request…"));
         support->setObjectName(QStringLiteral("supportRequestMenuItem"));
         support->setProperty("tag", 1); // the support-request destination
         command(support, &AppDelegate::openURL);
@@ -117,14 +116,14 @@ QObject *loadStatusMenu(QObject *ownerObject)
     command(about, &AppDelegate::openPromotionWindow);
     menu->addSeparator();
 
-    QAction *quit = menu->addAction(QStringLiteral("Quit Ashvault"));
+    QAction *quit = menu->addAction(QCoreApplication::translate("StatusMenu", "Quit Ashvault"));
     quit->setObjectName(QStringLiteral("quitMenuItem"));
     command(quit, &AppDelegate::terminate);
 
     // The command names what it will do, read when the menu opens.
     auto retitleToggle = [toggle] {
-        toggle->setText(Settings::backupStatus.isOn() ? QStringLiteral("Turn Backups Off")
-                                                      : QStringLiteral("Turn Backups On"));
+        toggle->setText(Settings::backupStatus.isOn() ? QCoreApplication::translate("StatusMenu", "Turn Backups Off")
+                                                      : QCoreApplication::translate("StatusMenu", "Turn Backups On"));
     };
     retitleToggle();
     QObject::connect(menu, &QMenu::aboutToShow, toggle, retitleToggle);

@@ -98,7 +98,7 @@ void TrayPresenter::refreshStatusMenu()
     const bool on = Settings::backupStatus.isOn();
     const QList<BackupFailure> failures = BackupFailures::current();
     if (on && Ashvault::backupDiskAway()) {
-        statusMenuItem->setText(QStringLiteral("Status: paused, the disk that holds your backups is not connected"));
+        statusMenuItem->setText(tr("Status: paused, the disk that holds your backups is not connected"));
         statusMenuItem->setToolTip(QString());
         statusMenuItem->setIcon(namedImage(QStringLiteral("icon_status_error")));
         return;
@@ -106,9 +106,7 @@ void TrayPresenter::refreshStatusMenu()
     if (on && !failures.isEmpty()) {
         // Backups are on but not all is well: say so, with the items and reasons on hover.
         statusMenuItem->setText(
-            failures.size() == 1 ? QStringLiteral("Status: 1 item in the Trash could not be backed up")
-                                 : makeString(QStringLiteral("Status: %lli items in the Trash could not be backed up"),
-                                              qint64(failures.size())));
+            tr("Status: %n item(s) in the Trash could not be backed up", nullptr, int(failures.size())));
         QStringList lines;
         for (const BackupFailure &failure : failures)
             lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason;
@@ -117,8 +115,7 @@ void TrayPresenter::refreshStatusMenu()
         return;
     }
     statusMenuItem->setToolTip(QString());
-    statusMenuItem->setText(on ? QStringLiteral("Status: backups enabled")
-                               : QStringLiteral("Status: backups disabled"));
+    statusMenuItem->setText(on ? tr("Status: backups enabled") : tr("Status: backups disabled"));
     statusMenuItem->setIcon(namedImage(on ? QStringLiteral("icon_status_ok") : QStringLiteral("icon_status_error")));
 }
 
@@ -184,11 +181,10 @@ QString TrayPresenter::tooltip() const
     else if (Ashvault::backupDiskAway())
         status = tr("Paused, the disk that holds your backups is not connected");
     else if (const qsizetype failed = BackupFailures::current().size(); failed > 0)
-        status = failed == 1 ? tr("On, 1 item could not be backed up")
-                             : tr("On, %1 items could not be backed up").arg(failed);
+        status = tr("On, %n item(s) could not be backed up", nullptr, int(failed));
     else
         status = tr("On");
-    const QString count = m_count == 1 ? tr("1 backup") : tr("%1 backups").arg(m_count);
+    const QString count = tr("%n backup(s)", nullptr, int(m_count));
     const QString backups = m_bytes ? tr("%1, %2").arg(count, formattedByteSize(qint64(*m_bytes))) : count;
     return tr("%1: %2 \u2014 %3").arg(QGuiApplication::applicationDisplayName(), status, backups);
 }

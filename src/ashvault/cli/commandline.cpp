@@ -2,6 +2,10 @@
 
 #include "commands.h"
 
+#include <platform/translations.h>
+
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -27,16 +31,43 @@ constexpr QtOption kQtOptions[] = {
     {"sync", false},
 };
 
+// The command line is read before the application object exists: the texts it prints
+// are looked up in the user's language through one made for the moment.
+template <typename Print> void withTranslations(Print print)
+{
+    if (QCoreApplication::instance()) {
+        print();
+        return;
+    }
+    int argc = 1;
+    char name[] = "ashvault";
+    char *argv[] = {name, nullptr};
+    const QCoreApplication app(argc, argv);
+    installTranslations();
+    print();
+}
+
+void printText(std::FILE *out, const QString &text) { std::fputs(text.toUtf8().constData(), out); }
+
 void printUsage(std::FILE *out)
 {
-    std::fprintf(out, "Usage: ashvault [OPTION]\n"
-                      "       ashvault COMMAND [ARGUMENT...]\n"
-                      "Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.\n"
-                      "\n"
-                      "  -h, --help       show this help and exit\n"
-                      "  -v, --version    show the version and exit\n"
-                      "      --headless   run the backups without tray icon or windows (no display needed)\n"
-                      "      --background start without opening the window, as at login\n"
+    withTranslations([out] {
+        printText(out, QCoreApplication::translate(
+                           "CommandLine",
+                           "Usage: ashvault [OPTION]\n"
+                           "       ashvault COMMAND [ARGUMENT...]\n"
+                           "Keeps a safety copy of everything moved to the Trash, in the background, with a tray "
+                           "icon.\n"));
+        printText(out, QCoreApplication::translate(
+                           "CommandLine",
+                           "\n"
+                           "  -h, --help       show this help and exit\n"
+                           "  -v, --version    show the version and exit\n"
+                           "      --headless   run the backups without tray icon or windows (no display needed)\n"
+                           "      --background start without opening the window, as at login\n"));
+        printText(out,
+                  QCoreApplication::translate(
+                      "CommandLine",
                       "\n"
                       "Commands (no display needed):\n"
                       "  list [--json] [PATTERN...]    one line per backup: deletion date, size, original\n"
@@ -52,19 +83,36 @@ void printUsage(std::FILE *out)
                       "                                back into the Trash they left; nothing is added twice\n"
                       "  restore --emptied [N] [--to DIR] [--keep-both]\n"
                       "                                restore the items of that emptying to where they were\n"
-                      "  status                        on or off, the checks, the number and size of the backups\n"
-                      "\n"
-                      "A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with\n"
-                      "each backup's original name, its original path and its backup name. With --json,\n"
-                      "names and paths whose text is not their exact bytes also come as base64 bytes\n"
-                      "(\"originalPathBytes\").\n"
-                      "Restore and put-back exit with status 1 when nothing matched or anything was not done.\n"
-                      "While Ashvault runs, the commands are carried out by it.\n"
-                      "\n"
-                      "Started a second time, Ashvault brings the running instance's window up.\n"
-                      "Backups: $XDG_DATA_HOME/Ashvault/; settings and records: "
-                      "$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist.\n"
-                      "See ashvault(1).\n");
+                      "  status                        on or off, the checks, the number and size of the backups\n"));
+        printText(out, QCoreApplication::translate(
+                           "CommandLine",
+                           "\n"
+                           "A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with\n"
+                           "each backup's original name, its original path and its backup name. With --json,\n"
+                           "names and paths whose text is not their exact bytes also come as base64 bytes\n"
+                           "(\"originalPathBytes\").\n"
+                           "Restore and put-back exit with status 1 when nothing matched or anything was not done.\n"
+                           "While Ashvault runs, the commands are carried out by it.\n"
+                           "\n"
+                           "Started a second time, Ashvault brings the running instance's window up.\n"
+                           "Backups: %1; settings and records: %2.\n"
+                           "See ashvault(1).\n")
+                           .arg(QStringLiteral("$XDG_DATA_HOME/Ashvault/"),
+                                QStringLiteral("$XDG_CONFIG_HOME/" ASHVAULT_BUNDLE_IDENTIFIER ".plist")));
+    });
+}
+
+// A mistake on the command line: what was wrong (a text naming the argument as %1), then
+// where the help is.
+int complain(const char *what, const char *argument)
+{
+    withTranslations([what, argument] {
+        const QString text = QCoreApplication::translate("CommandLine", what).arg(QString::fromLocal8Bit(argument));
+        printText(stderr, QStringLiteral("ashvault: ") + text + u'\n');
+        printText(stderr,
+                  QCoreApplication::translate("CommandLine", "Try 'ashvault --help' for more information.") + u'\n');
+    });
+    return 2;
 }
 
 } // namespace
@@ -111,9 +159,7 @@ Invocation readCommandLine(int argc, char **argv)
         else if (name.starts_with("-"))
             name.remove_prefix(1);
         else {
-            std::fprintf(stderr, "ashvault: unknown command '%s'\nTry 'ashvault --help' for more information.\n",
-                         argv[i]);
-            return leave(2);
+            return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "unknown command '%1'"), argv[i]));
         }
         // "-style=fusion" as well as "-style fusion".
         const std::size_t equals = name.find('=');
@@ -127,17 +173,14 @@ Invocation readCommandLine(int argc, char **argv)
             known = true;
             if (option.takesValue && !hasValue) {
                 if (i + 1 >= argc) {
-                    std::fprintf(stderr, "ashvault: option '%s' needs a value\n", argv[i]);
-                    return leave(2);
+                    return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "option '%1' needs a value"), argv[i]));
                 }
                 ++i;
             }
             break;
         }
         if (!known) {
-            std::fprintf(stderr, "ashvault: unknown option '%s'\nTry 'ashvault --help' for more information.\n",
-                         argv[i]);
-            return leave(2);
+            return leave(complain(QT_TRANSLATE_NOOP("CommandLine", "unknown option '%1'"), argv[i]));
         }
     }
     return invocation;

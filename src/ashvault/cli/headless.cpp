@@ -7,6 +7,7 @@
 #include <ashvault/engine/keys.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
+#include <platform/translations.h>
 #include <lumakit/network/networkserverlogging.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
@@ -26,6 +27,7 @@ int runHeadless(int argc, char **argv)
         return 1;
     }
     QCoreApplication app(argc, argv);
+    installTranslations();
     instance.listen();
     QObject::connect(&instance, &SingleInstance::requestReceived, &app, &answerRequest);
     // No window to bring up: a start without a command has nothing to be handed.

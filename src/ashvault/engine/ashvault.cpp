@@ -488,7 +488,7 @@ void Ashvault::runTrimBody()
         const qint64 thresholdMiB = Settings::trimBackupsThreshold.value();
         const TrimPlan plan = planTrim(thresholdMiB);
         const auto alertStillTooLarge = [](const QString &message) {
-            dispatch_after_main([message] { raiseAlert(QString(), message, {QStringLiteral("D'Oh")}); }, 0.1f);
+            dispatch_after_main([message] { raiseAlert(QString(), message, {tr("D'Oh")}); }, 0.1f);
         };
         if (plan.foreignOverLimit) {
             // Deleting every backup would not bring the folder under the limit: none is deleted.
@@ -499,10 +499,9 @@ void Ashvault::runTrimBody()
                          QStringLiteral("Warning: the backup folder holds %llu MiB besides the backups, over the "
                                         "limit of %li MiB; no backup is trimmed"),
                          (plan.total - recordedTotal) / quint64(kBytesPerMebibyte), thresholdMiB);
-            alertStillTooLarge(makeString(QStringLiteral("Error: no backup has been trimmed: files that %@ did not "
-                                                         "make fill the backup folder %@ beyond the threshold. "
-                                                         "please remove them."),
-                                          Bundle::name(), displayPath(folder)));
+            alertStillTooLarge(tr("Error: no backup has been trimmed: files that %1 did not make fill the backup "
+                                  "folder %2 beyond the threshold. please remove them.")
+                                   .arg(Bundle::name(), displayPath(folder)));
         } else if (plan.total > plan.limit) {
             // The plan's order, going on past it should a deletion free less than measured.
             const QStringList recorded = BackupRecords::backups();
@@ -538,9 +537,8 @@ void Ashvault::runTrimBody()
                 }
             }
             if (total > plan.limit && BackupRecords::backups().isEmpty())
-                alertStillTooLarge(QStringLiteral("Error: all backups have been trimmed but the backup folder is "
-                                                  "still larger than the threshold. you seem to have stored "
-                                                  "files there. please remove them."));
+                alertStillTooLarge(tr("Error: all backups have been trimmed but the backup folder is still larger "
+                                      "than the threshold. you seem to have stored files there. please remove them."));
             announceTrimmed(QStringLiteral("size"), trimmed);
         }
     }

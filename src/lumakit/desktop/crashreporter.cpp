@@ -93,16 +93,17 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
 
     // Without an address to send to, the report is offered as a file instead.
     const bool canSend = !destination.isEmpty();
-    const int answer =
-        alert(appName + QStringLiteral(" Crash Report"),
-              makeLocalizedString(
-                  QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
-                                 "help fix this problem. Also, make sure you are using the latest version by updating "
-                                 "through your package manager, since most reported crashes are already fixed in "
-                                 "the latest version."),
-                  appName),
-              canSend ? localized(QStringLiteral("Send")) : localized(QStringLiteral("Show Report File")),
-              localized(QStringLiteral("Never")), localized(QStringLiteral("Cancel")));
+    const int answer = alert(
+        appName + QStringLiteral(" Crash Report"),
+        makeLocalizedString(
+            QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
+                           "help fix this problem. Also, make sure you are using the latest version by updating "
+                           "through your package manager, since most reported crashes are already fixed in "
+                           "the latest version."),
+            appName),
+        canSend ? localized(QT_TRANSLATE_NOOP("Localizable", "Send"))
+                : localized(QT_TRANSLATE_NOOP("Localizable", "Show Report File")),
+        localized(QT_TRANSLATE_NOOP("Localizable", "Never")), localized(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
     setDefaultObject(kLastCrashDateKey, QDateTime::currentDateTimeUtc().addSecs(kQuietSeconds));
     if (answer == AlertSecondButton)
         setDefaultInt(kNeverCheckKey, 1);
@@ -110,8 +111,9 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
         const QString mailName = supportMailAppName();
         const QString subject = makeString(QStringLiteral("%@ v%@ (%i) Crash Report"), mailName, lw->appVersionString(),
                                            lw->appBuildNumber());
-        const QString head = makeString(QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--"), mailName,
-                                        localized(QStringLiteral("Please fill in additional details here")));
+        const QString head =
+            makeString(QStringLiteral("Unfortunately %@ has crashed!\n\n--%@--"), mailName,
+                       localized(QT_TRANSLATE_NOOP("Localizable", "Please fill in additional details here")));
         const bool dark = darkMode();
         const QString crashLog = *report;
         // The settings can be large: the report is put together and handed over in the background.

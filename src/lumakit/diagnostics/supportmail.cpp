@@ -317,17 +317,19 @@ void reportNotDelivered(const ReportDelivery &delivery)
 {
     if (delivery.reportPath.isEmpty()) {
         raiseAlert(QString(),
-                   makeLocalizedString(QStringLiteral("The report could not be saved in %@, so it was not sent."),
-                                       reportFolder()),
-                   {localized(QStringLiteral("OK"))});
+                   makeLocalizedString(
+                       QT_TRANSLATE_NOOP("Localizable", "The report could not be saved in %@, so it was not sent."),
+                       reportFolder()),
+                   {localized(QT_TRANSLATE_NOOP("Localizable", "OK"))});
         return;
     }
     const int answer = raiseAlert(
-        localized(QStringLiteral("No Mail Program Opened")),
+        localized(QT_TRANSLATE_NOOP("Localizable", "No Mail Program Opened")),
         makeLocalizedString(QStringLiteral("No mail program opened the report. It is saved in the file \"%@\"; you "
                                            "can send it to %@ yourself."),
                             delivery.reportPath, delivery.recipient),
-        {localized(QStringLiteral("Show Report File")), localized(QStringLiteral("OK"))});
+        {localized(QT_TRANSLATE_NOOP("Localizable", "Show Report File")),
+         localized(QT_TRANSLATE_NOOP("Localizable", "OK"))});
     if (answer == kFirstButton)
         showReportFile(delivery.reportPath);
 }

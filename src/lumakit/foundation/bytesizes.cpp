@@ -10,8 +10,8 @@ QString formattedByteSize(qint64 bytes, const QLocale &locale)
     constexpr double kStep = 1024.0;
     if (bytes < qint64(kStep)) {
         const qint64 count = qMax<qint64>(bytes, 0);
-        return count == 1 ? QCoreApplication::translate("ByteSize", "1 byte")
-                          : QCoreApplication::translate("ByteSize", "%1 bytes").arg(locale.toString(count));
+        // The count in the given locale's digits; its plural form picked by the catalogue.
+        return QCoreApplication::translate("ByteSize", "%1 byte(s)", nullptr, int(count)).arg(locale.toString(count));
     }
     const std::array units{
         QCoreApplication::translate("ByteSize", "%1 KiB"), QCoreApplication::translate("ByteSize", "%1 MiB"),

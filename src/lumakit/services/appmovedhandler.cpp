@@ -120,8 +120,9 @@ void relaunchOrSaySo(const QString &bundlePath)
     if (!Workspace::sharedWorkspace()->launchApplication(helper, {QString::number(::getpid())}))
         raiseAlert(
             appName(),
-            makeLocalizedString(QStringLiteral("%@ could not restart itself. Please do so yourself."), appName()),
-            {localized(QStringLiteral("Quit"))});
+            makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%@ could not restart itself. Please do so yourself."),
+                                appName()),
+            {localized(QT_TRANSLATE_NOOP("Localizable", "Quit"))});
     QCoreApplication::quit();
 }
 
@@ -131,7 +132,7 @@ void showMovedAlert()
                makeLocalizedString(
                    QStringLiteral("%@ has been moved, but applications should never be moved while they are running."),
                    appName()),
-               {makeLocalizedString(QStringLiteral("Restart %@"), appName())});
+               {makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Restart %@"), appName())});
 }
 
 // The path of an open descriptor, as the system names it now.

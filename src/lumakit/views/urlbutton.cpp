@@ -51,9 +51,12 @@ void KTURLButton::copyClicked()
 QMenu *KTURLButton::createContextMenu()
 {
     auto *menu = new QMenu(this);
-    menu->addAction(localized(QStringLiteral("Show URL in Tooltip")), this, &KTURLButton::showClicked);
-    menu->addAction(localized(QStringLiteral("Open URL in Browser")), this, &KTURLButton::buttonClicked);
-    menu->addAction(localized(QStringLiteral("Copy URL to Clipboard")), this, &KTURLButton::copyClicked);
+    menu->addAction(localized(QT_TRANSLATE_NOOP("Localizable", "Show URL in Tooltip")), this,
+                    &KTURLButton::showClicked);
+    menu->addAction(localized(QT_TRANSLATE_NOOP("Localizable", "Open URL in Browser")), this,
+                    &KTURLButton::buttonClicked);
+    menu->addAction(localized(QT_TRANSLATE_NOOP("Localizable", "Copy URL to Clipboard")), this,
+                    &KTURLButton::copyClicked);
     return menu;
 }
 

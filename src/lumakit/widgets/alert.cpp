@@ -292,7 +292,7 @@ public:
         m_box.setDefaultButton(qobject_cast<QPushButton *>(m_buttons.at(defaultIndex)));
         if (m_buttons.size() == 1 || defaultIndex > 0)
             m_box.setEscapeButton(m_buttons.at(defaultIndex));
-        else if (QAbstractButton *cancel = buttonTitled(localized(QStringLiteral("Cancel"))))
+        else if (QAbstractButton *cancel = buttonTitled(localized(QT_TRANSLATE_NOOP("Localizable", "Cancel"))))
             m_box.setEscapeButton(cancel); // Escape means Cancel, wherever that button stands
         placeAccessory();
         if (m_focus)
@@ -319,7 +319,7 @@ private:
     // actions.
     void assignRoles()
     {
-        QAbstractButton *cancel = buttonTitled(localized(QStringLiteral("Cancel")));
+        QAbstractButton *cancel = buttonTitled(localized(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
         if (!cancel && m_buttons.size() == 2)
             cancel = m_buttons.at(1);
         for (qsizetype i = 0; i < m_buttons.size(); ++i) {
@@ -726,14 +726,17 @@ void alert_feedback(const QString &title, const QString &details, bool fatal)
                 makeString(QStringLiteral("%@\n\n You can contact our support with detailed information "
                                           "so that we can fix this problem.\n\nInformation: %@"),
                            title, shown);
-            const QString heading = localized(fatal ? QStringLiteral("Fatal Error") : QStringLiteral("Error"));
-            const QString leave = localized(fatal ? QStringLiteral("Quit") : QStringLiteral("Continue"));
+            const QString heading = localized(fatal ? QT_TRANSLATE_NOOP("Localizable", "Fatal Error")
+                                                    : QT_TRANSLATE_NOOP("Localizable", "Error"));
+            const QString leave = localized(fatal ? QT_TRANSLATE_NOOP("Localizable", "Quit")
+                                                  : QT_TRANSLATE_NOOP("Localizable", "Continue"));
             // Without a problem-report address there is no one to send to: no button that does nothing.
             if (infoString(kBuiltInFeedbackEmailKey).isEmpty()) {
                 alert(heading, message, leave);
                 return;
             }
-            if (alert(heading, message, localized(QStringLiteral("Send to support")), leave) == AlertFirstButton)
+            if (alert(heading, message, localized(QT_TRANSLATE_NOOP("Localizable", "Send to support")), leave) ==
+                AlertFirstButton)
                 sendProblemReport(title, details, fatal);
         };
         if (dispatch::isMainThread())

@@ -1,0 +1,1505 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AppDelegate</name>
+    <message>
+        <source>Ashvault is running in the background</source>
+        <translation>Ashvault läuft im Hintergrund</translation>
+    </message>
+    <message>
+        <source>It keeps backing up your Trash. This desktop has no system tray for its icon: to open Ashvault, start it from your applications menu.</source>
+        <translation>Es sichert Ihren Papierkorb weiterhin. Diese Arbeitsumgebung hat keinen Systemabschnitt für sein Symbol: Um Ashvault zu öffnen, starten Sie es aus dem Anwendungsmenü.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Build:</source>
+        <translation>Build:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Quit Ashvault?</source>
+        <translation>Ashvault beenden?</translation>
+    </message>
+    <message>
+        <source>Ashvault can only make backups of your Trash while it is running! If you quit Ashvault, no more backups will be performed. Are you sure you want to quit Ashvault?</source>
+        <translation>Ashvault kann Ihren Papierkorb nur sichern, solange es läuft! Wenn Sie Ashvault beenden, werden keine Sicherungen mehr angelegt. Möchten Sie Ashvault wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Quit Ashvault</source>
+        <translation>Ashvault beenden</translation>
+    </message>
+    <message>
+        <source>Continue running</source>
+        <translation>Weiter ausführen</translation>
+    </message>
+</context>
+<context>
+    <name>Ashvault</name>
+    <message>
+        <source>D&apos;Oh</source>
+        <translation>Verstanden</translation>
+    </message>
+    <message>
+        <source>Error: no backup has been trimmed: files that %1 did not make fill the backup folder %2 beyond the threshold. please remove them.</source>
+        <translation>Fehler: Es wurde keine Sicherung gelöscht: Dateien, die nicht von %1 stammen, füllen den Sicherungsordner %2 über die Grenze hinaus. Bitte entfernen Sie sie.</translation>
+    </message>
+    <message>
+        <source>Error: all backups have been trimmed but the backup folder is still larger than the threshold. you seem to have stored files there. please remove them.</source>
+        <translation>Fehler: Alle Sicherungen wurden gelöscht, aber der Sicherungsordner ist immer noch größer als die Grenze. Offenbar haben Sie dort Dateien abgelegt. Bitte entfernen Sie sie.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsPage</name>
+    <message>
+        <source>Automatic Backup</source>
+        <translation>Automatische Sicherung</translation>
+    </message>
+    <message>
+        <source>Automatic backup</source>
+        <translation>Automatische Sicherung</translation>
+    </message>
+    <message>
+        <source>Switch automatic backup of the Trash on or off</source>
+        <translation>Automatische Sicherung des Papierkorbs ein- oder ausschalten</translation>
+    </message>
+    <message>
+        <source>Open Trash &amp;Access Settings…</source>
+        <translation>&amp;Zugriffseinstellungen für den Papierkorb öffnen…</translation>
+    </message>
+    <message>
+        <source>Backing up</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Start Ashvault at &amp;login, so that it keeps backing up the Trash</source>
+        <translation>Ashvault bei der &amp;Anmeldung starten, damit es den Papierkorb weiterhin sichert</translation>
+    </message>
+    <message>
+        <source>Ashvault only makes backups while it is running</source>
+        <translation>Ashvault legt nur Sicherungen an, solange es läuft</translation>
+    </message>
+    <message>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <source>Search by name or original location</source>
+        <translation>Nach Name oder ursprünglichem Ort suchen</translation>
+    </message>
+    <message>
+        <source>Search backups</source>
+        <translation>Sicherungen durchsuchen</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Suche leeren</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Clear Search</source>
+        <translation>Suche leeren</translation>
+    </message>
+    <message>
+        <source>Show only the backups whose name or original location contains this text (%1)</source>
+        <translation>Nur die Sicherungen anzeigen, deren Name oder ursprünglicher Ort diesen Text enthält (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Put the selected backups back where they were before they were trashed</source>
+        <translation>Die ausgewählten Sicherungen dorthin zurückbringen, wo sie vor dem Löschen waren</translation>
+    </message>
+    <message>
+        <source>Restore &amp;To…</source>
+        <translation>Wiederherstellen &amp;nach…</translation>
+    </message>
+    <message>
+        <source>Copy the selected backups into a folder of your choice</source>
+        <translation>Die ausgewählten Sicherungen in einen Ordner Ihrer Wahl kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected backups</source>
+        <translation>Die ausgewählten Sicherungen löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsTableModel</name>
+    <message>
+        <source>Measuring…</source>
+        <translation>Wird gemessen…</translation>
+    </message>
+    <message>
+        <source>DEFUNCT BACKUP</source>
+        <translation>DEFEKTE SICHERUNG</translation>
+    </message>
+    <message>
+        <source>DISK NOT CONNECTED</source>
+        <translation>DATENTRÄGER NICHT ANGESCHLOSSEN</translation>
+    </message>
+    <message>
+        <source>Left at %1</source>
+        <translation>Entfernt um %1</translation>
+    </message>
+    <message>
+        <source>Left %1</source>
+        <translation>Entfernt am %1</translation>
+    </message>
+    <message>
+        <source>In the Trash</source>
+        <translation>Im Papierkorb</translation>
+    </message>
+    <message>
+        <source>%1 (incomplete)</source>
+        <translation>%1 (unvollständig)</translation>
+    </message>
+    <message>
+        <source>Deleted %1</source>
+        <translation>Gelöscht am %1</translation>
+    </message>
+    <message>
+        <source>Backed up %1; when it was deleted is not known</source>
+        <translation>Gesichert am %1; wann es gelöscht wurde, ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Where it was before it was trashed is not known</source>
+        <translation>Wo es vor dem Löschen war, ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Its item is still in the Trash</source>
+        <translation>Das Objekt liegt noch im Papierkorb</translation>
+    </message>
+    <message>
+        <source>Its item left the Trash %1, when the Trash was emptied or it was deleted from there</source>
+        <translation>Das Objekt hat den Papierkorb am %1 verlassen, als der Papierkorb geleert oder es daraus gelöscht wurde</translation>
+    </message>
+    <message>
+        <source>Not in the Trash, or not seen there since Ashvault started</source>
+        <translation>Nicht im Papierkorb oder dort seit dem Start von Ashvault nicht gesehen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Original Location</source>
+        <translation>Ursprünglicher Ort</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Gelöscht</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>BatchProgress</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 – %2 of %3</source>
+        <translation>%1 – %2 von %3</translation>
+    </message>
+    <message>
+        <source>Deleting %1 Backups</source>
+        <translation>%1 Sicherungen werden gelöscht</translation>
+    </message>
+</context>
+<context>
+    <name>ByteSize</name>
+    <message>
+        <source>%1 KiB</source>
+        <translation>%1 KiB</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 TiB</source>
+        <translation>%1 TiB</translation>
+    </message>
+    <message>
+        <source>%1 PiB</source>
+        <translation>%1 PiB</translation>
+    </message>
+    <message>
+        <source>%1 EiB</source>
+        <translation>%1 EiB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 Byte</numerusform>
+            <numerusform>%1 Bytes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: ashvault [OPTION]
+       ashvault COMMAND [ARGUMENT...]
+Keeps a safety copy of everything moved to the Trash, in the background, with a tray icon.
+</source>
+        <translation>Aufruf: ashvault [OPTION]
+        ashvault BEFEHL [ARGUMENT...]
+Bewahrt im Hintergrund eine Sicherungskopie von allem auf, was in den Papierkorb verschoben wird,
+mit einem Symbol im Systemabschnitt.
+</translation>
+    </message>
+    <message>
+        <source>
+  -h, --help       show this help and exit
+  -v, --version    show the version and exit
+      --headless   run the backups without tray icon or windows (no display needed)
+      --background start without opening the window, as at login
+</source>
+        <translation>
+  -h, --help       diese Hilfe anzeigen und beenden
+  -v, --version    die Version anzeigen und beenden
+      --headless   die Sicherungen ohne Symbol und Fenster ausführen (ohne Bildschirm)
+      --background starten, ohne das Fenster zu öffnen, wie bei der Anmeldung
+</translation>
+    </message>
+    <message>
+        <source>
+Commands (no display needed):
+  list [--json] [PATTERN...]    one line per backup: deletion date, size, original
+                                path (the backup&apos;s name when it has none)
+  restore PATTERN... [--to DIR] [--keep-both]
+                                put the matching backups back where they were, or into DIR;
+                                nothing is ever replaced: with --keep-both an item in the
+                                way stays and the backup comes beside it, &quot;NAME (restored)&quot;
+  put-back PATTERN...           put the matching backups back into the Trash
+  emptied [--json]              the latest emptyings of the Trash: number, time, items,
+                                size, which Trash
+  put-back --emptied [N]        undo the latest (or the Nth latest) emptying: its items go
+                                back into the Trash they left; nothing is added twice
+  restore --emptied [N] [--to DIR] [--keep-both]
+                                restore the items of that emptying to where they were
+  status                        on or off, the checks, the number and size of the backups
+</source>
+        <translation>
+Befehle (ohne Bildschirm):
+  list [--json] [MUSTER...]     eine Zeile je Sicherung: Löschdatum, Größe, ursprünglicher
+                                Pfad (der Name der Sicherung, wenn sie keinen hat)
+  restore MUSTER... [--to ORDNER] [--keep-both]
+                                die passenden Sicherungen dorthin zurückbringen, wo sie waren,
+                                oder nach ORDNER; nie wird etwas ersetzt: mit --keep-both
+                                bleibt ein Objekt im Weg, und die Sicherung kommt daneben,
+                                „NAME (restored)“
+  put-back MUSTER...            die passenden Sicherungen in den Papierkorb zurücklegen
+  emptied [--json]              die letzten Leerungen des Papierkorbs: Nummer, Zeit, Objekte,
+                                Größe, welcher Papierkorb
+  put-back --emptied [N]        die letzte (oder N-letzte) Leerung rückgängig machen: ihre
+                                Objekte kommen in den Papierkorb zurück, aus dem sie kamen;
+                                nichts wird doppelt hinzugefügt
+  restore --emptied [N] [--to ORDNER] [--keep-both]
+                                die Objekte dieser Leerung dort wiederherstellen, wo sie waren
+  status                        ein oder aus, die Prüfungen, Anzahl und Größe der Sicherungen
+</translation>
+    </message>
+    <message>
+        <source>
+A PATTERN is a shell wildcard pattern (*, ?, [...]; * also matches /) compared with
+each backup&apos;s original name, its original path and its backup name. With --json,
+names and paths whose text is not their exact bytes also come as base64 bytes
+(&quot;originalPathBytes&quot;).
+Restore and put-back exit with status 1 when nothing matched or anything was not done.
+While Ashvault runs, the commands are carried out by it.
+
+Started a second time, Ashvault brings the running instance&apos;s window up.
+Backups: %1; settings and records: %2.
+See ashvault(1).
+</source>
+        <translation>
+Ein MUSTER ist ein Platzhaltermuster der Shell (*, ?, [...]; * passt auch auf /), das mit
+dem ursprünglichen Namen, dem ursprünglichen Pfad und dem Sicherungsnamen jeder Sicherung
+verglichen wird. Mit --json kommen Namen und Pfade, deren Text nicht genau ihre Bytes
+wiedergibt, zusätzlich als Base64-Bytes („originalPathBytes“).
+restore und put-back enden mit Status 1, wenn nichts passte oder etwas nicht ausgeführt wurde.
+Während Ashvault läuft, führt es die Befehle aus.
+
+Ein zweites Mal gestartet, holt Ashvault das Fenster der laufenden Instanz nach vorn.
+Sicherungen: %1; Einstellungen und Einträge: %2.
+Siehe ashvault(1).
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;ashvault --help&apos; for more information.</source>
+        <translation>„ashvault --help“ liefert weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unbekannter Befehl „%1“</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>Option „%1“ braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unbekannte Option „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteQuestion</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete “%1”?</source>
+        <translation>„%1“ löschen?</translation>
+    </message>
+    <message>
+        <source>The backup of “%1” (%2) will be deleted for good. It cannot be restored afterwards.</source>
+        <translation>Die Sicherung von „%1“ (%2) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Delete %1 Backups?</source>
+        <translation>%1 Sicherungen löschen?</translation>
+    </message>
+    <message>
+        <source>The %1 selected backups (%2 in all) will be deleted for good. They cannot be restored afterwards.</source>
+        <translation>Die %1 ausgewählten Sicherungen (insgesamt %2) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Delete All Backups?</source>
+        <translation>Alle Sicherungen löschen?</translation>
+    </message>
+    <message>
+        <source>The one backup (%1) will be deleted for good. It cannot be restored afterwards.</source>
+        <translation>Die einzige Sicherung (%1) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>All %1 backups (%2 in all) will be deleted for good. They cannot be restored afterwards.</source>
+        <translation>Alle %1 Sicherungen (insgesamt %2) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n Backup(s)</source>
+        <translation>
+            <numerusform>Sicherung löschen</numerusform>
+            <numerusform>%n Sicherungen löschen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Could not back up “%1”</source>
+        <translation>„%1“ konnte nicht gesichert werden</translation>
+    </message>
+    <message>
+        <source>…and %1 more</source>
+        <translation>…und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1 items in the Trash could not be backed up</source>
+        <translation>%1 Objekte im Papierkorb konnten nicht gesichert werden</translation>
+    </message>
+    <message>
+        <source>Automatic backup was turned off</source>
+        <translation>Die automatische Sicherung wurde ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>The disk that holds your backups is not connected</source>
+        <translation>Der Datenträger mit Ihren Sicherungen ist nicht angeschlossen</translation>
+    </message>
+    <message>
+        <source>Backup is paused until the disk is connected again. Nothing is written to the backup folder meanwhile.</source>
+        <translation>Die Sicherung ruht, bis der Datenträger wieder angeschlossen ist. Bis dahin wird nichts in den Sicherungsordner geschrieben.</translation>
+    </message>
+    <message>
+        <source>Backups older than the limit in the settings were deleted, %1 in all.</source>
+        <translation>Sicherungen, die älter als die Grenze in den Einstellungen sind, wurden gelöscht, insgesamt %1.</translation>
+    </message>
+    <message>
+        <source>The oldest backups were deleted to keep the backup folder under its size limit, %1 in all.</source>
+        <translation>Die ältesten Sicherungen wurden gelöscht, damit der Sicherungsordner unter seiner Größengrenze bleibt, insgesamt %1.</translation>
+    </message>
+    <message>
+        <source>The Trash of %1 is not backed up</source>
+        <translation>Der Papierkorb von %1 wird nicht gesichert</translation>
+    </message>
+    <message>
+        <source>Items deleted on this removable disk are not protected. To back them up, switch the disk on under Other Disks in Ashvault&apos;s settings.</source>
+        <translation>Auf diesem Wechseldatenträger gelöschte Objekte sind nicht geschützt. Um sie zu sichern, schalten Sie den Datenträger in den Einstellungen von Ashvault unter „Andere Datenträger“ ein.</translation>
+    </message>
+    <message>
+        <source>Trash emptied — %1</source>
+        <translation>Papierkorb geleert – %1</translation>
+    </message>
+    <message>
+        <source>Trash of %1 emptied — %2</source>
+        <translation>Papierkorb von %1 geleert – %2</translation>
+    </message>
+    <message>
+        <source>Undo puts them all back into the Trash, with their original places and dates.</source>
+        <translation>„Rückgängig“ legt sie alle mit ihrem ursprünglichen Ort und Datum in den Papierkorb zurück.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) were deleted</source>
+        <translation>
+            <numerusform>%n Sicherung wurde gelöscht</numerusform>
+            <numerusform>%n Sicherungen wurden gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Ashvault kept %n item(s) (%1)</source>
+        <translation>
+            <numerusform>Ashvault hat %n Objekt aufbewahrt (%1)</numerusform>
+            <numerusform>Ashvault hat %n Objekte aufbewahrt (%1)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DocumentationPage</name>
+    <message>
+        <source>Overview</source>
+        <translation>Überblick</translation>
+    </message>
+    <message>
+        <source>Restoring</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Troubleshooting</source>
+        <translation>Fehlerbehebung</translation>
+    </message>
+    <message>
+        <source>Backups on this computer: %1</source>
+        <translation>Sicherungen auf diesem Rechner: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyingBar</name>
+    <message>
+        <source>Put All Back into Trash</source>
+        <translation>Alle in den Papierkorb zurücklegen</translation>
+    </message>
+    <message>
+        <source>Undo the emptying: every item goes back into the Trash it left, with its original place and date</source>
+        <translation>Das Leeren rückgängig machen: Jedes Objekt kommt mit seinem ursprünglichen Ort und Datum in den Papierkorb zurück, aus dem es kam</translation>
+    </message>
+    <message>
+        <source>Restore All</source>
+        <translation>Alle wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Put every item of this emptying back where it was before it was trashed</source>
+        <translation>Jedes Objekt dieser Leerung dorthin zurückbringen, wo es vor dem Löschen war</translation>
+    </message>
+    <message>
+        <source>Show All Backups</source>
+        <translation>Alle Sicherungen anzeigen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n removed since)</source>
+        <translation>
+            <numerusform>%1 (seitdem %n entfernt)</numerusform>
+            <numerusform>%1 (seitdem %n entfernt)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>EmptyingUndoRunner</name>
+    <message>
+        <source>Emptied today at %1 — %2</source>
+        <translation>Heute um %1 geleert – %2</translation>
+    </message>
+    <message>
+        <source>Emptied yesterday at %1 — %2</source>
+        <translation>Gestern um %1 geleert – %2</translation>
+    </message>
+    <message>
+        <source>Emptied on %1 at %2 — %3</source>
+        <translation>Am %1 um %2 geleert – %3</translation>
+    </message>
+    <message>
+        <source>Nothing was put back into the Trash</source>
+        <translation>Nichts wurde in den Papierkorb zurückgelegt</translation>
+    </message>
+    <message>
+        <source>The disk whose Trash was emptied, %1, is not connected. Connect it and undo again.</source>
+        <translation>Der Datenträger, dessen Papierkorb geleert wurde (%1), ist nicht angeschlossen. Schließen Sie ihn an und machen Sie das Leeren erneut rückgängig.</translation>
+    </message>
+    <message>
+        <source>Everything is in the Trash already</source>
+        <translation>Alles liegt bereits im Papierkorb</translation>
+    </message>
+    <message>
+        <source>Not there any more, their backups removed since: %1.</source>
+        <translation>Nicht mehr vorhanden, ihre Sicherungen wurden seitdem entfernt: %1.</translation>
+    </message>
+    <message>
+        <source>Could not be put back: %1</source>
+        <translation>Konnte nicht zurückgelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>Stopped before the end: the items not listed above were not put back.</source>
+        <translation>Vor dem Ende angehalten: Die oben nicht aufgeführten Objekte wurden nicht zurückgelegt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n Objekt</numerusform>
+            <numerusform>%n Objekte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Putting %n Item(s) Back into the Trash</source>
+        <translation>
+            <numerusform>%n Objekt wird in den Papierkorb zurückgelegt</numerusform>
+            <numerusform>%n Objekte werden in den Papierkorb zurückgelegt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) put back into the Trash</source>
+        <translation>
+            <numerusform>%n Objekt in den Papierkorb zurückgelegt</numerusform>
+            <numerusform>%n Objekte in den Papierkorb zurückgelegt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) were in the Trash already.</source>
+        <translation>
+            <numerusform>%n Objekt lag bereits im Papierkorb.</numerusform>
+            <numerusform>%n Objekte lagen bereits im Papierkorb.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiteres</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ItemListLine</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Details…</source>
+        <translation>Details…</translation>
+    </message>
+    <message>
+        <source>…and %1 more</source>
+        <translation>…und %1 weitere</translation>
+    </message>
+</context>
+<context>
+    <name>KTRatingWindowController</name>
+    <message>
+        <source>How do you like %1 so far?</source>
+        <translation>Wie gefällt Ihnen %1 bisher?</translation>
+    </message>
+    <message>
+        <source>I like it</source>
+        <translation>Gefällt mir</translation>
+    </message>
+    <message>
+        <source>I have a problem</source>
+        <translation>Ich habe ein Problem</translation>
+    </message>
+    <message>
+        <source>Not sure yet</source>
+        <translation>Weiß noch nicht</translation>
+    </message>
+    <message>
+        <source>Awesome! A rating helps others find %1 and keeps it going.</source>
+        <translation>Großartig! Eine Bewertung hilft anderen, %1 zu finden, und hält es am Leben.</translation>
+    </message>
+    <message>
+        <source>    Rate in the store</source>
+        <translation>    Im Store bewerten</translation>
+    </message>
+    <message>
+        <source>    Rate on Patchwell</source>
+        <translation>    Auf Patchwell bewerten</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>We are sorry to hear that. Please tell us what went wrong, and we will do our best to fix it.</source>
+        <translation>Das tut uns leid. Bitte schreiben Sie uns, was schiefgegangen ist, und wir tun unser Bestes, es zu beheben.</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>Ihre Rückmeldung</translation>
+    </message>
+    <message>
+        <source>Send feedback by mail</source>
+        <translation>Rückmeldung per E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again</source>
+        <translation>Nicht mehr fragen</translation>
+    </message>
+    <message>
+        <source>    Rate on AlternativeTo</source>
+        <translation>    Auf AlternativeTo bewerten</translation>
+    </message>
+    <message>
+        <source>    Rate on FileHorse</source>
+        <translation>    Auf FileHorse bewerten</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>%1 asks for your feedback only rarely and at maximum only once per app-version. Are you sure you want to turn this off completely?</source>
+        <translation>%1 bittet nur selten um Ihre Rückmeldung, höchstens einmal je Version. Möchten Sie das wirklich ganz abschalten?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Turn off feedback dialog</source>
+        <translation>Rückmeldungsfenster abschalten</translation>
+    </message>
+</context>
+<context>
+    <name>KTWKWebView</name>
+    <message>
+        <source>the page&apos;s renderer ended (status %1, code %2)</source>
+        <translation>die Darstellung der Seite wurde beendet (Status %1, Code %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Show Report File</source>
+        <translation>Berichtsdatei anzeigen</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please fill in additional details here</source>
+        <translation>Bitte ergänzen Sie hier weitere Einzelheiten</translation>
+    </message>
+    <message>
+        <source>The report could not be saved in %@, so it was not sent.</source>
+        <translation>Der Bericht konnte nicht in %@ gespeichert werden und wurde daher nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No Mail Program Opened</source>
+        <translation>Kein E-Mail-Programm geöffnet</translation>
+    </message>
+    <message>
+        <source>%@ could not restart itself. Please do so yourself.</source>
+        <translation>%@ konnte sich nicht selbst neu starten. Bitte starten Sie es selbst neu.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Restart %@</source>
+        <translation>%@ neu starten</translation>
+    </message>
+    <message>
+        <source>Show URL in Tooltip</source>
+        <translation>Adresse als Kurzinfo anzeigen</translation>
+    </message>
+    <message>
+        <source>Open URL in Browser</source>
+        <translation>Adresse im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>Copy URL to Clipboard</source>
+        <translation>Adresse in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Fatal Error</source>
+        <translation>Schwerer Fehler</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortfahren</translation>
+    </message>
+    <message>
+        <source>Send to support</source>
+        <translation>An den Support senden</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowController</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore To…</source>
+        <translation>Wiederherstellen nach…</translation>
+    </message>
+    <message>
+        <source>Put Back into Trash</source>
+        <translation>In den Papierkorb zurücklegen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Im Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>1 item in the Trash could not be backed up.</source>
+        <translation>1 Objekt im Papierkorb konnte nicht gesichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 items in the Trash could not be backed up.</source>
+        <translation>%1 Objekte im Papierkorb konnten nicht gesichert werden.</translation>
+    </message>
+    <message>
+        <source>These items in the Trash could not be backed up:</source>
+        <translation>Diese Objekte im Papierkorb konnten nicht gesichert werden:</translation>
+    </message>
+    <message>
+        <source>1 item was not backed up by your settings.</source>
+        <translation>1 Objekt wurde aufgrund Ihrer Einstellungen nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>%1 items were not backed up by your settings.</source>
+        <translation>%1 Objekte wurden aufgrund Ihrer Einstellungen nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>These items in the Trash were not backed up by your settings:</source>
+        <translation>Diese Objekte im Papierkorb wurden aufgrund Ihrer Einstellungen nicht gesichert:</translation>
+    </message>
+    <message>
+        <source>%1 (incomplete)</source>
+        <translation>%1 (unvollständig)</translation>
+    </message>
+    <message>
+        <source>%1 (disk not connected)</source>
+        <translation>%1 (Datenträger nicht angeschlossen)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 backups</source>
+        <translation>%1 von %2 Sicherungen</translation>
+    </message>
+    <message>
+        <source>No backups yet.
+While automatic backup is on, every item that reaches the Trash is kept here, also after the Trash is emptied.</source>
+        <translation>Noch keine Sicherungen.
+Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in den Papierkorb kommt, hier aufbewahrt, auch nachdem der Papierkorb geleert wurde.</translation>
+    </message>
+    <message>
+        <source>No backups match “%1”.</source>
+        <translation>Keine Sicherung passt zu „%1“.</translation>
+    </message>
+    <message>
+        <source>Backing up items from the Trash…</source>
+        <translation>Objekte aus dem Papierkorb werden gesichert…</translation>
+    </message>
+    <message>
+        <source>Open %1 backups, each with its application?</source>
+        <translation>%1 Sicherungen öffnen, jede mit ihrer Anwendung?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>These backups could not be opened:</source>
+        <translation>Diese Sicherungen konnten nicht geöffnet werden:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s)</source>
+        <translation>
+            <numerusform>%n Sicherung</numerusform>
+            <numerusform>%n Sicherungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) for a total size of %1</source>
+        <translation>
+            <numerusform>%n Sicherung mit einer Gesamtgröße von %1</numerusform>
+            <numerusform>%n Sicherungen mit einer Gesamtgröße von %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) selected, %1</source>
+        <translation>
+            <numerusform>%n Sicherung ausgewählt, %1</numerusform>
+            <numerusform>%n Sicherungen ausgewählt, %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) selected, %1 (still measuring)</source>
+        <translation>
+            <numerusform>%n Sicherung ausgewählt, %1 (wird noch gemessen)</numerusform>
+            <numerusform>%n Sicherungen ausgewählt, %1 (wird noch gemessen)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>OtherDisksBox</name>
+    <message>
+        <source>Other Disks</source>
+        <translation>Andere Datenträger</translation>
+    </message>
+    <message>
+        <source>Items deleted on another disk go to that disk&apos;s own Trash. Back up the Trash of:</source>
+        <translation>Auf einem anderen Datenträger gelöschte Objekte kommen in dessen eigenen Papierkorb. Den Papierkorb sichern von:</translation>
+    </message>
+    <message>
+        <source>No other disks are mounted.</source>
+        <translation>Es sind keine anderen Datenträger eingehängt.</translation>
+    </message>
+    <message>
+        <source>removable, %1</source>
+        <translation>Wechseldatenträger, %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Nothing has been deleted on this disk yet</source>
+        <translation>Auf diesem Datenträger wurde noch nichts gelöscht</translation>
+    </message>
+    <message>
+        <source>Its Trash: %1</source>
+        <translation>Sein Papierkorb: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressSheet</name>
+    <message>
+        <source>Please wait until the operation finishes…</source>
+        <translation>Bitte warten Sie, bis der Vorgang abgeschlossen ist…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>Wird angehalten…</translation>
+    </message>
+</context>
+<context>
+    <name>PromotionWindow</name>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Version %1 (Build %2)</source>
+        <translation>Version %1 (Build %2)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Keeps a safety copy of everything you move to the Trash, so that emptying it is not the end of a file.</source>
+        <translation>Bewahrt eine Sicherungskopie von allem auf, was Sie in den Papierkorb verschieben, damit das Leeren des Papierkorbs nicht das Ende einer Datei ist.</translation>
+    </message>
+    <message>
+        <source>%1 is free software under the GNU General Public License, version 3 or later.</source>
+        <translation>%1 ist freie Software unter der GNU General Public License, Version 3 oder neuer.</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>Lizenz</translation>
+    </message>
+    <message>
+        <source>Backup Folder</source>
+        <translation>Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>Website</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>&lt;h2&gt;What Ashvault does&lt;/h2&gt;&lt;p&gt;Ashvault keeps a safety copy of everything you move to the Trash. Emptying the Trash, or a program that empties it for you, is then no longer the end of a file.&lt;/p&gt;&lt;p&gt;While Ashvault runs, it watches your Trash. Within a few seconds of an item arriving there, Ashvault copies it into its backup folder. Files, folders and links are copied exactly, with their names, dates and permissions.&lt;/p&gt;&lt;h3&gt;Where the backups are kept&lt;/h3&gt;&lt;p&gt;Backups live in Ashvault&apos;s own folder in your data folder (&lt;code&gt;$XDG_DATA_HOME/Ashvault&lt;/code&gt;, usually &lt;code&gt;~/.local/share/Ashvault&lt;/code&gt;). On this computer that is:&lt;/p&gt;&lt;p&gt;&lt;code&gt;%1&lt;/code&gt;&lt;/p&gt;&lt;p&gt;Each backup is named after the item&apos;s modification date and its name, for example &lt;code&gt;2021-03-07_09.05.02__Report.pdf&lt;/code&gt;. Ashvault keeps the list of its backups in its settings; other files in the folder are left alone.&lt;/p&gt;&lt;h3&gt;Turning it on&lt;/h3&gt;&lt;p&gt;A fresh installation starts with automatic backup switched off. Open the &lt;b&gt;Backups&lt;/b&gt; page and flip the switch. Ashvault only makes backups while it is running, so keep it running in the background: &lt;b&gt;Start Ashvault at login&lt;/b&gt;, on the same page and in the settings, starts it whenever you log in.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Was Ashvault tut&lt;/h2&gt;&lt;p&gt;Ashvault bewahrt eine Sicherungskopie von allem auf, was Sie in den Papierkorb verschieben. Das Leeren des Papierkorbs – oder ein Programm, das ihn für Sie leert – ist dann nicht mehr das Ende einer Datei.&lt;/p&gt;&lt;p&gt;Solange Ashvault läuft, beobachtet es Ihren Papierkorb. Wenige Sekunden nachdem ein Objekt dort angekommen ist, kopiert Ashvault es in seinen Sicherungsordner. Dateien, Ordner und Verknüpfungen werden genau kopiert, mit ihren Namen, Daten und Zugriffsrechten.&lt;/p&gt;&lt;h3&gt;Wo die Sicherungen liegen&lt;/h3&gt;&lt;p&gt;Die Sicherungen liegen in Ashvaults eigenem Ordner in Ihrem Datenordner (&lt;code&gt;$XDG_DATA_HOME/Ashvault&lt;/code&gt;, meist &lt;code&gt;~/.local/share/Ashvault&lt;/code&gt;). Auf diesem Rechner ist das:&lt;/p&gt;&lt;p&gt;&lt;code&gt;%1&lt;/code&gt;&lt;/p&gt;&lt;p&gt;Jede Sicherung ist nach dem Änderungsdatum und dem Namen des Objekts benannt, zum Beispiel &lt;code&gt;2021-03-07_09.05.02__Report.pdf&lt;/code&gt;. Ashvault führt die Liste seiner Sicherungen in seinen Einstellungen; andere Dateien im Ordner bleiben unberührt.&lt;/p&gt;&lt;h3&gt;Einschalten&lt;/h3&gt;&lt;p&gt;Nach einer neuen Installation ist die automatische Sicherung ausgeschaltet. Öffnen Sie die Seite &lt;b&gt;Sicherungen&lt;/b&gt; und legen Sie den Schalter um. Ashvault legt nur Sicherungen an, solange es läuft; lassen Sie es also im Hintergrund laufen: &lt;b&gt;Ashvault bei der Anmeldung starten&lt;/b&gt;, auf derselben Seite und in den Einstellungen, startet es bei jeder Anmeldung.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Restoring backups&lt;/h2&gt;&lt;p&gt;The &lt;b&gt;Backups&lt;/b&gt; page lists every backup with the item&apos;s own name, the folder it was trashed from, when it was deleted and its size. Click a column&apos;s header to sort by it; type in the search field (Ctrl+F) to keep the backups whose name or original location contains what you type.&lt;/p&gt;&lt;ol&gt;&lt;li&gt;Select one or more backups (hold Ctrl or Shift to select several; Ctrl+A selects all).&lt;/li&gt;&lt;li&gt;Click &lt;b&gt;Restore&lt;/b&gt; (or press Return) to put them back where they were. Folders that are gone are made again.&lt;/li&gt;&lt;/ol&gt;&lt;p&gt;Ashvault never replaces anything. When something of the same name is already where a backup goes, it asks once for the whole selection: &lt;b&gt;Keep Both&lt;/b&gt; restores the backup beside it under a name such as “report (restored).txt”; &lt;b&gt;Choose Folder…&lt;/b&gt; restores it into a folder of your choice. A backup whose original place is not known can be restored into a folder of your choice.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Restore To…&lt;/b&gt; copies the selected backups into a folder you choose, under their own names; if that folder already holds items of the same names, Ashvault asks once, naming them: &lt;b&gt;Keep Both&lt;/b&gt; restores beside them under new names, &lt;b&gt;Choose Folder…&lt;/b&gt; picks another folder. Restoring is copying: the backup stays in the list and in the backup folder. A long restore shows its progress, and its &lt;b&gt;Cancel&lt;/b&gt; stops it. When it is done, the Backups page says what went where, with &lt;b&gt;Show in Folder&lt;/b&gt; (and so does a desktop notification while notifications are on).&lt;/p&gt;&lt;p&gt;The list&apos;s context menu (right click) can also put backups back into the Trash, where the desktop&apos;s own Trash shows them, open a read-only copy of a backup, or show the backup folder.&lt;/p&gt;&lt;h3&gt;Deleting backups&lt;/h3&gt;&lt;p&gt;Select backups and click &lt;b&gt;Delete&lt;/b&gt; (or press the Delete key) to remove them from the list and from the backup folder. Ashvault first asks, naming how many backups and how much space; Return and Escape answer Cancel. It always asks: deleted backups cannot be restored. The tray menu can also delete all backups at once, after asking.&lt;/p&gt;&lt;h3&gt;Keyboard&lt;/h3&gt;&lt;p&gt;Ctrl+1, Ctrl+2 and Ctrl+3 show the Settings, Backups and Help pages; F1 shows Help; Ctrl+W closes the window. In the list of backups the arrow keys move and Tab goes on to the buttons; Shift+F10 or the Menu key opens the list&apos;s menu, and Escape in the search field empties it. Every button and check box has an access key (Alt and its underlined letter).&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Sicherungen wiederherstellen&lt;/h2&gt;&lt;p&gt;Die Seite &lt;b&gt;Sicherungen&lt;/b&gt; listet jede Sicherung mit dem eigenen Namen des Objekts, dem Ordner, aus dem es gelöscht wurde, dem Zeitpunkt des Löschens und seiner Größe. Ein Klick auf einen Spaltenkopf sortiert danach; was Sie in das Suchfeld (Strg+F) eingeben, behält die Sicherungen, deren Name oder ursprünglicher Ort den Text enthält.&lt;/p&gt;&lt;ol&gt;&lt;li&gt;Wählen Sie eine oder mehrere Sicherungen aus (mit gedrückter Strg- oder Umschalttaste mehrere; Strg+A wählt alle aus).&lt;/li&gt;&lt;li&gt;Klicken Sie auf &lt;b&gt;Wiederherstellen&lt;/b&gt; (oder drücken Sie die Eingabetaste), um sie dorthin zurückzubringen, wo sie waren. Nicht mehr vorhandene Ordner werden neu angelegt.&lt;/li&gt;&lt;/ol&gt;&lt;p&gt;Ashvault ersetzt nie etwas. Liegt dort, wohin eine Sicherung kommt, bereits etwas gleichen Namens, fragt es einmal für die ganze Auswahl: &lt;b&gt;Beide behalten&lt;/b&gt; stellt die Sicherung daneben unter einem Namen wie „report (restored).txt“ wieder her; &lt;b&gt;Ordner wählen…&lt;/b&gt; stellt sie in einem Ordner Ihrer Wahl wieder her. Eine Sicherung, deren ursprünglicher Ort nicht bekannt ist, kann in einem Ordner Ihrer Wahl wiederhergestellt werden.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Wiederherstellen nach…&lt;/b&gt; kopiert die ausgewählten Sicherungen unter ihren eigenen Namen in einen Ordner, den Sie wählen; enthält dieser Ordner bereits Objekte gleichen Namens, fragt Ashvault einmal und nennt sie: &lt;b&gt;Beide behalten&lt;/b&gt; stellt daneben unter neuen Namen wieder her, &lt;b&gt;Ordner wählen…&lt;/b&gt; wählt einen anderen Ordner. Wiederherstellen ist Kopieren: Die Sicherung bleibt in der Liste und im Sicherungsordner. Eine lange Wiederherstellung zeigt ihren Fortschritt, und &lt;b&gt;Abbrechen&lt;/b&gt; hält sie an. Danach sagt die Seite „Sicherungen“, was wohin kam, mit &lt;b&gt;Im Ordner anzeigen&lt;/b&gt; (ebenso eine Benachrichtigung, solange Benachrichtigungen eingeschaltet sind).&lt;/p&gt;&lt;p&gt;Das Kontextmenü der Liste (Rechtsklick) kann Sicherungen auch in den Papierkorb zurücklegen, wo der Papierkorb der Arbeitsumgebung sie zeigt, eine schreibgeschützte Kopie einer Sicherung öffnen oder den Sicherungsordner anzeigen.&lt;/p&gt;&lt;h3&gt;Sicherungen löschen&lt;/h3&gt;&lt;p&gt;Wählen Sie Sicherungen aus und klicken Sie auf &lt;b&gt;Löschen&lt;/b&gt; (oder drücken Sie die Entf-Taste), um sie aus der Liste und aus dem Sicherungsordner zu entfernen. Ashvault fragt zuerst und nennt, wie viele Sicherungen und wie viel Speicherplatz es sind; Eingabe- und Esc-Taste antworten mit „Abbrechen“. Es fragt immer: Gelöschte Sicherungen können nicht wiederhergestellt werden. Auch das Menü im Systemabschnitt kann nach einer Rückfrage alle Sicherungen auf einmal löschen.&lt;/p&gt;&lt;h3&gt;Tastatur&lt;/h3&gt;&lt;p&gt;Strg+1, Strg+2 und Strg+3 zeigen die Seiten Einstellungen, Sicherungen und Hilfe; F1 zeigt die Hilfe; Strg+W schließt das Fenster. In der Liste der Sicherungen bewegen die Pfeiltasten, und Tab geht weiter zu den Knöpfen; Umschalt+F10 oder die Menütaste öffnet das Menü der Liste, und Esc im Suchfeld leert es. Jeder Knopf und jedes Ankreuzfeld hat ein Tastenkürzel (Alt und der unterstrichene Buchstabe).&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Settings&lt;/h2&gt;&lt;h3&gt;What is backed up&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Skip files with these extensions&lt;/b&gt;: items whose name ends in one of the listed extensions are not copied. Write the extensions without the dot and separate them with spaces, for example &lt;code&gt;iso mkv mov mp4&lt;/code&gt;. Upper and lower case do not matter: &lt;code&gt;mov&lt;/code&gt; also matches &lt;code&gt;MOV&lt;/code&gt;. The Backups page lists the items skipped.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Skip items larger than&lt;/b&gt;: an item (a file, or a folder with everything in it) above this size is not copied. Sizes are in mebibytes (1 MiB = 1,048,576 bytes).&lt;/p&gt;&lt;h3&gt;Keeping backups&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Limit the backup folder to&lt;/b&gt;: when the backup folder grows beyond this size, the oldest backups are deleted until it fits again.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Delete backups older than&lt;/b&gt;: backups are deleted once they are this many days old. Ashvault checks after every backup and once a day.&lt;/p&gt;&lt;h3&gt;Appearance&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Show Ashvault&lt;/b&gt;: in the taskbar, in the system tray, in both, or nowhere. With the system tray only, Ashvault can still show itself in the taskbar while one of its windows is open. Shown nowhere, Ashvault keeps running; start it again to bring this window back.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Change the tray icon while a backup is being made&lt;/b&gt; shows a different icon while items are being copied.&lt;/p&gt;&lt;p&gt;A number or a list of extensions takes effect when you press Return or leave the field, or at once when you use the arrows; a switch takes effect at once. A change that would delete backups you have now, such as a limit below the size of the backup folder, asks first.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Einstellungen&lt;/h2&gt;&lt;h3&gt;Was gesichert wird&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Dateien mit diesen Endungen überspringen&lt;/b&gt;: Objekte, deren Name auf eine der aufgeführten Endungen endet, werden nicht kopiert. Schreiben Sie die Endungen ohne Punkt und trennen Sie sie durch Leerzeichen, zum Beispiel &lt;code&gt;iso mkv mov mp4&lt;/code&gt;. Groß- und Kleinschreibung spielt keine Rolle: &lt;code&gt;mov&lt;/code&gt; passt auch auf &lt;code&gt;MOV&lt;/code&gt;. Die Seite „Sicherungen“ listet die übersprungenen Objekte.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Objekte größer als diese überspringen&lt;/b&gt;: Ein Objekt (eine Datei oder ein Ordner mit allem darin) über dieser Größe wird nicht kopiert. Größen sind in Mebibyte angegeben (1 MiB = 1.048.576 Bytes).&lt;/p&gt;&lt;h3&gt;Aufbewahrung der Sicherungen&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Sicherungsordner begrenzen auf&lt;/b&gt;: Wächst der Sicherungsordner über diese Größe, werden die ältesten Sicherungen gelöscht, bis er wieder hineinpasst.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Sicherungen löschen, die älter sind als&lt;/b&gt;: Sicherungen werden gelöscht, sobald sie so viele Tage alt sind. Ashvault prüft das nach jeder Sicherung und einmal am Tag.&lt;/p&gt;&lt;h3&gt;Darstellung&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Ashvault anzeigen&lt;/b&gt;: in der Taskleiste, im Systemabschnitt, in beiden oder nirgends. Nur im Systemabschnitt kann sich Ashvault trotzdem in der Taskleiste zeigen, solange eines seiner Fenster offen ist. Nirgends angezeigt, läuft Ashvault weiter; starten Sie es erneut, um dieses Fenster zurückzuholen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Das Symbol ändern, während eine Sicherung angelegt wird&lt;/b&gt; zeigt ein anderes Symbol, während Objekte kopiert werden.&lt;/p&gt;&lt;p&gt;Eine Zahl oder eine Liste von Endungen gilt, sobald Sie die Eingabetaste drücken oder das Feld verlassen, oder sofort, wenn Sie die Pfeile benutzen; ein Schalter gilt sofort. Vor einer Änderung, die vorhandene Sicherungen löschen würde, etwa einer Grenze unter der Größe des Sicherungsordners, wird nachgefragt.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Troubleshooting&lt;/h2&gt;&lt;p&gt;The &lt;b&gt;Backups&lt;/b&gt; page shows Ashvault&apos;s state in one sentence:&lt;/p&gt;&lt;dl&gt;&lt;dt&gt;&lt;b&gt;Automatic backup of items in your Trash is enabled and operational&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;All is well: new items in the Trash are copied within seconds.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Automatic backup of items in your Trash is currently turned off&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Flip the switch to turn it on.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Backup cannot be enabled because the volume holding your backups does not have a suitable file system&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Your home folder is on a file system that does not keep files safely for Ashvault: a temporary (RAM) file system, a network share or a read-only medium. Ashvault works on local disks such as ext4, Btrfs or XFS.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Backup cannot be enabled because Ashvault has no permission to read the Trash&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ashvault cannot read your Trash folder (&lt;code&gt;~/.local/share/Trash/files&lt;/code&gt;). This happens when its permissions were changed or when Ashvault runs in a sandbox without access to it. Click the button below the message to open the Trash folder or your desktop&apos;s application permissions, allow access, then come back to Ashvault.&lt;/dd&gt;&lt;/dl&gt;&lt;h3&gt;Backups marked DEFUNCT&lt;/h3&gt;&lt;p&gt;A backup listed with &lt;code&gt;!___ DEFUNCT BACKUP ___!&lt;/code&gt; is still in the list but its copy is no longer in the backup folder, for example because it was removed by hand. Delete it from the list.&lt;/p&gt;&lt;h3&gt;An item was not backed up&lt;/h3&gt;&lt;p&gt;Check the skip settings: its extension may be listed, or it may be larger than the limit. Items that are still being written to are copied a little later.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Fehlerbehebung&lt;/h2&gt;&lt;p&gt;Die Seite &lt;b&gt;Sicherungen&lt;/b&gt; zeigt den Zustand von Ashvault in einem Satz:&lt;/p&gt;&lt;dl&gt;&lt;dt&gt;&lt;b&gt;Die automatische Sicherung der Objekte in Ihrem Papierkorb ist eingeschaltet und funktioniert&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Alles in Ordnung: Neue Objekte im Papierkorb werden innerhalb von Sekunden kopiert.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die automatische Sicherung der Objekte in Ihrem Papierkorb ist zurzeit ausgeschaltet&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Legen Sie den Schalter um, um sie einzuschalten.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die Sicherung kann nicht eingeschaltet werden, weil der Datenträger mit Ihren Sicherungen kein geeignetes Dateisystem hat&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ihr persönlicher Ordner liegt auf einem Dateisystem, das Dateien für Ashvault nicht sicher aufbewahrt: ein temporäres Dateisystem (im Arbeitsspeicher), eine Netzwerkfreigabe oder ein schreibgeschütztes Medium. Ashvault arbeitet auf lokalen Datenträgern wie ext4, Btrfs oder XFS.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die Sicherung kann nicht eingeschaltet werden, weil Ashvault den Papierkorb nicht lesen darf&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ashvault kann Ihren Papierkorbordner (&lt;code&gt;~/.local/share/Trash/files&lt;/code&gt;) nicht lesen. Das geschieht, wenn seine Zugriffsrechte geändert wurden oder Ashvault in einer Sandbox ohne Zugriff darauf läuft. Klicken Sie auf den Knopf unter der Meldung, um den Papierkorbordner oder die Anwendungsberechtigungen Ihrer Arbeitsumgebung zu öffnen, erlauben Sie den Zugriff und kehren Sie dann zu Ashvault zurück.&lt;/dd&gt;&lt;/dl&gt;&lt;h3&gt;Als DEFEKT markierte Sicherungen&lt;/h3&gt;&lt;p&gt;Eine Sicherung, die mit &lt;code&gt;!___ DEFEKTE SICHERUNG ___!&lt;/code&gt; aufgeführt ist, steht noch in der Liste, aber ihre Kopie liegt nicht mehr im Sicherungsordner, zum Beispiel weil sie von Hand entfernt wurde. Löschen Sie sie aus der Liste.&lt;/p&gt;&lt;h3&gt;Ein Objekt wurde nicht gesichert&lt;/h3&gt;&lt;p&gt;Prüfen Sie die Einstellungen zum Überspringen: Seine Endung steht vielleicht in der Liste, oder es ist größer als die Grenze. Objekte, in die noch geschrieben wird, werden etwas später kopiert.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Ashvault</source>
+        <translation>Über Ashvault</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>What is backed up and for how long</source>
+        <translation>Was gesichert wird und wie lange</translation>
+    </message>
+    <message>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <source>Your backups, and whether automatic backup is on</source>
+        <translation>Ihre Sicherungen und ob die automatische Sicherung eingeschaltet ist</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>How Ashvault works</source>
+        <translation>Wie Ashvault arbeitet</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>Quit Ashvault</source>
+        <translation>Ashvault beenden</translation>
+    </message>
+    <message>
+        <source>About Ashvault, and quitting it</source>
+        <translation>Über Ashvault und Beenden</translation>
+    </message>
+    <message>
+        <source>More Pages</source>
+        <translation>Weitere Seiten</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>%1 Help</source>
+        <translation>%1-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreQuestions</name>
+    <message>
+        <source>Keep both “%1”?</source>
+        <translation>Beide „%1“ behalten?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists in “%2”. Ashvault never replaces files or folders: Keep Both restores the backup beside it as “%3”; Choose Folder… restores it into a folder of your choice.</source>
+        <translation>„%1“ ist in „%2“ bereits vorhanden. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherung daneben als „%3“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her.</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <source>Keep both for %1 backups?</source>
+        <translation>Beide behalten für %1 Sicherungen?</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Beide behalten</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Ordner wählen…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Restore “%1” into a folder of your choice?</source>
+        <translation>„%1“ in einem Ordner Ihrer Wahl wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Restore %1 of the selected backups into a folder of your choice?</source>
+        <translation>%1 der ausgewählten Sicherungen in einem Ordner Ihrer Wahl wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Where it was before it was trashed is not known: the Trash did not say.</source>
+        <translation>Wo es vor dem Löschen war, ist nicht bekannt: Der Papierkorb hat es nicht vermerkt.</translation>
+    </message>
+    <message>
+        <source>Where they were before they were trashed is not known: the Trash did not say.</source>
+        <translation>Wo sie vor dem Löschen waren, ist nicht bekannt: Der Papierkorb hat es nicht vermerkt.</translation>
+    </message>
+    <message>
+        <source>Restore To…</source>
+        <translation>Wiederherstellen nach…</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Please select a folder to restore/copy the selected backups to:</source>
+        <translation>Bitte wählen Sie einen Ordner, in den die ausgewählten Sicherungen wiederhergestellt werden sollen:</translation>
+    </message>
+    <message>
+        <source>Items of the same names already exist where these backups were: %1. Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%2”; Choose Folder… restores them into a folder of your choice. The others go back where they were.</source>
+        <translation>Wo diese Sicherungen waren, gibt es bereits Objekte gleichen Namens: %1. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%2“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her. Die übrigen kommen dorthin zurück, wo sie waren.</translation>
+    </message>
+    <message>
+        <source>Items of the same names already exist in “%1”: %2. Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%3”; Choose Folder… restores them into a folder of your choice.</source>
+        <translation>In „%1“ gibt es bereits Objekte gleichen Namens: %2. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%3“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her.</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreQueue</name>
+    <message>
+        <source>an item is already at %1</source>
+        <translation>unter %1 liegt bereits ein Objekt</translation>
+    </message>
+    <message>
+        <source>“%1” was not restored</source>
+        <translation>„%1“ wurde nicht wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>An item of the same name is already in “%1”. Ashvault never replaces files or folders: restore it again to keep both, or into another folder.</source>
+        <translation>In „%1“ liegt bereits ein Objekt gleichen Namens. Ashvault ersetzt nie Dateien oder Ordner: Stellen Sie es erneut wieder her, um beide zu behalten, oder in einem anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>“%1” is back in the Trash</source>
+        <translation>„%1“ liegt wieder im Papierkorb</translation>
+    </message>
+    <message>
+        <source>%1 backups are back in the Trash</source>
+        <translation>%1 Sicherungen liegen wieder im Papierkorb</translation>
+    </message>
+    <message>
+        <source>“%1” was restored to “%2”</source>
+        <translation>„%1“ wurde in „%2“ wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>%1 backups were restored to “%2”</source>
+        <translation>%1 Sicherungen wurden in „%2“ wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>%1 backups were restored to where they were</source>
+        <translation>%1 Sicherungen wurden dort wiederhergestellt, wo sie waren</translation>
+    </message>
+    <message>
+        <source>…and %1 more</source>
+        <translation>…und %1 weitere</translation>
+    </message>
+    <message numerus="yes">
+        <source>Putting %n Backup(s) Back into the Trash</source>
+        <translation>
+            <numerusform>Eine Sicherung wird in den Papierkorb zurückgelegt</numerusform>
+            <numerusform>%n Sicherungen werden in den Papierkorb zurückgelegt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Restoring %n Backup(s)</source>
+        <translation>
+            <numerusform>Eine Sicherung wird wiederhergestellt</numerusform>
+            <numerusform>%n Sicherungen werden wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) could not be put back into the Trash:</source>
+        <translation>
+            <numerusform>Eine Sicherung konnte nicht in den Papierkorb zurückgelegt werden:</numerusform>
+            <numerusform>%n Sicherungen konnten nicht in den Papierkorb zurückgelegt werden:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more backup(s) could not be restored:</source>
+        <translation>
+            <numerusform>Eine weitere Sicherung konnte nicht wiederhergestellt werden:</numerusform>
+            <numerusform>%n weitere Sicherungen konnten nicht wiederhergestellt werden:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Restore of item failed with error %1</source>
+        <translation>Das Wiederherstellen des Objekts ist mit folgendem Fehler gescheitert: %1</translation>
+    </message>
+    <message>
+        <source>D&apos;Oh</source>
+        <translation>Verstanden</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>What Is Backed Up</source>
+        <translation>Was gesichert wird</translation>
+    </message>
+    <message>
+        <source>Skip files with these &amp;extensions:</source>
+        <translation>Dateien mit diesen &amp;Endungen überspringen:</translation>
+    </message>
+    <message>
+        <source>for example: iso mkv mov mp4</source>
+        <translation>zum Beispiel: iso mkv mov mp4</translation>
+    </message>
+    <message>
+        <source>Extensions without the dot, separated by spaces; upper and lower case do not matter</source>
+        <translation>Endungen ohne Punkt, durch Leerzeichen getrennt; Groß- und Kleinschreibung spielt keine Rolle</translation>
+    </message>
+    <message>
+        <source>Extensions to skip</source>
+        <translation>Zu überspringende Endungen</translation>
+    </message>
+    <message>
+        <source>Skip items &amp;larger than:</source>
+        <translation>Objekte &amp;größer als diese überspringen:</translation>
+    </message>
+    <message>
+        <source> MiB</source>
+        <translation> MiB</translation>
+    </message>
+    <message>
+        <source>Largest item to back up, in MiB</source>
+        <translation>Größtes zu sicherndes Objekt, in MiB</translation>
+    </message>
+    <message>
+        <source>Upper and lower case do not matter: &quot;mov&quot; also skips &quot;clip.MOV&quot;. Everything else that reaches the Trash is copied into the backup folder; what is skipped is listed on the Backups page.</source>
+        <translation>Groß- und Kleinschreibung spielt keine Rolle: „mov“ überspringt auch „clip.MOV“. Alles andere, was in den Papierkorb kommt, wird in den Sicherungsordner kopiert; was übersprungen wird, steht auf der Seite „Sicherungen“.</translation>
+    </message>
+    <message>
+        <source>Keeping Backups</source>
+        <translation>Aufbewahrung der Sicherungen</translation>
+    </message>
+    <message>
+        <source>Limit the backup &amp;folder to:</source>
+        <translation>Sicherungs&amp;ordner begrenzen auf:</translation>
+    </message>
+    <message>
+        <source>Delete backups &amp;older than:</source>
+        <translation>Sicherungen löschen, die ä&amp;lter sind als:</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> Tage</translation>
+    </message>
+    <message>
+        <source>Size limit of the backup folder, in MiB</source>
+        <translation>Größengrenze des Sicherungsordners, in MiB</translation>
+    </message>
+    <message>
+        <source>Age after which backups are deleted, in days</source>
+        <translation>Alter, nach dem Sicherungen gelöscht werden, in Tagen</translation>
+    </message>
+    <message>
+        <source>When the folder grows beyond its limit, the oldest backups are deleted first. A change that would delete backups you have now asks first.</source>
+        <translation>Wächst der Ordner über seine Grenze, werden die ältesten Sicherungen zuerst gelöscht. Vor einer Änderung, die vorhandene Sicherungen löschen würde, wird nachgefragt.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>&amp;Show Ashvault:</source>
+        <translation>Ashvault &amp;anzeigen:</translation>
+    </message>
+    <message>
+        <source>Nowhere (start Ashvault again to open this window)</source>
+        <translation>Nirgends (Ashvault erneut starten, um dieses Fenster zu öffnen)</translation>
+    </message>
+    <message>
+        <source>In the taskbar</source>
+        <translation>In der Taskleiste</translation>
+    </message>
+    <message>
+        <source>In the system tray</source>
+        <translation>Im Systemabschnitt</translation>
+    </message>
+    <message>
+        <source>In the taskbar and in the system tray</source>
+        <translation>In der Taskleiste und im Systemabschnitt</translation>
+    </message>
+    <message>
+        <source>Also show in the &amp;taskbar while a window is open</source>
+        <translation>Auch in der &amp;Taskleiste anzeigen, solange ein Fenster offen ist</translation>
+    </message>
+    <message>
+        <source>Change the tray &amp;icon while a backup is being made</source>
+        <translation>Das &amp;Symbol ändern, während eine Sicherung angelegt wird</translation>
+    </message>
+    <message>
+        <source>&amp;Notify when an item cannot be backed up, backups are deleted or restored</source>
+        <translation>&amp;Benachrichtigen, wenn ein Objekt nicht gesichert werden kann oder Sicherungen gelöscht oder wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>Start-up</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Start Ashvault at lo&amp;gin</source>
+        <translation>Ashvault bei der Anmel&amp;dung starten</translation>
+    </message>
+    <message>
+        <source>Ashvault only makes backups while it is running.</source>
+        <translation>Ashvault legt nur Sicherungen an, solange es läuft.</translation>
+    </message>
+    <message>
+        <source>Delete Backups Now?</source>
+        <translation>Sicherungen jetzt löschen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>StatusDisplay</name>
+    <message>
+        <source>Status: backup is paused because the disk that holds your backups is not connected</source>
+        <translation>Status: Die Sicherung ruht, weil der Datenträger mit Ihren Sicherungen nicht angeschlossen ist</translation>
+    </message>
+    <message>
+        <source>Status: automatic backup of items in your Trash is enabled and operational</source>
+        <translation>Status: Die automatische Sicherung der Objekte in Ihrem Papierkorb ist eingeschaltet und funktioniert</translation>
+    </message>
+    <message>
+        <source>Status: backup cannot be enabled because the volume holding your backups does not have a suitable file system</source>
+        <translation>Status: Die Sicherung kann nicht eingeschaltet werden, weil der Datenträger mit Ihren Sicherungen kein geeignetes Dateisystem hat</translation>
+    </message>
+    <message>
+        <source>Status: backup cannot be enabled because Ashvault has no permission to read the Trash</source>
+        <translation>Status: Die Sicherung kann nicht eingeschaltet werden, weil Ashvault den Papierkorb nicht lesen darf</translation>
+    </message>
+    <message>
+        <source>Status: automatic backup of items in your Trash is currently turned off</source>
+        <translation>Status: Die automatische Sicherung der Objekte in Ihrem Papierkorb ist zurzeit ausgeschaltet</translation>
+    </message>
+</context>
+<context>
+    <name>StatusMenu</name>
+    <message>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <source>Open Backup Folder</source>
+        <translation>Sicherungsordner öffnen</translation>
+    </message>
+    <message>
+        <source>Delete All Backups…</source>
+        <translation>Alle Sicherungen löschen…</translation>
+    </message>
+    <message>
+        <source>Open Ashvault…</source>
+        <translation>Ashvault öffnen…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Nach Aktualisierungen suchen…</translation>
+    </message>
+    <message>
+        <source>Send Support Request…</source>
+        <translation>Supportanfrage senden…</translation>
+    </message>
+    <message>
+        <source>Quit Ashvault</source>
+        <translation>Ashvault beenden</translation>
+    </message>
+    <message>
+        <source>Turn Backups Off</source>
+        <translation>Sicherung ausschalten</translation>
+    </message>
+    <message>
+        <source>Turn Backups On</source>
+        <translation>Sicherung einschalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo Empty Trash (%n item(s))</source>
+        <translation>
+            <numerusform>Leeren des Papierkorbs rückgängig machen (%n Objekt)</numerusform>
+            <numerusform>Leeren des Papierkorbs rückgängig machen (%n Objekte)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TrayPresenter</name>
+    <message>
+        <source>Show All Backups…</source>
+        <translation>Alle Sicherungen anzeigen…</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Paused, the disk that holds your backups is not connected</source>
+        <translation>Pausiert, der Datenträger mit Ihren Sicherungen ist nicht angeschlossen</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 — %3</source>
+        <translation>%1: %2 – %3</translation>
+    </message>
+    <message>
+        <source>There are no backups to delete.</source>
+        <translation>Es gibt keine Sicherungen zum Löschen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Status: paused, the disk that holds your backups is not connected</source>
+        <translation>Status: pausiert, der Datenträger mit Ihren Sicherungen ist nicht angeschlossen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Status: %n item(s) in the Trash could not be backed up</source>
+        <translation>
+            <numerusform>Status: %n Objekt im Papierkorb konnte nicht gesichert werden</numerusform>
+            <numerusform>Status: %n Objekte im Papierkorb konnten nicht gesichert werden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Status: backups enabled</source>
+        <translation>Status: Sicherung eingeschaltet</translation>
+    </message>
+    <message>
+        <source>Status: backups disabled</source>
+        <translation>Status: Sicherung ausgeschaltet</translation>
+    </message>
+    <message numerus="yes">
+        <source>On, %n item(s) could not be backed up</source>
+        <translation>
+            <numerusform>Ein, %n Objekt konnte nicht gesichert werden</numerusform>
+            <numerusform>Ein, %n Objekte konnten nicht gesichert werden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s)</source>
+        <translation>
+            <numerusform>%n Sicherung</numerusform>
+            <numerusform>%n Sicherungen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TraylessFallback</name>
+    <message>
+        <source>Quit Ashvault</source>
+        <translation>Ashvault beenden</translation>
+    </message>
+    <message>
+        <source>This desktop has no system tray, so Ashvault cannot keep its icon there. Its window stays in the taskbar instead: closing it minimises it, and backups go on in the background. To quit Ashvault, press Ctrl+Q in its window.</source>
+        <translation>Diese Arbeitsumgebung hat keinen Systemabschnitt, daher kann Ashvault sein Symbol dort nicht ablegen. Stattdessen bleibt sein Fenster in der Taskleiste: Schließen minimiert es, und die Sicherungen laufen im Hintergrund weiter. Um Ashvault zu beenden, drücken Sie Strg+Q in seinem Fenster.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>
