@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Engine, store and copy costs, each beside an anchor measured in the same run, with
 // the ratio: folder size against du, the start-up pass against cp -a, a pass over an
 // unchanged Trash against a plain listing of it, trimming against one walk and rm -rf,

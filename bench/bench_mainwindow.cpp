@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window with 10,000 and with 100,000 backups: the longest time the event
 // loop is blocked while the window opens, its rows fill in with sizes, the list is
 // scrolled, sorted by each column and searched as the user types, beside what it costs

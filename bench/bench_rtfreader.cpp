@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading RTF into a text document beside Qt's own HTML import of the same text and
 // formats, at two sizes eight times apart: the ratio to HTML should stay flat as the
 // size grows (a reader that lays out or copies per run of text grows quadratically).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Profiles the real binary's start-up pass with linux-perf: COUNT one-byte files in
 # the Trash of a throw-away home, backup switched on; the run ends once the settings
 # file records every item. Prints the wall time and the top of the profile.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # One Qt Test executable per tst_*.cpp in a folder, linked to the given targets.
 # The tests named in GUI_TESTS (file names without extension) also link GUI_LIBS; the
 # others link no widgets, which keeps that code honestly GUI-free.

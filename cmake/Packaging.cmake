@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A Debian package of the install tree (`cpack -G DEB` in the build folder, or
 # scripts/package.sh): the program, its resources and the desktop files under /usr.
 # Tests and benchmarks have no install rules, so they are never in it.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds (optimised) and runs the benchmarks; each line prints a case beside its anchor,
 # measured in the same run, and the ratio. Nothing here asserts a time.
 #   scripts/bench.sh            every case

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Fails when a text the sources mark for translation is missing from a catalogue under
 # translations/ or unfinished there: each catalogue is brought up to date with the sources
 # in a scratch copy (as `ninja ashvault_lupdate` would), and the copy may hold no

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Formats the C++ sources with the committed .clang-format.
 #   scripts/format.sh           formats the files changed since main's upstream (or HEAD)
 #   scripts/format.sh --all     formats every tracked source

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up and builds (like test.sh), then makes the Debian package of the install tree
 # (to /usr) in build/package/ and has lintian check it (README: Packaging). Install it
 # with: apt-get install ./build/package/ashvault_*.deb

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up, builds and starts Ashvault. Without a display it starts a virtual one
 # (Xvfb) with a tray host, so the application has somewhere to put its icon.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Takes one picture of every kind of alert on a virtual X display, to check their layout.
 #   scripts/screenshots-alerts.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/alerts)
 # Uses the build folder $ASHVAULT_BUILD_DIR (default build/), building the gallery first.

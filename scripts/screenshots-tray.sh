@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Pictures of the tray icon, its menu with the backups submenu, a popover and every named
 # image, on a virtual X display with a tray host, once on a light and once on a dark panel.
 #   scripts/screenshots-tray.sh [OUTPUT_FOLDER]   (default: <build>/screenshots/tray)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Takes pictures of the main window's pages, the backups table with its context menu,
 # sorted and searched, the restore panel, the questions asked when a restore finds
 # something in the way and before backups are deleted, the alerts of a refused switch-on

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ashvault developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what the build needs (Debian 12) when it is missing, then configures and
 # builds into build/ (or $ASHVAULT_BUILD_DIR). Sourced by run.sh and test.sh.
 set -euo pipefail

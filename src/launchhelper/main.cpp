@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launch helper: the program the login autostart entry starts, and the one a
 // running application hands its process id to when it must start again.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application, run in the calling test's home, with a restore of 50 backups under
 // way, its progress sheet up, that moves no data until it is cancelled; it then quits (or closes its window, then
 // quits) as the tray's Quit and a termination signal do, and ends through the application's own shutdown. Arguments:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows the tray icon, its menu with the backups submenu, a popover and every named image
 // on a real X display beside a tray host, and saves a picture of each
 // (scripts/screenshots-tray.sh). Runs in a home of its own, like the tests.

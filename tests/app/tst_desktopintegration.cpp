@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The app's side of the desktop: with no system tray its window stays reachable, and the
 // engine's news reach the desktop's notifications, once each, unless turned off.
 #include "sessionbus.h"

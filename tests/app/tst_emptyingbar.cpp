@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window shows where each backup's item is (in the Trash, or when it left it) and,
 // for one emptying of the Trash, only its backups, which it puts back or restores as one.
 #include "testmain.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help page: the bundled help through the web view library, loaded only when the
 // page is first shown, and the text pages with a log line where the web view cannot be
 // had (library missing, renderer gone). Runs on a virtual X display of its own, since

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Start Ashvault at login" boxes of the settings and backups pages: what they show
 // and what a click writes, agreeing with each other and with the autostart folder.
 #include "testmain.h"

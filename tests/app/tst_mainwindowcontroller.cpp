@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The backups page driven as a user would: the table with its sort, search and totals,
 // restore in place and through the folder panel with their questions, put back, open,
 // delete, and the status area with its switch.

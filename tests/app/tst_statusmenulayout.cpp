@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "StatusMenu" layout: what it fills in its owner, the backups submenu's fixed items,
 // and its commands reaching the delegate with the item as sender.
 #include "testmain.h"

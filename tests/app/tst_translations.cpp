@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window, the tray menu and a question in German, as a German desktop session shows
 // them: the catalogues the application loads at start, Qt's own included. The same window
 // or menu made in English first tells which of its texts a German user would still read in

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The delegate's windows: opening them, the toolbar's pages, the documentation tab by
 // tag, forgetting windows as they close, and the settings page writing the defaults.
 #include "testmain.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows the main window's pages, the backups table's context menu, the restore panel,
 // the questions asked before backups are restored over something or deleted, the alerts
 // of a refused switch-on and of quitting, the about window, the rating window's pages and

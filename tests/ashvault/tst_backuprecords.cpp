@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The records as the index keeps them: what the settings say after every kind of
 // change, damaged records included, is what they said before the change plus the
 // change, in the same order and the same bytes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's daily run (trimming and expiry, then the ping) across the machine's sleep:
 // a day that ended during the sleep is made up for once on waking; a wake before the
 // day ends only re-arms. Sleep and wake are posted, the clock is moved instead of waited.

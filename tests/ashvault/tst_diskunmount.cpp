@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A disk whose Trash the pass covers is given up by the user, or goes away in the middle
 // of the pass; a disk that goes is no emptying of its Trash, and an emptied one is undone
 // on that disk or nowhere.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Emptyings of the Trash: told apart from restores and moves, recorded, and undone.
 #include "enginefixture.h"
 #include "testmain.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's start and daily pings go through server logging, and only to a
 // configured server.
 #include "enginefixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Giving backups back: in place, beside what is there, and into the Trash again.
 #include "enginefixture.h"
 #include "loopdisk.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's settings as the settings file may hold them after another tool or a hand
 // has edited it: each registered key with a value of every property-list type.
 #include "enginefixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "apprunner.h"
 #include "trashing.h"
 #include "testmain.h"

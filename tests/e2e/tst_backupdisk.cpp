@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The backup folder on a disk of its own (mounted at the folder, as an external drive is):
 // while that disk is away, the empty mount point left in its place is never taken for
 // it. Backup pauses and says so, nothing is written there, the backups are listed as

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary's commands and headless mode: list, restore, put-back and status on
 // backups of items trashed as a desktop trashes them, with the instance running (the
 // command is carried out by it) and without (the command takes the lock itself); no

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary killed (SIGKILL) at seeded random moments during passes, trims and
 // expiry, and started again each time: afterwards the records and the backup folder
 // agree, and every item in the Trash has exactly one backup.

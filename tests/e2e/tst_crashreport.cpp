@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary, killed by SIGSEGV, leaves a crash report; the next start offers it,
 // and "Never" stops the offer for good.
 #include "apprunner.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the desktop sees of the application: the launcher, its icon in the theme, the
 // software centre's description, the manual page, and the informational options, which
 // answer without a display.

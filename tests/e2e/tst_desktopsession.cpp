@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary in a desktop session of the test's own: a notification server and a
 // tray host's watcher on a private session bus, a virtual display.
 #include "apprunner.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary started twice at once, round after round, in one home: exactly one
 // process stays, and the records it was started with survive it.
 #include "apprunner.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Items trashed on another disk, as a file manager trashes them there: backed up into
 // the one backup folder with where they came from, and kept after that Trash is emptied.
 #include "apprunner.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Debian package of the install tree: what it holds, that lintian finds no fault the
 // README does not explain, that its dependencies resolve on this system's package lists
 // (without downloading anything), and that, installed by dpkg, the program runs from

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary in ordinary and not so ordinary homes: a linked backup folder, a
 // folder others could read, a crash's leftovers, a full disk, an unreadable entry.
 #include "apprunner.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The installed program and its launch helper: the helper starts the application as the
 // desktop does at login, or once a given process has ended; and renaming the folder that
 // holds a running Ashvault brings it back from the new place. Installed with

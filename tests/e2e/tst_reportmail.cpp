@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program with maker addresses configured: a crash report of any size reaches
 // the mail program through a short mail that names the report file, a mail program that
 // refuses it is said to have done so, a build without the address offers the file

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary's window gives a backup back: an item trashed as a desktop trashes it
 // (info file first) and then emptied from the Trash is restored where it was by the
 // backups table's Restore, and restored beside what has taken its place since (Keep Both).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Undoing an emptied Trash with the real binary: items trashed as a desktop trashes them,
 // the Trash emptied, and the command line lists the emptying, puts everything back into
 // the Trash byte-exactly with its info file (once: a second undo adds nothing), or

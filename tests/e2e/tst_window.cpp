@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real binary's window on a virtual display with a window manager, a desktop session
 // bus of the test's own (a notification server, a file manager, the accessibility bus):
 // questions open centred on the window, a restore says what went where, the items the

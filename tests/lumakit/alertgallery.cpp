@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows every kind of alert once and saves a picture of each, to look at their layout:
 //     lumakit_alert_gallery OUTPUT_FOLDER
 // Run it on a real display server (scripts/screenshots-alerts.sh uses Xvfb); on other

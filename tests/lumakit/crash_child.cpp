@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Installs the crash-report writer and dies the way the first argument says, so the
 // tests can read the report it leaves: "segv" in a function of its own, "throw" with
 // an uncaught exception.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts the framework's core object the way the application does, answering every
 // alert with its default button and printing what it saw, for tst_lumakit.
 #include "widgetsupport.h"

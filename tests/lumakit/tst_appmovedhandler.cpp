@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The relocation watch's decisions: which events are a move, which volume renames
 // concern the application, and what is shown and started then. The real rename of an
 // installed tree is tests/e2e/tst_relocation. The restart of launch at login goes the

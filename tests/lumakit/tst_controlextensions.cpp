@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Callbacks on controls, looking through widget trees, fitting a field's font to its
 // width, closing borderless windows and resizing images.
 #include "logring.h"

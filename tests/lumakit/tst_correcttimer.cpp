@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sleep-aware timer, driven through the workspace centre's sleep and wake notices
 // and a movable clock: no real sleep, and no waiting for a date that lies far ahead.
 #include "testmain.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The font menu and pop-up: each family shown in itself, families that are not
 // installed kept out with a warning.
 #include "logring.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Launch at login through the launch helper's autostart entry, and the restart.
 #include "testmain.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Icons drawn in the palette's colours: legible on a light and a dark palette, and
 // following a switch between them; the icon theme's one-colour icons are drawn so too.
 #include "testmain.h"

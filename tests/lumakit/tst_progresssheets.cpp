@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Progress sheets: texts reach only an open sheet, calls from other threads keep their
 // order, variants and windows are independent, and a window that goes away while its
 // sheet is up takes the sheet with it without a crash or a hang.

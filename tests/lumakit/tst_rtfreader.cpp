@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // RTF read into a text document: text, paragraphs and character formats of small
 // documents as word processors write them, and inputs built to break a reader.
 #include "testmain.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rich-text view: its local document from the resources folder, loaded on the
 // first showing only, and the remote HTML page that replaces it when one arrives.
 // Remote pages come from a server on 127.0.0.1 or from a closed loopback port.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link button: which address a click opens, how it is encoded, and its context
 // menu (show, open, copy). Openings go to a recorder, never to a browser.
 #include "logring.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows the framework's small views together and saves pictures, to look at their
 // layout: the link button, clickable images (plain and highlighted), the rich-text
 // view, the font pop-up and the open font menu.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Notifications reach the desktop's server on the session bus as the protocol says, and
 // sending never waits for a server that is not there.
 #include "sessionbus.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The user's autostart entries: what is read back from them, and entries written that
 // the desktop's own validator accepts and that start the given program.
 #include "testmain.h"

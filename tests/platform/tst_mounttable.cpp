@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The mount table as the kernel writes it, odd mount points included.
 #include "testmain.h"
 

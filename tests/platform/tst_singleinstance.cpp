@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One instance per user and home: the lock, the private folder it lives in, and the
 // hand-over of a re-open or a command from a second start to the holder.
 #include "testmain.h"

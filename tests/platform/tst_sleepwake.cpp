@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sleep and wake from logind's PrepareForSleep signal, on a bus of the test's own that
 // stands in for the system bus: posted on the workspace centre as will-sleep / did-wake,
 // on the main thread, and only when logind (the name's owner) says so.

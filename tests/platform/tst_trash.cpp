@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Trash info files as outside input, putting items into a trash the way a desktop does,
 // and which trash folders of a disk may be used.
 #include "testmain.h"

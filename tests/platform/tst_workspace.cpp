@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Showing files picks them out in the desktop's file manager, named by their exact bytes;
 // without one the folder opens instead. A mail goes to the mail program, whose refusal
 // is heard.

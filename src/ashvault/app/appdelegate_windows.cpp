@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The delegate's window operations: opening the main, documentation and promotion
 // windows, switching the main window's page, and forgetting windows as they close.
 #include "appdelegate.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tray application, loaded by the ashvault executable when it is started without a
 // command (see main.cpp): everything that needs a display lives on this side.
 #include "appdelegate.h"

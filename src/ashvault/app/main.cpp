@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ashvault executable links Qt Core and the engine only: the commands and the
 // headless mode run without loading the GUI libraries, so they work on a machine
 // without a display. The tray application is a module of its own, loaded here.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's on/off state, the checks that decide whether backup can work here,
 // and the operations on the backup folder as a whole.
 #include "ashvault.h"

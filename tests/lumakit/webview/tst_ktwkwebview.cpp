@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ashvault developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The documentation web view: what loads when, which navigations stay inside, the zoom
 // and anchor scripts, and the wheel. Runs offscreen on the bundled help page.
 #include "loopbackserver.h"
