@@ -251,14 +251,14 @@ int main(int argc, char **argv)
     // Backup off on a machine where the Trash cannot be read, with items the last pass could not copy.
     BackupFailures::replace({{QStringLiteral("disk-image.iso"), QStringLiteral("No space left on device")},
                              {QStringLiteral("private"), QStringLiteral("Permission denied")}});
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the status change it posts
     withUnreadableTrash([&] {
         setDefaultInt(kBackupStatusKey, 0);
         controller->refreshStatusDisplay();
         capture(window, QStringLiteral("page-backups-no-access"));
     });
     BackupFailures::replace({});
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     // Backup off on a volume that keeps nothing (a RAM file system).
     {
         QTemporaryDir ram(QStringLiteral("/dev/shm/ashvault-gallery-XXXXXX"));
@@ -294,7 +294,7 @@ int main(int argc, char **argv)
         page->passLabel->hide();
         page->feedbackLabel->hide();
         BackupFailures::replaceSkipped({});
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
     // The context menu of a selected row, shown over the window; from here on in the
     // records' order, the report (whose place is taken) first.
@@ -344,7 +344,10 @@ int main(int argc, char **argv)
     {
         ModalAnswerer answerer({QStringLiteral("Cancel")});
         answerer.beforeAnswer = [](QWidget *dialog) {
-            QTest::qWait(400);
+            // Pictured once the window manager has framed and placed it.
+            // (Without a window manager it stays unframed: pictured as it is.)
+            [[maybe_unused]] const bool framed =
+                QTest::qWaitFor([dialog] { return dialog->frameGeometry() != dialog->geometry(); }, 2000);
             if (!dialog->screen()->grabWindow(0).save(
                     QDir(g_folder).filePath(QStringLiteral("question-on-screen.png"))))
                 ++g_failures;

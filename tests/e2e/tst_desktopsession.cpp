@@ -168,8 +168,7 @@ private Q_SLOTS:
         QVERIFY(!display.display().isEmpty());
 
         AppRunner app;
-        QProcessEnvironment environment = display.environment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        QProcessEnvironment environment = sessionEnvironment(display);
         app.process().setProcessEnvironment(environment);
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 30000);
@@ -202,8 +201,7 @@ private Q_SLOTS:
         AppRunner::writePrefs({{"BackupStatus", 1}, {"FirstStart", 1}, {"KTVisibilityManagerValue", 2}});
 
         AppRunner app;
-        QProcessEnvironment environment = display.environment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        QProcessEnvironment environment = sessionEnvironment(display);
         app.process().setProcessEnvironment(environment);
         app.start();
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 30000);
@@ -243,11 +241,8 @@ private Q_SLOTS:
             QSKIP("needs Xvfb, xdotool and xprop (Debian packages xvfb, xdotool, x11-utils)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = display.environment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
-            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
-        };
+        QProcessEnvironment environment = sessionEnvironment(display);
+        const auto x = toolsOn(environment);
 
         AppRunner app;
         app.process().setProcessEnvironment(environment);
@@ -279,8 +274,7 @@ private Q_SLOTS:
         QVERIFY(server.isRegistered());
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = display.environment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        QProcessEnvironment environment = sessionEnvironment(display);
         const auto visibleWindows = [&environment] {
             return QString::fromUtf8(
                        runProcess("xdotool", {"search", "--onlyvisible", "--class", "Ashvault"}, environment, 20000)
@@ -334,11 +328,8 @@ private Q_SLOTS:
             QSKIP("needs Xvfb, xdotool and xwininfo (Debian packages xvfb, xdotool, x11-utils)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = display.environment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
-            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
-        };
+        QProcessEnvironment environment = sessionEnvironment(display);
+        const auto x = toolsOn(environment);
         AppRunner::writePrefs({{"FirstStart", 1}});
         AppRunner app;
         app.process().setProcessEnvironment(environment);
@@ -375,12 +366,9 @@ private Q_SLOTS:
                   "wmsystemtray)");
         VirtualDisplay display;
         QVERIFY(!display.display().isEmpty());
-        QProcessEnvironment environment = display.environment();
         // A session bus without a StatusNotifierItem watcher: the tray is the X11 one.
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-        const auto x = [&environment](const QString &tool, const QStringList &arguments) {
-            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
-        };
+        const QProcessEnvironment environment = sessionEnvironment(display);
+        const auto x = toolsOn(environment);
         QProcess tray;
         tray.setProcessEnvironment(environment);
         tray.start("wmsystemtray", {});
@@ -424,6 +412,21 @@ private Q_SLOTS:
     }
 
 private:
+    // A virtual display's programs on this test's session bus.
+    QProcessEnvironment sessionEnvironment(const VirtualDisplay &display) const
+    {
+        QProcessEnvironment environment = display.environment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+        return environment;
+    }
+    // Runs an X tool there; its output, trimmed.
+    static std::function<QString(const QString &, const QStringList &)> toolsOn(const QProcessEnvironment &environment)
+    {
+        return [environment](const QString &tool, const QStringList &arguments) {
+            return QString::fromUtf8(runProcess(tool, arguments, environment, 20000).out).trimmed();
+        };
+    }
+
     std::unique_ptr<PrivateSessionBus> m_bus;
 };
 

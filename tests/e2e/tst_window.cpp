@@ -156,18 +156,13 @@ class TestWindow : public QObject
     static bool keysUntil(const Desktop &desktop, const QString &window, const QStringList &keys,
                           const std::function<bool()> &done)
     {
-        QElapsedTimer since;
         for (QElapsedTimer total; !total.isValid() || total.elapsed() < 40000;) {
             if (!total.isValid())
                 total.start();
             desktop.x({"windowfocus", "--sync", window});
             desktop.x(QStringList{"key", "--window", window, "--delay", "80"} + keys);
-            since.start();
-            while (since.elapsed() < 5000) {
-                if (done())
-                    return true;
-                QTest::qWait(50);
-            }
+            if (QTest::qWaitFor(done, 5000))
+                return true;
         }
         return false;
     }
