@@ -239,6 +239,9 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     }
     if (m_memory.trimmed.holds(look.identity, look.itemName))
         return Copy::Skipped;
+    // Anything but a folder is measured by the listing already.
+    if (!look.summary && candidate.stat.type != ItemStat::Type::Directory)
+        look.summary = summaryOfEntry(candidate.stat);
     if (const BackupFilter::Skip skip = m_filter.skipOf(look.path, look.summary); skip != BackupFilter::Skip::No) {
         if (firstToTell(look.path, Filtered))
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
@@ -247,8 +250,7 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
         return Copy::Skipped;
     }
     if (!look.summary)
-        look.summary = candidate.stat.type == ItemStat::Type::Directory ? summarizeTree(look.path)
-                                                                        : summaryOfEntry(candidate.stat);
+        look.summary = summarizeTree(look.path);
     if (!look.summary->exists)
         return Copy::Skipped;
     bool asItStands = false;
@@ -299,8 +301,14 @@ BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
             look.summary = summarizeTree(look.path);
             look.identity = identityOf(*look.summary, stat.inode);
         }
-        look.datePart =
-            Ashvault::backupDatePart(QDateTime::fromMSecsSinceEpoch(stat.modificationTimeNs / 1000000)).toLatin1();
+        // Items trashed together share their second; its local time is worked out once.
+        const qint64 ms = stat.modificationTimeNs / 1000000;
+        const qint64 second = ms / 1000 - (ms % 1000 < 0);
+        if (m_datePartSecond != second || m_datePart.isEmpty()) {
+            m_datePart = Ashvault::backupDatePart(QDateTime::fromSecsSinceEpoch(second)).toLatin1();
+            m_datePartSecond = second;
+        }
+        look.datePart = m_datePart;
     }
     SeenItem &seenItem = m_memory.seen[look.path];
     if (seenItem.inode != stat.inode || seenItem.firstSeenNs == 0)
@@ -399,6 +407,20 @@ bool BackupPass::waitsToSettle(const Look &look, bool *asItStands)
     return false;
 }
 
+// Only the home Trash's folder is held open: one held on another disk would keep the
+// user from unmounting it while the pass goes on.
+int BackupPass::sourceFolder(qsizetype source)
+{
+    if (!m_sources.at(source).topDir.isEmpty())
+        return -1;
+    if (m_sourceFolders.size() < size_t(m_sources.size()))
+        m_sourceFolders.resize(size_t(m_sources.size()));
+    FileDescriptor &folder = m_sourceFolders[size_t(source)];
+    if (!folder.isOpen())
+        folder.reset(open(m_sources.at(source).files().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder.get();
+}
+
 BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, const QByteArray &backupName,
                                   bool asItStands)
 {
@@ -410,7 +432,9 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     options.testHook = m_tuning.copyHook;
     CopyResult result;
     if (m_folderFd >= 0) {
-        result = copyItem(look.path, m_folderFd, backupName, options);
+        const int from = sourceFolder(candidate.source);
+        result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
+                           : copyItem(look.path, m_folderFd, backupName, options);
     } else {
         result.error = m_folderError;
         result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(qt_error_string(m_folderError));

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What an item was when its backup was made: its size, entries and latest change, and
 // its inode where known (0 for a backup adopted from the folder).
@@ -161,6 +162,8 @@ private:
     // changing too long and is copied as it is.
     bool waitsToSettle(const Look &look, bool *asItStands);
     Copy copy(const Candidate &candidate, const Look &look, const QByteArray &backupName, bool asItStands);
+    // The source's "files" folder held open, or -1 where each copy opens it by path.
+    int sourceFolder(qsizetype source);
     void commitBatch();
     void forgetWhatLeft();
     // Backed-up items gone from a Trash listed in full, neither back where they were nor
@@ -178,6 +181,9 @@ private:
     QHash<QString, QString> m_putBack; // Trash path → the backup it was put back from
     int m_folderFd = -1;
     int m_folderError = 0;
+    qint64 m_datePartSecond = 0; // the second m_datePart was made for
+    QByteArray m_datePart;
+    std::vector<FileDescriptor> m_sourceFolders; // the home Trash's "files" folder, opened for its first copy
 
     QList<PendingCopy> m_batch;
     QElapsedTimer m_sinceCommit;

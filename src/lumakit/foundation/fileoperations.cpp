@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -254,6 +256,51 @@ struct CopyFrame
 
 enum class DataMethod { CopyFileRange, SendFile, ReadWrite };
 
+// Copies kept open for flushCopies: a share of the process's descriptor limit, so a large
+// batch never starves the rest of the program of descriptors.
+std::atomic<int> g_heldForFlush{0};
+
+int heldForFlushLimit()
+{
+    static const int limit = [] {
+        struct rlimit files = {};
+        if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+            return 256;
+        return int(std::min<rlim_t>(files.rlim_cur / 4, 4096));
+    }();
+    return limit;
+}
+
+std::shared_ptr<const FileDescriptor> holdForFlush(FileDescriptor &fd)
+{
+    if (g_heldForFlush.fetch_add(1) >= heldForFlushLimit()) {
+        g_heldForFlush.fetch_sub(1);
+        return {};
+    }
+    return std::shared_ptr<const FileDescriptor>(new FileDescriptor(std::move(fd)), [](const FileDescriptor *held) {
+        delete held;
+        g_heldForFlush.fetch_sub(1);
+    });
+}
+
+// File systems whose clone ioctl is refused (EOPNOTSUPP), not asked again for every file.
+// Clone and source share a mount, or the ioctl says EXDEV instead.
+std::mutex g_noCloneLock;
+std::vector<dev_t> g_noCloneDevices;
+
+bool clonesRefusedOn(dev_t device)
+{
+    std::lock_guard lock(g_noCloneLock);
+    return std::find(g_noCloneDevices.cbegin(), g_noCloneDevices.cend(), device) != g_noCloneDevices.cend();
+}
+
+void noteClonesRefused(dev_t device)
+{
+    std::lock_guard lock(g_noCloneLock);
+    if (std::find(g_noCloneDevices.cbegin(), g_noCloneDevices.cend(), device) == g_noCloneDevices.cend())
+        g_noCloneDevices.push_back(device);
+}
+
 class Copier final
 {
 public:
@@ -313,7 +360,7 @@ private:
     bool skipUnreadable(int error);
     // With CopyOptions::flushLater: notes an entry made inside the innermost folder (the
     // top item when empty) for flushCopy.
-    void noteToFlush(const QByteArray &name);
+    void noteToFlush(const QByteArray &name, FileDescriptor *open = nullptr);
 
     const CopyOptions &m_options;
     const QByteArray m_sourcePath; // the top item, for messages
@@ -360,7 +407,7 @@ QByteArray Copier::stackPath(size_t depth) const
     return path;
 }
 
-void Copier::noteToFlush(const QByteArray &name)
+void Copier::noteToFlush(const QByteArray &name, FileDescriptor *open)
 {
     if (!m_options.flushLater)
         return;
@@ -368,6 +415,7 @@ void Copier::noteToFlush(const QByteArray &name)
     for (size_t i = 1; i < m_stack.size(); ++i)
         below += m_stack[i].name + '/';
     m_result.toFlush << (m_atTop ? QByteArray() : below + name);
+    m_result.flushDescriptors << (open ? holdForFlush(*open) : nullptr);
 }
 
 // While an entry is at work, the innermost folder of the stack is its parent.
@@ -703,7 +751,8 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         return fail(errno);
     if (!S_ISREG(opened.st_mode) || !sameInode(opened, status))
         return failChanged();
-    fcntl(in.get(), F_SETFL, fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    // Opened with no other flag that F_SETFL changes.
+    fcntl(in.get(), F_SETFL, 0);
 
     FileDescriptor out(openat(destinationDirFd, destinationName.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -716,7 +765,7 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
     if (m_options.flushLater) {
         // Started now, the writing goes on beside the rest of the batch; flushCopy waits for it.
         sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        noteToFlush(destinationName);
+        noteToFlush(destinationName, &out);
     }
     if (const int error = out.close())
         return fail(error);
@@ -730,10 +779,14 @@ bool Copier::copyData(int in, int out, const struct stat &status)
         return true;
     if (!step(CopyStep::WriteData) || cancelled())
         return false;
-    if (ioctl(out, FICLONE, in) == 0) {
-        m_result.bytesCopied += quint64(size);
-        reportProgress(quint64(size));
-        return true;
+    if (!clonesRefusedOn(status.st_dev)) {
+        if (ioctl(out, FICLONE, in) == 0) {
+            m_result.bytesCopied += quint64(size);
+            reportProgress(quint64(size));
+            return true;
+        }
+        if (errno == EOPNOTSUPP)
+            noteClonesRefused(status.st_dev);
     }
     const quint64 progressedBefore = m_progressed;
 
@@ -1104,6 +1157,13 @@ CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinati
     return copier.run(sourceDirFd, sourceName, destinationDirFd, destinationName);
 }
 
+CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, const QByteArray &sourcePath, int destinationDirFd,
+                    const QByteArray &destinationName, const CopyOptions &options)
+{
+    Copier copier(options, sourcePath);
+    return copier.run(sourceDirFd, sourceName, destinationDirFd, destinationName);
+}
+
 CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QByteArray &destinationName,
                     const CopyOptions &options)
 {
@@ -1151,6 +1211,22 @@ bool metadataInOneOrderedLog(int dirFd)
 }
 } // namespace
 
+namespace {
+// One entry of a copy made ready for the disk: 0 or the errno. Where the disk keeps one
+// ordered log, a file's data written out, without the cache flush and commit each fsync
+// would make (the caller's later sync makes them once for all), and nothing for the rest.
+int flushEntry(int fd, const struct stat &st, bool ordered)
+{
+    if (!ordered)
+        return fsync(fd) == 0 ? 0 : errno;
+    if (!S_ISREG(st.st_mode))
+        return 0;
+    const int done =
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    return done == 0 ? 0 : errno;
+}
+} // namespace
+
 QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies)
 {
     QList<int> errors(copies.size(), 0);
@@ -1158,29 +1234,24 @@ QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &co
     for (qsizetype index = 0; index < copies.size(); ++index) {
         const CopyResult &copy = *copies.at(index);
         // Files before the folders that hold them: a folder is listed before its contents.
-        for (auto it = copy.toFlush.crbegin(); it != copy.toFlush.crend() && errors[index] == 0; ++it) {
-            const QByteArray path = it->isEmpty() ? copy.partialName : copy.partialName + '/' + *it;
+        for (qsizetype entry = copy.toFlush.size() - 1; entry >= 0 && errors[index] == 0; --entry) {
+            struct stat st = {};
+            if (const std::shared_ptr<const FileDescriptor> held = copy.flushDescriptors.value(entry)) {
+                // Unlinked since it was made, it is missing from the copy.
+                errors[index] = fstat(held->get(), &st) != 0 ? errno
+                                : st.st_nlink == 0           ? ENOENT
+                                                             : flushEntry(held->get(), st, ordered);
+                continue;
+            }
+            const QByteArray &name = copy.toFlush.at(entry);
+            const QByteArray path = name.isEmpty() ? copy.partialName : copy.partialName + '/' + name;
             FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
             if (!fd.isOpen() && errno == EACCES) {
                 // Its mode, copied, lets even its owner not read it: the whole disk, then.
                 errors[index] = syncfs(destinationDirFd) == 0 ? 0 : errno;
                 break;
             }
-            struct stat st = {};
-            if (!fd.isOpen() || fstat(fd.get(), &st) != 0) {
-                errors[index] = errno;
-                break;
-            }
-            // The data written out, without the cache flush and commit each fsync would make:
-            // the caller's later sync makes them once for all.
-            const int done =
-                !ordered ? fsync(fd.get())
-                : S_ISREG(st.st_mode)
-                    ? sync_file_range(fd.get(), 0, 0,
-                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
-                    : 0;
-            if (done != 0)
-                errors[index] = errno;
+            errors[index] = !fd.isOpen() || fstat(fd.get(), &st) != 0 ? errno : flushEntry(fd.get(), st, ordered);
         }
     }
     return errors;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -111,6 +112,10 @@ struct CopyResult
     QByteArray partialName;       // with CopyOptions::keepPartial: where the finished copy waits
     QList<QByteArray> unreadable; // with CopyOptions::skipUnreadable: the entries left out
     QList<QByteArray> toFlush;    // with CopyOptions::flushLater: the files and folders made, below partialName
+    // With CopyOptions::flushLater: a file's copy still open, for flushCopies to wait on without
+    // opening it again, in step with toFlush (null where none is kept). A process keeps a
+    // bounded number of them open; the rest are opened again by name.
+    QList<std::shared_ptr<const FileDescriptor>> flushDescriptors;
 };
 
 // Makes ready for the disk the copies made with CopyOptions::flushLater in one destination
@@ -143,6 +148,10 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
 CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QByteArray &destinationName,
                     const CopyOptions &options = {});
 CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, int destinationDirFd,
+                    const QByteArray &destinationName, const CopyOptions &options = {});
+// The same from a source folder already open, sourcePath being the item's path (for
+// messages and the test hook), so no lookup of the folder is made for each item.
+CopyResult copyItem(int sourceDirFd, const QByteArray &sourceName, const QByteArray &sourcePath, int destinationDirFd,
                     const QByteArray &destinationName, const CopyOptions &options = {});
 
 // Opens the folder `relativePath` (names separated by "/") beneath the folder `topFd`
