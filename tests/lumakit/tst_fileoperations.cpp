@@ -216,6 +216,7 @@ private slots:
     void copiesFile();
     void copiesTree();
     void aCopyFlushedLaterListsWhatItMade();
+    void aLargeBatchFlushNamesTheCopyThatLacksAFile();
     void copiesHardLinksAsHardLinks();
     void copiesTopLevelLinkAsLink_data();
     void copiesTopLevelLinkAsLink();
@@ -369,6 +370,33 @@ void TestFileOperations::aCopyFlushedLaterListsWhatItMade()
     QCOMPARE(flushCopies(target.get(), {&single, &copy}), (QList<int>{0, 0}));
     QCOMPARE(unlink(join(m_target, copy.partialName + "/sub/deeper/b.bin").constData()), 0);
     QCOMPARE(flushCopies(target.get(), {&single, &copy}), (QList<int>{0, ENOENT}));
+}
+
+// Enough copies for the flush to share the work, each file kept open or opened again by name
+// (with writing started early or not): a file unlinked from one copy fails that copy alone.
+void TestFileOperations::aLargeBatchFlushNamesTheCopyThatLacksAFile()
+{
+    FileDescriptor target(open(m_target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<CopyResult> copies;
+    QList<const CopyResult *> batch;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = "item" + QByteArray::number(i);
+        QVERIFY(writeFile(join(m_source, name), name));
+        CopyOptions options;
+        options.keepPartial = true;
+        options.flushLater = true;
+        options.writeOutEarly = i % 2 == 0;
+        copies.push_back(copyItem(join(m_source, name), target.get(), name, options));
+        QVERIFY2(copies.back().ok, qPrintable(copies.back().reason));
+    }
+    for (const CopyResult &copy : copies)
+        batch << &copy;
+    QList<int> expected(batch.size(), 0);
+    for (const int lacking : {7, 299}) {
+        QCOMPARE(unlink(join(m_target, copies.at(size_t(lacking)).partialName).constData()), 0);
+        expected[lacking] = ENOENT;
+    }
+    QCOMPARE(flushCopies(target.get(), batch), expected);
 }
 
 void TestFileOperations::copiesHardLinksAsHardLinks()

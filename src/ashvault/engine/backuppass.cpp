@@ -218,6 +218,7 @@ void BackupPass::openBackupFolder()
         mkdir(m_folder.constData(), 0700);
     m_folderFd = open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_folderError = m_folderFd < 0 ? errno : 0;
+    m_flushWaitsOnly = m_folderFd >= 0 && flushWaitsOnly(m_folderFd);
 }
 
 BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
@@ -427,6 +428,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     CopyOptions options;
     options.keepPartial = true;
     options.flushLater = true;
+    options.writeOutEarly = m_flushWaitsOnly;
     options.skipUnreadable = true;
     options.cancel = m_tuning.stopping;
     options.testHook = m_tuning.copyHook;

@@ -181,7 +181,8 @@ private:
     QHash<QString, QString> m_putBack; // Trash path → the backup it was put back from
     int m_folderFd = -1;
     int m_folderError = 0;
-    qint64 m_datePartSecond = 0; // the second m_datePart was made for
+    bool m_flushWaitsOnly = false; // see flushWaitsOnly
+    qint64 m_datePartSecond = 0;   // the second m_datePart was made for
     QByteArray m_datePart;
     std::vector<FileDescriptor> m_sourceFolders; // the home Trash's "files" folder, opened for its first copy
 

@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -764,7 +766,8 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         return false;
     if (m_options.flushLater) {
         // Started now, the writing goes on beside the rest of the batch; flushCopy waits for it.
-        sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (m_options.writeOutEarly)
+            sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         noteToFlush(destinationName, &out);
     }
     if (const int error = out.close())
@@ -1200,15 +1203,17 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
     return copyItem(sourcePath, folder.get(), destinationName, options);
 }
 
-namespace {
-// Whether a sync of one inode commits every metadata change made before it: a journal or
+// Where a sync of one inode commits every metadata change made before it: a journal or
 // log written in order, one per file system (ext3 and ext4 as mounted, with the journal
 // they have unless made without one on purpose; xfs).
-bool metadataInOneOrderedLog(int dirFd)
+bool flushWaitsOnly(int destinationDirFd)
 {
-    const std::optional<MountTable::Mount> mount = MountTable::mountOf(descriptorPath(dirFd), MountTable::read());
+    const std::optional<MountTable::Mount> mount =
+        MountTable::mountOf(descriptorPath(destinationDirFd), MountTable::read());
     return mount && MountTable::keepsOneOrderedLog(*mount);
 }
+
+namespace {
 } // namespace
 
 namespace {
@@ -1229,32 +1234,68 @@ int flushEntry(int fd, const struct stat &st, bool ordered)
 
 QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies)
 {
-    QList<int> errors(copies.size(), 0);
-    const bool ordered = metadataInOneOrderedLog(destinationDirFd);
-    for (qsizetype index = 0; index < copies.size(); ++index) {
-        const CopyResult &copy = *copies.at(index);
-        // Files before the folders that hold them: a folder is listed before its contents.
-        for (qsizetype entry = copy.toFlush.size() - 1; entry >= 0 && errors[index] == 0; --entry) {
-            struct stat st = {};
-            if (const std::shared_ptr<const FileDescriptor> held = copy.flushDescriptors.value(entry)) {
-                // Unlinked since it was made, it is missing from the copy.
-                errors[index] = fstat(held->get(), &st) != 0 ? errno
-                                : st.st_nlink == 0           ? ENOENT
-                                                             : flushEntry(held->get(), st, ordered);
-                continue;
-            }
-            const QByteArray &name = copy.toFlush.at(entry);
+    const bool ordered = flushWaitsOnly(destinationDirFd);
+    struct Entry
+    {
+        qsizetype copy;
+        qsizetype index; // in the copy's toFlush
+    };
+    std::vector<Entry> entries;
+    for (qsizetype copy = 0; copy < copies.size(); ++copy)
+        for (qsizetype index = copies.at(copy)->toFlush.size() - 1; index >= 0; --index)
+            entries.push_back({copy, index});
+    std::vector<std::atomic<int>> errors(size_t(copies.size()));
+    const auto flushOne = [&](const Entry &entry) {
+        std::atomic<int> &error = errors[size_t(entry.copy)];
+        if (error.load(std::memory_order_relaxed) != 0)
+            return; // that copy has failed already
+        const CopyResult &copy = *copies.at(entry.copy);
+        struct stat st = {};
+        int result = 0;
+        if (const std::shared_ptr<const FileDescriptor> held = copy.flushDescriptors.value(entry.index)) {
+            // Unlinked since it was made, it is missing from the copy.
+            result = fstat(held->get(), &st) != 0 ? errno
+                     : st.st_nlink == 0           ? ENOENT
+                                                  : flushEntry(held->get(), st, ordered);
+        } else {
+            const QByteArray &name = copy.toFlush.at(entry.index);
             const QByteArray path = name.isEmpty() ? copy.partialName : copy.partialName + '/' + name;
             FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.isOpen() && errno == EACCES) {
-                // Its mode, copied, lets even its owner not read it: the whole disk, then.
-                errors[index] = syncfs(destinationDirFd) == 0 ? 0 : errno;
-                break;
-            }
-            errors[index] = !fd.isOpen() || fstat(fd.get(), &st) != 0 ? errno : flushEntry(fd.get(), st, ordered);
+            if (!fd.isOpen() && errno == EACCES) // its mode, copied, lets even its owner not read it
+                result = syncfs(destinationDirFd) == 0 ? 0 : errno;
+            else
+                result = !fd.isOpen() || fstat(fd.get(), &st) != 0 ? errno : flushEntry(fd.get(), st, ordered);
         }
+        if (result != 0) {
+            int none = 0;
+            error.compare_exchange_strong(none, result);
+        }
+    };
+    // Each sync waits for its own few writes: a few at once keep the disk's queue busy. The
+    // order among them does not matter, since no copy gets its name before all are done.
+    // Waiting for writes already started, one at a time is as quick.
+    constexpr size_t kSyncsAtOnce = 16;
+    constexpr size_t kWorthAThread = 32;
+    const size_t threads = ordered ? 1 : std::clamp<size_t>(entries.size() / kWorthAThread, 1, kSyncsAtOnce);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < entries.size(); i = next++)
+            flushOne(entries[i]);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No thread to be had: fewer do it all the same.
     }
-    return errors;
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    QList<int> result;
+    for (const std::atomic<int> &error : errors)
+        result << error.load();
+    return result;
 }
 
 bool removeItem(int dirFd, const QByteArray &name, QString *error, quint64 *removedBytes)

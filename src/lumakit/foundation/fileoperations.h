@@ -89,6 +89,10 @@ struct CopyOptions
     // written, and CopyResult::toFlush lists what flushCopy must wait for. A flush of this
     // copy alone, not of everything other programs have written to the disk.
     bool flushLater = false;
+    // With flushLater, whether that writing starts at once. Worth it where flushCopies then
+    // only waits for it (flushWaitsOnly); where it syncs each file, the syncs write the data
+    // as well, several at a time, and writing each file out alone first costs more.
+    bool writeOutEarly = true;
     // Inside a folder, an entry that cannot be read for lack of permission is left out
     // (a folder that cannot be opened is kept empty, with its mode) and named in
     // CopyResult::unreadable instead of failing the whole copy.
@@ -126,6 +130,9 @@ struct CopyResult
 // the log with every entry made before it: one flush of the disk's cache for the batch.
 // Elsewhere it syncs each file and folder made. The errno for each copy, 0 when ready.
 QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &copies);
+// Whether flushCopies into that folder waits for each file's data and leaves the rest to
+// the caller's one later sync (the disk keeps one ordered log), rather than syncing each.
+bool flushWaitsOnly(int destinationDirFd);
 
 // Writes all of `bytes` to the descriptor (at `offset` when it is not negative), going on
 // after short writes and interruptions; false, with errno set, when a write fails.
