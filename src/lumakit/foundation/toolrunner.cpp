@@ -3,6 +3,7 @@
 
 #include "toolrunner.h"
 
+#include "fileoperations.h"
 #include "textcodec.h"
 
 #include "foundationlog.h"
@@ -32,26 +33,6 @@ namespace {
 // The kernel limits the size of a new process's arguments; from this many UTF-16
 // units on, a launch is likely to fail, and the log says so beforehand.
 constexpr qsizetype kArgumentSizeWarning = 200001;
-
-class FileDescriptor final
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
