@@ -15,8 +15,9 @@
 // Every case runs in a child process of its own (a fresh home, a fresh heap), so a
 // case that takes too long is stopped without stopping the others.
 //   ashvault_bench                 all cases
-//   ashvault_bench CASE [ARG]      one case: size, startup N, disks N, unchanged, trim, copy,
-//                                  clone, restore, store, memory, webview, watch, log, flush
+//   ashvault_bench CASE [ARG]      one case: size, startup N, startup-journalled N, disks N,
+//                                  unchanged, trim, copy, clone, restore, store, memory,
+//                                  webview, watch, log, flush
 #include "testsupport.h"
 
 #include <e2e/virtualdisplay.h>
@@ -211,6 +212,43 @@ void benchStartupPass(int count)
 
     timeStartupPass(QByteArray("start-up pass, ") + QLocale::c().toString(count).toLatin1() + " one-byte files", count,
                     "cp -a of the Trash folder", cp);
+}
+
+// The start-up pass with the home, and so the backup folder, on an ext4 with its journal, as
+// a desktop's disk is made (this machine's own may have none, where each copy is synced on
+// its own): `startup N` again, in a loop-mounted disk of this process's own mount namespace.
+void benchStartupOnJournalledDisk(int count, const QString &program)
+{
+    if (geteuid() != 0) {
+        note(QStringLiteral("journalled disk skipped: mounting a disk needs root"));
+        return;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        note(QStringLiteral("journalled disk skipped: no mount namespace of its own here"));
+        return;
+    }
+    const QString image = QDir::homePath() + "/journalled.img";
+    const QString top = QDir::homePath() + "/journalled";
+    QDir().mkpath(top);
+    QByteArray output;
+    // An inode for each item, its backup and the anchor's copy.
+    const QString inodes = QString::number(qint64(count) * 4 + 10000);
+    if (runTool("truncate", {"-s", "4G", image}) != 0 ||
+        runTool("/sbin/mkfs.ext4", {"-q", "-F", "-N", inodes, image}, &output) != 0 ||
+        runTool("mount", {"-o", "loop", image, top}, &output) != 0) {
+        note(QStringLiteral("journalled disk skipped: %1").arg(QString::fromLocal8Bit(output).trimmed()));
+        return;
+    }
+    const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });
+    note(QStringLiteral("on a loop-mounted ext4 with its journal:"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASHVAULT_TEST_TMPDIR"), top);
+    child.setProcessEnvironment(environment);
+    child.start(program, {QStringLiteral("startup"), QString::number(count)});
+    child.waitForFinished(-1);
 }
 
 // The start-up pass over two Trashes, the home one and a second disk's (loop-mounted
@@ -1183,6 +1221,8 @@ int runCase(const QString &name, const QString &argument)
         benchDirectorySize();
     else if (name == u"startup")
         benchStartupPass(argument.toInt());
+    else if (name == u"startup-journalled")
+        benchStartupOnJournalledDisk(argument.toInt(), QCoreApplication::applicationFilePath());
     else if (name == u"disks")
         benchTwoTrashes(argument.toInt());
     else if (name == u"unchanged")
@@ -1224,6 +1264,8 @@ int main(int argc, char **argv)
         const QList<QStringList> cases = {{"size"},
                                           {"startup", "5000"},
                                           {"startup", "50000"},
+                                          {"startup-journalled", "5000"},
+                                          {"startup-journalled", "50000"},
                                           {"disks", "5000"},
                                           {"unchanged"},
                                           {"trim"},

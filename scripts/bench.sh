@@ -5,9 +5,9 @@
 # Builds (optimised) and runs the benchmarks; each line prints a case beside its anchor,
 # measured in the same run, and the ratio. Nothing here asserts a time.
 #   scripts/bench.sh            every case
-#   scripts/bench.sh CASE [N]   one case of bench_engine.cpp (size, startup N, disks N, unchanged,
-#                               trim, remove, copy, clone, restore, store, memory, webview,
-#                               watch, log, flush)
+#   scripts/bench.sh CASE [N]   one case of bench_engine.cpp (size, startup N, startup-journalled N,
+#                               disks N, unchanged, trim, remove, copy, clone, restore, store,
+#                               memory, webview, watch, log, flush)
 # The clone cases need btrfs-progs or xfsprogs (installed here when missing) and root
 # for the loop mount; without them they say so and are skipped.
 set -euo pipefail
