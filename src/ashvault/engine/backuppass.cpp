@@ -84,6 +84,24 @@ BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
     return {summary.bytes, summary.entries, summary.latestModificationNs, inode};
 }
 
+BackupRecords::Identity identityOf(const QByteArray &path, const ItemStat &stat, std::optional<TreeSummary> *summary)
+{
+    if (stat.type != ItemStat::Type::Directory)
+        return {stat.size, 1, stat.modificationTimeNs, stat.inode};
+    const TreeSummary measured = summarizeTree(path);
+    if (summary)
+        *summary = measured;
+    return identityOf(measured, stat.inode);
+}
+
+std::optional<BackupRecords::Identity> identityOf(const QByteArray &path)
+{
+    const std::optional<ItemStat> stat = statItem(path);
+    if (!stat)
+        return std::nullopt;
+    return identityOf(path, *stat);
+}
+
 QString TrimmedWhileInTrash::keyOf(const BackupRecords::Identity &identity, const QString &itemName)
 {
     BackupRecords::Identity withoutInode = identity;
@@ -224,9 +242,9 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 {
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
-    if (isPutBackFromItsBackup(source, nameFromBytes(candidate.name)))
-        return Copy::Skipped;
     Look look = lookAt(candidate);
+    if (isPutBackFromItsBackup(look))
+        return Copy::Skipped;
     bool haveIt = false;
     const QByteArray backupName = chooseBackupName(look, candidate.name, &haveIt);
     if (haveIt) {
@@ -257,24 +275,38 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     return copy(candidate, look, backupName, asItStands);
 }
 
-// The mark stands for its backup: with the backup gone (expired, trimmed, deleted), the
-// item is an ordinary Trash item again.
-bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString &itemName)
+// The mark stands for its backup, and only for the very item put back: one edited,
+// replaced or made anew at that path since (with no pass there to see the path empty) is
+// news, and so is the item once its backup is gone (expired, trimmed, deleted). A mark
+// that does not say what was put back (an older version's) cannot tell, so it is taken as
+// not matching: a second backup costs room, a missed one loses the item.
+bool BackupPass::isPutBackFromItsBackup(const Look &look)
 {
-    const auto mark = m_putBack.constFind(nameFromBytes(source));
+    const auto mark = m_putBack.constFind(nameFromBytes(look.path));
     if (mark == m_putBack.cend())
         return false;
-    const std::optional<QByteArray> backup = recordNameToComponent(mark.value());
+    const QString &record = mark->backup;
+    if (!mark->holds(look.identity)) {
+        lw_log_level(LogNotice,
+                     mark->item ? QStringLiteral("%@ was put back from backup %@ and has changed since: backing it up")
+                                : QStringLiteral("%@ was put back from backup %@ by an earlier version, which did not "
+                                                 "note what it put back: backing it up"),
+                     look.itemName, record);
+        BackupRecords::unmarkPutBack(mark.key());
+        return false;
+    }
+    const std::optional<QByteArray> backup = recordNameToComponent(record);
     struct stat st = {};
-    if (backup && BackupRecords::contains(mark.value()) && m_folderFd >= 0 &&
+    if (backup && BackupRecords::contains(record) && m_folderFd >= 0 &&
         fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (firstToTell(source, PutBack))
-            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
-        m_memory.backedUp.insert(source, mark.value());
+        if (firstToTell(look.path, PutBack))
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
+                         look.itemName);
+        m_memory.backedUp.insert(look.path, record);
         return true;
     }
     lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
-                 itemName, mark.value());
+                 look.itemName, record);
     BackupRecords::unmarkPutBack(mark.key());
     return false;
 }
@@ -293,12 +325,7 @@ BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
         look.identity = seen->identity;
         look.datePart = seen->datePart;
     } else {
-        if (stat.type != ItemStat::Type::Directory) {
-            look.identity = {stat.size, 1, stat.modificationTimeNs, stat.inode};
-        } else {
-            look.summary = summarizeTree(look.path);
-            look.identity = identityOf(*look.summary, stat.inode);
-        }
+        look.identity = identityOf(look.path, stat, &look.summary);
         look.datePart =
             Ashvault::backupDatePart(QDateTime::fromMSecsSinceEpoch(stat.modificationTimeNs / 1000000)).toLatin1();
     }
