@@ -243,7 +243,7 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
     Look look = lookAt(candidate);
-    if (isPutBackFromItsBackup(look))
+    if (isPutBackFromItsBackup(candidate, look))
         return Copy::Skipped;
     bool haveIt = false;
     const QByteArray backupName = chooseBackupName(look, candidate.name, &haveIt);
@@ -280,13 +280,19 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 // news, and so is the item once its backup is gone (expired, trimmed, deleted). A mark
 // that does not say what was put back (an older version's) cannot tell, so it is taken as
 // not matching: a second backup costs room, a missed one loses the item.
-bool BackupPass::isPutBackFromItsBackup(const Look &look)
+bool BackupPass::isPutBackFromItsBackup(const Candidate &candidate, const Look &look)
 {
     const auto mark = m_putBack.constFind(nameFromBytes(look.path));
     if (mark == m_putBack.cend())
         return false;
     const QString &record = mark->backup;
     if (!mark->holds(look.identity)) {
+        // A put-back notes its item a moment after the item takes its name: one that has just
+        // arrived waits for a later pass.
+        if (!mark->item && candidate.stat.changeTimeNs > nowNs() - qint64(m_tuning.settleSeconds * 1e9)) {
+            m_outcome.retryLater = true;
+            return true;
+        }
         lw_log_level(LogNotice,
                      mark->item ? QStringLiteral("%@ was put back from backup %@ and has changed since: backing it up")
                                 : QStringLiteral("%@ was put back from backup %@ by an earlier version, which did not "

@@ -155,7 +155,7 @@ private:
     void openBackupFolder();
     Copy backUp(const Candidate &candidate);
     // Whether the item is the one put back from a backup that is still there (then it needs none).
-    bool isPutBackFromItsBackup(const Look &look);
+    bool isPutBackFromItsBackup(const Candidate &candidate, const Look &look);
     Look lookAt(const Candidate &candidate);
     // The first of "date__name", "date__name~2"… that is free or already holds this very
     // item; *haveIt tells which. Empty when every variant is taken.
