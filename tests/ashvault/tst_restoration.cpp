@@ -6,6 +6,7 @@
 #include "loopdisk.h"
 #include "testmain.h"
 
+#include <ashvault/engine/backuppass.h>
 #include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
 #include <platform/trash.h>
@@ -250,6 +251,27 @@ private Q_SLOTS:
         pass();
         QVERIFY(!BackupRecords::putBackSource(mark));
         QCOMPARE(BackupRecords::backups(), afterPass);
+    }
+
+    // A put-back notes what it put back just after the item takes its name: a pass that meets
+    // the item in between neither drops the mark nor backs the item up.
+    void aPassWaitsForAPutBackToNoteItsItem()
+    {
+        const QString record = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");
+        const QByteArray item = EngineFixture::trash() + "/plan.odt";
+        const QString mark = nameFromBytes(item);
+        BackupRecords::markPutBack(mark, record);
+        EngineFixture::writeFile(item, "plan");
+
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        engine->settleSeconds = 3600; // the item has only just arrived
+        runOnePass(*engine);
+        QVERIFY(BackupRecords::putBackSource(mark));
+        BackupRecords::notePutBackItems({{mark, *identityOf(item)}});
+        engine->settleSeconds = 0;
+        runOnePass(*engine);
+        QCOMPARE(BackupRecords::backups(), QStringList{record});
+        QVERIFY(BackupRecords::putBackSource(mark));
     }
 
     void batchedPutBacksTakeTheirNamesAtTheFlushOrLeaveNoTrace()

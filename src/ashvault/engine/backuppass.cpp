@@ -84,6 +84,24 @@ BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode)
     return {summary.bytes, summary.entries, summary.latestModificationNs, inode};
 }
 
+BackupRecords::Identity identityOf(const QByteArray &path, const ItemStat &stat, std::optional<TreeSummary> *summary)
+{
+    if (stat.type != ItemStat::Type::Directory)
+        return {stat.size, 1, stat.modificationTimeNs, stat.inode};
+    const TreeSummary measured = summarizeTree(path);
+    if (summary)
+        *summary = measured;
+    return identityOf(measured, stat.inode);
+}
+
+std::optional<BackupRecords::Identity> identityOf(const QByteArray &path)
+{
+    const std::optional<ItemStat> stat = statItem(path);
+    if (!stat)
+        return std::nullopt;
+    return identityOf(path, *stat);
+}
+
 QString TrimmedWhileInTrash::keyOf(const BackupRecords::Identity &identity, const QString &itemName)
 {
     BackupRecords::Identity withoutInode = identity;
@@ -225,9 +243,9 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 {
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
-    if (isPutBackFromItsBackup(source, nameFromBytes(candidate.name)))
-        return Copy::Skipped;
     Look look = lookAt(candidate);
+    if (isPutBackFromItsBackup(candidate, look))
+        return Copy::Skipped;
     bool haveIt = false;
     const QByteArray backupName = chooseBackupName(look, candidate.name, &haveIt);
     if (haveIt) {
@@ -260,24 +278,44 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
     return copy(candidate, look, backupName, asItStands);
 }
 
-// The mark stands for its backup: with the backup gone (expired, trimmed, deleted), the
-// item is an ordinary Trash item again.
-bool BackupPass::isPutBackFromItsBackup(const QByteArray &source, const QString &itemName)
+// The mark stands for its backup, and only for the very item put back: one edited,
+// replaced or made anew at that path since (with no pass there to see the path empty) is
+// news, and so is the item once its backup is gone (expired, trimmed, deleted). A mark
+// that does not say what was put back (an older version's) cannot tell, so it is taken as
+// not matching: a second backup costs room, a missed one loses the item.
+bool BackupPass::isPutBackFromItsBackup(const Candidate &candidate, const Look &look)
 {
-    const auto mark = m_putBack.constFind(nameFromBytes(source));
+    const auto mark = m_putBack.constFind(nameFromBytes(look.path));
     if (mark == m_putBack.cend())
         return false;
-    const std::optional<QByteArray> backup = recordNameToComponent(mark.value());
+    const QString &record = mark->backup;
+    if (!mark->holds(look.identity)) {
+        // A put-back notes its item a moment after the item takes its name: one that has just
+        // arrived waits for a later pass.
+        if (!mark->item && candidate.stat.changeTimeNs > nowNs() - qint64(m_tuning.settleSeconds * 1e9)) {
+            m_outcome.retryLater = true;
+            return true;
+        }
+        lw_log_level(LogNotice,
+                     mark->item ? QStringLiteral("%@ was put back from backup %@ and has changed since: backing it up")
+                                : QStringLiteral("%@ was put back from backup %@ by an earlier version, which did not "
+                                                 "note what it put back: backing it up"),
+                     look.itemName, record);
+        BackupRecords::unmarkPutBack(mark.key());
+        return false;
+    }
+    const std::optional<QByteArray> backup = recordNameToComponent(record);
     struct stat st = {};
-    if (backup && BackupRecords::contains(mark.value()) && m_folderFd >= 0 &&
+    if (backup && BackupRecords::contains(record) && m_folderFd >= 0 &&
         fstatat(m_folderFd, backup->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (firstToTell(source, PutBack))
-            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"), itemName);
-        m_memory.backedUp.insert(source, mark.value());
+        if (firstToTell(look.path, PutBack))
+            lw_log_level(LogInfo, QStringLiteral("skipping backup of file - put back from its backup: %@"),
+                         look.itemName);
+        m_memory.backedUp.insert(look.path, record);
         return true;
     }
     lw_log_level(LogNotice, QStringLiteral("%@ was put back from backup %@, which is gone: backing it up again"),
-                 itemName, mark.value());
+                 look.itemName, record);
     BackupRecords::unmarkPutBack(mark.key());
     return false;
 }
@@ -296,12 +334,7 @@ BackupPass::Look BackupPass::lookAt(const Candidate &candidate)
         look.identity = seen->identity;
         look.datePart = seen->datePart;
     } else {
-        if (stat.type != ItemStat::Type::Directory) {
-            look.identity = {stat.size, 1, stat.modificationTimeNs, stat.inode};
-        } else {
-            look.summary = summarizeTree(look.path);
-            look.identity = identityOf(*look.summary, stat.inode);
-        }
+        look.identity = identityOf(look.path, stat, &look.summary);
         // Items trashed together share their second; its local time is worked out once.
         const qint64 ms = stat.modificationTimeNs / 1000000;
         const qint64 second = ms / 1000 - (ms % 1000 < 0);

@@ -28,6 +28,12 @@
 // What an item was when its backup was made: its size, entries and latest change, and
 // its inode where known (0 for a backup adopted from the folder).
 BackupRecords::Identity identityOf(const TreeSummary &summary, quint64 inode);
+// What the item at `path`, whose top entry is `stat`, is now, as the pass compares items: a
+// folder is measured (into *summary when given).
+BackupRecords::Identity identityOf(const QByteArray &path, const ItemStat &stat,
+                                   std::optional<TreeSummary> *summary = nullptr);
+// The same of whatever stands at `path`; none when nothing does.
+std::optional<BackupRecords::Identity> identityOf(const QByteArray &path);
 
 // Items whose backup trimming removed while they were still in the Trash: the pass does
 // not copy them straight back (trimming made room by removing them). Shared by trimming
@@ -149,8 +155,8 @@ private:
     void listCandidates();
     void openBackupFolder();
     Copy backUp(const Candidate &candidate);
-    // Whether the item was put back from a backup that is still there (then it needs none).
-    bool isPutBackFromItsBackup(const QByteArray &source, const QString &itemName);
+    // Whether the item is the one put back from a backup that is still there (then it needs none).
+    bool isPutBackFromItsBackup(const Candidate &candidate, const Look &look);
     Look lookAt(const Candidate &candidate);
     // The first of "date__name", "date__name~2"… that is free or already holds this very
     // item; *haveIt tells which. Empty when every variant is taken.
@@ -178,7 +184,7 @@ private:
 
     QList<TrashDisks::Source> m_sources;
     QList<Candidate> m_candidates;
-    QHash<QString, QString> m_putBack; // Trash path → the backup it was put back from
+    QHash<QString, BackupRecords::PutBackMark> m_putBack; // by Trash path
     int m_folderFd = -1;
     int m_folderError = 0;
     bool m_flushWaitsOnly = false; // see flushWaitsOnly

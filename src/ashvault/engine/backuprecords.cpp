@@ -46,6 +46,7 @@ const QString kEmptyingGoneField = QStringLiteral("Gone");
 constexpr qsizetype kEmptyingsKept = 20;
 const QString kPutBackBackupField = QStringLiteral("Backup");
 const QString kPutBackMarkedField = QStringLiteral("Marked");
+const QString kPutBackIdentityField = QStringLiteral("Identity");
 
 // Where an item was, in the info file's encoding; shared, never changed once made.
 struct EncodedOrigin : QSharedData
@@ -767,6 +768,31 @@ void markPutBack(const QString &trashName, const QString &record)
     });
 }
 
+void notePutBackItems(const QHash<QString, Identity> &items)
+{
+    if (items.isEmpty())
+        return;
+    changePutBack([&](QVariantMap &marks) {
+        bool changed = false;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const auto mark = marks.find(it.key());
+            if (mark == marks.end())
+                continue;
+            QVariantMap fields = mark.value().toMap();
+            fields.insert(kPutBackIdentityField, it.value().toText());
+            mark.value() = fields;
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+bool PutBackMark::holds(const std::optional<Identity> &found) const
+{
+    // No inode is no item of a Trash: a mark that says so is not one this program made.
+    return item && found && item->inode != 0 && item->inode == found->inode && item->sameItem(*found);
+}
+
 void unmarkPutBack(const QString &trashName)
 {
     changePutBack([&](QVariantMap &marks) { return marks.remove(trashName) > 0; });
@@ -785,14 +811,17 @@ std::optional<QString> putBackSource(const QString &trashName)
     return mark.value().toMap().value(kPutBackBackupField).toString();
 }
 
-QHash<QString, QString> putBackMarks()
+QHash<QString, PutBackMark> putBackMarks()
 {
     Index &x = index();
     QMutexLocker lock(&x.lock);
     refresh(x);
-    QHash<QString, QString> marks;
-    for (auto it = x.putBack.cbegin(); it != x.putBack.cend(); ++it)
-        marks.insert(it.key(), it.value().toMap().value(kPutBackBackupField).toString());
+    QHash<QString, PutBackMark> marks;
+    for (auto it = x.putBack.cbegin(); it != x.putBack.cend(); ++it) {
+        const QVariantMap fields = it.value().toMap();
+        marks.insert(it.key(), {fields.value(kPutBackBackupField).toString(),
+                                Identity::fromText(fields.value(kPutBackIdentityField).toString())});
+    }
     return marks;
 }
 

@@ -119,17 +119,28 @@ QStringList beingDeleted();
 void finishInterruptedRemovals(const QByteArray &folder);
 
 // Items put back into a Trash from their backups, by their path there (as record
-// text): the backup pass leaves such an item alone while it stays and its backup is
-// recorded and in the backup folder. A mark is made before the item appears and goes
-// once the item has left the Trash, or once its backup is gone (then the item is backed
+// text): the backup pass leaves such an item alone while it stays, is still the item put
+// back, and its backup is recorded and in the backup folder. A mark is made before the
+// item appears and learns what the item is once it is complete; it goes once the item has
+// left the Trash or is another item, or once its backup is gone (then the item is backed
 // up as any other).
+struct PutBackMark
+{
+    QString backup;               // the backup it was put back from
+    std::optional<Identity> item; // what was put back; none while unknown (or marked by an older version)
+    // Whether `found`, what stands at the marked path now, is the item put back: the same
+    // inode, size, entries and times (a rename out and back within the disk keeps them all).
+    bool holds(const std::optional<Identity> &found) const;
+};
 void markPutBack(const QString &trashPath, const QString &record);
+// What the items of these marks are, now that they are complete in the Trash; a mark that
+// went meanwhile stays gone. One write of the store for them all.
+void notePutBackItems(const QHash<QString, Identity> &items);
 void unmarkPutBack(const QString &trashPath);
 // The backup the item at this Trash path was put back from, if it was.
 std::optional<QString> putBackSource(const QString &trashPath);
-// Every mark: Trash path → the backup it was put back from (the pass takes them once,
-// not per item).
-QHash<QString, QString> putBackMarks();
+// Every mark by its Trash path (the pass takes them once, not per item).
+QHash<QString, PutBackMark> putBackMarks();
 // Drops the marks of items not in `present`, the Trash paths listed at `listedAt`
 // (marks made after it stand: their items may have come since).
 void forgetPutBack(const QSet<QString> &present, const QDateTime &listedAt);

@@ -3,6 +3,7 @@
 
 #include "emptyingundo.h"
 
+#include "backuppass.h"
 #include "restoration.h"
 
 #include <lumakit/core/log.h>
@@ -34,10 +35,11 @@ std::optional<BackupRecords::Emptying> withDate(const QDateTime &date)
 QSet<QString> putBackAndThere()
 {
     QSet<QString> putBack;
-    const QHash<QString, QString> marks = BackupRecords::putBackMarks();
+    const QHash<QString, BackupRecords::PutBackMark> marks = BackupRecords::putBackMarks();
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        if (Restoration::markedItem(it.key()))
-            putBack.insert(it.value());
+        if (const std::optional<QByteArray> item = Restoration::markedItem(it.key());
+            item && it->holds(identityOf(*item)))
+            putBack.insert(it->backup);
     return putBack;
 }
 

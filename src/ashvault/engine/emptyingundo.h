@@ -40,8 +40,8 @@ std::optional<BackupRecords::Emptying> nth(qsizetype n);
 // The kept emptying of that date (its key wherever one is named later).
 std::optional<BackupRecords::Emptying> withDate(const QDateTime &date);
 
-// The backups with an item put back from them that stands in its Trash now (looked at,
-// not remembered from a pass).
+// The backups with an item put back from them that stands in its Trash now, still the item
+// put back (looked at, not remembered from a pass): one edited or replaced since is not it.
 QSet<QString> putBackAndThere();
 
 // Those of the backups whose items are in a Trash now: put back from them and still

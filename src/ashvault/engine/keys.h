@@ -32,7 +32,8 @@ inline const QString kTrashDisksOfferedKey = QStringLiteral("TrashDisksOffered")
 // type and id as statfs(2) gives them (for most kinds the id is made from the file
 // system's UUID), "MountPoint": where that disk was mounted, for messages}.
 inline const QString kBackupFolderDiskKey = QStringLiteral("BackupFolderDisk");
-// Items put back into the Trash from their backups: Trash name → {"Backup", "Marked"}.
+// Items put back into the Trash from their backups: Trash name → {"Backup", "Marked",
+// "Identity": what was put back, as a backup's "Identity" (absent in marks of older versions)}.
 inline const QString kBackupsPutBackKey = QStringLiteral("BackupsPutBack");
 // The latest emptyings of a Trash that took backed-up items, oldest first, up to 20: each
 // {"Date": when it was seen, "Disk": the disk's top folder as the Trash's info encodes it

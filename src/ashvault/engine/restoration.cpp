@@ -3,6 +3,7 @@
 
 #include "restoration.h"
 
+#include "backuppass.h"
 #include "backuprecords.h"
 
 #include <lumakit/core/log.h>
@@ -465,6 +466,15 @@ QList<Batch::Done> Batch::flush()
         if (::fstat(folder->fd.get(), &st) == 0 && !flushErrors.contains(st.st_dev))
             flushErrors.insert(st.st_dev, ::syncfs(folder->fd.get()) == 0 ? 0 : errno);
     }
+    // What each put-back is goes into its mark before the item takes its name, which keeps
+    // it (inode, sizes and times), so no pass meets a finished put-back whose mark cannot
+    // tell it from another item; one write of the store for the batch.
+    QHash<QString, BackupRecords::Identity> putBackItems;
+    for (const std::unique_ptr<Waiting> &waiting : m_waiting)
+        if (!waiting->infoPath.isEmpty())
+            if (const auto item = identityOf(joinedPath(waiting->folder->path, waiting->partialName)))
+                putBackItems.insert(waiting->mark, *item);
+    BackupRecords::notePutBackItems(putBackItems);
     for (const std::unique_ptr<Waiting> &waiting : m_waiting) {
         const int folderFd = waiting->folder->fd.get();
         Outcome outcome;
@@ -693,6 +703,9 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
                                     options.synchronous = true;
                                     const CopyUnderway underway(folder, name);
                                     copy = copyItem(*source, filesFd, name, options);
+                                    if (copy.ok)
+                                        if (const auto item = identityOf(joinedPath(folder, name)))
+                                            BackupRecords::notePutBackItems({{mark, *item}});
                                 }
                                 if (!copy.ok) {
                                     BackupRecords::unmarkPutBack(mark);

@@ -127,8 +127,9 @@ struct PutBackOutcome
 // Copies the backup into the home Trash under a free name with its info file (written
 // first, as desktops do) holding the original path and deletion date; a backup
 // without a recorded origin is put back as if trashed from the home folder at the time
-// its backup was made. The item is marked, so the backup pass does not back it up a
-// second time while it stays in the Trash. `intoItsOwnTrash`: an item of another disk's
+// its backup was made. The item is marked, and the mark notes what the finished item is,
+// so the backup pass does not back it up a second time while it stays in the Trash as it
+// was put back. `intoItsOwnTrash`: an item of another disk's
 // Trash goes back there or nowhere (not into the home Trash while that disk is away). With a
 // batch, the item waits for Batch::flush() under a hidden name, its info file written, so
 // many put-backs flush the disk once; one that cannot take its name then loses its info
