@@ -289,8 +289,8 @@ private Q_SLOTS:
         QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
     }
 
-    // The help and the mistakes in the language the environment names, as a German desktop
-    // session sets it (LANG only).
+    // The help, a command and the mistakes in the language the environment names, as a German
+    // desktop session sets it (LANG only).
     void helpAndMistakesInTheUsersLanguage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -303,6 +303,11 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
                                         << QByteArray("ashvault: unbekannte Option „--bogus“\n"
                                                       "„ashvault --help“ liefert weitere Informationen.\n");
+        // A command's own words, beside a name that stays as it was given.
+        QTest::newRow("status") << QStringList{"status"} << 0
+                                << QByteArray("Automatische Sicherung: aus\nSicherungsordner: ") << QByteArray();
+        QTest::newRow("no such backup") << QStringList{"restore", "Bericht*"} << 1 << QByteArray()
+                                        << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
     }
     void helpAndMistakesInTheUsersLanguage()
     {
@@ -320,7 +325,8 @@ private Q_SLOTS:
         QCOMPARE(result.err, err);
         // Every line of the help is German: no English sentence is left behind.
         if (!out.isEmpty())
-            for (const char *english : {"Usage:", "Commands", "show this help", "A PATTERN", "See ashvault"})
+            for (const char *english :
+                 {"Usage:", "Commands", "show this help", "A PATTERN", "See ashvault", "Backups:", "running", "yes"})
                 QVERIFY2(!result.out.contains(english), english);
     }
 
