@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>DISK NOT CONNECTED</source>
-        <translation>DATENTRÄGER NICHT ANGESCHLOSSEN</translation>
+        <translation>DATENTRÄGER FEHLT</translation>
     </message>
     <message>
         <source>Left at %1</source>
@@ -1643,7 +1643,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Nowhere (start Ashvault again to open this window)</source>
-        <translation>Nirgends (Ashvault erneut starten, um dieses Fenster zu öffnen)</translation>
+        <translation>Nirgends (zum Öffnen Ashvault erneut starten)</translation>
     </message>
     <message>
         <source>In the taskbar</source>
@@ -1659,7 +1659,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Also show in the &amp;taskbar while a window is open</source>
-        <translation>Auch in der &amp;Taskleiste anzeigen, solange ein Fenster offen ist</translation>
+        <translation>Bei offenem Fenster auch in der &amp;Taskleiste</translation>
     </message>
     <message>
         <source>Change the tray &amp;icon while a backup is being made</source>
@@ -1667,7 +1667,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>&amp;Notify when an item cannot be backed up, backups are deleted or restored</source>
-        <translation>&amp;Benachrichtigen, wenn ein Objekt nicht gesichert werden kann oder Sicherungen gelöscht oder wiederhergestellt werden</translation>
+        <translation>&amp;Benachrichtigen bei Sicherungsfehlern und beim Löschen oder Wiederherstellen</translation>
     </message>
     <message>
         <source>Start-up</source>

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 
 namespace {
 const QByteArray kReport = "2021-03-07_09.05.02__Report.pdf";
@@ -167,6 +169,17 @@ private slots:
                      ->headerData(BackupsTableModel::LocationColumn, Qt::Horizontal, Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("Ursprünglicher Ort"));
+        // Every header whole at the window's first size, the longer German ones too.
+        window->findChild<QStackedWidget *>()->setCurrentWidget(page);
+        QHeaderView *header = page->table->horizontalHeader();
+        QTRY_VERIFY_WITH_TIMEOUT(page->table->viewport()->width() > window->width() / 2, 5000);
+        for (int column = 0; column < BackupsTableModel::ColumnCount; ++column)
+            if (!header->isSectionHidden(column))
+                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                         qPrintable(QStringLiteral("column %1: %2 < %3")
+                                        .arg(column)
+                                        .arg(header->sectionSize(column))
+                                        .arg(header->sectionSizeHint(column))));
 
         // What reads the same in both languages is a name, a unit or a number, never a sentence.
         const QMap<QString, QString> germanTexts = shownTexts(window);
