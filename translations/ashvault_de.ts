@@ -402,6 +402,10 @@ Siehe ashvault(1).
         <source>unknown option &apos;%1&apos;</source>
         <translation>unbekannte Option „%1“</translation>
     </message>
+    <message>
+        <source>cannot load the application (%1); the commands and --headless still work.</source>
+        <translation>die Anwendung kann nicht geladen werden (%1); die Befehle und --headless funktionieren weiterhin.</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -934,6 +938,13 @@ Siehe ashvault(1).
             <numerusform>%1 und %n weiteres</numerusform>
             <numerusform>%1 und %n weitere</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>Headless</name>
+    <message>
+        <source>Ashvault is already running for this user.</source>
+        <translation>Ashvault läuft für diesen Benutzer bereits.</translation>
     </message>
 </context>
 <context>

@@ -290,31 +290,43 @@ private Q_SLOTS:
     }
 
     // The help, a command and the mistakes in the language the environment names, as a German
-    // desktop session sets it (LANG only).
+    // desktop session sets it (LANG only), also from a running instance that speaks English.
     void helpAndMistakesInTheUsersLanguage_data()
     {
+        QTest::addColumn<bool>("instanceRunning");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Aufruf: ashvault") << QByteArray();
-        QTest::newRow("a command's help")
-            << QStringList{"restore", "--help"} << 0 << QByteArray("Befehle (ohne Bildschirm):") << QByteArray();
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+        QTest::newRow("help") << false << QStringList{"--help"} << 0 << QByteArray("Aufruf: ashvault") << QByteArray();
+        QTest::newRow("a command's help") << false << QStringList{"restore", "--help"} << 0
+                                          << QByteArray("Befehle (ohne Bildschirm):") << QByteArray();
+        QTest::newRow("unknown option") << false << QStringList{"--bogus"} << 2 << QByteArray()
                                         << QByteArray("ashvault: unbekannte Option „--bogus“\n"
                                                       "„ashvault --help“ liefert weitere Informationen.\n");
         // A command's own words, beside a name that stays as it was given.
-        QTest::newRow("status") << QStringList{"status"} << 0
+        QTest::newRow("status") << false << QStringList{"status"} << 0
                                 << QByteArray("Automatische Sicherung: aus\nSicherungsordner: ") << QByteArray();
-        QTest::newRow("no such backup") << QStringList{"restore", "Bericht*"} << 1 << QByteArray()
+        QTest::newRow("no such backup") << false << QStringList{"restore", "Bericht*"} << 1 << QByteArray()
                                         << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
+        QTest::newRow("status from the instance")
+            << true << QStringList{"status"} << 0 << QByteArray("\nAshvault läuft (Prozess ") << QByteArray();
+        QTest::newRow("no such backup, told by the instance")
+            << true << QStringList{"put-back", "Bericht*"} << 1 << QByteArray()
+            << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
     }
     void helpAndMistakesInTheUsersLanguage()
     {
+        QFETCH(bool, instanceRunning);
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
+        AppRunner app;
+        if (instanceRunning) {
+            app.start({"--headless"});
+            QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(name);

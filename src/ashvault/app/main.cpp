@@ -25,8 +25,17 @@ int runApplication(int argc, char **argv)
     using Entry = int (*)(int, char **);
     const auto entry = module ? reinterpret_cast<Entry>(dlsym(module, "ashvault_application_main")) : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "ashvault: cannot load the application (%s); the commands and --headless still work.\n",
-                     dlerror());
+        const QString why = QString::fromLocal8Bit(dlerror());
+        const QCoreApplication app(argc, argv);
+        installTranslations();
+        std::fputs(("ashvault: " +
+                    QCoreApplication::translate(
+                        "CommandLine", "cannot load the application (%1); the commands and --headless still work.")
+                        .arg(why) +
+                    u'\n')
+                       .toUtf8()
+                       .constData(),
+                   stderr);
         return 1;
     }
     return entry(argc, argv);

@@ -16,6 +16,7 @@
 #include <lumakit/foundation/filesystem.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
+#include <platform/translations.h>
 #include <platform/userdefaults.h>
 
 #include <QCoreApplication>
@@ -43,11 +44,13 @@ constexpr qsizetype kSizeColumn = 11;
 // may be starting, or another command may hold the lock for a moment).
 constexpr std::chrono::seconds kInstanceAnswer{30};
 
-// Context words travel before the command in a request: the working folder, then the colour flag.
+// Context words travel before the command in a request: the working folder, then the colour
+// flag ("colour" or "plain") with the asker's languages after a space ("plain de-DE,de"; an
+// instance that knows no languages reads the flag alone).
 constexpr qsizetype kRequestContextWords = 2;
 
-// The commands' words, in the user's language (the running instance's when it carries the
-// command out). Names, paths, options and JSON stay as they are.
+// The commands' words, in the asker's language (the running instance carrying the command out
+// speaks it too). Names, paths, options and JSON stay as they are.
 struct Commands
 {
     Q_DECLARE_TR_FUNCTIONS(Commands)
@@ -674,7 +677,8 @@ int runCommandLine(const QList<QByteArray> &arguments)
     // One writer of the records: the running instance carries the command out.
     SingleInstance instance(StandardFolders::configHome());
     if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
-        QList<QByteArray> request{context.workingFolder, context.colour ? "colour" : "plain"};
+        QList<QByteArray> request{context.workingFolder, QByteArray(context.colour ? "colour" : "plain") + ' ' +
+                                                             QLocale().uiLanguages().join(u',').toUtf8()};
         request += arguments;
         bool taken = false;
         const QByteArray command = arguments.value(0);
@@ -719,11 +723,13 @@ void answerRequest(const std::shared_ptr<InstanceRequest> &request)
     }
     dispatch_async_back([request] {
         const QList<QByteArray> &words = request->arguments();
+        const QList<QByteArray> flags = words.at(1).split(' ');
+        const SpokenLanguage language(QString::fromUtf8(flags.value(1)).split(u',', Qt::SkipEmptyParts));
         CommandContext context;
         context.out = [request](const QByteArray &bytes) { request->write(1, bytes); };
         context.err = [request](const QByteArray &bytes) { request->write(2, bytes); };
         context.workingFolder = words.at(0);
-        context.colour = words.at(1) == "colour";
+        context.colour = flags.first() == "colour";
         context.instancePid = QCoreApplication::applicationPid();
         request->finish(runCommand(words.mid(kRequestContextWords), context));
     });
