@@ -403,8 +403,20 @@ Siehe ashvault(1).
         <translation>unbekannte Option „%1“</translation>
     </message>
     <message>
-        <source>cannot load the application (%1); the commands and --headless still work.</source>
-        <translation>die Anwendung kann nicht geladen werden (%1); die Befehle und --headless funktionieren weiterhin.</translation>
+        <source>ashvault: no display: use `ashvault --headless` or the command line (ashvault --help)</source>
+        <translation>ashvault: kein Bildschirm: Verwenden Sie „ashvault --headless“ oder die Befehlszeile (ashvault --help)</translation>
+    </message>
+    <message>
+        <source>Ashvault is already running, but did not answer.</source>
+        <translation>Ashvault läuft bereits, hat aber nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>ashvault: cannot load the application (%1); the commands and --headless still work.</source>
+        <translation>ashvault: Die Anwendung kann nicht geladen werden (%1); die Befehle und --headless funktionieren weiterhin.</translation>
+    </message>
+    <message>
+        <source>ashvault: Ashvault is already running for this user.</source>
+        <translation>ashvault: Ashvault läuft für diesen Benutzer bereits.</translation>
     </message>
 </context>
 <context>
@@ -938,13 +950,6 @@ Siehe ashvault(1).
             <numerusform>%1 und %n weiteres</numerusform>
             <numerusform>%1 und %n weitere</numerusform>
         </translation>
-    </message>
-</context>
-<context>
-    <name>Headless</name>
-    <message>
-        <source>Ashvault is already running for this user.</source>
-        <translation>Ashvault läuft für diesen Benutzer bereits.</translation>
     </message>
 </context>
 <context>

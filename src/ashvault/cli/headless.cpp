@@ -3,6 +3,7 @@
 
 #include "headless.h"
 
+#include "commandline.h"
 #include "commands.h"
 #include "unixsignals.h"
 
@@ -28,11 +29,7 @@ int runHeadless(int argc, char **argv)
     SingleInstance instance(StandardFolders::configHome());
     // A command running on its own holds the lock for a moment: it is waited for.
     if (instance.lockOrFindHolder(std::chrono::seconds(30)) == SingleInstance::Lock::HeldElsewhere) {
-        std::fputs(("ashvault: " +
-                    QCoreApplication::translate("Headless", "Ashvault is already running for this user.") + u'\n')
-                       .toUtf8()
-                       .constData(),
-                   stderr);
+        printLine(stderr, QT_TRANSLATE_NOOP("CommandLine", "ashvault: Ashvault is already running for this user."));
         return 1;
     }
     instance.listen();
