@@ -39,6 +39,10 @@
         <source>Continue running</source>
         <translation>Weiter ausführen</translation>
     </message>
+    <message>
+        <source>You&apos;ve now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on your data.</source>
+        <translation>Sie haben [APPNAME] jetzt für [USAGES_ASKREVIEW] erfolgreiche Vorgänge mit Ihren Daten verwendet.</translation>
+    </message>
 </context>
 <context>
     <name>Ashvault</name>

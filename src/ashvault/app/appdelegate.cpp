@@ -191,9 +191,9 @@ void AppDelegate::increaseUsages(bool count, bool allowNow)
 {
     increaseUsagesBy(
         count ? 1 : 0, 10, 20,
-        QStringLiteral("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on "
-                       "your data."),
-        allowNow, false);
+        // The framework fills in [APPNAME] and [USAGES_ASKREVIEW].
+        tr("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on your data."), allowNow,
+        false);
 }
 
 void AppDelegate::terminate(QObject *sender)
