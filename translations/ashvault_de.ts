@@ -1130,6 +1130,22 @@ Siehe ashvault(1).
         <source>Send to support</source>
         <translation>An den Support senden</translation>
     </message>
+    <message>
+        <source>%@ Crash Report</source>
+        <translation>Absturzbericht von %@</translation>
+    </message>
+    <message>
+        <source>It seems like %@ has crashed recently. Please consider sending the crash-log to help fix this problem. Also, make sure you are using the latest version by updating through your package manager, since most reported crashes are already fixed in the latest version.</source>
+        <translation>%@ ist offenbar vor Kurzem abgestürzt. Bitte senden Sie das Absturzprotokoll, um bei der Behebung des Problems zu helfen. Achten Sie außerdem darauf, die neueste Version zu verwenden, indem Sie über Ihre Paketverwaltung aktualisieren – die meisten gemeldeten Abstürze sind in der neuesten Version bereits behoben.</translation>
+    </message>
+    <message>
+        <source>No mail program opened the report. It is saved in the file &quot;%@&quot;; you can send it to %@ yourself.</source>
+        <translation>Kein E-Mail-Programm hat den Bericht geöffnet. Er ist in der Datei „%@“ gespeichert; Sie können ihn selbst an %@ senden.</translation>
+    </message>
+    <message>
+        <source>%@ has been moved, but applications should never be moved while they are running.</source>
+        <translation>%@ wurde verschoben, aber Anwendungen sollten nie verschoben werden, während sie laufen.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowController</name>
@@ -1708,6 +1724,27 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message numerus="yes">
+        <source>With a limit of %1 MiB, Ashvault will delete the %n oldest backups, with a total size of %2, to make the backup folder fit.</source>
+        <translation>
+            <numerusform>Mit einer Grenze von %1 MiB löscht Ashvault die älteste Sicherung (%2), damit der Sicherungsordner hineinpasst.</numerusform>
+            <numerusform>Mit einer Grenze von %1 MiB löscht Ashvault die %n ältesten Sicherungen (insgesamt %2), damit der Sicherungsordner hineinpasst.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Keeping backups for %1, Ashvault will delete the %n backups older than that, with a total size of %2.</source>
+        <translation>
+            <numerusform>Werden Sicherungen %1 lang aufbewahrt, löscht Ashvault die %n ältere Sicherung (%2).</numerusform>
+            <numerusform>Werden Sicherungen %1 lang aufbewahrt, löscht Ashvault die %n älteren Sicherungen (insgesamt %2).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tage</numerusform>
+        </translation>
     </message>
 </context>
 <context>

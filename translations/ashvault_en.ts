@@ -374,6 +374,30 @@
     </message>
 </context>
 <context>
+    <name>SettingsPage</name>
+    <message numerus="yes">
+        <source>With a limit of %1 MiB, Ashvault will delete the %n oldest backups, with a total size of %2, to make the backup folder fit.</source>
+        <translation>
+            <numerusform>With a limit of %1 MiB, Ashvault will delete the oldest backup, with a size of %2, to make the backup folder fit.</numerusform>
+            <numerusform>With a limit of %1 MiB, Ashvault will delete the %n oldest backups, with a total size of %2, to make the backup folder fit.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Keeping backups for %1, Ashvault will delete the %n backups older than that, with a total size of %2.</source>
+        <translation>
+            <numerusform>Keeping backups for %1, Ashvault will delete the %n backup older than that, with a size of %2.</numerusform>
+            <numerusform>Keeping backups for %1, Ashvault will delete the %n backups older than that, with a total size of %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>StatusMenu</name>
     <message numerus="yes">
         <source>Undo Empty Trash (%n item(s))</source>
