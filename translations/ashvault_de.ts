@@ -43,6 +43,18 @@
         <source>You&apos;ve now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on your data.</source>
         <translation>Sie haben [APPNAME] jetzt für [USAGES_ASKREVIEW] erfolgreiche Vorgänge mit Ihren Daten verwendet.</translation>
     </message>
+    <message>
+        <source>Ashvault&apos;s settings could not be read and have been reset. The backups in its folder are listed again, and your other settings are back at their defaults. Automatic backup stays on: its folder holds backups, so it was on.</source>
+        <translation>Die Einstellungen von Ashvault konnten nicht gelesen werden und wurden zurückgesetzt. Die Sicherungen in seinem Ordner sind wieder aufgeführt, und Ihre übrigen Einstellungen stehen wieder auf ihren Vorgaben. Die automatische Sicherung bleibt eingeschaltet: Ihr Ordner enthält Sicherungen, also war sie eingeschaltet.</translation>
+    </message>
+    <message>
+        <source>Ashvault&apos;s settings could not be read and have been reset. The backups in its folder are listed again, but automatic backup is off until you switch it on, and your other settings are back at their defaults.</source>
+        <translation>Die Einstellungen von Ashvault konnten nicht gelesen werden und wurden zurückgesetzt. Die Sicherungen in seinem Ordner sind wieder aufgeführt, aber die automatische Sicherung ist ausgeschaltet, bis Sie sie einschalten, und Ihre übrigen Einstellungen stehen wieder auf ihren Vorgaben.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>Ashvault</name>
@@ -1270,6 +1282,13 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
             <numerusform>%n Sicherung mit ihrer Anwendung öffnen?</numerusform>
             <numerusform>%n Sicherungen öffnen, jede mit ihrer Anwendung?</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>OpenedCopies</name>
+    <message>
+        <source>the backup&apos;s record is not a valid file name</source>
+        <translation>der Eintrag der Sicherung ist kein gültiger Dateiname</translation>
     </message>
 </context>
 <context>
