@@ -13,7 +13,7 @@
 #include <QMutex>
 
 namespace {
-// One pass over the text, so that an argument's own "%2" stays as it is.
+// One pass over the text (up to three arguments), so that an argument's own "%2" stays as it is.
 QString filledIn(QString text, const QStringList &arguments)
 {
     switch (arguments.size()) {
