@@ -39,6 +39,22 @@
         <source>Continue running</source>
         <translation>Weiter ausführen</translation>
     </message>
+    <message>
+        <source>You&apos;ve now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on your data.</source>
+        <translation>Sie haben [APPNAME] jetzt für [USAGES_ASKREVIEW] erfolgreiche Vorgänge mit Ihren Daten verwendet.</translation>
+    </message>
+    <message>
+        <source>Ashvault&apos;s settings could not be read and have been reset. The backups in its folder are listed again, and your other settings are back at their defaults. Automatic backup stays on: its folder holds backups, so it was on.</source>
+        <translation>Die Einstellungen von Ashvault konnten nicht gelesen werden und wurden zurückgesetzt. Die Sicherungen in seinem Ordner sind wieder aufgeführt, und Ihre übrigen Einstellungen stehen wieder auf ihren Vorgaben. Die automatische Sicherung bleibt eingeschaltet: Ihr Ordner enthält Sicherungen, also war sie eingeschaltet.</translation>
+    </message>
+    <message>
+        <source>Ashvault&apos;s settings could not be read and have been reset. The backups in its folder are listed again, but automatic backup is off until you switch it on, and your other settings are back at their defaults.</source>
+        <translation>Die Einstellungen von Ashvault konnten nicht gelesen werden und wurden zurückgesetzt. Die Sicherungen in seinem Ordner sind wieder aufgeführt, aber die automatische Sicherung ist ausgeschaltet, bis Sie sie einschalten, und Ihre übrigen Einstellungen stehen wieder auf ihren Vorgaben.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>Ashvault</name>
@@ -53,6 +69,36 @@
     <message>
         <source>Error: all backups have been trimmed but the backup folder is still larger than the threshold. you seem to have stored files there. please remove them.</source>
         <translation>Fehler: Alle Sicherungen wurden gelöscht, aber der Sicherungsordner ist immer noch größer als die Grenze. Offenbar haben Sie dort Dateien abgelegt. Bitte entfernen Sie sie.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupFailure</name>
+    <message>
+        <source>files of type .%1 are left out in the settings</source>
+        <translation>Dateien vom Typ .%1 sind in den Einstellungen ausgenommen</translation>
+    </message>
+    <message>
+        <source>larger than the size limit in the settings</source>
+        <translation>größer als die Größengrenze in den Einstellungen</translation>
+    </message>
+    <message>
+        <source>Too many different items of this name</source>
+        <translation>Zu viele verschiedene Objekte dieses Namens</translation>
+    </message>
+    <message>
+        <source>Backed up without the entries that could not be read</source>
+        <translation>Ohne die Einträge gesichert, die nicht gelesen werden konnten</translation>
+    </message>
+    <message>
+        <source>The backup folder cannot be opened: %1</source>
+        <translation>Der Sicherungsordner kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Backed up without %n entries that could not be read, such as %1</source>
+        <translation>
+            <numerusform>Ohne %n Eintrag gesichert, der nicht gelesen werden konnte: %1</numerusform>
+            <numerusform>Ohne %n Einträge gesichert, die nicht gelesen werden konnten, etwa %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -150,7 +196,7 @@
     </message>
     <message>
         <source>DISK NOT CONNECTED</source>
-        <translation>DATENTRÄGER NICHT ANGESCHLOSSEN</translation>
+        <translation>DATENTRÄGER FEHLT</translation>
     </message>
     <message>
         <source>Left at %1</source>
@@ -223,9 +269,12 @@
         <source>%1 – %2 of %3</source>
         <translation>%1 – %2 von %3</translation>
     </message>
-    <message>
-        <source>Deleting %1 Backups</source>
-        <translation>%1 Sicherungen werden gelöscht</translation>
+    <message numerus="yes">
+        <source>Deleting %n Backups</source>
+        <translation>
+            <numerusform>Eine Sicherung wird gelöscht</numerusform>
+            <numerusform>%n Sicherungen werden gelöscht</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -369,6 +418,290 @@ Siehe ashvault(1).
         <source>unknown option &apos;%1&apos;</source>
         <translation>unbekannte Option „%1“</translation>
     </message>
+    <message>
+        <source>ashvault: no display: use `ashvault --headless` or the command line (ashvault --help)</source>
+        <translation>ashvault: kein Bildschirm: Verwenden Sie „ashvault --headless“ oder die Befehlszeile (ashvault --help)</translation>
+    </message>
+    <message>
+        <source>Ashvault is already running, but did not answer.</source>
+        <translation>Ashvault läuft bereits, hat aber nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>ashvault: cannot load the application (%1); the commands and --headless still work.</source>
+        <translation>ashvault: Die Anwendung kann nicht geladen werden (%1); die Befehle und --headless funktionieren weiterhin.</translation>
+    </message>
+    <message>
+        <source>ashvault: Ashvault is already running for this user.</source>
+        <translation>ashvault: Ashvault läuft für diesen Benutzer bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>no backup matches &apos;%1&apos;</source>
+        <translation>keine Sicherung passt zu „%1“</translation>
+    </message>
+    <message>
+        <source>home Trash</source>
+        <translation>persönlicher Papierkorb</translation>
+    </message>
+    <message>
+        <source>Trash of %1</source>
+        <translation>Papierkorb von %1</translation>
+    </message>
+    <message>
+        <source>%1: no emptying of the Trash is recorded</source>
+        <translation>%1: Es ist keine Leerung des Papierkorbs verzeichnet</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: there is no emptying %2 (%n recorded; see ashvault emptied)</source>
+        <translation>
+            <numerusform>%1: Es gibt keine Leerung %2 (%n verzeichnet; siehe ashvault emptied)</numerusform>
+            <numerusform>%1: Es gibt keine Leerung %2 (%n verzeichnet; siehe ashvault emptied)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2 is not there any more: its backup was removed since (trimmed, expired or deleted)</source>
+        <translation>%1: %2 ist nicht mehr da: Seine Sicherung wurde inzwischen entfernt (wegen der Größengrenze, ihres Alters oder von Hand gelöscht)</translation>
+    </message>
+    <message>
+        <source>%1: unknown option &apos;%2&apos;</source>
+        <translation>%1: unbekannte Option „%2“</translation>
+    </message>
+    <message>
+        <source>no backups yet</source>
+        <translation>noch keine Sicherungen</translation>
+    </message>
+    <message>
+        <source>(date unknown)</source>
+        <translation>(Datum unbekannt)</translation>
+    </message>
+    <message>
+        <source>unavailable</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>fehlt</translation>
+    </message>
+    <message>
+        <source>%1: takes no arguments</source>
+        <translation>%1: nimmt keine Argumente an</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>Automatic backup: %1</source>
+        <translation>Automatische Sicherung: %1</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>ein</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Backup folder: %1</source>
+        <translation>Sicherungsordner: %1</translation>
+    </message>
+    <message>
+        <source>  on a persistent local file system: %1</source>
+        <translation>  auf einem dauerhaften lokalen Dateisystem: %1</translation>
+    </message>
+    <message>
+        <source>  on the disk that holds the backups: %1</source>
+        <translation>  auf dem Datenträger mit den Sicherungen: %1</translation>
+    </message>
+    <message>
+        <source>Trash: %1</source>
+        <translation>Papierkorb: %1</translation>
+    </message>
+    <message>
+        <source>  can be read: %1</source>
+        <translation>  lesbar: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Backups: %n, %1 in total</source>
+        <translation>
+            <numerusform>Sicherungen: %n, insgesamt %1</numerusform>
+            <numerusform>Sicherungen: %n, insgesamt %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n missing from the backup folder</source>
+        <translation>
+            <numerusform>%n fehlt im Sicherungsordner</numerusform>
+            <numerusform>%n fehlen im Sicherungsordner</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unavailable while their disk is not connected</source>
+        <translation>
+            <numerusform>%n nicht verfügbar, solange ihr Datenträger nicht angeschlossen ist</numerusform>
+            <numerusform>%n nicht verfügbar, solange ihr Datenträger nicht angeschlossen ist</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n incomplete</source>
+        <translation>
+            <numerusform>%n unvollständig</numerusform>
+            <numerusform>%n unvollständig</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n with their original location</source>
+        <translation>
+            <numerusform>%n mit ihrem ursprünglichen Ort</numerusform>
+            <numerusform>%n mit ihrem ursprünglichen Ort</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Ashvault is running (process %1)</source>
+        <translation>Ashvault läuft (Prozess %1)</translation>
+    </message>
+    <message>
+        <source>Ashvault is not running</source>
+        <translation>Ashvault läuft nicht</translation>
+    </message>
+    <message>
+        <source>A check fails: automatic backup is switched off when Ashvault next looks.</source>
+        <translation>Eine Prüfung schlägt fehl: Die automatische Sicherung wird ausgeschaltet, sobald Ashvault das nächste Mal nachsieht.</translation>
+    </message>
+    <message>
+        <source>The disk that holds your backups is not connected: backup is paused until it is connected again.</source>
+        <translation>Der Datenträger mit Ihren Sicherungen ist nicht angeschlossen: Die Sicherung ruht, bis er wieder angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>The disk that holds your backups is not connected (it was mounted at %1): backup is paused until it is connected again.</source>
+        <translation>Der Datenträger mit Ihren Sicherungen ist nicht angeschlossen (er war unter %1 eingehängt): Die Sicherung ruht, bis er wieder angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>%1: --to needs a folder</source>
+        <translation>%1: --to braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>%1: --emptied takes a number from 1 (the latest emptying), not &apos;%2&apos;</source>
+        <translation>%1: --emptied nimmt eine Zahl ab 1 (die letzte Leerung), nicht „%2“</translation>
+    </message>
+    <message>
+        <source>%1: give either PATTERN or --emptied, not both</source>
+        <translation>%1: Geben Sie entweder MUSTER oder --emptied an, nicht beides</translation>
+    </message>
+    <message>
+        <source>%1: which backups? Give a PATTERN or --emptied (see ashvault --help)</source>
+        <translation>%1: Welche Sicherungen? Geben Sie ein MUSTER oder --emptied an (siehe ashvault --help)</translation>
+    </message>
+    <message>
+        <source>Restored %1 (incomplete: entries that could not be read were left out of its backup)</source>
+        <translation>Wiederhergestellt: %1 (unvollständig: Einträge, die nicht gelesen werden konnten, fehlen in seiner Sicherung)</translation>
+    </message>
+    <message>
+        <source>Restored %1</source>
+        <translation>Wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>Put back into the Trash: %1 (as %2) (incomplete: entries that could not be read were left out of its backup)</source>
+        <translation>In den Papierkorb zurückgelegt: %1 (als %2) (unvollständig: Einträge, die nicht gelesen werden konnten, fehlen in seiner Sicherung)</translation>
+    </message>
+    <message>
+        <source>Put back into the Trash: %1 (as %2)</source>
+        <translation>In den Papierkorb zurückgelegt: %1 (als %2)</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a folder</source>
+        <translation>%1: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>not restored %1: %2 already exists (nothing is replaced; --keep-both restores beside it, --to DIR elsewhere)</source>
+        <translation>%1 nicht wiederhergestellt: %2 gibt es schon (nichts wird ersetzt; --keep-both stellt daneben wieder her, --to ORDNER anderswo)</translation>
+    </message>
+    <message>
+        <source>could not restore %1: %2</source>
+        <translation>%1 konnte nicht wiederhergestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: the disk whose Trash was emptied, %2, is not mounted: nothing was put back (connect it and run the command again)</source>
+        <translation>%1: Der Datenträger, dessen Papierkorb geleert wurde (%2), ist nicht eingehängt: Nichts wurde zurückgelegt (schließen Sie ihn an und führen Sie den Befehl erneut aus)</translation>
+    </message>
+    <message>
+        <source>Already in the Trash: %1</source>
+        <translation>Schon im Papierkorb: %1</translation>
+    </message>
+    <message>
+        <source>could not put back %1: %2</source>
+        <translation>%1 konnte nicht zurückgelegt werden: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Put back %1 of %n items of the emptying of the home Trash</source>
+        <translation>
+            <numerusform>%1 von %n Objekt der Leerung des persönlichen Papierkorbs zurückgelegt</numerusform>
+            <numerusform>%1 von %n Objekten der Leerung des persönlichen Papierkorbs zurückgelegt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Put back %1 of %n items of the emptying of the Trash of %2</source>
+        <translation>
+            <numerusform>%1 von %n Objekt der Leerung des Papierkorbs von %2 zurückgelegt</numerusform>
+            <numerusform>%1 von %n Objekten der Leerung des Papierkorbs von %2 zurückgelegt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: unknown argument &apos;%2&apos;</source>
+        <translation>%1: unbekanntes Argument „%2“</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n removed since</source>
+        <translation>
+            <numerusform>%n seitdem entfernt</numerusform>
+            <numerusform>%n seitdem entfernt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n in the Trash again</source>
+        <translation>
+            <numerusform>%n wieder im Papierkorb</numerusform>
+            <numerusform>%n wieder im Papierkorb</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n Objekt</numerusform>
+            <numerusform>%n Objekte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No emptying of the Trash is recorded.</source>
+        <translation>Es ist keine Leerung des Papierkorbs verzeichnet.</translation>
+    </message>
+    <message>
+        <source>unknown command</source>
+        <translation>unbekannter Befehl</translation>
+    </message>
+    <message>
+        <source>Ashvault is running but did not carry out the command; try again when it has started</source>
+        <translation>Ashvault läuft, hat den Befehl aber nicht ausgeführt; versuchen Sie es erneut, wenn es gestartet ist</translation>
+    </message>
+    <message>
+        <source>Ashvault stopped while restoring: what it reported above is done; an unfinished copy is removed when it starts again; run the command again for the rest</source>
+        <translation>Ashvault wurde während des Wiederherstellens beendet: Was es oben gemeldet hat, ist erledigt; eine unfertige Kopie wird beim nächsten Start entfernt; führen Sie den Befehl für den Rest erneut aus</translation>
+    </message>
+    <message>
+        <source>Ashvault stopped while putting back: what it reported above is done; an unfinished copy is removed when it starts again; run the command again for the rest</source>
+        <translation>Ashvault wurde während des Zurücklegens beendet: Was es oben gemeldet hat, ist erledigt; eine unfertige Kopie wird beim nächsten Start entfernt; führen Sie den Befehl für den Rest erneut aus</translation>
+    </message>
+    <message>
+        <source>Ashvault stopped before it finished the command; run it again</source>
+        <translation>Ashvault wurde beendet, bevor es den Befehl abgeschlossen hat; führen Sie ihn erneut aus</translation>
+    </message>
 </context>
 <context>
     <name>DeleteQuestion</name>
@@ -385,24 +718,12 @@ Siehe ashvault(1).
         <translation>Die Sicherung von „%1“ (%2) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</translation>
     </message>
     <message>
-        <source>Delete %1 Backups?</source>
-        <translation>%1 Sicherungen löschen?</translation>
-    </message>
-    <message>
-        <source>The %1 selected backups (%2 in all) will be deleted for good. They cannot be restored afterwards.</source>
-        <translation>Die %1 ausgewählten Sicherungen (insgesamt %2) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</translation>
-    </message>
-    <message>
         <source>Delete All Backups?</source>
         <translation>Alle Sicherungen löschen?</translation>
     </message>
     <message>
         <source>The one backup (%1) will be deleted for good. It cannot be restored afterwards.</source>
         <translation>Die einzige Sicherung (%1) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</translation>
-    </message>
-    <message>
-        <source>All %1 backups (%2 in all) will be deleted for good. They cannot be restored afterwards.</source>
-        <translation>Alle %1 Sicherungen (insgesamt %2) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</translation>
     </message>
     <message numerus="yes">
         <source>Delete %n Backup(s)</source>
@@ -411,20 +732,33 @@ Siehe ashvault(1).
             <numerusform>%n Sicherungen löschen</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Delete %n Backups?</source>
+        <translation>
+            <numerusform>%n Sicherung löschen?</numerusform>
+            <numerusform>%n Sicherungen löschen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n selected backups (%1 in all) will be deleted for good. They cannot be restored afterwards.</source>
+        <translation>
+            <numerusform>Die %n ausgewählte Sicherung (insgesamt %1) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</numerusform>
+            <numerusform>Die %n ausgewählten Sicherungen (insgesamt %1) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n backups (%1 in all) will be deleted for good. They cannot be restored afterwards.</source>
+        <translation>
+            <numerusform>Die %n Sicherung (insgesamt %1) wird endgültig gelöscht. Sie kann danach nicht wiederhergestellt werden.</numerusform>
+            <numerusform>Alle %n Sicherungen (insgesamt %1) werden endgültig gelöscht. Sie können danach nicht wiederhergestellt werden.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
     <message>
         <source>Could not back up “%1”</source>
         <translation>„%1“ konnte nicht gesichert werden</translation>
-    </message>
-    <message>
-        <source>…and %1 more</source>
-        <translation>…und %1 weitere</translation>
-    </message>
-    <message>
-        <source>%1 items in the Trash could not be backed up</source>
-        <translation>%1 Objekte im Papierkorb konnten nicht gesichert werden</translation>
     </message>
     <message>
         <source>Automatic backup was turned off</source>
@@ -486,6 +820,20 @@ Siehe ashvault(1).
         <translation>
             <numerusform>Ashvault hat %n Objekt aufbewahrt (%1)</numerusform>
             <numerusform>Ashvault hat %n Objekte aufbewahrt (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>…and %n more</source>
+        <translation>
+            <numerusform>…und %n weiteres</numerusform>
+            <numerusform>…und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) in the Trash could not be backed up</source>
+        <translation>
+            <numerusform>%n Objekt im Papierkorb konnte nicht gesichert werden</numerusform>
+            <numerusform>%n Objekte im Papierkorb konnten nicht gesichert werden</numerusform>
         </translation>
     </message>
 </context>
@@ -630,9 +978,12 @@ Siehe ashvault(1).
         <source>Details…</source>
         <translation>Details…</translation>
     </message>
-    <message>
-        <source>…and %1 more</source>
-        <translation>…und %1 weitere</translation>
+    <message numerus="yes">
+        <source>…and %n more</source>
+        <translation>
+            <numerusform>…und %n weiteres</numerusform>
+            <numerusform>…und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -791,6 +1142,22 @@ Siehe ashvault(1).
         <source>Send to support</source>
         <translation>An den Support senden</translation>
     </message>
+    <message>
+        <source>%@ Crash Report</source>
+        <translation>Absturzbericht von %@</translation>
+    </message>
+    <message>
+        <source>It seems like %@ has crashed recently. Please consider sending the crash-log to help fix this problem. Also, make sure you are using the latest version by updating through your package manager, since most reported crashes are already fixed in the latest version.</source>
+        <translation>%@ ist offenbar vor Kurzem abgestürzt. Bitte senden Sie das Absturzprotokoll, um bei der Behebung des Problems zu helfen. Achten Sie außerdem darauf, die neueste Version zu verwenden, indem Sie über Ihre Paketverwaltung aktualisieren – die meisten gemeldeten Abstürze sind in der neuesten Version bereits behoben.</translation>
+    </message>
+    <message>
+        <source>No mail program opened the report. It is saved in the file &quot;%@&quot;; you can send it to %@ yourself.</source>
+        <translation>Kein E-Mail-Programm hat den Bericht geöffnet. Er ist in der Datei „%@“ gespeichert; Sie können ihn selbst an %@ senden.</translation>
+    </message>
+    <message>
+        <source>%@ has been moved, but applications should never be moved while they are running.</source>
+        <translation>%@ wurde verschoben, aber Anwendungen sollten nie verschoben werden, während sie laufen.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowController</name>
@@ -819,24 +1186,8 @@ Siehe ashvault(1).
         <translation>Löschen</translation>
     </message>
     <message>
-        <source>1 item in the Trash could not be backed up.</source>
-        <translation>1 Objekt im Papierkorb konnte nicht gesichert werden.</translation>
-    </message>
-    <message>
-        <source>%1 items in the Trash could not be backed up.</source>
-        <translation>%1 Objekte im Papierkorb konnten nicht gesichert werden.</translation>
-    </message>
-    <message>
         <source>These items in the Trash could not be backed up:</source>
         <translation>Diese Objekte im Papierkorb konnten nicht gesichert werden:</translation>
-    </message>
-    <message>
-        <source>1 item was not backed up by your settings.</source>
-        <translation>1 Objekt wurde aufgrund Ihrer Einstellungen nicht gesichert.</translation>
-    </message>
-    <message>
-        <source>%1 items were not backed up by your settings.</source>
-        <translation>%1 Objekte wurden aufgrund Ihrer Einstellungen nicht gesichert.</translation>
     </message>
     <message>
         <source>These items in the Trash were not backed up by your settings:</source>
@@ -851,10 +1202,6 @@ Siehe ashvault(1).
         <translation>%1 (Datenträger nicht angeschlossen)</translation>
     </message>
     <message>
-        <source>%1 of %2 backups</source>
-        <translation>%1 von %2 Sicherungen</translation>
-    </message>
-    <message>
         <source>No backups yet.
 While automatic backup is on, every item that reaches the Trash is kept here, also after the Trash is emptied.</source>
         <translation>Noch keine Sicherungen.
@@ -867,10 +1214,6 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>Backing up items from the Trash…</source>
         <translation>Objekte aus dem Papierkorb werden gesichert…</translation>
-    </message>
-    <message>
-        <source>Open %1 backups, each with its application?</source>
-        <translation>%1 Sicherungen öffnen, jede mit ihrer Anwendung?</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -911,6 +1254,41 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
             <numerusform>%n Sicherung ausgewählt, %1 (wird noch gemessen)</numerusform>
             <numerusform>%n Sicherungen ausgewählt, %1 (wird noch gemessen)</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) in the Trash could not be backed up.</source>
+        <translation>
+            <numerusform>%n Objekt im Papierkorb konnte nicht gesichert werden.</numerusform>
+            <numerusform>%n Objekte im Papierkorb konnten nicht gesichert werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) were not backed up by your settings.</source>
+        <translation>
+            <numerusform>%n Objekt wurde aufgrund Ihrer Einstellungen nicht gesichert.</numerusform>
+            <numerusform>%n Objekte wurden aufgrund Ihrer Einstellungen nicht gesichert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n backups</source>
+        <translation>
+            <numerusform>%1 von %n Sicherung</numerusform>
+            <numerusform>%1 von %n Sicherungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Open %n backups, each with its application?</source>
+        <translation>
+            <numerusform>%n Sicherung mit ihrer Anwendung öffnen?</numerusform>
+            <numerusform>%n Sicherungen öffnen, jede mit ihrer Anwendung?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>OpenedCopies</name>
+    <message>
+        <source>the backup&apos;s record is not a valid file name</source>
+        <translation>der Eintrag der Sicherung ist kein gültiger Dateiname</translation>
     </message>
 </context>
 <context>
@@ -1088,14 +1466,6 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
         <translation>, </translation>
     </message>
     <message>
-        <source>%1 and %2 more</source>
-        <translation>%1 und %2 weitere</translation>
-    </message>
-    <message>
-        <source>Keep both for %1 backups?</source>
-        <translation>Beide behalten für %1 Sicherungen?</translation>
-    </message>
-    <message>
         <source>Keep Both</source>
         <translation>Beide behalten</translation>
     </message>
@@ -1110,10 +1480,6 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>Restore “%1” into a folder of your choice?</source>
         <translation>„%1“ in einem Ordner Ihrer Wahl wiederherstellen?</translation>
-    </message>
-    <message>
-        <source>Restore %1 of the selected backups into a folder of your choice?</source>
-        <translation>%1 der ausgewählten Sicherungen in einem Ordner Ihrer Wahl wiederherstellen?</translation>
     </message>
     <message>
         <source>Where it was before it was trashed is not known: the Trash did not say.</source>
@@ -1143,6 +1509,27 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
         <source>Items of the same names already exist in “%1”: %2. Ashvault never replaces files or folders: Keep Both restores the backups beside them under new names such as “%3”; Choose Folder… restores them into a folder of your choice.</source>
         <translation>In „%1“ gibt es bereits Objekte gleichen Namens: %2. Ashvault ersetzt nie Dateien oder Ordner: „Beide behalten“ stellt die Sicherungen daneben unter neuen Namen wie „%3“ wieder her; „Ordner wählen…“ stellt sie in einem Ordner Ihrer Wahl wieder her.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weitere</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Keep both for %n backups?</source>
+        <translation>
+            <numerusform>Beide behalten für %n Sicherung?</numerusform>
+            <numerusform>Beide behalten für %n Sicherungen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore %n of the selected backups into a folder of your choice?</source>
+        <translation>
+            <numerusform>%n der ausgewählten Sicherungen in einem Ordner Ihrer Wahl wiederherstellen?</numerusform>
+            <numerusform>%n der ausgewählten Sicherungen in einem Ordner Ihrer Wahl wiederherstellen?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RestoreQueue</name>
@@ -1167,24 +1554,8 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
         <translation>„%1“ liegt wieder im Papierkorb</translation>
     </message>
     <message>
-        <source>%1 backups are back in the Trash</source>
-        <translation>%1 Sicherungen liegen wieder im Papierkorb</translation>
-    </message>
-    <message>
         <source>“%1” was restored to “%2”</source>
         <translation>„%1“ wurde in „%2“ wiederhergestellt</translation>
-    </message>
-    <message>
-        <source>%1 backups were restored to “%2”</source>
-        <translation>%1 Sicherungen wurden in „%2“ wiederhergestellt</translation>
-    </message>
-    <message>
-        <source>%1 backups were restored to where they were</source>
-        <translation>%1 Sicherungen wurden dort wiederhergestellt, wo sie waren</translation>
-    </message>
-    <message>
-        <source>…and %1 more</source>
-        <translation>…und %1 weitere</translation>
     </message>
     <message numerus="yes">
         <source>Putting %n Backup(s) Back into the Trash</source>
@@ -1221,6 +1592,34 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>D&apos;Oh</source>
         <translation>Verstanden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) are back in the Trash</source>
+        <translation>
+            <numerusform>%n Sicherung liegt wieder im Papierkorb</numerusform>
+            <numerusform>%n Sicherungen liegen wieder im Papierkorb</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) were restored to “%1”</source>
+        <translation>
+            <numerusform>%n Sicherung wurde in „%1“ wiederhergestellt</numerusform>
+            <numerusform>%n Sicherungen wurden in „%1“ wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n backup(s) were restored to where they were</source>
+        <translation>
+            <numerusform>%n Sicherung wurde dort wiederhergestellt, wo sie war</numerusform>
+            <numerusform>%n Sicherungen wurden dort wiederhergestellt, wo sie waren</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>…and %n more</source>
+        <translation>
+            <numerusform>…und %n weitere</numerusform>
+            <numerusform>…und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1299,7 +1698,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Nowhere (start Ashvault again to open this window)</source>
-        <translation>Nirgends (Ashvault erneut starten, um dieses Fenster zu öffnen)</translation>
+        <translation>Nirgends (zum Öffnen Ashvault erneut starten)</translation>
     </message>
     <message>
         <source>In the taskbar</source>
@@ -1315,7 +1714,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>Also show in the &amp;taskbar while a window is open</source>
-        <translation>Auch in der &amp;Taskleiste anzeigen, solange ein Fenster offen ist</translation>
+        <translation>Bei offenem Fenster auch in der &amp;Taskleiste</translation>
     </message>
     <message>
         <source>Change the tray &amp;icon while a backup is being made</source>
@@ -1323,7 +1722,7 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
     <message>
         <source>&amp;Notify when an item cannot be backed up, backups are deleted or restored</source>
-        <translation>&amp;Benachrichtigen, wenn ein Objekt nicht gesichert werden kann oder Sicherungen gelöscht oder wiederhergestellt werden</translation>
+        <translation>&amp;Benachrichtigen bei Sicherungsfehlern und beim Löschen oder Wiederherstellen</translation>
     </message>
     <message>
         <source>Start-up</source>
@@ -1344,6 +1743,27 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message numerus="yes">
+        <source>With a limit of %1 MiB, Ashvault will delete the %n oldest backups, with a total size of %2, to make the backup folder fit.</source>
+        <translation>
+            <numerusform>Mit einer Grenze von %1 MiB löscht Ashvault die älteste Sicherung (%2), damit der Sicherungsordner hineinpasst.</numerusform>
+            <numerusform>Mit einer Grenze von %1 MiB löscht Ashvault die %n ältesten Sicherungen (insgesamt %2), damit der Sicherungsordner hineinpasst.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Keeping backups for %1, Ashvault will delete the %n backups older than that, with a total size of %2.</source>
+        <translation>
+            <numerusform>Werden Sicherungen %1 lang aufbewahrt, löscht Ashvault die %n ältere Sicherung (%2).</numerusform>
+            <numerusform>Werden Sicherungen %1 lang aufbewahrt, löscht Ashvault die %n älteren Sicherungen (insgesamt %2).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s)</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tage</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1500,6 +1920,53 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCheck</name>
+    <message>
+        <source>Update Check Failed</source>
+        <translation>Suche nach Aktualisierungen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The update-check failed - please check your internet connection and try again.</source>
+        <translation>Die Suche nach Aktualisierungen ist fehlgeschlagen – bitte prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>No Update Available</source>
+        <translation>Keine Aktualisierung verfügbar</translation>
+    </message>
+    <message>
+        <source>This app is fully up-to-date.</source>
+        <translation>Diese Anwendung ist auf dem neuesten Stand.</translation>
+    </message>
+    <message>
+        <source>Cool</source>
+        <translation>Prima</translation>
+    </message>
+    <message>
+        <source>Update Available</source>
+        <translation>Aktualisierung verfügbar</translation>
+    </message>
+    <message>
+        <source>An Update is available! You have version &apos;%1 (%2)&apos; but the newest version is &apos;%3 (%4)&apos;. Please use our &apos;Patchwell&apos; to update to the newest version - it can also update your other apps!</source>
+        <translation>Eine Aktualisierung ist verfügbar! Sie haben Version „%1 (%2)“, die neueste Version ist „%3 (%4)“. Bitte verwenden Sie unser „Patchwell“, um auf die neueste Version zu aktualisieren – es kann auch Ihre anderen Anwendungen aktualisieren!</translation>
+    </message>
+    <message>
+        <source>Open Patchwell Homepage</source>
+        <translation>Patchwell-Webseite öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>This copy of %1 has no address to check for updates.</source>
+        <translation>Diese Kopie von %1 hat keine Adresse für die Suche nach Aktualisierungen.</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,53 @@
 #include <QPointer>
 #include <QTranslator>
 
+namespace {
+QString catalogueFolder() { return Bundle::mainBundle().resourcePath() + QStringLiteral("/translations"); }
+} // namespace
+
+struct SpokenLanguage::Catalogues
+{
+    QTranslator language;
+    QTranslator english;
+};
+
+namespace {
+thread_local const SpokenLanguage::Catalogues *t_spoken = nullptr;
+
+// Asked before this process's own catalogues: on a thread speaking another user's language,
+// the answer is always that language's (or the text as written), never this process's.
+class SpokenLanguageTranslator final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        if (!t_spoken)
+            return {};
+        for (const QTranslator *catalogue : {&t_spoken->language, &t_spoken->english})
+            if (QString text = catalogue->translate(context, sourceText, disambiguation, n); !text.isEmpty())
+                return text;
+        return QString::fromUtf8(sourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+SpokenLanguage::SpokenLanguage(const QStringList &languages) : m_catalogues(std::make_unique<Catalogues>())
+{
+    const QString folder = catalogueFolder();
+    for (const QString &language : languages) {
+        // "de-DE" names the catalogue NAME_de_DE, else NAME_de.
+        if (m_catalogues->language.load(Bundle::name() + u'_' + QString(language).replace(u'-', u'_'), folder))
+            break;
+    }
+    // Missing, the plural forms read as written.
+    (void)m_catalogues->english.load(Bundle::name() + QStringLiteral("_en"), folder);
+    t_spoken = m_catalogues.get();
+}
+
+SpokenLanguage::~SpokenLanguage() { t_spoken = nullptr; }
+
 void installTranslations(const QLocale &locale)
 {
     static QList<QPointer<QTranslator>> installed;
@@ -30,10 +77,14 @@ void installTranslations(const QLocale &locale)
             delete translator;
         }
     };
-    const QString ours = Bundle::mainBundle().resourcePath() + QStringLiteral("/translations");
+    const QString ours = catalogueFolder();
     // The texts are written in English, but their plural forms ("%n backup(s)") come from the
     // English catalogue; it is asked last, after the user's language.
     install(QLocale(QLocale::English), Bundle::name(), ours);
     install(locale, Bundle::name(), ours);
     install(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Installed last, so asked first.
+    auto *spoken = new SpokenLanguageTranslator(app);
+    QCoreApplication::installTranslator(spoken);
+    installed << spoken;
 }

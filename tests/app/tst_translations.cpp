@@ -16,6 +16,8 @@
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
+#include <ashvault/engine/backupfailures.h>
+#include <ashvault/engine/backupfilter.h>
 #include <lumakit/desktop/visibilitymanager.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/services/interfacefiles.h>
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 
 namespace {
 const QByteArray kReport = "2021-03-07_09.05.02__Report.pdf";
@@ -90,6 +94,9 @@ QStringList untranslated(const QMap<QString, QString> &english, const QMap<QStri
     const QRegularExpression words(QStringLiteral("[A-Za-z]{3,}"));
     QStringList found;
     for (auto it = german.constBegin(); it != german.constEnd(); ++it) {
+        // A disk the machine has mounted is named by its mount point and file system.
+        if (it.key().contains(QStringLiteral(" otherDiskCheck ")))
+            continue;
         QString text = it.value();
         text.remove(u'&');
         for (const QByteArray &name : {kReport, kNotes})
@@ -162,6 +169,17 @@ private slots:
                      ->headerData(BackupsTableModel::LocationColumn, Qt::Horizontal, Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("Ursprünglicher Ort"));
+        // Every header whole at the window's first size, the longer German ones too.
+        window->findChild<QStackedWidget *>()->setCurrentWidget(page);
+        QHeaderView *header = page->table->horizontalHeader();
+        QTRY_VERIFY_WITH_TIMEOUT(page->table->viewport()->width() > window->width() / 2, 5000);
+        for (int column = 0; column < BackupsTableModel::ColumnCount; ++column)
+            if (!header->isSectionHidden(column))
+                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                         qPrintable(QStringLiteral("column %1: %2 < %3")
+                                        .arg(column)
+                                        .arg(header->sectionSize(column))
+                                        .arg(header->sectionSizeHint(column))));
 
         // What reads the same in both languages is a name, a unit or a number, never a sentence.
         const QMap<QString, QString> germanTexts = shownTexts(window);
@@ -212,6 +230,53 @@ private slots:
                                                    "werden.")),
                  qPrintable(asked));
         QCOMPARE(BackupRecords::backups().size(), 2);
+    }
+
+    // The engine's reasons are shown in German, while the record keeps them in English for
+    // the log; the system's own words are shown as they came.
+    void failuresAndSkippedItemsAreToldInGerman_data()
+    {
+        QTest::addColumn<QList<BackupFailure>>("failures");
+        QTest::addColumn<QList<BackupFailure>>("skipped");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("failures, counted")
+            << QList<BackupFailure>{{"huge.iso", "No space left on device"},
+                                    BackupFailure::because("same", "Too many different items of this name")}
+            << QList<BackupFailure>() << "2 Objekte im Papierkorb konnten nicht gesichert werden."
+            << "huge.iso: No space left on device<br>same: Zu viele verschiedene Objekte dieses Namens"
+            << "Too many different items of this name";
+        QTest::newRow("skipped by type") << QList<BackupFailure>()
+                                         << QList<BackupFailure>{BackupFilter::skipped(BackupFilter::Skip::Type,
+                                                                                       "clip.MOV")}
+                                         << "1 Objekt wurde aufgrund Ihrer Einstellungen nicht gesichert."
+                                         << "clip.MOV: Dateien vom Typ .mov sind in den Einstellungen ausgenommen"
+                                         << "files of type .mov are left out in the settings";
+    }
+    void failuresAndSkippedItemsAreToldInGerman()
+    {
+        QFETCH(QList<BackupFailure>, failures);
+        QFETCH(QList<BackupFailure>, skipped);
+        QFETCH(QString, line);
+        QFETCH(QString, tip);
+        QFETCH(QString, logged);
+        useLanguage(QLocale::German);
+        BackupFailures::replace(failures);
+        BackupFailures::replaceSkipped(skipped);
+        const auto clear = qScopeGuard([] {
+            BackupFailures::replace({});
+            BackupFailures::replaceSkipped({});
+        });
+        QMainWindow *window = openWindow();
+        QVERIFY(window);
+        const auto closeWindow = qScopeGuard([window] { delete window; });
+        auto *page = window->findChild<BackupsPage *>();
+        QLabel *label = failures.isEmpty() ? page->skippedLabel : page->failuresLabel;
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(line), 5000);
+        QCOMPARE(label->toolTip(), tip);
+        // The log's words stay English.
+        QCOMPARE((BackupFailures::current() + BackupFailures::skipped()).last().reason, logged);
     }
 
     // Qt's own buttons and dialogs speak the same language, from its qtbase catalogue.

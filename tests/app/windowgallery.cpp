@@ -15,8 +15,10 @@
 
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
+#include <ashvault/app/batchprogress.h>
 #include <ashvault/app/emptyingbar.h>
 #include <ashvault/app/mainwindowcontroller.h>
+#include <ashvault/app/restorequeue.h>
 #include <ashvault/app/settingspage.h>
 #include <ashvault/app/traypresenter.h>
 #include <ashvault/app/windowlayouts.h>
@@ -368,8 +370,9 @@ int main(int argc, char **argv)
 
     // Progress sheets over the window: a counted one that can stop, an extended one.
     {
-        beginCountedProgress(window, QStringLiteral("Restoring 46 Backups"), [] {});
-        setCountedProgress(window, 39, QString::fromUtf8("18 of 46 \u2013 18.0 MiB of 46.0 MiB"));
+        constexpr quint64 kMiB = 1 << 20;
+        beginCountedProgress(window, RestoreQueue::tr("Restoring %n Backup(s)", nullptr, 46), [] {});
+        setCountedProgress(window, 39, BatchProgress{18, 46, 18 * kMiB, 46 * kMiB}.text());
         waitForSheet(window, true);
         capture(window, QStringLiteral("sheet-counted"));
         endCountedProgress(window);
@@ -437,7 +440,10 @@ int main(int argc, char **argv)
         info.set(kAlternativetoProductPageKey, QStringLiteral("https://alt.example/a"));
         auto *rating = new KTRatingWindowController;
         rating->introTextField->setText(
-            QStringLiteral("You've now used Ashvault to successfully perform 20 operations on your data."));
+            AppDelegate::tr("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on "
+                            "your data.")
+                .replace(QStringLiteral("[APPNAME]"), QStringLiteral("Ashvault"))
+                .replace(QStringLiteral("[USAGES_ASKREVIEW]"), QStringLiteral("20")));
         rating->move(60, 60);
         rating->show();
         capture(rating, QStringLiteral("rating-first"));

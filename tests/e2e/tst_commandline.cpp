@@ -289,27 +289,44 @@ private Q_SLOTS:
         QVERIFY2(!result.err.contains("libQt6Gui") && !result.err.contains("libQt6Widgets"), result.err.left(2000));
     }
 
-    // The help and the mistakes in the language the environment names, as a German desktop
-    // session sets it (LANG only).
+    // The help, a command and the mistakes in the language the environment names, as a German
+    // desktop session sets it (LANG only), also from a running instance that speaks English.
     void helpAndMistakesInTheUsersLanguage_data()
     {
+        QTest::addColumn<bool>("instanceRunning");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Aufruf: ashvault") << QByteArray();
-        QTest::newRow("a command's help")
-            << QStringList{"restore", "--help"} << 0 << QByteArray("Befehle (ohne Bildschirm):") << QByteArray();
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+        QTest::newRow("help") << false << QStringList{"--help"} << 0 << QByteArray("Aufruf: ashvault") << QByteArray();
+        QTest::newRow("a command's help") << false << QStringList{"restore", "--help"} << 0
+                                          << QByteArray("Befehle (ohne Bildschirm):") << QByteArray();
+        QTest::newRow("unknown option") << false << QStringList{"--bogus"} << 2 << QByteArray()
                                         << QByteArray("ashvault: unbekannte Option „--bogus“\n"
                                                       "„ashvault --help“ liefert weitere Informationen.\n");
+        // A command's own words, beside a name that stays as it was given.
+        QTest::newRow("status") << false << QStringList{"status"} << 0
+                                << QByteArray("Automatische Sicherung: aus\nSicherungsordner: ") << QByteArray();
+        QTest::newRow("no such backup") << false << QStringList{"restore", "Bericht*"} << 1 << QByteArray()
+                                        << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
+        QTest::newRow("status from the instance")
+            << true << QStringList{"status"} << 0 << QByteArray("\nAshvault läuft (Prozess ") << QByteArray();
+        QTest::newRow("no such backup, told by the instance")
+            << true << QStringList{"put-back", "Bericht*"} << 1 << QByteArray()
+            << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
     }
     void helpAndMistakesInTheUsersLanguage()
     {
+        QFETCH(bool, instanceRunning);
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
+        AppRunner app;
+        if (instanceRunning) {
+            app.start({"--headless"});
+            QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 20000);
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(name);
@@ -320,7 +337,8 @@ private Q_SLOTS:
         QCOMPARE(result.err, err);
         // Every line of the help is German: no English sentence is left behind.
         if (!out.isEmpty())
-            for (const char *english : {"Usage:", "Commands", "show this help", "A PATTERN", "See ashvault"})
+            for (const char *english :
+                 {"Usage:", "Commands", "show this help", "A PATTERN", "See ashvault", "Backups:", "running", "yes"})
                 QVERIFY2(!result.out.contains(english), english);
     }
 

@@ -120,14 +120,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (UserDefaults::standardUserDefaults()->recovery() == UserDefaults::Recovery::Reset)
         alert_nonmodal(lw->appName(),
                        Settings::backupStatus.isOn()
-                           ? QStringLiteral("Ashvault's settings could not be read and have been reset. The backups "
-                                            "in its folder are listed again, and your other settings are back at "
-                                            "their defaults. Automatic backup stays on: its folder holds backups, "
-                                            "so it was on.")
-                           : QStringLiteral("Ashvault's settings could not be read and have been reset. The backups "
-                                            "in its folder are listed again, but automatic backup is off until you "
-                                            "switch it on, and your other settings are back at their defaults."),
-                       QStringLiteral("OK"));
+                           ? tr("Ashvault's settings could not be read and have been reset. The backups in its "
+                                "folder are listed again, and your other settings are back at their defaults. "
+                                "Automatic backup stays on: its folder holds backups, so it was on.")
+                           : tr("Ashvault's settings could not be read and have been reset. The backups in its "
+                                "folder are listed again, but automatic backup is off until you switch it on, and "
+                                "your other settings are back at their defaults."),
+                       tr("OK"));
 
     const bool firstStart = !Settings::firstStart.isOn();
     if (firstStart) {
@@ -191,9 +190,9 @@ void AppDelegate::increaseUsages(bool count, bool allowNow)
 {
     increaseUsagesBy(
         count ? 1 : 0, 10, 20,
-        QStringLiteral("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on "
-                       "your data."),
-        allowNow, false);
+        // The framework fills in [APPNAME] and [USAGES_ASKREVIEW].
+        tr("You've now used [APPNAME] to successfully perform [USAGES_ASKREVIEW] operations on your data."), allowNow,
+        false);
 }
 
 void AppDelegate::terminate(QObject *sender)

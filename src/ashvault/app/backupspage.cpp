@@ -139,6 +139,10 @@ BackupsPage::BackupsPage(QWidget *parent) : QWidget(parent)
     selectionLabel = new QLabel(listBox);
     selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     selectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Beside the buttons, which take more room in some languages: a narrow window breaks the
+    // lines rather than cutting them off.
+    totalsLabel->setWordWrap(true);
+    selectionLabel->setWordWrap(true);
     restoreButton = new QPushButton(tr("&Restore"), listBox);
     restoreButton->setObjectName(QStringLiteral("restoreButton"));
     restoreButton->setToolTip(tr("Put the selected backups back where they were before they were trashed"));

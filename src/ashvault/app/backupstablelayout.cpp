@@ -19,7 +19,8 @@
 
 namespace {
 // The name column's width follows the table's: a wider window shows more of each name,
-// not only more of its location. Once the user drags the column, it stays as dragged.
+// not only more of its location, whose header stays whole (in every language). Once the
+// user drags the column, it stays as dragged.
 class NameColumnSizer final : public QObject
 {
 public:
@@ -46,10 +47,15 @@ private:
         QHeaderView *header = m_table->horizontalHeader();
         const int fixed =
             header->sectionSize(BackupsTableModel::DeletedColumn) + header->sectionSize(BackupsTableModel::SizeColumn);
-        // Two fifths of what the name and the location share, never less than at first.
+        // Two fifths of what the name and the location share, as long as the location keeps
+        // room for its header, and never less than at first.
         const int shared = m_table->viewport()->width() - fixed;
+        const int trash = header->isSectionHidden(BackupsTableModel::TrashColumn)
+                              ? 0
+                              : header->sectionSize(BackupsTableModel::TrashColumn);
+        const int roomLeft = shared - trash - header->sectionSizeHint(BackupsTableModel::LocationColumn);
         const QScopedValueRollback sizing(m_sizing, true);
-        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, shared * 2 / 5));
+        header->resizeSection(BackupsTableModel::NameColumn, std::max(m_narrowest, std::min(shared * 2 / 5, roomLeft)));
     }
 
     QTableView *m_table;
@@ -127,13 +133,17 @@ void layOutBackupsTable(QTableView *table, BackupsTableModel *model)
     for (const QString &text : BackupsTableModel::sizeTextSamples())
         widestSize = std::max(widestSize, metrics.horizontalAdvance(text));
     const int nameWidth = 16 * metrics.horizontalAdvance(QLatin1Char('M'));
-    header->resizeSection(BackupsTableModel::NameColumn, nameWidth);
-    header->resizeSection(BackupsTableModel::DeletedColumn, widestDate + padding);
-    header->resizeSection(BackupsTableModel::SizeColumn, widestSize + padding);
     int widestTrash = 0;
     for (const QString &text : BackupsTableModel::trashTextSamples())
         widestTrash = std::max(widestTrash, metrics.horizontalAdvance(text));
-    header->resizeSection(BackupsTableModel::TrashColumn, widestTrash + padding);
+    // Never narrower than the column's header, which in some languages is the longer text.
+    const auto fitSection = [header](int column, int width) {
+        header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
+    };
+    fitSection(BackupsTableModel::NameColumn, nameWidth);
+    fitSection(BackupsTableModel::DeletedColumn, widestDate + padding);
+    fitSection(BackupsTableModel::SizeColumn, widestSize + padding);
+    fitSection(BackupsTableModel::TrashColumn, widestTrash + padding);
     new NameColumnSizer(table, nameWidth);
     // The newest first, as a desktop's Trash lists them; a header click sorts by its
     // column, and a third click goes back to the records' order (oldest first).

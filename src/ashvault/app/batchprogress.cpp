@@ -55,7 +55,8 @@ void deleteBackupsShowingProgress(const QStringList &names, quint64 bytesTotal, 
         host = new QWidget(nullptr, Qt::Window);
         host->setAttribute(Qt::WA_DontShowOnScreen);
     }
-    beginCountedProgress(host, QCoreApplication::translate("BatchProgress", "Deleting %1 Backups").arg(names.size()));
+    beginCountedProgress(
+        host, QCoreApplication::translate("BatchProgress", "Deleting %n Backups", nullptr, int(names.size())));
     BatchProgress start{0, names.size(), 0, bytesTotal};
     setCountedProgress(host, 0, start.text());
     auto pace = std::make_shared<ProgressPace>();

@@ -35,10 +35,10 @@ bool DeleteQuestion::ask(const QStringList &names, quint64 bytes)
                              .arg(name, sizeText(bytes)),
                          1);
     }
-    return confirmed(tr("Delete %1 Backups?").arg(names.size()),
-                     tr("The %1 selected backups (%2 in all) will be deleted for good. They cannot be restored "
-                        "afterwards.")
-                         .arg(names.size())
+    return confirmed(tr("Delete %n Backups?", nullptr, int(names.size())),
+                     tr("The %n selected backups (%1 in all) will be deleted for good. They cannot be restored "
+                        "afterwards.",
+                        nullptr, int(names.size()))
                          .arg(sizeText(bytes)),
                      names.size());
 }
@@ -49,9 +49,8 @@ bool DeleteQuestion::askAll(qsizetype count, quint64 bytes)
         tr("Delete All Backups?"),
         count == 1
             ? tr("The one backup (%1) will be deleted for good. It cannot be restored afterwards.").arg(sizeText(bytes))
-            : tr("All %1 backups (%2 in all) will be deleted for good. They cannot be restored "
-                 "afterwards.")
-                  .arg(count)
+            : tr("All %n backups (%1 in all) will be deleted for good. They cannot be restored afterwards.", nullptr,
+                 int(count))
                   .arg(sizeText(bytes)),
         count);
 }

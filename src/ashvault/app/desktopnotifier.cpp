@@ -83,14 +83,14 @@ void DesktopNotifier::statusChanged()
     if (!fresh.isEmpty() && notificationsWanted()) {
         if (fresh.size() == 1) {
             DesktopNotifications::show(tr("Could not back up “%1”").arg(shownName(fresh.first().itemName)),
-                                       fresh.first().reason);
+                                       fresh.first().shownReason());
         } else {
             QStringList lines;
             for (const BackupFailure &failure : fresh.mid(0, kListedFailures))
-                lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason;
+                lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.shownReason();
             if (fresh.size() > kListedFailures)
-                lines << tr("…and %1 more").arg(fresh.size() - kListedFailures);
-            DesktopNotifications::show(tr("%1 items in the Trash could not be backed up").arg(fresh.size()),
+                lines << tr("…and %n more", nullptr, int(fresh.size() - kListedFailures));
+            DesktopNotifications::show(tr("%n item(s) in the Trash could not be backed up", nullptr, int(fresh.size())),
                                        lines.join(QLatin1Char('\n')));
         }
     }

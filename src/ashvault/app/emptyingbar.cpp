@@ -26,6 +26,8 @@ EmptyingBar::EmptyingBar(QWidget *parent) : QFrame(parent)
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
+    // Broken into lines where the buttons leave too little room (longer words in some languages).
+    m_title->setWordWrap(true);
     m_putBack = new QPushButton(tr("Put All Back into Trash"), this);
     m_putBack->setObjectName(QStringLiteral("emptyingPutBackButton"));
     m_putBack->setToolTip(tr("Undo the emptying: every item goes back into the Trash it left, with its original "

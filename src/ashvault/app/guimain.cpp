@@ -11,6 +11,7 @@
 #include "traylessfallback.h"
 #include "windowlayouts.h"
 
+#include <ashvault/cli/commandline.h>
 #include <ashvault/cli/commands.h>
 #include <ashvault/cli/unixsignals.h>
 
@@ -34,7 +35,8 @@
 namespace {
 constexpr std::chrono::seconds kLockWait{30};
 
-constexpr char kNoDisplay[] = "ashvault: no display: use `ashvault --headless` or the command line (ashvault --help)\n";
+constexpr char kNoDisplay[] = QT_TRANSLATE_NOOP(
+    "CommandLine", "ashvault: no display: use `ashvault --headless` or the command line (ashvault --help)");
 
 // A platform named on the command line or in the environment (offscreen, say) needs no display.
 bool platformChosen(int argc, char **argv)
@@ -56,7 +58,8 @@ QList<std::tuple<QtMsgType, QString, QString>> g_heldMessages;
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fputs(kNoDisplay, stderr);
+        // Said as written: the application object is being made and cannot look texts up yet.
+        std::fprintf(stderr, "%s\n", kNoDisplay);
         _exit(1);
     }
     if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
@@ -71,7 +74,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
 {
     if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fputs(kNoDisplay, stderr);
+        printLine(stderr, kNoDisplay);
         return 1;
     }
     bool background = false;
@@ -87,7 +90,7 @@ extern "C" __attribute__((visibility("default"))) int ashvault_application_main(
         return 0;
     if (lock == SingleInstance::Lock::HeldElsewhere) {
         if (!instance.handOver(std::chrono::seconds(5)))
-            std::fprintf(stderr, "Ashvault is already running, but did not answer.\n");
+            printLine(stderr, QT_TRANSLATE_NOOP("CommandLine", "Ashvault is already running, but did not answer."));
         return 0;
     }
 

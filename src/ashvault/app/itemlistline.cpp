@@ -24,7 +24,7 @@ ItemListLine::ItemListLine(QLabel *label, std::function<QList<BackupFailure>()> 
     connect(label, &QLabel::linkActivated, this, [this] {
         QStringList lines;
         for (const BackupFailure &item : m_items())
-            lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.reason);
+            lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.shownReason());
         alert_outputtext(m_texts.details, {tr("OK")}, lines.join(QLatin1Char('\n')));
     });
 }
@@ -37,12 +37,12 @@ void ItemListLine::refresh()
     m_label->setVisible(!items.isEmpty());
     if (items.isEmpty())
         return;
-    const QString count = items.size() == 1 ? m_texts.one : m_texts.many.arg(items.size());
-    m_label->setText(count + QStringLiteral(" <a href=\"details\">") + tr("Details…") + QStringLiteral("</a>"));
+    m_label->setText(m_texts.count(int(items.size())) + QStringLiteral(" <a href=\"details\">") + tr("Details…") +
+                     QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &item : items.mid(0, kListedInTip))
-        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.reason).toHtmlEscaped();
+        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.shownReason()).toHtmlEscaped();
     if (items.size() > kListedInTip)
-        lines << tr("…and %1 more").arg(items.size() - kListedInTip);
+        lines << tr("…and %n more", nullptr, int(items.size() - kListedInTip));
     m_label->setToolTip(lines.join(QStringLiteral("<br>")));
 }

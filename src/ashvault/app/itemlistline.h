@@ -22,9 +22,8 @@ class ItemListLine final : public QObject
 public:
     struct Texts
     {
-        QString one;     // "1 item was …"
-        QString many;    // "%1 items were …"
-        QString details; // heads the full list
+        std::function<QString(int)> count; // "%n item(s) were …", in its plural form
+        QString details;                   // heads the full list
     };
     // `items` reads the list.
     ItemListLine(QLabel *label, std::function<QList<BackupFailure>()> items, Texts texts, QObject *parent);

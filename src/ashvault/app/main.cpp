@@ -25,8 +25,11 @@ int runApplication(int argc, char **argv)
     using Entry = int (*)(int, char **);
     const auto entry = module ? reinterpret_cast<Entry>(dlsym(module, "ashvault_application_main")) : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "ashvault: cannot load the application (%s); the commands and --headless still work.\n",
-                     dlerror());
+        printLine(
+            stderr,
+            QT_TRANSLATE_NOOP("CommandLine",
+                              "ashvault: cannot load the application (%1); the commands and --headless still work."),
+            QString::fromLocal8Bit(dlerror()));
         return 1;
     }
     return entry(argc, argv);

@@ -176,16 +176,16 @@ void MainWindowController::awakeFromNib()
         connect(statusButton, &QAbstractButton::clicked, this, [this] { changeStatus(statusButton); });
     if (enableFullDiskButton)
         connect(enableFullDiskButton, &QAbstractButton::clicked, this, [this] { enableFullDiskAccessClicked(); });
-    m_failuresLine = new ItemListLine(failuresLabel, &BackupFailures::current,
-                                      {tr("1 item in the Trash could not be backed up."),
-                                       tr("%1 items in the Trash could not be backed up."),
-                                       tr("These items in the Trash could not be backed up:")},
-                                      this);
-    m_skippedLine = new ItemListLine(skippedLabel, &BackupFailures::skipped,
-                                     {tr("1 item was not backed up by your settings."),
-                                      tr("%1 items were not backed up by your settings."),
-                                      tr("These items in the Trash were not backed up by your settings:")},
-                                     this);
+    m_failuresLine =
+        new ItemListLine(failuresLabel, &BackupFailures::current,
+                         {[](int n) { return tr("%n item(s) in the Trash could not be backed up.", nullptr, n); },
+                          tr("These items in the Trash could not be backed up:")},
+                         this);
+    m_skippedLine =
+        new ItemListLine(skippedLabel, &BackupFailures::skipped,
+                         {[](int n) { return tr("%n item(s) were not backed up by your settings.", nullptr, n); },
+                          tr("These items in the Trash were not backed up by your settings:")},
+                         this);
     if (feedbackLabel)
         connect(feedbackLabel, &QLabel::linkActivated, this, [this] { workspace->showItems(m_feedbackPaths); });
     // An undo started from the tray or a notification is told here too: a desktop without
@@ -297,9 +297,10 @@ void MainWindowController::updateTotalsLine()
     if (!backupFolderContentStatusLabel)
         return;
     // While a search narrows the list, the line says how many of all it shows.
-    backupFolderContentStatusLabel->setText(m_model->filterText().isEmpty()
-                                                ? m_totalsText
-                                                : tr("%1 of %2 backups").arg(m_model->rowCount()).arg(m_names.size()));
+    backupFolderContentStatusLabel->setText(
+        m_model->filterText().isEmpty()
+            ? m_totalsText
+            : tr("%1 of %n backups", nullptr, int(m_names.size())).arg(m_model->rowCount()));
 }
 
 QStringList MainWindowController::selectedNames() const
@@ -564,8 +565,8 @@ void MainWindowController::openBackups(QObject *)
     }
     if (names.size() > kOpenWithoutAsking) {
         const QPointer<MainWindowController> self(this);
-        const int answer = alert_apptitled(tr("Open %1 backups, each with its application?").arg(names.size()),
-                                           tr("Open"), tr("Cancel"));
+        const int answer = alert_apptitled(
+            tr("Open %n backups, each with its application?", nullptr, int(names.size())), tr("Open"), tr("Cancel"));
         if (!self || answer != AlertFirstButton)
             return;
     }

@@ -12,6 +12,7 @@
 #include <lumakit/foundation/makestring.h>
 #include <platform/standardfolders.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -67,7 +68,7 @@ OpenedCopies::Made OpenedCopies::make(const QByteArray &backupFolder, const QStr
         copies.setAutoRemove(false);
         QString reason;
         if (!source) {
-            reason = QStringLiteral("the backup's record is not a valid file name");
+            reason = QCoreApplication::translate("OpenedCopies", "the backup's record is not a valid file name");
         } else if (!copies.isValid()) {
             reason = copies.errorString();
         } else {

@@ -43,8 +43,8 @@ RestoreQuestions::KeepBothAnswer RestoreQuestions::askKeepBoth(const QByteArray 
             names << tr("“%1”").arg(breakable(shownName(nameFromBytes(nameOfPath(targetOf(record, intoFolder))))));
         QString listed = names.join(tr(", "));
         if (taken.size() > kListed)
-            listed = tr("%1 and %2 more").arg(listed).arg(taken.size() - kListed);
-        title = tr("Keep both for %1 backups?").arg(taken.size());
+            listed = tr("%1 and %n more", nullptr, int(taken.size() - kListed)).arg(listed);
+        title = tr("Keep both for %n backups?", nullptr, int(taken.size()));
         message = intoFolder.isEmpty()
                       ? tr("Items of the same names already exist where these backups were: %1. Ashvault never "
                            "replaces files or folders: Keep Both restores the backups beside them under new names "
@@ -71,7 +71,7 @@ bool RestoreQuestions::askRestoreUnknown(const QStringList &unknown, bool others
         unknown.size() == 1
             ? tr("Restore “%1” into a folder of your choice?")
                   .arg(breakable(shownName(nameFromBytes(Restoration::restoredName(unknown.first())))))
-            : tr("Restore %1 of the selected backups into a folder of your choice?").arg(unknown.size());
+            : tr("Restore %n of the selected backups into a folder of your choice?", nullptr, int(unknown.size()));
     const QString message = unknown.size() == 1
                                 ? tr("Where it was before it was trashed is not known: the Trash did not say.")
                                 : tr("Where they were before they were trashed is not known: the Trash did not say.");

@@ -273,12 +273,12 @@ QString RestoreQueue::Report::summary() const
     const QString name = shownName(nameFromBytes(nameOfPath(paths.first())));
     if (putBack)
         return count == 1 ? tr("“%1” is back in the Trash").arg(name)
-                          : tr("%1 backups are back in the Trash").arg(count);
+                          : tr("%n backup(s) are back in the Trash", nullptr, int(count));
     if (count == 1)
         return tr("“%1” was restored to “%2”").arg(name, shownHomePath(folder));
     if (oneFolder)
-        return tr("%1 backups were restored to “%2”").arg(count).arg(shownHomePath(folder));
-    return tr("%1 backups were restored to where they were").arg(count);
+        return tr("%n backup(s) were restored to “%1”", nullptr, int(count)).arg(shownHomePath(folder));
+    return tr("%n backup(s) were restored to where they were", nullptr, int(count));
 }
 
 QString RestoreQueue::Report::names() const
@@ -290,7 +290,7 @@ QString RestoreQueue::Report::names() const
     for (const QByteArray &path : paths.mid(0, kListed))
         names << shownName(nameFromBytes(nameOfPath(path)));
     if (paths.size() > kListed)
-        names << tr("…and %1 more").arg(paths.size() - kListed);
+        names << tr("…and %n more", nullptr, int(paths.size() - kListed));
     return names.join(QLatin1Char('\n'));
 }
 

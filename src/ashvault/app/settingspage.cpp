@@ -16,7 +16,6 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/desktop/visibilitymanager.h>
-#include <lumakit/foundation/makestring.h>
 #include <lumakit/services/loginitemmanager.h>
 #include <lumakit/views/binding.h>
 #include <lumakit/widgets/alert.h>
@@ -31,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -383,10 +383,10 @@ void SettingsPage::proposeLimit()
                     return Consequence();
                 return Consequence{
                     qsizetype(doomed.count),
-                    makeString(QStringLiteral("With a limit of %lli MiB, Ashvault will delete the %lu oldest "
-                                              "backups, with a total size of %@, to make the backup folder "
-                                              "fit."),
-                               limit, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)))};
+                    tr("With a limit of %1 MiB, Ashvault will delete the %n oldest backups, with a total size of %2, "
+                       "to make the backup folder fit.",
+                       nullptr, int(doomed.count))
+                        .arg(QLocale().toString(limit), formattedByteSize(qint64(doomed.bytes)))};
             });
 }
 
@@ -399,9 +399,10 @@ void SettingsPage::proposeExpiry()
                     return Consequence();
                 return Consequence{
                     qsizetype(doomed.count),
-                    makeString(QStringLiteral("Keeping backups for %lli days, Ashvault will delete the %lu backups "
-                                              "older than that, with a total size of %@."),
-                               days, quint64(doomed.count), formattedByteSize(qint64(doomed.bytes)))};
+                    tr("Keeping backups for %1, Ashvault will delete the %n backups older than that, with a total "
+                       "size of %2.",
+                       nullptr, int(doomed.count))
+                        .arg(tr("%n day(s)", nullptr, int(days)), formattedByteSize(qint64(doomed.bytes)))};
             });
 }
 

@@ -120,6 +120,14 @@ int complain(const char *what, const char *argument)
 
 } // namespace
 
+void printLine(std::FILE *stream, const char *text, const QString &argument)
+{
+    withTranslations([&] {
+        QString line = QCoreApplication::translate("CommandLine", text);
+        printText(stream, (argument.isNull() ? line : line.arg(argument)) + u'\n');
+    });
+}
+
 Invocation readCommandLine(int argc, char **argv)
 {
     const auto leave = [](int status) { return Invocation{Invocation::Kind::Exit, status, {}}; };

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+#include <cstdio>
 
 // What a start is asked to do, read before any application object exists, so the
 // answers work without a display: --help and --version print and leave (status 0); an
@@ -24,3 +27,8 @@ struct Invocation
 };
 
 Invocation readCommandLine(int argc, char **argv);
+
+// A line for the user on `stream` in their language, also before any application object
+// exists: `text` is marked with QT_TRANSLATE_NOOP("CommandLine", …), its %1 filled with
+// `argument` when there is one.
+void printLine(std::FILE *stream, const char *text, const QString &argument = {});

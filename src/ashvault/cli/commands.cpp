@@ -16,6 +16,7 @@
 #include <lumakit/foundation/filesystem.h>
 #include <platform/singleinstance.h>
 #include <platform/standardfolders.h>
+#include <platform/translations.h>
 #include <platform/userdefaults.h>
 
 #include <QCoreApplication>
@@ -35,22 +36,39 @@ namespace {
 
 constexpr std::string_view kCommands[] = {"list", "status", "restore", "put-back", "emptied"};
 
+// The columns of `list` and `emptied`: a local time, a size.
+const QString kShownDate = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr qsizetype kSizeColumn = 11;
+
 // How long a start waits for the lock or for the running instance to take a command (it
 // may be starting, or another command may hold the lock for a moment).
 constexpr std::chrono::seconds kInstanceAnswer{30};
 
-// Context words travel before the command in a request: the working folder, then the colour flag.
+// Context words travel before the command in a request: the working folder, then the colour
+// flag ("colour" or "plain") with the asker's languages after a space ("plain de-DE,de"; an
+// instance that knows no languages reads the flag alone).
 constexpr qsizetype kRequestContextWords = 2;
 
-QByteArray colour(const CommandContext &context, const char *code, const QByteArray &text)
+// The commands' words, in the asker's language (the running instance carrying the command out
+// speaks it too). Names, paths, options and JSON stay as they are.
+struct Commands
 {
-    return context.colour ? "\033[" + QByteArray(code) + 'm' + text + "\033[0m" : text;
+    Q_DECLARE_TR_FUNCTIONS(Commands)
+};
+
+QString colour(const CommandContext &context, const char *code, const QString &text)
+{
+    return context.colour ? QStringLiteral("\033[") + QLatin1String(code) + u'm' + text + QStringLiteral("\033[0m")
+                          : text;
 }
 
-void fail(const CommandContext &context, const QByteArray &message)
+void fail(const CommandContext &context, const QString &message)
 {
-    context.err(colour(context, "31", "ashvault:") + ' ' + message + '\n');
+    context.err((colour(context, "31", QStringLiteral("ashvault:")) + u' ' + message + u'\n').toUtf8());
 }
+
+// A line for standard output.
+void say(const CommandContext &context, const QString &line) { context.out((line + u'\n').toUtf8()); }
 
 // Names and paths on one line each, with nothing in them a terminal acts on: a control
 // character of either range (C0 with DEL, and U+0080 to U+009F) and a byte that is not
@@ -89,6 +107,10 @@ QByteArray printable(const QByteArray &bytes)
     return shown;
 }
 
+// A name or path as a placeholder of a text: printable() is UTF-8 throughout, so its bytes
+// come out exactly as they went in.
+QString shown(const QByteArray &bytes) { return QString::fromUtf8(printable(bytes)); }
+
 // Local time with its offset, so a script reads the moment exactly.
 QJsonValue isoDate(const QDateTime &date)
 {
@@ -98,7 +120,7 @@ QJsonValue isoDate(const QDateTime &date)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QByteArray shownSize(quint64 bytes) { return formattedByteSize(qint64(bytes)).toUtf8(); }
+QString shownSize(quint64 bytes) { return formattedByteSize(qint64(bytes)); }
 
 struct Backup
 {
@@ -149,7 +171,7 @@ std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const Com
     bool allUsed = true;
     for (qsizetype i = 0; i < patterns.size(); ++i)
         if (!used.at(i)) {
-            fail(context, "no backup matches '" + printable(patterns.at(i)) + "'");
+            fail(context, Commands::tr("no backup matches '%1'").arg(shown(patterns.at(i))));
             allUsed = false;
         }
     if (!allUsed)
@@ -157,33 +179,34 @@ std::optional<QList<Backup>> select(const QList<QByteArray> &patterns, const Com
     return chosen;
 }
 
-// The Trash an emptying was of, for people.
-QByteArray trashOf(const BackupRecords::Emptying &emptying)
+// The Trash an emptying was of, for people (a column of `emptied`).
+QString trashOf(const BackupRecords::Emptying &emptying)
 {
-    return emptying.disk.isEmpty() ? QByteArray("home Trash") : "Trash of " + printable(emptying.disk);
+    return emptying.disk.isEmpty() ? Commands::tr("home Trash") : Commands::tr("Trash of %1").arg(shown(emptying.disk));
 }
 
 // The Nth latest emptying, or nullopt after saying there is none.
-std::optional<BackupRecords::Emptying> emptyingNumber(const QByteArray &command, qsizetype n,
+std::optional<BackupRecords::Emptying> emptyingNumber(const QString &command, qsizetype n,
                                                       const CommandContext &context)
 {
     const std::optional<BackupRecords::Emptying> emptying = EmptyingUndo::nth(n);
     if (!emptying) {
         const qsizetype kept = BackupRecords::emptyings().size();
-        fail(context, command + ": " +
-                          (kept == 0 ? QByteArray("no emptying of the Trash is recorded")
-                                     : "there is no emptying " + QByteArray::number(n) + " (" +
-                                           QByteArray::number(kept) + " recorded; see ashvault emptied)"));
+        fail(context, kept == 0 ? Commands::tr("%1: no emptying of the Trash is recorded").arg(command)
+                                : Commands::tr("%1: there is no emptying %2 (%n recorded; see ashvault emptied)",
+                                               nullptr, int(kept))
+                                      .arg(command, QString::number(n)));
     }
     return emptying;
 }
 
 // What a run on an emptying says of its backups that went since it was recorded.
-void tellGone(const QByteArray &command, const QStringList &gone, const CommandContext &context)
+void tellGone(const QString &command, const QStringList &gone, const CommandContext &context)
 {
     for (const QString &name : gone)
-        fail(context, command + ": " + printable(name.toUtf8()) +
-                          " is not there any more: its backup was removed since (trimmed, expired or deleted)");
+        fail(context, Commands::tr("%1: %2 is not there any more: its backup was removed since (trimmed, expired or "
+                                   "deleted)")
+                          .arg(command, shown(name.toUtf8())));
 }
 
 // The backup's size; nullopt when its item is not in the backup folder (removed by hand).
@@ -213,7 +236,7 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         if (argument == "--json")
             json = true;
         else if (argument.startsWith('-') && argument.size() > 1) {
-            fail(context, "list: unknown option '" + printable(argument) + "'");
+            fail(context, Commands::tr("%1: unknown option '%2'").arg(QStringLiteral("list"), shown(argument)));
             return 2;
         } else
             patterns.append(argument);
@@ -223,12 +246,12 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         return 1;
     // Said to a person only: standard output stays empty, so a script sees no backups as no lines.
     if (backups->isEmpty() && !json)
-        context.err("ashvault: no backups yet\n");
+        context.err((QStringLiteral("ashvault: ") + Commands::tr("no backups yet") + u'\n').toUtf8());
     const QByteArray folder = BackupRecords::folderPath();
     // Not in the folder while its disk is away: unavailable, not missing.
     const bool away = !Ashvault::checkBackupDisk();
     QJsonArray array;
-    QByteArray lines;
+    QString lines;
     for (const Backup &backup : *backups) {
         const std::optional<quint64> size = backupSize(folder, backup.record);
         const QDateTime deleted = backup.origin ? backup.origin->deletionDate : QDateTime();
@@ -251,23 +274,27 @@ int list(const QList<QByteArray> &arguments, const CommandContext &context)
         }
         // The deletion date when the Trash told it, else when the backup was made.
         const QDateTime shownDate = (deleted.isValid() ? deleted : backup.made).toLocalTime();
-        lines += (shownDate.isValid() ? shownDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
-                                      : QByteArray("(date unknown)      ")) +
-                 "  " + (size ? shownSize(*size) : QByteArray(away ? "unavailable" : "missing")).rightJustified(11) +
-                 "  " + printable(backup.origin ? backup.origin->path : recordBytes(backup.record)) + '\n';
+        lines += (shownDate.isValid() ? shownDate.toString(kShownDate)
+                                      : Commands::tr("(date unknown)").leftJustified(kShownDate.size())) +
+                 QStringLiteral("  ") +
+                 (size   ? shownSize(*size)
+                  : away ? Commands::tr("unavailable")
+                         : Commands::tr("missing"))
+                     .rightJustified(kSizeColumn) +
+                 QStringLiteral("  ") + shown(backup.origin ? backup.origin->path : recordBytes(backup.record)) + u'\n';
     }
-    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
+    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines.toUtf8());
     return 0;
 }
 
 int status(const QList<QByteArray> &arguments, const CommandContext &context)
 {
     if (!arguments.isEmpty()) {
-        fail(context, "status: takes no arguments");
+        fail(context, Commands::tr("%1: takes no arguments").arg(QStringLiteral("status")));
         return 2;
     }
     const auto yesNo = [&context](bool yes) {
-        return yes ? colour(context, "32", "yes") : colour(context, "31", "no");
+        return yes ? colour(context, "32", Commands::tr("yes")) : colour(context, "31", Commands::tr("no"));
     };
     const bool on = Settings::backupStatus.isOn();
     const bool volumeGood = Ashvault::haveAPFS();
@@ -286,32 +313,38 @@ int status(const QList<QByteArray> &arguments, const CommandContext &context)
         incomplete += BackupRecords::isIncomplete(record) ? 1 : 0;
         withOrigin += BackupRecords::origin(record) ? 1 : 0;
     }
-    QByteArray text;
-    text += "Automatic backup: " + (on ? colour(context, "32", "on") : colour(context, "33", "off")) + '\n';
-    text += "Backup folder: " + printable(folder) + '\n';
-    text += "  on a persistent local file system: " + yesNo(volumeGood) + '\n';
-    text += "  on the disk that holds the backups: " + yesNo(diskConnected) + '\n';
-    text += "Trash: " + printable(QFile::encodeName(StandardFolders::trashFilesFolder())) + '\n';
-    text += "  can be read: " + yesNo(trashReadable) + '\n';
-    text += "Backups: " + QByteArray::number(records.size()) + ", " + shownSize(bytes) + " in total";
+    QStringList lines;
+    lines << (Commands::tr("Automatic backup: %1")
+                  .arg(on ? colour(context, "32", Commands::tr("on")) : colour(context, "33", Commands::tr("off"))));
+    lines << (Commands::tr("Backup folder: %1").arg(shown(folder)));
+    lines << (Commands::tr("  on a persistent local file system: %1").arg(yesNo(volumeGood)));
+    lines << (Commands::tr("  on the disk that holds the backups: %1").arg(yesNo(diskConnected)));
+    lines << (Commands::tr("Trash: %1").arg(shown(QFile::encodeName(StandardFolders::trashFilesFolder()))));
+    lines << (Commands::tr("  can be read: %1").arg(yesNo(trashReadable)));
+    // The number and size, then what the user should know of them, as a list.
+    QStringList backupsLine{
+        Commands::tr("Backups: %n, %1 in total", nullptr, int(records.size())).arg(shownSize(bytes))};
     if (missing > 0 && diskConnected)
-        text += ", " + QByteArray::number(missing) + " missing from the backup folder";
+        backupsLine << Commands::tr("%n missing from the backup folder", nullptr, missing);
     else if (missing > 0)
-        text += ", " + QByteArray::number(missing) + " unavailable while their disk is not connected";
+        backupsLine << Commands::tr("%n unavailable while their disk is not connected", nullptr, missing);
     if (incomplete > 0)
-        text += ", " + QByteArray::number(incomplete) + " incomplete";
-    text += ", " + QByteArray::number(withOrigin) + " with their original location\n";
-    text += context.instancePid > 0 ? "Ashvault is running (process " + QByteArray::number(context.instancePid) + ")\n"
-                                    : QByteArray("Ashvault is not running\n");
+        backupsLine << Commands::tr("%n incomplete", nullptr, incomplete);
+    backupsLine << Commands::tr("%n with their original location", nullptr, withOrigin);
+    lines << (backupsLine.join(QStringLiteral(", ")));
+    lines << (context.instancePid > 0 ? Commands::tr("Ashvault is running (process %1)").arg(context.instancePid)
+                                      : Commands::tr("Ashvault is not running"));
+    const QString mountPoint = Ashvault::backupDiskMountPoint();
     if (on && !(volumeGood && trashReadable))
-        text += "A check fails: automatic backup is switched off when Ashvault next looks.\n";
+        lines << (Commands::tr("A check fails: automatic backup is switched off when Ashvault next looks."));
+    else if (on && !diskConnected && mountPoint.isEmpty())
+        lines << (Commands::tr("The disk that holds your backups is not connected: backup is paused until it is "
+                               "connected again."));
     else if (on && !diskConnected)
-        text += "The disk that holds your backups is not connected" +
-                (Ashvault::backupDiskMountPoint().isEmpty()
-                     ? QByteArray()
-                     : " (it was mounted at " + printable(QFile::encodeName(Ashvault::backupDiskMountPoint())) + ")") +
-                ": backup is paused until it is connected again.\n";
-    context.out(text);
+        lines << (Commands::tr("The disk that holds your backups is not connected (it was mounted at %1): backup "
+                               "is paused until it is connected again.")
+                      .arg(shown(QFile::encodeName(mountPoint))));
+    context.out((lines.join(u'\n') + u'\n').toUtf8());
     return 0;
 }
 
@@ -323,7 +356,7 @@ struct Targets
     bool keepBoth = false;
     qsizetype emptied = 0; // --emptied [N]: the Nth latest emptying's backups; 0: by pattern
 };
-std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteArray> &arguments, bool takesFolder,
+std::optional<Targets> readTargets(const QString &command, const QList<QByteArray> &arguments, bool takesFolder,
                                    const CommandContext &context)
 {
     Targets targets;
@@ -333,13 +366,13 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
             QByteArray folder = argument.mid(5);
             if (argument == "--to") {
                 if (i + 1 >= arguments.size()) {
-                    fail(context, command + ": --to needs a folder");
+                    fail(context, Commands::tr("%1: --to needs a folder").arg(command));
                     return std::nullopt;
                 }
                 folder = arguments.at(++i);
             }
             if (folder.isEmpty()) {
-                fail(context, command + ": --to needs a folder");
+                fail(context, Commands::tr("%1: --to needs a folder").arg(command));
                 return std::nullopt;
             }
             targets.folder =
@@ -353,8 +386,8 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
             const qsizetype n = next.toLongLong(&number);
             // "--emptied 2nd" or "--emptied last" means a number, not a pattern beside it.
             if (number ? n < 1 : !next.isEmpty() && !next.startsWith('-')) {
-                fail(context, command + ": --emptied takes a number from 1 (the latest emptying), not '" +
-                                  printable(next) + "'");
+                fail(context, Commands::tr("%1: --emptied takes a number from 1 (the latest emptying), not '%2'")
+                                  .arg(command, shown(next)));
                 return std::nullopt;
             }
             if (number) {
@@ -365,53 +398,66 @@ std::optional<Targets> readTargets(const QByteArray &command, const QList<QByteA
             targets.patterns += arguments.mid(i + 1);
             break;
         } else if (argument.startsWith('-') && argument.size() > 1) {
-            fail(context, command + ": unknown option '" + printable(argument) + "'");
+            fail(context, Commands::tr("%1: unknown option '%2'").arg(command, shown(argument)));
             return std::nullopt;
         } else
             targets.patterns.append(argument);
     }
     if (targets.emptied > 0 && !targets.patterns.isEmpty()) {
-        fail(context, command + ": give either PATTERN or --emptied, not both");
+        fail(context, Commands::tr("%1: give either PATTERN or --emptied, not both").arg(command));
         return std::nullopt;
     }
     if (targets.patterns.isEmpty() && targets.emptied == 0) {
-        fail(context, command + ": which backups? Give a PATTERN or --emptied (see ashvault --help)");
+        fail(context,
+             Commands::tr("%1: which backups? Give a PATTERN or --emptied (see ashvault --help)").arg(command));
         return std::nullopt;
     }
     return targets;
 }
 
-// What a backup made without some of its item's entries says wherever it is given back:
-// the user must not take it for the whole item.
-QByteArray incompleteNote(const QString &record)
+// A backup made without some of its item's entries says so wherever it is given back: the
+// user must not take it for the whole item.
+QString restoredLine(const QString &record, const QByteArray &target)
 {
-    return BackupRecords::isIncomplete(record)
-               ? QByteArray(" (incomplete: entries that could not be read were left out of its backup)")
-               : QByteArray();
+    return (BackupRecords::isIncomplete(record)
+                ? Commands::tr("Restored %1 (incomplete: entries that could not be read were left out of its backup)")
+                : Commands::tr("Restored %1"))
+        .arg(shown(target));
+}
+
+QString putBackLine(const QString &record, const QByteArray &origin, const QByteArray &trashName)
+{
+    return (BackupRecords::isIncomplete(record)
+                ? Commands::tr("Put back into the Trash: %1 (as %2) (incomplete: entries that could not be read were "
+                               "left out of its backup)")
+                : Commands::tr("Put back into the Trash: %1 (as %2)"))
+        .arg(shown(origin), shown(trashName));
 }
 
 int restore(const QList<QByteArray> &arguments, const CommandContext &context)
 {
-    const std::optional<Targets> targets = readTargets("restore", arguments, true, context);
+    const std::optional<Targets> targets = readTargets(QStringLiteral("restore"), arguments, true, context);
     if (!targets)
         return 2;
     if (targets->folder) {
         struct stat status = {};
         if (stat(targets->folder->constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            fail(context, "restore: " + printable(*targets->folder) + " is not a folder");
+            fail(context,
+                 Commands::tr("%1: %2 is not a folder").arg(QStringLiteral("restore"), shown(*targets->folder)));
             return 1;
         }
     }
     std::optional<QList<Backup>> backups;
     int result = 0;
     if (targets->emptied > 0) {
-        const std::optional<BackupRecords::Emptying> emptying = emptyingNumber("restore", targets->emptied, context);
+        const std::optional<BackupRecords::Emptying> emptying =
+            emptyingNumber(QStringLiteral("restore"), targets->emptied, context);
         if (!emptying)
             return 1;
         const QSet<QString> chosen(emptying->backups.cbegin(), emptying->backups.cend());
         backups = allBackups();
         backups->removeIf([&](const Backup &backup) { return !chosen.contains(backup.record); });
-        tellGone("restore", emptying->gone, context);
+        tellGone(QStringLiteral("restore"), emptying->gone, context);
         result = emptying->gone.isEmpty() ? 0 : 1;
     } else {
         backups = select(targets->patterns, context);
@@ -425,22 +471,22 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
     if (targets->keepBoth)
         options.conflict = Restoration::Conflict::KeepBoth;
     const auto tell = [&](const QString &record, const Restoration::Outcome &outcome) {
-        const QByteArray shownName = printable(recordBytes(record));
+        const QString shownName = shown(recordBytes(record));
         switch (outcome.status) {
         case Restoration::Outcome::Status::Waiting:
             break;
         case Restoration::Outcome::Status::Restored:
-            context.out("Restored " + printable(outcome.target) + incompleteNote(record) + '\n');
+            say(context, restoredLine(record, outcome.target));
             break;
         case Restoration::Outcome::Status::Exists:
-            fail(context,
-                 "not restored " + shownName + ": " + printable(outcome.target) +
-                     " already exists (nothing is replaced; --keep-both restores beside it, --to DIR elsewhere)");
+            fail(context, Commands::tr("not restored %1: %2 already exists (nothing is replaced; --keep-both restores "
+                                       "beside it, --to DIR elsewhere)")
+                              .arg(shownName, shown(outcome.target)));
             result = 1;
             break;
         case Restoration::Outcome::Status::Failed:
         case Restoration::Outcome::Status::Cancelled:
-            fail(context, "could not restore " + shownName + ": " + outcome.reason.toUtf8());
+            fail(context, Commands::tr("could not restore %1: %2").arg(shownName, outcome.reason));
             result = 1;
             break;
         }
@@ -460,35 +506,40 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
     return result;
 }
 
-// Where a backup's item was, for people: its original path, else its name.
-QByteArray shownOrigin(const QString &record)
+// Where a backup's item was: its original path, else its name.
+QByteArray originOf(const QString &record)
 {
     const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record);
-    return printable(origin ? origin->path : Restoration::restoredName(record));
+    return origin ? origin->path : Restoration::restoredName(record);
 }
 
 int undoEmptying(qsizetype n, const CommandContext &context)
 {
-    const std::optional<BackupRecords::Emptying> emptying = emptyingNumber("put-back", n, context);
+    const QString command = QStringLiteral("put-back");
+    const std::optional<BackupRecords::Emptying> emptying = emptyingNumber(command, n, context);
     if (!emptying)
         return 1;
     const EmptyingUndo::Outcome outcome = EmptyingUndo::undo(*emptying);
     if (!outcome.missingDisk.isEmpty()) {
-        fail(context, "put-back: the disk whose Trash was emptied, " + printable(outcome.missingDisk) +
-                          ", is not mounted: nothing was put back (connect it and run the command again)");
+        fail(context, Commands::tr("%1: the disk whose Trash was emptied, %2, is not mounted: nothing was put back "
+                                   "(connect it and run the command again)")
+                          .arg(command, shown(outcome.missingDisk)));
         return 1;
     }
     for (const auto &[record, trashName] : outcome.putBack)
-        context.out("Put back into the Trash: " + shownOrigin(record) + " (as " + printable(trashName) + ")" +
-                    incompleteNote(record) + '\n');
+        say(context, putBackLine(record, originOf(record), trashName));
     for (const QString &record : outcome.alreadyInTrash)
-        context.out("Already in the Trash: " + shownOrigin(record) + '\n');
+        say(context, Commands::tr("Already in the Trash: %1").arg(shown(originOf(record))));
     for (const auto &[record, reason] : outcome.failed)
-        fail(context, "could not put back " + shownOrigin(record) + ": " + reason.toUtf8());
-    tellGone("put-back", outcome.gone, context);
-    context.out("Put back " + QByteArray::number(outcome.putBack.size()) + " of " +
-                QByteArray::number(emptying->backups.size() + emptying->gone.size()) +
-                " items of the emptying of the " + trashOf(*emptying) + '\n');
+        fail(context, Commands::tr("could not put back %1: %2").arg(shown(originOf(record)), reason));
+    tellGone(command, outcome.gone, context);
+    const int items = int(emptying->backups.size() + emptying->gone.size());
+    const QString putBack = QString::number(outcome.putBack.size());
+    say(context,
+        emptying->disk.isEmpty()
+            ? Commands::tr("Put back %1 of %n items of the emptying of the home Trash", nullptr, items).arg(putBack)
+            : Commands::tr("Put back %1 of %n items of the emptying of the Trash of %2", nullptr, items)
+                  .arg(putBack, shown(emptying->disk)));
     return outcome.complete() ? 0 : 1;
 }
 
@@ -497,13 +548,13 @@ int emptied(const QList<QByteArray> &arguments, const CommandContext &context)
     bool json = false;
     for (const QByteArray &argument : arguments) {
         if (argument != "--json") {
-            fail(context, "emptied: unknown argument '" + printable(argument) + "'");
+            fail(context, Commands::tr("%1: unknown argument '%2'").arg(QStringLiteral("emptied"), shown(argument)));
             return 2;
         }
         json = true;
     }
     QJsonArray array;
-    QByteArray lines;
+    QString lines;
     qsizetype number = 0;
     for (const BackupRecords::Emptying &emptying : BackupRecords::emptyings()) {
         ++number;
@@ -525,26 +576,27 @@ int emptied(const QList<QByteArray> &arguments, const CommandContext &context)
             array.append(object);
             continue;
         }
-        lines += QByteArray::number(number).rightJustified(2) + "  " +
-                 emptying.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + "  " +
-                 (QByteArray::number(emptying.backups.size()) + (emptying.backups.size() == 1 ? " item" : " items"))
-                     .rightJustified(11) +
-                 "  " + shownSize(bytes).rightJustified(11) + "  " + trashOf(emptying);
+        // The Trash, then what became of its items since, as a list.
+        QStringList where{trashOf(emptying)};
         if (!emptying.gone.isEmpty())
-            lines += ", " + QByteArray::number(emptying.gone.size()) + " removed since";
+            where << Commands::tr("%n removed since", nullptr, int(emptying.gone.size()));
         if (inTrash > 0)
-            lines += ", " + QByteArray::number(inTrash) + " in the Trash again";
-        lines += '\n';
+            where << Commands::tr("%n in the Trash again", nullptr, int(inTrash));
+        lines += QString::number(number).rightJustified(2) + QStringLiteral("  ") +
+                 emptying.date.toLocalTime().toString(kShownDate) + QStringLiteral("  ") +
+                 Commands::tr("%n item(s)", nullptr, int(emptying.backups.size())).rightJustified(kSizeColumn) +
+                 QStringLiteral("  ") + shownSize(bytes).rightJustified(kSizeColumn) + QStringLiteral("  ") +
+                 where.join(QStringLiteral(", ")) + u'\n';
     }
     if (!json && lines.isEmpty())
-        lines = "No emptying of the Trash is recorded.\n";
-    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines);
+        lines = Commands::tr("No emptying of the Trash is recorded.") + u'\n';
+    context.out(json ? QJsonDocument(array).toJson(QJsonDocument::Indented) : lines.toUtf8());
     return 0;
 }
 
 int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
 {
-    const std::optional<Targets> targets = readTargets("put-back", arguments, false, context);
+    const std::optional<Targets> targets = readTargets(QStringLiteral("put-back"), arguments, false, context);
     if (!targets)
         return 2;
     if (targets->emptied > 0)
@@ -557,16 +609,16 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
     int result = 0;
     for (const Backup &backup : *backups) {
         if (alreadyThere.contains(backup.record)) {
-            context.out("Already in the Trash: " + shownOrigin(backup.record) + '\n');
+            say(context, Commands::tr("Already in the Trash: %1").arg(shown(originOf(backup.record))));
             continue;
         }
         const Restoration::PutBackOutcome outcome = Restoration::putBack(backup.record);
         if (outcome.ok()) {
-            context.out("Put back into the Trash: " + printable(backup.origin ? backup.origin->path : backup.name) +
-                        " (as " + printable(outcome.trashName) + ")" + incompleteNote(backup.record) + '\n');
+            say(context,
+                putBackLine(backup.record, backup.origin ? backup.origin->path : backup.name, outcome.trashName));
         } else {
             fail(context,
-                 "could not put back " + printable(recordBytes(backup.record)) + ": " + outcome.reason.toUtf8());
+                 Commands::tr("could not put back %1: %2").arg(shown(recordBytes(backup.record)), outcome.reason));
             result = 1;
         }
     }
@@ -598,7 +650,7 @@ bool isCommand(const QByteArray &word)
 int runCommand(const QList<QByteArray> &arguments, const CommandContext &context)
 {
     if (arguments.isEmpty() || !isCommand(arguments.first())) {
-        fail(context, "unknown command");
+        fail(context, Commands::tr("unknown command"));
         return 2;
     }
     const QByteArray &command = arguments.first();
@@ -625,7 +677,8 @@ int runCommandLine(const QList<QByteArray> &arguments)
     // One writer of the records: the running instance carries the command out.
     SingleInstance instance(StandardFolders::configHome());
     if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
-        QList<QByteArray> request{context.workingFolder, context.colour ? "colour" : "plain"};
+        QList<QByteArray> request{context.workingFolder, QByteArray(context.colour ? "colour" : "plain") + ' ' +
+                                                             QLocale().uiLanguages().join(u',').toUtf8()};
         request += arguments;
         bool taken = false;
         const QByteArray command = arguments.value(0);
@@ -635,13 +688,18 @@ int runCommandLine(const QList<QByteArray> &arguments)
         if (status)
             return *status;
         if (!taken)
-            fail(context, "Ashvault is running but did not carry out the command; try again when it has started");
-        else if (command == "restore" || command == "put-back")
-            fail(context, "Ashvault stopped while " + QByteArray(command == "restore" ? "restoring" : "putting back") +
-                              ": what it reported above is done; an unfinished copy is removed when it starts "
-                              "again; run the command again for the rest");
+            fail(context,
+                 Commands::tr("Ashvault is running but did not carry out the command; try again when it has started"));
+        else if (command == "restore")
+            fail(context, Commands::tr("Ashvault stopped while restoring: what it reported above is done; an "
+                                       "unfinished copy is removed when it starts again; run the command again for "
+                                       "the rest"));
+        else if (command == "put-back")
+            fail(context, Commands::tr("Ashvault stopped while putting back: what it reported above is done; an "
+                                       "unfinished copy is removed when it starts again; run the command again for "
+                                       "the rest"));
         else
-            fail(context, "Ashvault stopped before it finished the command; run it again");
+            fail(context, Commands::tr("Ashvault stopped before it finished the command; run it again"));
         return 1;
     }
 
@@ -665,11 +723,13 @@ void answerRequest(const std::shared_ptr<InstanceRequest> &request)
     }
     dispatch_async_back([request] {
         const QList<QByteArray> &words = request->arguments();
+        const QList<QByteArray> flags = words.at(1).split(' ');
+        const SpokenLanguage language(QString::fromUtf8(flags.value(1)).split(u',', Qt::SkipEmptyParts));
         CommandContext context;
         context.out = [request](const QByteArray &bytes) { request->write(1, bytes); };
         context.err = [request](const QByteArray &bytes) { request->write(2, bytes); };
         context.workingFolder = words.at(0);
-        context.colour = words.at(1) == "colour";
+        context.colour = flags.first() == "colour";
         context.instancePid = QCoreApplication::applicationPid();
         request->finish(runCommand(words.mid(kRequestContextWords), context));
     });

@@ -3,6 +3,7 @@
 
 #include "headless.h"
 
+#include "commandline.h"
 #include "commands.h"
 #include "unixsignals.h"
 
@@ -23,14 +24,14 @@
 
 int runHeadless(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    installTranslations();
     SingleInstance instance(StandardFolders::configHome());
     // A command running on its own holds the lock for a moment: it is waited for.
     if (instance.lockOrFindHolder(std::chrono::seconds(30)) == SingleInstance::Lock::HeldElsewhere) {
-        std::fprintf(stderr, "ashvault: Ashvault is already running for this user.\n");
+        printLine(stderr, QT_TRANSLATE_NOOP("CommandLine", "ashvault: Ashvault is already running for this user."));
         return 1;
     }
-    QCoreApplication app(argc, argv);
-    installTranslations();
     instance.listen();
     QObject::connect(&instance, &SingleInstance::requestReceived, &app, &answerRequest);
     // No window to bring up: a start without a command has nothing to be handed.

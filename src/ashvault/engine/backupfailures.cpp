@@ -9,7 +9,38 @@
 #include <lumakit/core/lumakit.h>
 #include <platform/notificationcenter.h>
 
+#include <QCoreApplication>
 #include <QMutex>
+
+namespace {
+// One pass over the text (up to three arguments), so that an argument's own "%2" stays as it is.
+QString filledIn(QString text, const QStringList &arguments)
+{
+    switch (arguments.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(arguments.at(0));
+    case 2:
+        return text.arg(arguments.at(0), arguments.at(1));
+    default:
+        return text.arg(arguments.at(0), arguments.at(1), arguments.at(2));
+    }
+}
+} // namespace
+
+BackupFailure BackupFailure::because(const QString &itemName, const char *text, const QStringList &arguments, int count)
+{
+    QString english = QString::fromUtf8(text);
+    if (count >= 0)
+        english.replace(QStringLiteral("%n"), QString::number(count));
+    return {itemName, filledIn(english, arguments), text, arguments, count};
+}
+
+QString BackupFailure::shownReason() const
+{
+    return text ? filledIn(QCoreApplication::translate("BackupFailure", text, nullptr, count), arguments) : reason;
+}
 
 namespace BackupFailures {
 namespace {

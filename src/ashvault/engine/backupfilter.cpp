@@ -71,14 +71,17 @@ BackupFilter::Skip BackupFilter::skipOf(const QByteArray &path, std::optional<Tr
     return Skip::No;
 }
 
-QString BackupFilter::reasonFor(Skip skip, const QString &name)
+BackupFailure BackupFilter::skipped(Skip skip, const QString &name)
 {
     switch (skip) {
     case Skip::Type:
-        return QStringLiteral("files of type .%1 are left out in the settings").arg(extensionOf(name).toLower());
+        return BackupFailure::because(
+            name, QT_TRANSLATE_NOOP("BackupFailure", "files of type .%1 are left out in the settings"),
+            {extensionOf(name).toLower()});
     case Skip::Large:
-        return QStringLiteral("larger than the size limit in the settings");
+        return BackupFailure::because(name,
+                                      QT_TRANSLATE_NOOP("BackupFailure", "larger than the size limit in the settings"));
     default:
-        return QString();
+        return {name, QString()};
     }
 }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "backupfailures.h"
+
 #include <lumakit/foundation/filesystem.h>
 
 #include <QByteArray>
@@ -37,8 +39,9 @@ struct BackupFilter
     // Extensions match without regard to case ("x.MOV" is a "mov").
     Skip skipOfName(const QString &name) const;
     bool skipsName(const QString &name) const { return skipOfName(name) != Skip::No; }
-    // Why the settings skip an item, for the list in the window ("type .mov is left out…").
-    static QString reasonFor(Skip skip, const QString &name);
+    // The item the settings skip, with the reason, for the list in the window ("files of
+    // type .mov are left out…").
+    static BackupFailure skipped(Skip skip, const QString &name);
 };
 
 // The separators of "yyyy-MM-dd_HH.mm.ss__": the shape of a backup name.

@@ -11,7 +11,6 @@
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
-#include <lumakit/foundation/makestring.h>
 #include <platform/mounttable.h>
 #include <platform/notificationcenter.h>
 #include <platform/trash.h>
@@ -253,7 +252,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
         return Copy::Skipped;
     }
     if (backupName.isEmpty()) {
-        m_failures << BackupFailure{look.itemName, QStringLiteral("Too many different items of this name")};
+        m_failures << BackupFailure::because(
+            look.itemName, QT_TRANSLATE_NOOP("BackupFailure", "Too many different items of this name"));
         return Copy::Skipped;
     }
     if (m_memory.trimmed.holds(look.identity, look.itemName))
@@ -265,7 +265,7 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
         if (firstToTell(look.path, Filtered))
             lw_log_level(LogNotice, QStringLiteral("skipping backup of file - filtered: %@"), look.itemName);
         if (skip != BackupFilter::Skip::Internal)
-            m_skipped << BackupFailure{look.itemName, BackupFilter::reasonFor(skip, look.itemName)};
+            m_skipped << BackupFilter::skipped(skip, look.itemName);
         return Copy::Skipped;
     }
     if (!look.summary)
@@ -400,8 +400,8 @@ void BackupPass::noteAlreadyBackedUp(const Candidate &candidate, const Look &loo
             seenItem.originSettled = true;
     }
     if (BackupRecords::isIncomplete(recordName))
-        m_incomplete << BackupFailure{look.itemName,
-                                      QStringLiteral("Backed up without the entries that could not be read")};
+        m_incomplete << BackupFailure::because(
+            look.itemName, QT_TRANSLATE_NOOP("BackupFailure", "Backed up without the entries that could not be read"));
 }
 
 bool BackupPass::firstToTell(const QByteArray &path, Skip reason)
@@ -466,13 +466,18 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     options.cancel = m_tuning.stopping;
     options.testHook = m_tuning.copyHook;
     CopyResult result;
+    BackupFailure failure;
     if (m_folderFd >= 0) {
         const int from = sourceFolder(candidate.source);
         result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
                            : copyItem(look.path, m_folderFd, backupName, options);
+        failure = {look.itemName, result.reason};
     } else {
+        failure = BackupFailure::because(look.itemName,
+                                         QT_TRANSLATE_NOOP("BackupFailure", "The backup folder cannot be opened: %1"),
+                                         {qt_error_string(m_folderError)});
         result.error = m_folderError;
-        result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(qt_error_string(m_folderError));
+        result.reason = failure.reason;
     }
     if (!result.ok) {
         if (result.error == ECANCELED)
@@ -489,7 +494,7 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
             return Copy::Skipped;
         }
         lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), look.itemName, result.reason);
-        m_failures << BackupFailure{look.itemName, result.reason};
+        m_failures << failure;
         return Copy::Skipped;
     }
     if (m_tuning.stepHook)
@@ -508,10 +513,10 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
         lw_log_level(LogWarning, QStringLiteral("Warning: could not read %@; the backup of %@ is incomplete"),
                      displayPath(entry), look.itemName);
     if (!result.unreadable.isEmpty())
-        m_incomplete << BackupFailure{
+        m_incomplete << BackupFailure::because(
             look.itemName,
-            makeString(QStringLiteral("Backed up without %lli entries that could not be read, such as %@"),
-                       qint64(result.unreadable.size()), displayPath(result.unreadable.first()))};
+            QT_TRANSLATE_N_NOOP("BackupFailure", "Backed up without %n entries that could not be read, such as %1"),
+            {displayPath(result.unreadable.first())}, int(result.unreadable.size()));
 
     PendingCopy pending;
     pending.source = look.path;

@@ -97,12 +97,13 @@ void CheckAndReportCrashes(const QString &destination, const std::optional<QStri
     // Without an address to send to, the report is offered as a file instead.
     const bool canSend = !destination.isEmpty();
     const int answer = alert(
-        appName + QStringLiteral(" Crash Report"),
+        makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%@ Crash Report"), appName),
         makeLocalizedString(
-            QStringLiteral("It seems like %@ has crashed recently. Please consider sending the crash-log to "
-                           "help fix this problem. Also, make sure you are using the latest version by updating "
-                           "through your package manager, since most reported crashes are already fixed in "
-                           "the latest version."),
+            QT_TRANSLATE_NOOP("Localizable",
+                              "It seems like %@ has crashed recently. Please consider sending the crash-log to help "
+                              "fix this problem. Also, make sure you are using the latest version by updating through "
+                              "your package manager, since most reported crashes are already fixed in the latest "
+                              "version."),
             appName),
         canSend ? localized(QT_TRANSLATE_NOOP("Localizable", "Send"))
                 : localized(QT_TRANSLATE_NOOP("Localizable", "Show Report File")),

@@ -7,11 +7,12 @@
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
 #include <lumakit/core/lumakit.h>
-#include <lumakit/foundation/makestring.h>
 #include <lumakit/foundation/textcodec.h>
 #include <lumakit/foundation/urls.h>
 #include <lumakit/network/http.h>
 #include <lumakit/widgets/alert.h>
+
+#include <QCoreApplication>
 
 #include <atomic>
 #include <limits>
@@ -62,26 +63,31 @@ void reportUpdateCheck(const std::optional<QByteArray> &bytes)
         feed ? UpdateCheck::attribute(*feed, QStringLiteral("sparkle:version")) : std::nullopt;
     switch (UpdateCheck::compare(build, lw->appBuildNumber())) {
     case UpdateCheck::Outcome::Failed:
-        alert(QStringLiteral("Update Check Failed"),
-              QStringLiteral("The update-check failed - please check your internet connection and try again."),
-              QStringLiteral("OK"));
+        alert(QCoreApplication::translate("UpdateCheck", "Update Check Failed"),
+              QCoreApplication::translate(
+                  "UpdateCheck", "The update-check failed - please check your internet connection and try again."),
+              QCoreApplication::translate("UpdateCheck", "OK"));
         return;
     case UpdateCheck::Outcome::UpToDate:
-        alert(QStringLiteral("No Update Available"), QStringLiteral("This app is fully up-to-date."),
-              QStringLiteral("Cool"));
+        alert(QCoreApplication::translate("UpdateCheck", "No Update Available"),
+              QCoreApplication::translate("UpdateCheck", "This app is fully up-to-date."),
+              QCoreApplication::translate("UpdateCheck", "Cool"));
         return;
     case UpdateCheck::Outcome::Available:
         break;
     }
     const QString shortVersion =
         UpdateCheck::attribute(*feed, QStringLiteral("sparkle:shortVersionString")).value_or(QString());
-    const int answer = alert(
-        QStringLiteral("Update Available"),
-        makeString(QStringLiteral("An Update is available! You have version '%@ (%i)' but the newest version is '%@ "
-                                  "(%i)'. Please use our 'Patchwell' to update to the newest version - it can also "
-                                  "update your other apps!"),
-                   lw->appVersionString(), lw->appBuildNumber(), shortVersion, buildNumber(*build)),
-        QStringLiteral("Open Patchwell Homepage"), QStringLiteral("Cancel"));
+    const int answer =
+        alert(QCoreApplication::translate("UpdateCheck", "Update Available"),
+              QCoreApplication::translate(
+                  "UpdateCheck", "An Update is available! You have version '%1 (%2)' but the newest version is "
+                                 "'%3 (%4)'. Please use our 'Patchwell' to update to the newest version - it can "
+                                 "also update your other apps!")
+                  .arg(lw->appVersionString(), QString::number(lw->appBuildNumber()), shortVersion,
+                       QString::number(buildNumber(*build))),
+              QCoreApplication::translate("UpdateCheck", "Open Patchwell Homepage"),
+              QCoreApplication::translate("UpdateCheck", "Cancel"));
     if (answer == AlertFirstButton && !infoString(kPatchwellHomepageKey).isEmpty())
         open(QUrl(infoString(kPatchwellHomepageKey)));
 }
@@ -97,9 +103,10 @@ void checkForUpdates()
 {
     if (!updateCheckAvailable()) {
         lw_log_level(LogWarning, QStringLiteral("Warning: no update feed is configured"));
-        alert(QStringLiteral("Update Check Failed"),
-              makeString(QStringLiteral("This copy of %@ has no address to check for updates."), lw->appName()),
-              QStringLiteral("OK"));
+        alert(QCoreApplication::translate("UpdateCheck", "Update Check Failed"),
+              QCoreApplication::translate("UpdateCheck", "This copy of %1 has no address to check for updates.")
+                  .arg(lw->appName()),
+              QCoreApplication::translate("UpdateCheck", "OK"));
         return;
     }
     // One check at a time: asking again while one runs waits for its answer.

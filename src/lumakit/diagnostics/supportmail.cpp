@@ -328,8 +328,8 @@ void reportNotDelivered(const ReportDelivery &delivery)
     }
     const int answer = raiseAlert(
         localized(QT_TRANSLATE_NOOP("Localizable", "No Mail Program Opened")),
-        makeLocalizedString(QStringLiteral("No mail program opened the report. It is saved in the file \"%@\"; you "
-                                           "can send it to %@ yourself."),
+        makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No mail program opened the report. It is saved in the "
+                                                             "file \"%@\"; you can send it to %@ yourself."),
                             delivery.reportPath, delivery.recipient),
         {localized(QT_TRANSLATE_NOOP("Localizable", "Show Report File")),
          localized(QT_TRANSLATE_NOOP("Localizable", "OK"))});

@@ -131,11 +131,13 @@ void relaunchOrSaySo(const QString &bundlePath)
 
 void showMovedAlert()
 {
-    raiseAlert(appName(),
-               makeLocalizedString(
-                   QStringLiteral("%@ has been moved, but applications should never be moved while they are running."),
-                   appName()),
-               {makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Restart %@"), appName())});
+    raiseAlert(
+        appName(),
+        makeLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable",
+                              "%@ has been moved, but applications should never be moved while they are running."),
+            appName()),
+        {makeLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Restart %@"), appName())});
 }
 
 // The path of an open descriptor, as the system names it now.
