@@ -215,6 +215,12 @@ private Q_SLOTS:
             return records;
         };
         const QStringList names = BackupRecords::backups();
+        auto everyNth = [&](qsizetype from, qsizetype step) {
+            QStringList picked;
+            for (qsizetype i = from; i < names.size(); i += step)
+                picked << names.at(i);
+            return picked;
+        };
         if (change == u"fill") {
             BackupRecords::update([](QStringList &backups, QVariantMap &dates) {
                 backups.clear();
@@ -241,10 +247,7 @@ private Q_SLOTS:
         } else if (change == u"remove the oldest") {
             BackupRecords::remove(names.mid(0, 300));
         } else if (change == u"remove scattered") {
-            QStringList gone;
-            for (qsizetype i = 17; i < names.size(); i += 997)
-                gone << names.at(i);
-            BackupRecords::remove(gone);
+            BackupRecords::remove(everyNth(17, 997));
         } else if (change == u"insert by date") {
             QList<BackupRecords::NewRecord> found = batch(9000, 40, QStringLiteral("2021-03-07_09.05.02__found %1"));
             for (BackupRecords::NewRecord &each : found)
@@ -264,10 +267,7 @@ private Q_SLOTS:
                 QVERIFY(userDefaults->synchronize());
             }
         } else if (change == u"remove every other") {
-            QStringList gone;
-            for (qsizetype i = 0; i < names.size(); i += 2)
-                gone << names.at(i);
-            BackupRecords::remove(gone);
+            BackupRecords::remove(everyNth(0, 2));
         } else if (change == u"clear") {
             BackupRecords::remove(names);
         }

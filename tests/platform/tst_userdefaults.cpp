@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -969,24 +970,23 @@ struct PartedOwner
             whole.insert(part);
         return whole;
     }
+    template <typename Parts>
+    void provideOne(UserDefaults &store, const QString &key, const Parts &parts, const QList<quint64> &versions)
+    {
+        const bool dictionary = std::is_same_v<Parts, QList<QVariantMap>>;
+        store.provideObject(
+            key, [this, dictionary] { return dictionary ? QVariant(map()) : QVariant(list()); },
+            [this, &parts, &versions, dictionary] {
+                return UserDefaults::ValueParts{dictionary, versions, [this, &parts](qsizetype part) {
+                                                    ++asked;
+                                                    return QVariant(parts.at(part));
+                                                }};
+            });
+    }
     void provide(UserDefaults &store)
     {
-        store.provideObject(
-            QStringLiteral("Backups"), [this] { return QVariant(list()); },
-            [this] {
-                return UserDefaults::ValueParts{false, listVersions, [this](qsizetype part) {
-                                                    ++asked;
-                                                    return QVariant(lists.at(part));
-                                                }};
-            });
-        store.provideObject(
-            QStringLiteral("BackupDates"), [this] { return QVariant(map()); },
-            [this] {
-                return UserDefaults::ValueParts{true, mapVersions, [this](qsizetype part) {
-                                                    ++asked;
-                                                    return QVariant(maps.at(part));
-                                                }};
-            });
+        provideOne(store, QStringLiteral("Backups"), lists, listVersions);
+        provideOne(store, QStringLiteral("BackupDates"), maps, mapVersions);
     }
     QByteArray document() const
     {
@@ -999,10 +999,10 @@ struct PartedOwner
 // the parts of new versions, and every part again once the file is not the one written.
 void TestUserDefaults::providedValuesInParts()
 {
+    PartedOwner owner; // outlives the store, which may ask it at its end
     UserDefaults store(path());
     store.useManualClockForTesting();
     store.setObject(1, QStringLiteral("BackupStatus"));
-    PartedOwner owner;
     owner.provide(store);
     QVERIFY(store.synchronize());
     QCOMPARE(owner.asked, 8);
