@@ -255,9 +255,10 @@ struct Index
     bool infoStored = false;
     bool deletingStored = false;
     // Each name's first place, ordered by name (while orderKnown): the order of the
-    // stored dictionaries.
+    // stored dictionaries. Names added at the end since are merged in when it is needed.
     QList<quint32> order;
     bool orderKnown = false;
+    qsizetype ordered = 0; // the places before this one are in the order
     PartVersions parts;
 };
 
@@ -278,17 +279,6 @@ QVariantMap storedMap(const QString &key) { return defaultDict(key).value_or(QVa
 qsizetype positionOf(const Index &x, const QString &name) { return x.positions.find(x.names, name); }
 
 bool isRecorded(const Index &x, const QString &name) { return positionOf(x, name) >= 0; }
-
-// With the lock held: the name at the last place was just added, a name not recorded before.
-void noteAdded(Index &x)
-{
-    const QString &name = x.names.constLast();
-    if (x.orderKnown)
-        x.order.insert(std::lower_bound(x.order.cbegin(), x.order.cend(), name,
-                                        [&](quint32 place, const QString &key) { return x.names.at(place) < key; }),
-                       quint32(x.names.size() - 1));
-    x.parts.runsSameBefore = std::min(x.parts.runsSameBefore, x.names.size() - 1);
-}
 
 // With the lock held: what a change of the records touched, for the next write.
 void touch(Index &x, const QString &name)
@@ -324,16 +314,30 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
     touchAll(x);
 }
 
-// Each name's first place, ordered by name.
-QList<quint32> firstPlacesInOrder(const QStringList &names)
+// The order by name of the index or of a snapshot, complete: sorted whole when unknown,
+// else with the names added at the end since (each a name not recorded before) merged in.
+template <typename Records> void completeOrder(Records &x)
 {
-    QList<quint32> order(names.size());
-    std::iota(order.begin(), order.end(), quint32(0));
-    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return names.at(a) < names.at(b); });
-    order.erase(
-        std::unique(order.begin(), order.end(), [&](quint32 a, quint32 b) { return names.at(a) == names.at(b); }),
-        order.end());
-    return order;
+    const auto byName = [&](quint32 a, quint32 b) { return x.names.at(a) < x.names.at(b); };
+    if (x.orderKnown && x.ordered == x.names.size())
+        return;
+    QList<quint32> added(x.orderKnown ? x.names.size() - x.ordered : x.names.size());
+    std::iota(added.begin(), added.end(), quint32(x.names.size() - added.size()));
+    std::stable_sort(added.begin(), added.end(), byName);
+    if (!x.orderKnown) {
+        // A repeated name is at its first place only.
+        added.erase(std::unique(added.begin(), added.end(),
+                                [&](quint32 a, quint32 b) { return x.names.at(a) == x.names.at(b); }),
+                    added.end());
+        x.order = std::move(added);
+    } else {
+        QList<quint32> merged;
+        merged.reserve(x.order.size() + added.size());
+        std::merge(x.order.cbegin(), x.order.cend(), added.cbegin(), added.cend(), std::back_inserter(merged), byName);
+        x.order = std::move(merged);
+    }
+    x.orderKnown = true;
+    x.ordered = x.names.size();
 }
 
 // The records' containers, shared: copied under the lock in no time, read outside it.
@@ -346,18 +350,12 @@ struct Snapshot
     QHash<QString, QVariantMap> otherInfo;
     QList<quint32> order;
     bool orderKnown = false;
+    qsizetype ordered = 0;
 };
 
 Snapshot snapshotOf(const Index &x)
 {
-    return {x.names, x.made, x.unnamed, x.compact, x.otherInfo, x.order, x.orderKnown};
-}
-
-void putInOrder(Snapshot &x)
-{
-    if (!x.orderKnown)
-        x.order = firstPlacesInOrder(x.names);
-    x.orderKnown = true;
+    return {x.names, x.made, x.unnamed, x.compact, x.otherInfo, x.order, x.orderKnown, x.ordered};
 }
 
 // Names from `from` on, up to before `to`; a null bound is open.
@@ -367,6 +365,12 @@ struct NameRange
     const QString *to = nullptr;
     bool contains(const QString &name) const { return (!from || !(name < *from)) && (!to || name < *to); }
 };
+
+// The range of the part between the bounds (see PartVersions).
+NameRange partRange(const QStringList &bounds, qsizetype part)
+{
+    return {part > 0 ? &bounds.at(part - 1) : nullptr, part < bounds.size() ? &bounds.at(part) : nullptr};
+}
 
 // The places in the order of the names in the range.
 std::pair<qsizetype, qsizetype> orderRun(const QStringList &names, const QList<quint32> &order, NameRange range)
@@ -443,7 +447,7 @@ Snapshot snapshot()
         QMutexLocker lock(&x.lock);
         copy = snapshotOf(x);
     }
-    putInOrder(copy);
+    completeOrder(copy);
     return copy;
 }
 
@@ -456,10 +460,7 @@ void renewVersions(Index &x)
     for (qsizetype run = p.runsSameBefore / kPartRecords; run < runs; ++run)
         p.runs[run] = p.next++;
     p.runsSameBefore = x.names.size();
-    if (!x.orderKnown) {
-        x.order = firstPlacesInOrder(x.names);
-        x.orderKnown = true;
-    }
+    completeOrder(x);
     if (!p.rebound && !p.allTouched && !p.touched.isEmpty()) {
         QSet<qsizetype> ranges;
         for (const QString &name : std::as_const(p.touched))
@@ -467,9 +468,7 @@ void renewVersions(Index &x)
         // Ranges grown large, or many left small, are drawn again.
         p.rebound = p.bounds.size() > 2 * (x.order.size() / kPartRecords) + 4;
         for (const qsizetype range : std::as_const(ranges)) {
-            const auto [begin, end] = orderRun(x.names, x.order,
-                                               {range > 0 ? &p.bounds.at(range - 1) : nullptr,
-                                                range < p.bounds.size() ? &p.bounds.at(range) : nullptr});
+            const auto [begin, end] = orderRun(x.names, x.order, partRange(p.bounds, range));
             p.rebound = p.rebound || end - begin > 4 * kPartRecords;
             p.ranges[range] = p.next++;
         }
@@ -513,8 +512,7 @@ UserDefaults::ValueParts rangeParts(QVariantMap (*map)(const Snapshot &, NameRan
     renewVersions(x);
     return {true, x.parts.ranges,
             [map, bounds = x.parts.bounds, records = std::make_shared<const Snapshot>(snapshotOf(x))](qsizetype range) {
-                return QVariant(map(*records, {range > 0 ? &bounds.at(range - 1) : nullptr,
-                                               range < bounds.size() ? &bounds.at(range) : nullptr}));
+                return QVariant(map(*records, partRange(bounds, range)));
             }};
 }
 
@@ -715,7 +713,7 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
         x.compact.emplaceBack();
     x.positions.add(x.names, x.names.size() - 1);
     x.unnamed.remove(name);
-    noteAdded(x);
+    x.parts.runsSameBefore = std::min(x.parts.runsSameBefore, x.names.size() - 1);
 }
 
 void dropSides(Index &x, const QSet<QString> &gone)
@@ -737,6 +735,8 @@ void dropNames(Index &x, const QSet<QString> &gone)
                 ownNames.insert(name, infoOf(x, name).value(kOriginalNameField).toString());
     ownNames.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
     // Where each place goes, for the order by name (dropped: none).
+    if (x.orderKnown)
+        completeOrder(x);
     constexpr quint32 kDropped = std::numeric_limits<quint32>::max();
     QList<quint32> placeAfter(x.orderKnown ? x.names.size() : 0);
     qsizetype kept = 0;
@@ -765,6 +765,7 @@ void dropNames(Index &x, const QSet<QString> &gone)
             x.order.removeIf([&](quint32 place) { return placeAfter.at(place) == kDropped; });
             for (quint32 &place : x.order)
                 place = placeAfter.at(place);
+            x.ordered = kept;
         }
         x.names.resize(kept);
         x.made.resize(kept);
@@ -998,7 +999,7 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
         QMutexLocker lock(&x.lock);
         refresh(x);
         Snapshot before = snapshotOf(x);
-        putInOrder(before);
+        completeOrder(before);
         QStringList names = x.names;
         QVariantMap dates = datesMap(before);
         const QVariantMap info = infoMap(before);
