@@ -214,8 +214,6 @@ bool UserDefaults::Private::flush()
                             return Entry();
                         }
                         segment = Segment{std::move(*bytes), -1, 0, true, version};
-                        if (segment.bytes.size() < kEntryKeptInFile)
-                            segment.bytes.squeeze();
                     }
                     empty = empty && segment.size() == 0;
                     entry << std::move(segment);
@@ -283,8 +281,9 @@ bool UserDefaults::Private::flush()
                     qint64 position = pieces.constFirst().size();
                     for (Entry &entry : entries) {
                         for (Segment &segment : entry) {
+                            // A part is a piece of a large value, however small it is itself.
                             const qint64 size = segment.size();
-                            if (size >= kEntryKeptInFile)
+                            if (size >= kEntryKeptInFile || (segment.part && size > 0))
                                 segment = Segment{QByteArray(), position, size, segment.part, segment.version};
                             position += size;
                         }

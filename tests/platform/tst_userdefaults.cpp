@@ -1051,14 +1051,14 @@ void TestUserDefaults::providedValuesInParts()
     QCOMPARE(fileBytes(path()), owner.document());
 
     // Replaced behind the store's back (the same size), the file gives no part: each one
-    // kept as its range is asked for again (all but the empty list part and "last").
+    // kept as its range, however small, is asked for again (all but the empty list part).
     const QByteArray written = fileBytes(path());
     QVERIFY(QFile::remove(path()));
     QVERIFY(writeFile(path(), QByteArray(written.size(), ' ')));
     owner.asked = 0;
     store.setObject(2, QStringLiteral("BackupStatus"));
     QVERIFY(store.synchronize());
-    QCOMPARE(owner.asked, 6);
+    QCOMPARE(owner.asked, 7);
     QCOMPARE(fileDomain(path()),
              (QVariantMap{{"Backups", owner.list()}, {"BackupDates", owner.map()}, {"BackupStatus", qint64(2)}}));
     store.setObject(1, QStringLiteral("BackupStatus"));
