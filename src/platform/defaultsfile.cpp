@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 
 #include <dirent.h>
@@ -181,9 +180,8 @@ FileState readDomainFile(const QString &path, QVariantMap *domain, FileIdentity 
 
 // "<file>.previous": a copy of the complete new file, of its own (a hard link would share
 // any damage done to the file in place), in place before the new file replaces the old
-// one: whatever later befalls the file, the copy holds the last good file as a whole. It
-// is written from the new file's own pieces, beside the new file, so that the two writes
-// and their syncs overlap instead of following one another.
+// one: whatever later befalls the file, the copy holds the last good file as a whole. The
+// copy is made in the kernel where it can be (a clone on file systems that share extents).
 class PreviousCopy final
 {
 public:
@@ -198,8 +196,8 @@ public:
     PreviousCopy(const PreviousCopy &) = delete;
     PreviousCopy &operator=(const PreviousCopy &) = delete;
 
-    // Writes the copy and syncs it; on a thread of its own while the new file is written.
-    void make(const QList<Piece> &pieces, int oldFile)
+    // Copies the new file and starts its writing, which goes on beside the new file's.
+    void make(int completeFd, qint64 size)
     {
         QByteArray temporary = m_target + kPreviousSuffix + ".tmp-XXXXXX";
         m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -208,13 +206,18 @@ public:
             return;
         }
         m_temporary = temporary;
-        if (!writePieces(m_fd, pieces, oldFile) || ::fsync(m_fd) != 0)
+        if (!copyRange(completeFd, 0, size, m_fd)) {
             m_error = errno;
+            return;
+        }
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 
-    // Puts it in place, once made. A warning, empty when all went well.
+    // Syncs it and puts it in place. A warning, empty when all went well.
     QString commit()
     {
+        if (m_error == 0 && ::fsync(m_fd) != 0)
+            m_error = errno;
         if (m_fd >= 0 && ::close(m_fd) != 0 && m_error == 0)
             m_error = errno;
         m_fd = -1;
@@ -258,17 +261,16 @@ bool writeFileAtomically(const QString &path, const QList<Piece> &pieces, int ol
         ::unlink(temporary.constData());
         return failure(what, code);
     };
-    PreviousCopy previous(target);
-    // Joined before the copy goes, on every way out.
-    std::jthread copying([&] { previous.make(pieces, oldFile); });
     if (!writePieces(fd, pieces, oldFile))
         return abandon(QStringLiteral("write failed"));
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return abandon(QStringLiteral("fstat failed"));
+    PreviousCopy previous(target);
+    previous.make(fd, st.st_size);
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("fsync failed"));
-    copying.join();
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
