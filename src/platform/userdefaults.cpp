@@ -269,9 +269,17 @@ bool UserDefaults::Private::flush()
                 } else {
                     pieces.reserve(entries.size() + 2);
                     pieces << Piece{PropertyListDictionary::header()};
-                    for (const Entry &entry : std::as_const(entries))
-                        for (const Segment &segment : entry)
-                            pieces << Piece{segment.bytes, segment.offset, segment.length};
+                    for (const Entry &entry : std::as_const(entries)) {
+                        for (const Segment &segment : entry) {
+                            // Parts left as they were follow one another in the old file too:
+                            // one copy of them all.
+                            Piece &last = pieces.last();
+                            if (segment.offset >= 0 && last.offset >= 0 && last.offset + last.length == segment.offset)
+                                last.length += segment.length;
+                            else
+                                pieces << Piece{segment.bytes, segment.offset, segment.length};
+                        }
+                    }
                     pieces << Piece{PropertyListDictionary::footer()};
                 }
                 FileIdentity identity;

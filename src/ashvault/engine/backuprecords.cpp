@@ -331,9 +331,18 @@ template <typename Records> void completeOrder(Records &x)
                     added.end());
         x.order = std::move(added);
     } else {
+        // Each found by halving, the stretches between them copied: a few names among
+        // many cost no comparison of every name.
         QList<quint32> merged;
         merged.reserve(x.order.size() + added.size());
-        std::merge(x.order.cbegin(), x.order.cend(), added.cbegin(), added.cend(), std::back_inserter(merged), byName);
+        auto from = x.order.cbegin();
+        for (const quint32 place : std::as_const(added)) {
+            const auto at = std::lower_bound(from, x.order.cend(), place, byName);
+            std::copy(from, at, std::back_inserter(merged));
+            merged << place;
+            from = at;
+        }
+        std::copy(from, x.order.cend(), std::back_inserter(merged));
         x.order = std::move(merged);
     }
     x.orderKnown = true;
