@@ -42,8 +42,10 @@ public:
 
     // A provided array or dictionary as the writer takes it: parts whose elements (an
     // array's elements, or a dictionary's entries in key order) follow one another to
-    // make the whole value. A version names a part's content, for this key, for good:
-    // a part of a version written before is copied from the file, not asked for.
+    // make the value the key's ValueProvider gives (a key given in parts is never
+    // absent). A version names a part's content, for this key, for good: a part of a
+    // version written before is copied from the file, not asked for. `part` gives the
+    // parts as they were when the versions were taken.
     struct ValueParts
     {
         bool dictionary = false;
