@@ -627,13 +627,20 @@ void benchStore()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    const double plain = best(3, [&] {
-        const QByteArray temporary = QFile::encodeName(path) + ".plain";
+    // Temporary file, fsync, rename, beside the store's file.
+    auto plainWrite = [&](const QByteArray &content, const char *name) {
+        const QByteArray temporary = QFile::encodeName(path) + name + ".plain";
         const int fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || fsync(fd) != 0)
+        if (write(fd, content.constData(), size_t(content.size())) != content.size() || fsync(fd) != 0)
             std::perror("write");
         close(fd);
-        rename(temporary.constData(), (QFile::encodeName(path) + ".copy").constData());
+        rename(temporary.constData(), (QFile::encodeName(path) + name + ".copy").constData());
+    };
+    const double plain = best(5, [&] { plainWrite(bytes, ""); });
+    // The least a write costs that keeps a copy of its own beside the file: the bytes twice.
+    const double twice = best(5, [&] {
+        plainWrite(bytes, "");
+        plainWrite(bytes, ".second");
     });
     const double line = best(3, [&] {
         store.setObject(QStringLiteral("date: 2021-03-07 09:05:02 +0000 message: %1").arg(++round),
@@ -645,6 +652,7 @@ void benchStore()
     report("store: write of 100,000 records", full, "plain write+fsync of the same bytes", plain);
     report("store: write after one log line beside them", line, "plain write+fsync of the same bytes", plain);
     report("store: serialising the whole domain (as before)", whole, "plain write+fsync of the same bytes", plain);
+    report("floor: two plain writes+fsync (a file and its copy)", twice, "plain write+fsync of the same bytes", plain);
 
     // The application's own store, where the engine's index keeps the records and the
     // store asks it for them at each write: one new record, then the write.
@@ -659,11 +667,49 @@ void benchStore()
     });
     UserDefaults *standard = UserDefaults::standardUserDefaults();
     standard->synchronize();
-    const double indexed = best(3, [&] {
+    const double indexed = best(5, [&] {
         BackupRecords::append(QStringLiteral("2021-03-07_09.05.02__new %1").arg(++round), made);
         standard->synchronize();
     });
     report("store: write of 100,000 records kept by the index", indexed, "plain write+fsync of the same bytes", plain);
+
+    // The same with what the backup pass keeps beside each record: its identity, and for
+    // most of them where the item was and when it was trashed.
+    auto newRecord = [&](const QString &name, int i) {
+        BackupRecords::NewRecord record;
+        record.name = name;
+        record.made = made.addSecs(i);
+        record.identity = {quint64(i) * 4096, 1, 1700000000000000000 + i, quint64(900000 + i)};
+        if (i % 4 != 0)
+            record.origin = BackupRecords::Origin{
+                "/home/user/Documents/Reports/Quarterly report " + QByteArray::number(i) + ".pdf", made.addSecs(-i)};
+        return record;
+    };
+    BackupRecords::update([](QStringList &backups, QVariantMap &backupDates) {
+        backups.clear();
+        backupDates.clear();
+    });
+    QList<BackupRecords::NewRecord> records;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        records << newRecord(names.at(i).toString(), int(i));
+    BackupRecords::append(records);
+    records.clear();
+    standard->synchronize();
+    const QByteArray withInfo = [&] {
+        QFile file(standard->filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const double plainWithInfo = best(5, [&] { plainWrite(withInfo, ".info"); });
+    const double indexedWithInfo = best(5, [&] {
+        ++round;
+        BackupRecords::append({newRecord(QStringLiteral("2021-03-07_09.05.02__new %1").arg(round), round)});
+        standard->synchronize();
+    });
+    note(QStringLiteral("settings file with %1 records and their information: %2")
+             .arg(kRecords)
+             .arg(mebibytes(quint64(withInfo.size()))));
+    report("store: the same, each record with its information", indexedWithInfo, "plain write+fsync of the same bytes",
+           plainWithInfo);
 
     // Readers while the records are written: the longest a read waits.
     std::atomic<bool> writing{true};

@@ -122,6 +122,8 @@ QString realText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+template <typename T> const T &contained(const QVariant &value) { return *static_cast<const T *>(value.constData()); }
+
 // Writes the layout QXmlStreamWriter gives with auto-formatting and a tab per level
 // (files written before stay byte for byte the same), directly as UTF-8: every start
 // tag on a line of its own, text elements on one line, a container's end tag on a
@@ -152,6 +154,40 @@ public:
     {
         writeTextElement(2, "key", key);
         return writeValue(value, 1);
+    }
+
+    // What writeTopLevelEntry writes of a non-empty container before its elements, and after.
+    void writeTopLevelContainerHead(const QString &key, bool dictionary)
+    {
+        writeTextElement(2, "key", key);
+        startLine(2);
+        m_out += dictionary ? "<dict>" : "<array>";
+    }
+    void writeTopLevelContainerTail(bool dictionary)
+    {
+        startLine(2);
+        m_out += dictionary ? "</dict>" : "</array>";
+    }
+
+    // Its elements, as writeList and writeMap write them at that level.
+    bool writeTopLevelContainerElements(const QVariant &container)
+    {
+        constexpr int depth = 2;
+        if (container.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &element : contained<QVariantList>(container))
+                if (!writeValue(element, depth))
+                    return false;
+            return true;
+        }
+        if (container.typeId() != QMetaType::QVariantMap)
+            return false;
+        const QVariantMap &map = contained<QVariantMap>(container);
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            writeTextElement(depth + 1, "key", it.key());
+            if (!writeValue(it.value(), depth))
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -355,8 +391,6 @@ private:
 };
 
 enum class Normal { Unsupported, Unchanged, Changed };
-
-template <typename T> const T &contained(const QVariant &value) { return *static_cast<const T *>(value.constData()); }
 
 // Whether the value is already in the reader's types, without copying anything: the
 // common case, and the one that must stay cheap for large lists and dictionaries.
@@ -794,6 +828,28 @@ QByteArray entryXML(const QString &key, const QVariant &value)
 QByteArray header() { return QByteArray(Writer::kPrologue) + "\n\t<dict>"; }
 
 QByteArray footer() { return QByteArray("\n\t</dict>") + Writer::kEpilogue; }
+
+QByteArray containerHead(const QString &key, bool dictionary)
+{
+    QByteArray head;
+    Writer(&head).writeTopLevelContainerHead(key, dictionary);
+    return head;
+}
+
+QByteArray containerTail(bool dictionary)
+{
+    QByteArray tail;
+    Writer(&tail).writeTopLevelContainerTail(dictionary);
+    return tail;
+}
+
+std::optional<QByteArray> containerElementsXML(const QVariant &container)
+{
+    QByteArray elements;
+    if (!Writer(&elements).writeTopLevelContainerElements(container))
+        return std::nullopt;
+    return elements;
+}
 } // namespace PropertyListDictionary
 
 std::optional<QVariant> propertyListFromData(const QByteArray &data, QString *error)

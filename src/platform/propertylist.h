@@ -32,6 +32,14 @@ namespace PropertyListDictionary {
 QByteArray entryXML(const QString &key, const QVariant &value);
 QByteArray header();
 QByteArray footer();
+// A large array or dictionary entry written in parts: containerHead + the parts'
+// elements (containerElementsXML of each, in order) + containerTail are byte for byte
+// entryXML of the whole, when the whole is not empty.
+QByteArray containerHead(const QString &key, bool dictionary);
+QByteArray containerTail(bool dictionary);
+// The elements of a QVariantList, or the entries of a QVariantMap, as they stand in such
+// an entry; nullopt when one has no property-list form, or the value is neither.
+std::optional<QByteArray> containerElementsXML(const QVariant &container);
 } // namespace PropertyListDictionary
 
 // nullopt on malformed input; *error (if given) receives a description.

@@ -96,7 +96,8 @@ struct UserDefaults::Private
     mutable QMutex mutex;
     QVariantMap registration;
     QVariantMap application;
-    QHash<QString, ValueProvider> providers; // keys of the application domain kept by their owners
+    QHash<QString, ValueProvider> providers;      // keys of the application domain kept by their owners
+    QHash<QString, PartsProvider> partsProviders; // those of them the writer takes in parts
     QSet<QString> changedKeys;
     quint64 changeCount = 0;        // changes of the application domain so far
     quint64 writtenChangeCount = 0; // the change the file holds
@@ -113,14 +114,19 @@ struct UserDefaults::Private
     // what only the writer uses: each key's serialised entry, as of the writer's last
     // look at the domain, and the version of the file last read or written.
     QMutex writeMutex;
-    // An entry is held as bytes, or, once written and large, as its range in the good
-    // file: the largest values (the records) then cost no memory twice.
-    struct Entry
+    // A stretch of an entry, held as bytes, or, once written and large, as its range in
+    // the good file: the largest values (the records) then cost no memory twice. An entry
+    // is one stretch, or, for a value given in parts, a head, its parts and a tail.
+    struct Segment
     {
         QByteArray bytes;
         qint64 offset = -1;
         qint64 length = 0;
+        bool part = false;
+        quint64 version = 0; // of a part
+        qint64 size() const { return offset >= 0 ? length : bytes.size(); }
     };
+    using Entry = QList<Segment>;
     QMap<QString, Entry> entries;
     FileIdentity goodFile;
     std::thread writer;
@@ -146,6 +152,7 @@ bool UserDefaults::Private::flush()
         QMutexLocker writeLock(&writeMutex);
         QVariantMap snapshot;
         QHash<QString, ValueProvider> provided;
+        QHash<QString, PartsProvider> parted;
         QSet<QString> keys;
         quint64 target = 0;
         {
@@ -155,19 +162,65 @@ bool UserDefaults::Private::flush()
             // Shares the map's data: the copy costs nothing until the next change.
             snapshot = application;
             provided = providers;
+            parted = partsProviders;
             keys = std::exchange(changedKeys, {});
             target = changeCount;
         }
         bool written = filePath.isEmpty();
         if (!written) {
+            // Stretches kept as ranges of the good file are copied from it, unless it is no
+            // longer the file this store wrote: then their keys are serialised again.
+            FileDescriptorGuard oldFile;
+            auto isRange = [](const Segment &segment) { return segment.offset >= 0; };
+            auto hasRange = [&](const Entry &entry) { return std::any_of(entry.cbegin(), entry.cend(), isRange); };
+            if (std::any_of(entries.cbegin(), entries.cend(), hasRange)) {
+                oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
+                struct stat st = {};
+                if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
+                    for (auto it = entries.begin(); it != entries.end(); ++it) {
+                        if (hasRange(*it))
+                            keys.insert(it.key());
+                        it->removeIf(isRange);
+                    }
+                }
+            }
             // Only what changed is serialised again; the rest is reused as it is.
-            QString unwritable;
+            QStringList unwritable; // each stays to be written, once it can be
             auto serialise = [&](const QString &key, const QVariant &value) {
-                Entry entry{PropertyListDictionary::entryXML(key, value)};
-                if (entry.bytes.isEmpty() && unwritable.isEmpty())
-                    unwritable = key;
-                if (entry.bytes.size() < kEntryKeptInFile)
-                    entry.bytes.squeeze(); // kept for long: without the slack of its growth
+                Segment segment{PropertyListDictionary::entryXML(key, value)};
+                if (segment.bytes.isEmpty())
+                    unwritable << key;
+                if (segment.bytes.size() < kEntryKeptInFile)
+                    segment.bytes.squeeze(); // kept for long: without the slack of its growth
+                return Entry{std::move(segment)};
+            };
+            // A value in parts: a part of a version the entry holds already stays as it is.
+            auto serialiseParts = [&](const QString &key, const ValueParts &parts, const Entry &before) {
+                QHash<quint64, Segment> known;
+                for (const Segment &segment : before)
+                    if (segment.part)
+                        known.insert(segment.version, segment);
+                Entry entry;
+                entry.reserve(parts.versions.size() + 2);
+                entry << Segment{PropertyListDictionary::containerHead(key, parts.dictionary)};
+                bool empty = true;
+                for (qsizetype i = 0; i < parts.versions.size(); ++i) {
+                    const quint64 version = parts.versions.at(i);
+                    Segment segment = known.value(version);
+                    if (!segment.part) {
+                        std::optional<QByteArray> bytes = PropertyListDictionary::containerElementsXML(parts.part(i));
+                        if (!bytes) {
+                            unwritable << key;
+                            return Entry();
+                        }
+                        segment = Segment{std::move(*bytes), -1, 0, true, version};
+                    }
+                    empty = empty && segment.size() == 0;
+                    entry << std::move(segment);
+                }
+                if (empty)
+                    return serialise(key, parts.dictionary ? QVariant(QVariantMap()) : QVariant(QVariantList()));
+                entry << Segment{PropertyListDictionary::containerTail(parts.dictionary)};
                 return entry;
             };
             // The owners' values, each asked for once and only when needed.
@@ -187,6 +240,10 @@ bool UserDefaults::Private::flush()
             std::stable_partition(order.begin(), order.end(),
                                   [&](const QString &key) { return !provided.contains(key); });
             for (const QString &key : std::as_const(order)) {
+                if (const auto parts = parted.constFind(key); parts != parted.cend()) {
+                    entries.insert(key, serialiseParts(key, parts.value()(), entries.value(key)));
+                    continue;
+                }
                 QVariant value = valueOf(key);
                 if (!value.isValid())
                     entries.remove(key);
@@ -195,40 +252,33 @@ bool UserDefaults::Private::flush()
                 value = QVariant();
                 providedValues.remove(key);
             }
-            // Entries kept as ranges of the good file are copied from it, unless it is no
-            // longer the file this store wrote.
-            FileDescriptorGuard oldFile;
-            if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &entry) { return entry.offset >= 0; })) {
-                oldFile.fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-                struct stat st = {};
-                if (oldFile.fd < 0 || ::fstat(oldFile.fd, &st) != 0 || FileIdentity::of(st) != goodFile) {
-                    for (auto it = entries.begin(); it != entries.end(); ++it)
-                        if (it->offset >= 0)
-                            *it = serialise(it.key(), valueOf(it.key()));
-                }
-            }
             if (!unwritable.isEmpty()) {
                 error = QStringLiteral("Error: could not write the user defaults file %1: the value of \"%2\" "
                                        "has no property-list form")
-                            .arg(filePath, unwritable);
-                entries.remove(unwritable);
+                            .arg(filePath, unwritable.constFirst());
+                for (const QString &key : std::as_const(unwritable))
+                    entries.remove(key);
                 QMutexLocker lock(&mutex);
-                changedKeys.insert(unwritable);
+                for (const QString &key : std::as_const(unwritable))
+                    changedKeys.insert(key);
             } else {
                 providedValues.clear();
                 QList<Piece> pieces;
-                QList<qint64> offsets; // of each entry in the new file
                 if (entries.isEmpty()) {
                     pieces << Piece{propertyListXMLData(QVariantMap())};
                 } else {
                     pieces.reserve(entries.size() + 2);
-                    offsets.reserve(entries.size());
                     pieces << Piece{PropertyListDictionary::header()};
-                    qint64 position = pieces.constFirst().size();
                     for (const Entry &entry : std::as_const(entries)) {
-                        pieces << Piece{entry.bytes, entry.offset, entry.length};
-                        offsets << position;
-                        position += pieces.constLast().size();
+                        for (const Segment &segment : entry) {
+                            // Parts left as they were follow one another in the old file too:
+                            // one copy of them all.
+                            Piece &last = pieces.last();
+                            if (segment.offset >= 0 && last.offset >= 0 && last.offset + last.length == segment.offset)
+                                last.length += segment.length;
+                            else
+                                pieces << Piece{segment.bytes, segment.offset, segment.length};
+                        }
                     }
                     pieces << Piece{PropertyListDictionary::footer()};
                 }
@@ -236,12 +286,15 @@ bool UserDefaults::Private::flush()
                 written = writeFileAtomically(filePath, pieces, oldFile.fd, &identity, &error, &warning);
                 if (written) {
                     goodFile = identity;
-                    qsizetype index = 0;
+                    qint64 position = pieces.constFirst().size();
                     for (Entry &entry : entries) {
-                        const qint64 size = entry.offset >= 0 ? entry.length : entry.bytes.size();
-                        if (size >= kEntryKeptInFile)
-                            entry = Entry{QByteArray(), offsets.at(index), size};
-                        ++index;
+                        for (Segment &segment : entry) {
+                            // A part is a piece of a large value, however small it is itself.
+                            const qint64 size = segment.size();
+                            if (size >= kEntryKeptInFile || (segment.part && size > 0))
+                                segment = Segment{QByteArray(), position, size, segment.part, segment.version};
+                            position += size;
+                        }
                     }
                 }
                 pieces.clear();
@@ -447,6 +500,7 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     QMutexLocker lock(&d->mutex);
     d->providers.remove(key);
+    d->partsProviders.remove(key);
     d->application.insert(key, std::move(*stored));
     d->changed(key);
 }
@@ -455,19 +509,24 @@ void UserDefaults::removeObject(const QString &key)
 {
     QMutexLocker lock(&d->mutex);
     const bool provided = d->providers.remove(key);
+    d->partsProviders.remove(key);
     if (d->application.remove(key) > 0 || provided)
         d->changed(key);
 }
 
-void UserDefaults::provideObject(const QString &key, ValueProvider provider)
+void UserDefaults::provideObject(const QString &key, ValueProvider provider, PartsProvider parts)
 {
     QMutexLocker lock(&d->mutex);
     d->application.remove(key);
     d->providers.insert(key, std::move(provider));
+    if (parts)
+        d->partsProviders.insert(key, std::move(parts));
+    else
+        d->partsProviders.remove(key);
     d->changed(key);
 }
 
-void UserDefaults::adoptObject(const QString &key, ValueProvider provider)
+void UserDefaults::adoptObject(const QString &key, ValueProvider provider, PartsProvider parts)
 {
     QVariant released; // the store's copy goes outside the lock
     QMutexLocker lock(&d->mutex);
@@ -475,6 +534,10 @@ void UserDefaults::adoptObject(const QString &key, ValueProvider provider)
         return; // nothing stored to take over
     released = d->application.take(key);
     d->providers.insert(key, std::move(provider));
+    if (parts)
+        d->partsProviders.insert(key, std::move(parts));
+    else
+        d->partsProviders.remove(key);
 }
 
 QString UserDefaults::stringForKey(const QString &key) const

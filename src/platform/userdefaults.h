@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QUrl>
@@ -29,13 +30,31 @@
 //
 // A large value whose owner keeps it in a form of its own (the backup records) can be
 // provided instead of stored: the store then holds no copy, and asks the owner's
-// function for the value whenever it is read or written.
+// function for the value whenever it is read or written. Such a value may also be given
+// in parts for writing, and then a write serialises only the parts that changed and
+// copies the others from the file.
 class UserDefaults final
 {
 public:
     // Gives the value of a provided key; called without the store's locks held, from
     // the thread that reads and from the writer thread. A null value: the key is absent.
     using ValueProvider = std::function<QVariant()>;
+
+    // A provided array or dictionary as the writer takes it: parts whose elements (an
+    // array's elements, or a dictionary's entries in key order) follow one another to
+    // make the value the key's ValueProvider gives (a key given in parts is never
+    // absent). A version names a part's content, for this key, for good: a part of a
+    // version written before is copied from the file, not asked for. `part` gives the
+    // parts as they were when the versions were taken.
+    struct ValueParts
+    {
+        bool dictionary = false;
+        QList<quint64> versions;
+        // The part's elements: a QVariantList, or a QVariantMap.
+        std::function<QVariant(qsizetype part)> part;
+    };
+    // Called from the writer thread only, without the store's locks held.
+    using PartsProvider = std::function<ValueParts()>;
 
     // How the store came by its contents at start.
     enum class Recovery {
@@ -72,13 +91,14 @@ public:
     // A null (invalid) value removes the key.
     void setObject(const QVariant &value, const QString &key);
     void removeObject(const QString &key);
-    // The key's value now comes from `provider`, a change to be written. A plain
-    // setObject or removeObject of the key ends the provision.
-    void provideObject(const QString &key, ValueProvider provider);
+    // The key's value now comes from `provider`, a change to be written; `parts`, when
+    // given, is what the writer asks instead. A plain setObject or removeObject of the
+    // key ends the provision.
+    void provideObject(const QString &key, ValueProvider provider, PartsProvider parts = {});
     // The same, for an owner that has taken over the value stored now: `provider`
     // gives that same value, so nothing is written for it, and the store lets its own
     // copy go. Nothing happens when no value is stored under the key.
-    void adoptObject(const QString &key, ValueProvider provider);
+    void adoptObject(const QString &key, ValueProvider provider, PartsProvider parts = {});
 
     // Typed readers. Null/nullopt when absent or of another type, except as noted.
     QString stringForKey(const QString &key) const; // numbers read as their text

@@ -183,6 +183,104 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::origin(name(5))->path, QByteArray("/srv/late"));
         QVERIFY(!BackupRecords::origin(name(6)));
     }
+
+    // The store writes the records in parts and serialises again only those a change
+    // touched: after every kind of change the engine makes, the file holds exactly the
+    // records, byte for byte as the whole would be written.
+    void writtenFileIsTheRecords_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"fill", "append one", "append a batch", "append a known name", "origin", "original name", "emptying",
+              "back in the Trash", "in the Trash", "remove the oldest", "remove scattered", "insert by date", "rename",
+              "many in one range", "remove every other", "clear"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void writtenFileIsTheRecords()
+    {
+        QFETCH(QString, change);
+        auto record = [](const QString &name, int i) {
+            BackupRecords::NewRecord record;
+            record.name = name;
+            record.made = kMade.addSecs(i);
+            record.identity = {quint64(i), 1, i, quint64(i)};
+            if (i % 3 == 0)
+                record.origin = BackupRecords::Origin{"/home/u/r " + QByteArray::number(i), kMade.addSecs(-i)};
+            return record;
+        };
+        auto batch = [&](int from, int count, const QString &format) {
+            QList<BackupRecords::NewRecord> records;
+            for (int i = from; i < from + count; ++i)
+                records << record(format.arg(i), i);
+            return records;
+        };
+        const QStringList names = BackupRecords::backups();
+        auto everyNth = [&](qsizetype from, qsizetype step) {
+            QStringList picked;
+            for (qsizetype i = from; i < names.size(); i += step)
+                picked << names.at(i);
+            return picked;
+        };
+        if (change == u"fill") {
+            BackupRecords::update([](QStringList &backups, QVariantMap &dates) {
+                backups.clear();
+                dates.clear();
+            });
+            BackupRecords::append(batch(0, 6000, QStringLiteral("2021-03-07_09.05.02__item %1")));
+        } else if (change == u"append one") {
+            BackupRecords::append(QStringLiteral("2019-01-01_00.00.00__early"), kMade); // sorts first
+        } else if (change == u"append a batch") {
+            BackupRecords::append(batch(6000, 700, QStringLiteral("2021-03-07_09.05.02__item %1")));
+        } else if (change == u"append a known name") {
+            BackupRecords::append(names.at(2500), kMade.addDays(1)); // a new date only
+        } else if (change == u"origin") {
+            BackupRecords::setOrigin(names.at(3100), {"/srv/late", kMade});
+        } else if (change == u"original name") {
+            BackupRecords::setOriginalName(names.at(4100), QStringLiteral("own name"));
+        } else if (change == u"emptying") {
+            BackupRecords::recordEmptying({kMade.addDays(2), {}, names.mid(1000, 1500)});
+        } else if (change == u"back in the Trash") {
+            BackupRecords::noteBackInTrash(names.mid(1200, 10));
+        } else if (change == u"in the Trash") {
+            const QStringList in = names.mid(1300, 20);
+            BackupRecords::setInTrash(QSet<QString>(in.cbegin(), in.cend()));
+        } else if (change == u"remove the oldest") {
+            BackupRecords::remove(names.mid(0, 300));
+        } else if (change == u"remove scattered") {
+            BackupRecords::remove(everyNth(17, 997));
+        } else if (change == u"insert by date") {
+            QList<BackupRecords::NewRecord> found = batch(9000, 40, QStringLiteral("2021-03-07_09.05.02__found %1"));
+            for (BackupRecords::NewRecord &each : found)
+                each.made = kMade.addSecs(2000);
+            BackupRecords::insertByDate(found);
+        } else if (change == u"rename") {
+            BackupRecords::update([](QStringList &backups, QVariantMap &dates) {
+                const QString renamed = backups.at(40) + QStringLiteral(" renamed");
+                dates.insert(renamed, dates.take(backups.at(40)));
+                backups[40] = renamed;
+            });
+        } else if (change == u"many in one range") {
+            // Far more than one part's share, all between two neighbours: the parts are drawn again.
+            for (int round = 0; round < 5; ++round) {
+                BackupRecords::append(
+                    batch(20000 + round * 1000, 1000, QStringLiteral("2021-03-07_09.05.02__item 5%1")));
+                QVERIFY(userDefaults->synchronize());
+            }
+        } else if (change == u"remove every other") {
+            BackupRecords::remove(everyNth(0, 2));
+        } else if (change == u"clear") {
+            BackupRecords::remove(names);
+        }
+        QVERIFY(userDefaults->synchronize());
+        QFile file(userDefaults->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(propertyListFromData(written), std::optional<QVariant>(userDefaults->persistentDomain()));
+        QCOMPARE(written, propertyListXMLData(userDefaults->persistentDomain()));
+        const QStringList after = BackupRecords::backups();
+        QCOMPARE(propertyListFromData(written)->toMap().value(kBackupsKey),
+                 QVariant(QVariantList(after.cbegin(), after.cend())));
+    }
 };
 
 ASHVAULT_TEST_MAIN(TestBackupRecords)

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QObject>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -122,6 +124,7 @@ private slots:
     void burstOfWritesIsCoalesced();
     void concurrentReadsAndWrites();
     void providedValues();
+    void providedValuesInParts();
     void persistentDomainForName_data();
     void persistentDomainForName();
     void standardUserDefaults();
@@ -921,6 +924,160 @@ void TestUserDefaults::providedValues()
     QVERIFY(!store.objectForKey(QStringLiteral("Backups")).isValid());
     QVERIFY(store.synchronize());
     QCOMPARE(fileDomain(path()), (QVariantMap{{"BackupStatus", qint64(1)}}));
+}
+
+namespace {
+// An owner that keeps an array and a dictionary in parts, each part large enough to be
+// kept as a range of the file once written, and counts the parts asked for.
+struct PartedOwner
+{
+    QList<QVariantList> lists;
+    QList<QVariantMap> maps;
+    QList<quint64> listVersions;
+    QList<quint64> mapVersions;
+    quint64 next = 1;
+    int asked = 0;
+
+    PartedOwner()
+    {
+        for (int part = 0; part < 4; ++part) {
+            QVariantList list;
+            QVariantMap map;
+            for (int i = 0; i < 1500; ++i) {
+                const QString name = QStringLiteral("2021-03-07_09.05.02__part %1 item <%2>.pdf")
+                                         .arg(part)
+                                         .arg(i, 4, 10, QLatin1Char('0'));
+                list << name;
+                map.insert(name, QDateTime::fromSecsSinceEpoch(1615107902 + i, Qt::UTC));
+            }
+            lists << list;
+            maps << map;
+            listVersions << next++;
+            mapVersions << next++;
+        }
+    }
+    QVariantList list() const
+    {
+        QVariantList whole;
+        for (const QVariantList &part : lists)
+            whole << part;
+        return whole;
+    }
+    QVariantMap map() const
+    {
+        QVariantMap whole;
+        for (const QVariantMap &part : maps)
+            whole.insert(part);
+        return whole;
+    }
+    template <typename Parts>
+    void provideOne(UserDefaults &store, const QString &key, const Parts &parts, const QList<quint64> &versions)
+    {
+        const bool dictionary = std::is_same_v<Parts, QList<QVariantMap>>;
+        store.provideObject(
+            key, [this, dictionary] { return dictionary ? QVariant(map()) : QVariant(list()); },
+            [this, &parts, &versions, dictionary] {
+                return UserDefaults::ValueParts{dictionary, versions, [this, &parts](qsizetype part) {
+                                                    ++asked;
+                                                    return QVariant(parts.at(part));
+                                                }};
+            });
+    }
+    void provide(UserDefaults &store)
+    {
+        provideOne(store, QStringLiteral("Backups"), lists, listVersions);
+        provideOne(store, QStringLiteral("BackupDates"), maps, mapVersions);
+    }
+    QByteArray document() const
+    {
+        return propertyListXMLData(QVariantMap{{"Backups", list()}, {"BackupDates", map()}, {"BackupStatus", 1}});
+    }
+};
+} // namespace
+
+// A value given in parts is written as the whole value would be; a write serialises only
+// the parts of new versions, and every part again once the file is not the one written.
+void TestUserDefaults::providedValuesInParts()
+{
+    PartedOwner owner; // outlives the store, which may ask it at its end
+    UserDefaults store(path());
+    store.useManualClockForTesting();
+    store.setObject(1, QStringLiteral("BackupStatus"));
+    owner.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(owner.asked, 8);
+    QCOMPARE(fileBytes(path()), owner.document());
+
+    // One element changed in one part of each, one removed, one added.
+    owner.lists[1][7] = QStringLiteral("changed & <renamed>");
+    owner.listVersions[1] = owner.next++;
+    owner.maps[2].remove(owner.maps[2].firstKey());
+    owner.maps[3].insert(QStringLiteral("2021-03-07_09.05.02__part 3 item <9999>.pdf"), QDateTime());
+    owner.maps[3].insert(QStringLiteral("2021-03-07_09.05.02__part 3 item <9999>.pdf"),
+                         QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    owner.mapVersions[2] = owner.next++;
+    owner.mapVersions[3] = owner.next++;
+    owner.asked = 0;
+    owner.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(owner.asked, 3);
+    QCOMPARE(fileBytes(path()), owner.document());
+    QCOMPARE(fileBytes(store.previousFilePath()), owner.document());
+
+    // Parts emptied, dropped and added.
+    owner.lists[0].clear();
+    owner.listVersions[0] = owner.next++;
+    owner.maps.removeAt(1);
+    owner.mapVersions.removeAt(1);
+    owner.lists << QVariantList{QStringLiteral("last")};
+    owner.listVersions << owner.next++;
+    owner.asked = 0;
+    owner.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(owner.asked, 2);
+    QCOMPARE(fileBytes(path()), owner.document());
+
+    // Every part empty: the whole's empty form.
+    PartedOwner emptied = owner;
+    for (QVariantList &part : emptied.lists)
+        part.clear();
+    for (quint64 &version : emptied.listVersions)
+        version = emptied.next++;
+    emptied.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), emptied.document());
+    owner.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), owner.document());
+
+    // Replaced behind the store's back (the same size), the file gives no part: each one
+    // kept as its range, however small, is asked for again (all but the empty list part).
+    const QByteArray written = fileBytes(path());
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(writeFile(path(), QByteArray(written.size(), ' ')));
+    owner.asked = 0;
+    store.setObject(2, QStringLiteral("BackupStatus"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(owner.asked, 7);
+    QCOMPARE(fileDomain(path()),
+             (QVariantMap{{"Backups", owner.list()}, {"BackupDates", owner.map()}, {"BackupStatus", qint64(2)}}));
+    store.setObject(1, QStringLiteral("BackupStatus"));
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), owner.document());
+
+    // A part without a property-list form fails the write and leaves the file as it was;
+    // once mended, the value is written.
+    owner.lists[2][0] = QVariant::fromValue(QPoint(1, 2));
+    owner.listVersions[2] = owner.next++;
+    owner.provide(store);
+    QVERIFY(!store.synchronize());
+    QCOMPARE(fileBytes(path()), written);
+    QVERIFY(logContains(QStringLiteral("the value of \"Backups\" has no property-list form")));
+    owner.lists[2][0] = QStringLiteral("mended");
+    owner.listVersions[2] = owner.next++;
+    owner.provide(store);
+    QVERIFY(store.synchronize());
+    QCOMPARE(fileBytes(path()), owner.document());
 }
 
 ASHVAULT_TEST_MAIN(TestUserDefaults)

@@ -26,6 +26,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
+#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -209,6 +212,23 @@ private:
     qsizetype m_count = 0;
 };
 
+// The records as the store writes them, in parts (UserDefaults::ValueParts), so that a
+// write serialises again only the parts that changed: "Backups" in runs of kPartRecords
+// names in their order, "BackupDates" and "BackupInfo" in ranges of names between bounds.
+// Every change of the records says here what it touched.
+constexpr qsizetype kPartRecords = 1024;
+struct PartVersions
+{
+    quint64 next = 1;
+    QList<quint64> runs;          // of each run of "Backups"
+    qsizetype runsSameBefore = 0; // the names before this place are as the runs' versions say
+    QStringList bounds;           // where each range but the first begins
+    QList<quint64> ranges;        // of each range of "BackupDates" and "BackupInfo"
+    QSet<QString> touched;        // names whose entries changed since the ranges' versions
+    bool allTouched = true;
+    bool rebound = true; // the bounds are to be chosen again
+};
+
 // The records, in the one form the process keeps them in: the store holds no copy but
 // asks for them when it writes or is read (UserDefaults::provideObject). Nothing else
 // writes them.
@@ -235,6 +255,12 @@ struct Index
     // The side keys are written once they have had something to say.
     bool infoStored = false;
     bool deletingStored = false;
+    // Each name's first place, ordered by name (while orderKnown): the order of the
+    // stored dictionaries. Names added at the end since are merged in when it is needed.
+    QList<quint32> order;
+    bool orderKnown = false;
+    qsizetype ordered = 0; // the places before this one are in the order
+    PartVersions parts;
 };
 
 Index &index()
@@ -255,6 +281,20 @@ qsizetype positionOf(const Index &x, const QString &name) { return x.positions.f
 
 bool isRecorded(const Index &x, const QString &name) { return positionOf(x, name) >= 0; }
 
+// With the lock held: what a change of the records touched, for the next write.
+void touch(Index &x, const QString &name)
+{
+    if (!x.parts.allTouched)
+        x.parts.touched.insert(name);
+}
+void touchAll(Index &x)
+{
+    x.orderKnown = false;
+    x.parts.runsSameBefore = 0;
+    x.parts.allTouched = true;
+    x.parts.touched.clear();
+}
+
 // With the lock held: names and dates from their stored form. Only dates are kept as
 // dates (anything else there is damage, and its name counts as undated, as it did);
 // a name repeated in the list has the one date of its first place.
@@ -272,22 +312,42 @@ void setRecords(Index &x, const QStringList &names, const QVariantMap &dates)
     for (auto it = dates.cbegin(); it != dates.cend(); ++it)
         if (it.value().typeId() == QMetaType::QDateTime && !isRecorded(x, it.key()))
             x.unnamed.insert(it.key(), it.value().toDateTime());
+    touchAll(x);
 }
 
-// The places in `names` whose entry `present` has, each name's first place only, in
-// the order of the names: a dictionary made from them is filled at its end.
-template <typename Present>
-QList<qsizetype> firstPlacesInOrder(const QStringList &names, qsizetype count, Present present)
+// The order by name of the index or of a snapshot, complete: sorted whole when unknown,
+// else with the names added at the end since (each a name not recorded before) merged in.
+template <typename Records> void completeOrder(Records &x)
 {
-    QList<qsizetype> order;
-    for (qsizetype i = 0; i < count; ++i)
-        if (present(i))
-            order << i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); });
-    order.erase(
-        std::unique(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names.at(a) == names.at(b); }),
-        order.end());
-    return order;
+    const auto byName = [&](quint32 a, quint32 b) { return x.names.at(a) < x.names.at(b); };
+    if (x.orderKnown && x.ordered == x.names.size())
+        return;
+    QList<quint32> added(x.orderKnown ? x.names.size() - x.ordered : x.names.size());
+    std::iota(added.begin(), added.end(), quint32(x.names.size() - added.size()));
+    std::stable_sort(added.begin(), added.end(), byName);
+    if (!x.orderKnown) {
+        // A repeated name is at its first place only.
+        added.erase(std::unique(added.begin(), added.end(),
+                                [&](quint32 a, quint32 b) { return x.names.at(a) == x.names.at(b); }),
+                    added.end());
+        x.order = std::move(added);
+    } else {
+        // Each found by halving, the stretches between them copied: a few names among
+        // many cost no comparison of every name.
+        QList<quint32> merged;
+        merged.reserve(x.order.size() + added.size());
+        auto from = x.order.cbegin();
+        for (const quint32 place : std::as_const(added)) {
+            const auto at = std::lower_bound(from, x.order.cend(), place, byName);
+            std::copy(from, at, std::back_inserter(merged));
+            merged << place;
+            from = at;
+        }
+        std::copy(from, x.order.cend(), std::back_inserter(merged));
+        x.order = std::move(merged);
+    }
+    x.orderKnown = true;
+    x.ordered = x.names.size();
 }
 
 // The records' containers, shared: copied under the lock in no time, read outside it.
@@ -298,23 +358,57 @@ struct Snapshot
     QHash<QString, QDateTime> unnamed;
     QList<std::optional<Compact>> compact;
     QHash<QString, QVariantMap> otherInfo;
+    QList<quint32> order;
+    bool orderKnown = false;
+    qsizetype ordered = 0;
 };
 
-// "BackupDates" as stored.
-QVariantMap datesMap(const Snapshot &x)
+Snapshot snapshotOf(const Index &x)
+{
+    return {x.names, x.made, x.unnamed, x.compact, x.otherInfo, x.order, x.orderKnown, x.ordered};
+}
+
+// Names from `from` on, up to before `to`; a null bound is open.
+struct NameRange
+{
+    const QString *from = nullptr;
+    const QString *to = nullptr;
+    bool contains(const QString &name) const { return (!from || !(name < *from)) && (!to || name < *to); }
+};
+
+// The range of the part between the bounds (see PartVersions).
+NameRange partRange(const QStringList &bounds, qsizetype part)
+{
+    return {part > 0 ? &bounds.at(part - 1) : nullptr, part < bounds.size() ? &bounds.at(part) : nullptr};
+}
+
+// The places in the order of the names in the range.
+std::pair<qsizetype, qsizetype> orderRun(const QStringList &names, const QList<quint32> &order, NameRange range)
+{
+    auto below = [&](quint32 place, const QString &key) { return names.at(place) < key; };
+    const auto begin = range.from ? std::lower_bound(order.cbegin(), order.cend(), *range.from, below) : order.cbegin();
+    const auto end = range.to ? std::lower_bound(begin, order.cend(), *range.to, below) : order.cend();
+    return {begin - order.cbegin(), end - order.cbegin()};
+}
+
+// "BackupDates" as stored, of the names in the range.
+QVariantMap datesMap(const Snapshot &x, NameRange range = {})
 {
     QVariantMap map;
-    for (const qsizetype i :
-         firstPlacesInOrder(x.names, x.made.size(), [&](qsizetype i) { return x.made.at(i).isValid(); }))
-        map.insert(map.cend(), x.names.at(i), x.made.at(i));
+    const auto [begin, end] = orderRun(x.names, x.order, range);
+    for (qsizetype k = begin; k < end; ++k)
+        if (const quint32 i = x.order.at(k); x.made.at(i).isValid())
+            map.insert(map.cend(), x.names.at(i), x.made.at(i));
     for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
-        map.insert(it.key(), it.value());
+        if (range.contains(it.key()))
+            map.insert(it.key(), it.value());
     return map;
 }
 
 // One "BackupInfo" entry into the index, for the name at `position` (-1: no name).
 void setInfo(Index &x, const QString &name, qsizetype position, const QVariantMap &entry)
 {
+    touch(x, name);
     if (position >= 0) {
         if (std::optional<Compact> compact = compactOf(entry)) {
             if (x.compact.isEmpty())
@@ -339,15 +433,17 @@ QVariantMap infoOf(const Index &x, const QString &name)
     return entryOf(*x.compact.at(position));
 }
 
-// "BackupInfo" as stored.
-QVariantMap infoMap(const Snapshot &x)
+// "BackupInfo" as stored, of the names in the range.
+QVariantMap infoMap(const Snapshot &x, NameRange range = {})
 {
     QVariantMap map;
-    for (const qsizetype i :
-         firstPlacesInOrder(x.names, x.compact.size(), [&](qsizetype i) { return x.compact.at(i).has_value(); }))
-        map.insert(map.cend(), x.names.at(i), entryOf(*x.compact.at(i)));
+    const auto [begin, end] = orderRun(x.names, x.order, range);
+    for (qsizetype k = begin; k < end; ++k)
+        if (const quint32 i = x.order.at(k); i < x.compact.size() && x.compact.at(i))
+            map.insert(map.cend(), x.names.at(i), entryOf(*x.compact.at(i)));
     for (auto it = x.otherInfo.cbegin(); it != x.otherInfo.cend(); ++it)
-        map.insert(it.key(), it.value());
+        if (range.contains(it.key()))
+            map.insert(it.key(), it.value());
     return map;
 }
 
@@ -355,10 +451,83 @@ QVariantMap infoMap(const Snapshot &x)
 // backup pass wait for no write.
 Snapshot snapshot()
 {
+    Snapshot copy;
+    {
+        Index &x = index();
+        QMutexLocker lock(&x.lock);
+        copy = snapshotOf(x);
+    }
+    completeOrder(copy);
+    return copy;
+}
+
+// With the lock held: each part's version for the records as they are now.
+void renewVersions(Index &x)
+{
+    PartVersions &p = x.parts;
+    const qsizetype runs = (x.names.size() + kPartRecords - 1) / kPartRecords;
+    p.runs.resize(runs);
+    for (qsizetype run = p.runsSameBefore / kPartRecords; run < runs; ++run)
+        p.runs[run] = p.next++;
+    p.runsSameBefore = x.names.size();
+    completeOrder(x);
+    if (!p.rebound && !p.allTouched && !p.touched.isEmpty()) {
+        QSet<qsizetype> ranges;
+        for (const QString &name : std::as_const(p.touched))
+            ranges.insert(std::upper_bound(p.bounds.cbegin(), p.bounds.cend(), name) - p.bounds.cbegin());
+        // Ranges grown large, or many left small, are drawn again.
+        p.rebound = p.bounds.size() > 2 * (x.order.size() / kPartRecords) + 4;
+        for (const qsizetype range : std::as_const(ranges)) {
+            const auto [begin, end] = orderRun(x.names, x.order, partRange(p.bounds, range));
+            p.rebound = p.rebound || end - begin > 4 * kPartRecords;
+            p.ranges[range] = p.next++;
+        }
+    }
+    if (p.rebound) {
+        p.bounds.clear();
+        for (qsizetype k = kPartRecords; k < x.order.size(); k += kPartRecords)
+            p.bounds << x.names.at(x.order.at(k));
+        p.ranges.resize(p.bounds.size() + 1);
+        p.rebound = false;
+        p.allTouched = true;
+    }
+    if (p.allTouched)
+        for (quint64 &version : p.ranges)
+            version = p.next++;
+    p.allTouched = false;
+    p.touched.clear();
+}
+
+UserDefaults::ValueParts namesParts()
+{
     Index &x = index();
     QMutexLocker lock(&x.lock);
-    return {x.names, x.made, x.unnamed, x.compact, x.otherInfo};
+    renewVersions(x);
+    return {false, x.parts.runs, [names = x.names](qsizetype run) {
+                const qsizetype from = run * kPartRecords;
+                const qsizetype to = std::min(names.size(), from + kPartRecords);
+                QVariantList list;
+                list.reserve(to - from);
+                for (qsizetype i = from; i < to; ++i)
+                    list << names.at(i);
+                return QVariant(list);
+            }};
 }
+
+// "BackupDates" or "BackupInfo" in its ranges.
+UserDefaults::ValueParts rangeParts(QVariantMap (*map)(const Snapshot &, NameRange))
+{
+    Index &x = index();
+    QMutexLocker lock(&x.lock);
+    renewVersions(x);
+    return {true, x.parts.ranges,
+            [map, bounds = x.parts.bounds, records = std::make_shared<const Snapshot>(snapshotOf(x))](qsizetype range) {
+                return QVariant(map(*records, partRange(bounds, range)));
+            }};
+}
+
+UserDefaults::ValueParts datesParts() { return rangeParts(datesMap); }
+UserDefaults::ValueParts infoParts() { return rangeParts(infoMap); }
 
 QVariant namesValue()
 {
@@ -454,6 +623,7 @@ void setLeftTrash(Index &x, const QString &name, const QDateTime &left)
         return;
     if (position < x.compact.size() && x.compact.at(position)) {
         x.compact[position]->leftTrash = left;
+        touch(x, name);
     } else {
         QVariantMap entry = infoOf(x, name);
         if (left.isValid())
@@ -503,10 +673,10 @@ void refresh(Index &x)
         x.emptyings = storedEmptyings(x);
     }
     // From here on the records are kept here only.
-    store()->adoptObject(kBackupsKey, namesValue);
-    store()->adoptObject(kBackupDatesKey, datesValue);
+    store()->adoptObject(kBackupsKey, namesValue, namesParts);
+    store()->adoptObject(kBackupDatesKey, datesValue, datesParts);
     if (x.infoStored)
-        store()->adoptObject(kBackupInfoKey, infoValue);
+        store()->adoptObject(kBackupInfoKey, infoValue, infoParts);
 }
 
 void announce()
@@ -521,10 +691,10 @@ void announce()
 // With the lock held: the records and their side keys are to be written.
 void persist(Index &x)
 {
-    store()->provideObject(kBackupsKey, namesValue);
-    store()->provideObject(kBackupDatesKey, datesValue);
+    store()->provideObject(kBackupsKey, namesValue, namesParts);
+    store()->provideObject(kBackupDatesKey, datesValue, datesParts);
     if (x.infoStored)
-        store()->provideObject(kBackupInfoKey, infoValue);
+        store()->provideObject(kBackupInfoKey, infoValue, infoParts);
     if (x.emptyingsChanged) {
         x.emptyingsChanged = false;
         setDefaultArray(kEmptyingsKey, emptyingsValue(x));
@@ -541,6 +711,7 @@ void persist(Index &x)
 // Records the name, at the end unless it is recorded already, made at `made`.
 void addRecord(Index &x, const QString &name, const QDateTime &made)
 {
+    touch(x, name);
     const qsizetype position = positionOf(x, name);
     if (position >= 0) {
         x.made[position] = made;
@@ -552,11 +723,13 @@ void addRecord(Index &x, const QString &name, const QDateTime &made)
         x.compact.emplaceBack();
     x.positions.add(x.names, x.names.size() - 1);
     x.unnamed.remove(name);
+    x.parts.runsSameBefore = std::min(x.parts.runsSameBefore, x.names.size() - 1);
 }
 
 void dropSides(Index &x, const QSet<QString> &gone)
 {
     for (const QString &name : gone) {
+        touch(x, name);
         x.otherInfo.remove(name);
         x.unnamed.remove(name);
         x.inTrash.remove(name);
@@ -571,10 +744,23 @@ void dropNames(Index &x, const QSet<QString> &gone)
             if (gone.contains(name))
                 ownNames.insert(name, infoOf(x, name).value(kOriginalNameField).toString());
     ownNames.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
+    // Where each place goes, for the order by name (dropped: none).
+    if (x.orderKnown)
+        completeOrder(x);
+    constexpr quint32 kDropped = std::numeric_limits<quint32>::max();
+    QList<quint32> placeAfter(x.orderKnown ? x.names.size() : 0);
     qsizetype kept = 0;
+    qsizetype firstDropped = -1;
     for (qsizetype i = 0; i < x.names.size(); ++i) {
-        if (gone.contains(x.names.at(i)))
+        if (gone.contains(x.names.at(i))) {
+            if (firstDropped < 0)
+                firstDropped = i;
+            if (x.orderKnown)
+                placeAfter[i] = kDropped;
             continue;
+        }
+        if (x.orderKnown)
+            placeAfter[i] = quint32(kept);
         if (kept != i) {
             x.names[kept] = x.names.at(i);
             x.made[kept] = x.made.at(i);
@@ -584,6 +770,13 @@ void dropNames(Index &x, const QSet<QString> &gone)
         ++kept;
     }
     if (kept < x.names.size()) {
+        x.parts.runsSameBefore = std::min(x.parts.runsSameBefore, firstDropped);
+        if (x.orderKnown) {
+            x.order.removeIf([&](quint32 place) { return placeAfter.at(place) == kDropped; });
+            for (quint32 &place : x.order)
+                place = placeAfter.at(place);
+            x.ordered = kept;
+        }
         x.names.resize(kept);
         x.made.resize(kept);
         if (!x.compact.isEmpty())
@@ -843,7 +1036,8 @@ void update(const std::function<void(QStringList &, QVariantMap &)> &change)
     {
         QMutexLocker lock(&x.lock);
         refresh(x);
-        const Snapshot before{x.names, x.made, x.unnamed, x.compact, x.otherInfo};
+        Snapshot before = snapshotOf(x);
+        completeOrder(before);
         QStringList names = x.names;
         QVariantMap dates = datesMap(before);
         const QVariantMap info = infoMap(before);
@@ -961,6 +1155,7 @@ void insertByDate(QList<NewRecord> records)
         x.made = std::move(made);
         x.compact = std::move(compact);
         x.positions.rebuild(x.names);
+        touchAll(x);
         for (const NewRecord &record : std::as_const(records))
             setNewInfo(x, record);
         persist(x);
@@ -977,8 +1172,10 @@ void setDates(const QHash<QString, QDateTime> &dates)
         QMutexLocker lock(&x.lock);
         refresh(x);
         for (auto it = dates.cbegin(); it != dates.cend(); ++it)
-            if (const qsizetype position = positionOf(x, it.key()); position >= 0 && !x.made.at(position).isValid())
+            if (const qsizetype position = positionOf(x, it.key()); position >= 0 && !x.made.at(position).isValid()) {
                 x.made[position] = it.value();
+                touch(x, it.key());
+            }
         persist(x);
     }
     announce();
@@ -1009,6 +1206,8 @@ QList<std::optional<quint64>> removeBackupsNow(const QStringList &names, const R
         const QSet<QString> gone(names.cbegin(), names.cend());
         dropNames(x, gone);
         // Dates without a name are what damaged records leave; they go with any removal.
+        for (auto it = x.unnamed.cbegin(); it != x.unnamed.cend(); ++it)
+            touch(x, it.key());
         x.unnamed.clear();
         x.deleting.unite(gone);
         persist(x);
