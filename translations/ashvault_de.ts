@@ -704,6 +704,61 @@ Siehe ashvault(1).
     </message>
 </context>
 <context>
+    <name>CopyResult</name>
+    <message>
+        <source>%1 while copying %2</source>
+        <translation>%1 beim Kopieren von %2</translation>
+    </message>
+    <message>
+        <source>%1 while writing into %2</source>
+        <translation>%1 beim Schreiben in %2</translation>
+    </message>
+    <message>
+        <source>%1 changed while it was being copied</source>
+        <translation>%1 wurde während des Kopierens verändert</translation>
+    </message>
+    <message>
+        <source>The copy of %1 was cancelled</source>
+        <translation>Das Kopieren von %1 wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1 to %2: not a single item name</source>
+        <translation>%1 kann nicht nach %2 kopiert werden: kein einzelner Objektname</translation>
+    </message>
+    <message>
+        <source>%1 already exists</source>
+        <translation>%1 ist bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1 into itself</source>
+        <translation>%1 kann nicht in sich selbst kopiert werden</translation>
+    </message>
+    <message>
+        <source>%1 is of an unknown kind</source>
+        <translation>%1 ist von unbekannter Art</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the socket %1: %2</source>
+        <translation>Der Socket %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the character device %1: %2</source>
+        <translation>Das zeichenorientierte Gerät %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the block device %1: %2</source>
+        <translation>Das blockorientierte Gerät %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1: not the path of an item</source>
+        <translation>%1 kann nicht kopiert werden: kein Pfad eines Objekts</translation>
+    </message>
+    <message>
+        <source>%1 while copying to %2</source>
+        <translation>%1 beim Kopieren nach %2</translation>
+    </message>
+</context>
+<context>
     <name>DeleteQuestion</name>
     <message>
         <source>Cancel</source>
@@ -888,6 +943,13 @@ Siehe ashvault(1).
             <numerusform>%1 (seitdem %n entfernt)</numerusform>
             <numerusform>%1 (seitdem %n entfernt)</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>EmptyingUndo</name>
+    <message>
+        <source>its name in the Trash was taken meanwhile</source>
+        <translation>sein Name im Papierkorb wurde inzwischen vergeben</translation>
     </message>
 </context>
 <context>
@@ -1445,6 +1507,61 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>%1 Help</source>
         <translation>%1-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>Restoration</name>
+    <message>
+        <source>the backup&apos;s record is not a valid file name</source>
+        <translation>der Eintrag der Sicherung ist kein gültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>the backup is missing from the backup folder</source>
+        <translation>die Sicherung fehlt im Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be made: %2</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>the disk it was deleted from, %1, is not mounted</source>
+        <translation>der Datenträger, auf dem es gelöscht wurde (%1), ist nicht eingehängt</translation>
+    </message>
+    <message>
+        <source>%1 while restoring to %2</source>
+        <translation>%1 beim Wiederherstellen nach %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a place to restore to</source>
+        <translation>%1 ist kein Ort, an dem wiederhergestellt werden kann</translation>
+    </message>
+    <message>
+        <source>%1 while copying to %2</source>
+        <translation>%1 beim Kopieren nach %2</translation>
+    </message>
+    <message>
+        <source>where it was is not known</source>
+        <translation>es ist nicht bekannt, wo es war</translation>
+    </message>
+    <message>
+        <source>%1 is not a place on the disk %2</source>
+        <translation>%1 ist kein Ort auf dem Datenträger %2</translation>
+    </message>
+    <message>
+        <source>the way to %1 leaves the disk %2 through a link; nothing is restored there (the backup stays: restore it into a folder of your choice)</source>
+        <translation>der Weg zu %1 verlässt den Datenträger %2 über eine Verknüpfung; dort wird nichts wiederhergestellt (die Sicherung bleibt erhalten: Stellen Sie sie in einem Ordner Ihrer Wahl wieder her)</translation>
+    </message>
+    <message>
+        <source>the Trash of the disk %1 cannot be opened</source>
+        <translation>der Papierkorb des Datenträgers %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the Trash cannot be made</source>
+        <translation>der Papierkorb kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the Trash cannot be opened: %1</source>
+        <translation>der Papierkorb kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>

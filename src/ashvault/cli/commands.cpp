@@ -486,7 +486,7 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             break;
         case Restoration::Outcome::Status::Failed:
         case Restoration::Outcome::Status::Cancelled:
-            fail(context, Commands::tr("could not restore %1: %2").arg(shownName, outcome.reason));
+            fail(context, Commands::tr("could not restore %1: %2").arg(shownName, outcome.reason.shown()));
             result = 1;
             break;
         }
@@ -531,7 +531,7 @@ int undoEmptying(qsizetype n, const CommandContext &context)
     for (const QString &record : outcome.alreadyInTrash)
         say(context, Commands::tr("Already in the Trash: %1").arg(shown(originOf(record))));
     for (const auto &[record, reason] : outcome.failed)
-        fail(context, Commands::tr("could not put back %1: %2").arg(shown(originOf(record)), reason));
+        fail(context, Commands::tr("could not put back %1: %2").arg(shown(originOf(record)), reason.shown()));
     tellGone(command, outcome.gone, context);
     const int items = int(emptying->backups.size() + emptying->gone.size());
     const QString putBack = QString::number(outcome.putBack.size());
@@ -617,8 +617,8 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
             say(context,
                 putBackLine(backup.record, backup.origin ? backup.origin->path : backup.name, outcome.trashName));
         } else {
-            fail(context,
-                 Commands::tr("could not put back %1: %2").arg(shown(recordBytes(backup.record)), outcome.reason));
+            fail(context, Commands::tr("could not put back %1: %2")
+                              .arg(shown(recordBytes(backup.record)), outcome.reason.shown()));
             result = 1;
         }
     }
