@@ -13,6 +13,7 @@
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
+#include <ashvault/app/documentationpage.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <cstring>
 
@@ -307,6 +309,24 @@ private slots:
                      "Das Wiederherstellen des Objekts ist mit folgendem Fehler gescheitert: die Sicherung fehlt im "
                      "Sicherungsordner")),
                  qPrintable(answerer.seen().first()));
+    }
+
+    // Without the web view the help's topics come from the German page the web view would show.
+    void theHelpsTextPagesAreGerman()
+    {
+        useLanguage(QLocale::German);
+        DocumentationPage page;
+        page.tabs()->setCurrentIndex(3);
+        page.show();
+        QVERIFY(!page.webView());
+        const auto *browser = qobject_cast<QTextBrowser *>(page.tabs()->currentWidget());
+        QVERIFY(browser);
+        const QString text = browser->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("Fehlerbehebung\n")) &&
+                     text.contains(QStringLiteral("weil Ashvault den Papierkorb nicht lesen darf")) &&
+                     !text.contains(QStringLiteral("Restoring")),
+                 qPrintable(text));
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("documentationFolderLine"))->isVisible());
     }
 
     // Qt's own buttons and dialogs speak the same language, from its qtbase catalogue.
