@@ -311,6 +311,9 @@ private Q_SLOTS:
                                         << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
         QTest::newRow("status from the instance")
             << true << QStringList{"status"} << 0 << QByteArray("\nAshvault läuft (Prozess ") << QByteArray();
+        // Sizes in the asker's number format, whatever the instance's.
+        QTest::newRow("a size from the instance")
+            << true << QStringList{"status"} << 0 << QByteArray("Sicherungen: 2, insgesamt 1,5 KiB") << QByteArray();
         QTest::newRow("no such backup, told by the instance")
             << true << QStringList{"put-back", "Bericht*"} << 1 << QByteArray()
             << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
@@ -336,7 +339,7 @@ private Q_SLOTS:
         const QString lost = "2026-03-04_05.06.08__verloren.txt";
         const QString there = "2026-03-04_05.06.09__da.txt";
         QVERIFY(QDir().mkpath(AppRunner::backupFolder()));
-        makeFile(QFile::encodeName(AppRunner::backupFolder() + '/' + there), "da");
+        makeFile(QFile::encodeName(AppRunner::backupFolder() + '/' + there), QByteArray(1536, 'x'));
         const QDateTime made = QDateTime::currentDateTimeUtc();
         AppRunner::writePrefs(
             {{kBackupsKey, QStringList{lost, there}}, {kBackupDatesKey, QVariantMap{{lost, made}, {there, made}}}});
