@@ -82,7 +82,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         document()->setDocumentMargin(16);
         // As the help's style sheet has it, in the terms a text page knows.
-        document()->setDefaultStyleSheet(QStringLiteral("dt { font-weight: bold; }"));
+        document()->setDefaultStyleSheet(QStringLiteral("dt { font-weight: bold; margin-top: 10px; }"));
     }
 
     void populate()
