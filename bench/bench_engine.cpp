@@ -468,7 +468,7 @@ void compareCopies(const char *name, const QByteArray &tree, const QByteArray &i
             ours = std::min(ours, seconds([&] {
                                 const CopyResult result = copyItem(tree, into, "ours");
                                 if (!result.ok)
-                                    note(QStringLiteral("copy failed: %1").arg(result.reason));
+                                    note(QStringLiteral("copy failed: %1").arg(result.reason.english()));
                             }));
         };
         auto runCp = [&] {

@@ -704,6 +704,61 @@ Siehe ashvault(1).
     </message>
 </context>
 <context>
+    <name>CopyResult</name>
+    <message>
+        <source>%1 while copying %2</source>
+        <translation>%1 beim Kopieren von %2</translation>
+    </message>
+    <message>
+        <source>%1 while writing into %2</source>
+        <translation>%1 beim Schreiben in %2</translation>
+    </message>
+    <message>
+        <source>%1 changed while it was being copied</source>
+        <translation>%1 wurde während des Kopierens verändert</translation>
+    </message>
+    <message>
+        <source>The copy of %1 was cancelled</source>
+        <translation>Das Kopieren von %1 wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1 to %2: not a single item name</source>
+        <translation>%1 kann nicht nach %2 kopiert werden: kein einzelner Objektname</translation>
+    </message>
+    <message>
+        <source>%1 already exists</source>
+        <translation>%1 ist bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1 into itself</source>
+        <translation>%1 kann nicht in sich selbst kopiert werden</translation>
+    </message>
+    <message>
+        <source>%1 is of an unknown kind</source>
+        <translation>%1 ist von unbekannter Art</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the socket %1: %2</source>
+        <translation>Der Socket %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the character device %1: %2</source>
+        <translation>Das zeichenorientierte Gerät %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot re-create the block device %1: %2</source>
+        <translation>Das blockorientierte Gerät %1 kann nicht neu angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot copy %1: not the path of an item</source>
+        <translation>%1 kann nicht kopiert werden: kein Pfad eines Objekts</translation>
+    </message>
+    <message>
+        <source>%1 while copying to %2</source>
+        <translation>%1 beim Kopieren nach %2</translation>
+    </message>
+</context>
+<context>
     <name>DeleteQuestion</name>
     <message>
         <source>Cancel</source>
@@ -859,6 +914,10 @@ Siehe ashvault(1).
         <source>Backups on this computer: %1</source>
         <translation>Sicherungen auf diesem Rechner: %1</translation>
     </message>
+    <message>
+        <source>This topic is missing from the help page %1.</source>
+        <translation>Dieses Thema fehlt in der Hilfeseite %1.</translation>
+    </message>
 </context>
 <context>
     <name>EmptyingBar</name>
@@ -888,6 +947,13 @@ Siehe ashvault(1).
             <numerusform>%1 (seitdem %n entfernt)</numerusform>
             <numerusform>%1 (seitdem %n entfernt)</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>EmptyingUndo</name>
+    <message>
+        <source>its name in the Trash was taken meanwhile</source>
+        <translation>sein Name im Papierkorb wurde inzwischen vergeben</translation>
     </message>
 </context>
 <context>
@@ -1375,22 +1441,6 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
 <context>
     <name>QObject</name>
     <message>
-        <source>&lt;h2&gt;What Ashvault does&lt;/h2&gt;&lt;p&gt;Ashvault keeps a safety copy of everything you move to the Trash. Emptying the Trash, or a program that empties it for you, is then no longer the end of a file.&lt;/p&gt;&lt;p&gt;While Ashvault runs, it watches your Trash. Within a few seconds of an item arriving there, Ashvault copies it into its backup folder. Files, folders and links are copied exactly, with their names, dates and permissions.&lt;/p&gt;&lt;h3&gt;Where the backups are kept&lt;/h3&gt;&lt;p&gt;Backups live in Ashvault&apos;s own folder in your data folder (&lt;code&gt;$XDG_DATA_HOME/Ashvault&lt;/code&gt;, usually &lt;code&gt;~/.local/share/Ashvault&lt;/code&gt;). On this computer that is:&lt;/p&gt;&lt;p&gt;&lt;code&gt;%1&lt;/code&gt;&lt;/p&gt;&lt;p&gt;Each backup is named after the item&apos;s modification date and its name, for example &lt;code&gt;2021-03-07_09.05.02__Report.pdf&lt;/code&gt;. Ashvault keeps the list of its backups in its settings; other files in the folder are left alone.&lt;/p&gt;&lt;h3&gt;Turning it on&lt;/h3&gt;&lt;p&gt;A fresh installation starts with automatic backup switched off. Open the &lt;b&gt;Backups&lt;/b&gt; page and flip the switch. Ashvault only makes backups while it is running, so keep it running in the background: &lt;b&gt;Start Ashvault at login&lt;/b&gt;, on the same page and in the settings, starts it whenever you log in.&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Was Ashvault tut&lt;/h2&gt;&lt;p&gt;Ashvault bewahrt eine Sicherungskopie von allem auf, was Sie in den Papierkorb verschieben. Das Leeren des Papierkorbs – oder ein Programm, das ihn für Sie leert – ist dann nicht mehr das Ende einer Datei.&lt;/p&gt;&lt;p&gt;Solange Ashvault läuft, beobachtet es Ihren Papierkorb. Wenige Sekunden nachdem ein Objekt dort angekommen ist, kopiert Ashvault es in seinen Sicherungsordner. Dateien, Ordner und Verknüpfungen werden genau kopiert, mit ihren Namen, Daten und Zugriffsrechten.&lt;/p&gt;&lt;h3&gt;Wo die Sicherungen liegen&lt;/h3&gt;&lt;p&gt;Die Sicherungen liegen in Ashvaults eigenem Ordner in Ihrem Datenordner (&lt;code&gt;$XDG_DATA_HOME/Ashvault&lt;/code&gt;, meist &lt;code&gt;~/.local/share/Ashvault&lt;/code&gt;). Auf diesem Rechner ist das:&lt;/p&gt;&lt;p&gt;&lt;code&gt;%1&lt;/code&gt;&lt;/p&gt;&lt;p&gt;Jede Sicherung ist nach dem Änderungsdatum und dem Namen des Objekts benannt, zum Beispiel &lt;code&gt;2021-03-07_09.05.02__Report.pdf&lt;/code&gt;. Ashvault führt die Liste seiner Sicherungen in seinen Einstellungen; andere Dateien im Ordner bleiben unberührt.&lt;/p&gt;&lt;h3&gt;Einschalten&lt;/h3&gt;&lt;p&gt;Nach einer neuen Installation ist die automatische Sicherung ausgeschaltet. Öffnen Sie die Seite &lt;b&gt;Sicherungen&lt;/b&gt; und legen Sie den Schalter um. Ashvault legt nur Sicherungen an, solange es läuft; lassen Sie es also im Hintergrund laufen: &lt;b&gt;Ashvault bei der Anmeldung starten&lt;/b&gt;, auf derselben Seite und in den Einstellungen, startet es bei jeder Anmeldung.&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;h2&gt;Restoring backups&lt;/h2&gt;&lt;p&gt;The &lt;b&gt;Backups&lt;/b&gt; page lists every backup with the item&apos;s own name, the folder it was trashed from, when it was deleted and its size. Click a column&apos;s header to sort by it; type in the search field (Ctrl+F) to keep the backups whose name or original location contains what you type.&lt;/p&gt;&lt;ol&gt;&lt;li&gt;Select one or more backups (hold Ctrl or Shift to select several; Ctrl+A selects all).&lt;/li&gt;&lt;li&gt;Click &lt;b&gt;Restore&lt;/b&gt; (or press Return) to put them back where they were. Folders that are gone are made again.&lt;/li&gt;&lt;/ol&gt;&lt;p&gt;Ashvault never replaces anything. When something of the same name is already where a backup goes, it asks once for the whole selection: &lt;b&gt;Keep Both&lt;/b&gt; restores the backup beside it under a name such as “report (restored).txt”; &lt;b&gt;Choose Folder…&lt;/b&gt; restores it into a folder of your choice. A backup whose original place is not known can be restored into a folder of your choice.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Restore To…&lt;/b&gt; copies the selected backups into a folder you choose, under their own names; if that folder already holds items of the same names, Ashvault asks once, naming them: &lt;b&gt;Keep Both&lt;/b&gt; restores beside them under new names, &lt;b&gt;Choose Folder…&lt;/b&gt; picks another folder. Restoring is copying: the backup stays in the list and in the backup folder. A long restore shows its progress, and its &lt;b&gt;Cancel&lt;/b&gt; stops it. When it is done, the Backups page says what went where, with &lt;b&gt;Show in Folder&lt;/b&gt; (and so does a desktop notification while notifications are on).&lt;/p&gt;&lt;p&gt;The list&apos;s context menu (right click) can also put backups back into the Trash, where the desktop&apos;s own Trash shows them, open a read-only copy of a backup, or show the backup folder.&lt;/p&gt;&lt;h3&gt;Deleting backups&lt;/h3&gt;&lt;p&gt;Select backups and click &lt;b&gt;Delete&lt;/b&gt; (or press the Delete key) to remove them from the list and from the backup folder. Ashvault first asks, naming how many backups and how much space; Return and Escape answer Cancel. It always asks: deleted backups cannot be restored. The tray menu can also delete all backups at once, after asking.&lt;/p&gt;&lt;h3&gt;Keyboard&lt;/h3&gt;&lt;p&gt;Ctrl+1, Ctrl+2 and Ctrl+3 show the Settings, Backups and Help pages; F1 shows Help; Ctrl+W closes the window. In the list of backups the arrow keys move and Tab goes on to the buttons; Shift+F10 or the Menu key opens the list&apos;s menu, and Escape in the search field empties it. Every button and check box has an access key (Alt and its underlined letter).&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Sicherungen wiederherstellen&lt;/h2&gt;&lt;p&gt;Die Seite &lt;b&gt;Sicherungen&lt;/b&gt; listet jede Sicherung mit dem eigenen Namen des Objekts, dem Ordner, aus dem es gelöscht wurde, dem Zeitpunkt des Löschens und seiner Größe. Ein Klick auf einen Spaltenkopf sortiert danach; was Sie in das Suchfeld (Strg+F) eingeben, behält die Sicherungen, deren Name oder ursprünglicher Ort den Text enthält.&lt;/p&gt;&lt;ol&gt;&lt;li&gt;Wählen Sie eine oder mehrere Sicherungen aus (mit gedrückter Strg- oder Umschalttaste mehrere; Strg+A wählt alle aus).&lt;/li&gt;&lt;li&gt;Klicken Sie auf &lt;b&gt;Wiederherstellen&lt;/b&gt; (oder drücken Sie die Eingabetaste), um sie dorthin zurückzubringen, wo sie waren. Nicht mehr vorhandene Ordner werden neu angelegt.&lt;/li&gt;&lt;/ol&gt;&lt;p&gt;Ashvault ersetzt nie etwas. Liegt dort, wohin eine Sicherung kommt, bereits etwas gleichen Namens, fragt es einmal für die ganze Auswahl: &lt;b&gt;Beide behalten&lt;/b&gt; stellt die Sicherung daneben unter einem Namen wie „report (restored).txt“ wieder her; &lt;b&gt;Ordner wählen…&lt;/b&gt; stellt sie in einem Ordner Ihrer Wahl wieder her. Eine Sicherung, deren ursprünglicher Ort nicht bekannt ist, kann in einem Ordner Ihrer Wahl wiederhergestellt werden.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Wiederherstellen nach…&lt;/b&gt; kopiert die ausgewählten Sicherungen unter ihren eigenen Namen in einen Ordner, den Sie wählen; enthält dieser Ordner bereits Objekte gleichen Namens, fragt Ashvault einmal und nennt sie: &lt;b&gt;Beide behalten&lt;/b&gt; stellt daneben unter neuen Namen wieder her, &lt;b&gt;Ordner wählen…&lt;/b&gt; wählt einen anderen Ordner. Wiederherstellen ist Kopieren: Die Sicherung bleibt in der Liste und im Sicherungsordner. Eine lange Wiederherstellung zeigt ihren Fortschritt, und &lt;b&gt;Abbrechen&lt;/b&gt; hält sie an. Danach sagt die Seite „Sicherungen“, was wohin kam, mit &lt;b&gt;Im Ordner anzeigen&lt;/b&gt; (ebenso eine Benachrichtigung, solange Benachrichtigungen eingeschaltet sind).&lt;/p&gt;&lt;p&gt;Das Kontextmenü der Liste (Rechtsklick) kann Sicherungen auch in den Papierkorb zurücklegen, wo der Papierkorb der Arbeitsumgebung sie zeigt, eine schreibgeschützte Kopie einer Sicherung öffnen oder den Sicherungsordner anzeigen.&lt;/p&gt;&lt;h3&gt;Sicherungen löschen&lt;/h3&gt;&lt;p&gt;Wählen Sie Sicherungen aus und klicken Sie auf &lt;b&gt;Löschen&lt;/b&gt; (oder drücken Sie die Entf-Taste), um sie aus der Liste und aus dem Sicherungsordner zu entfernen. Ashvault fragt zuerst und nennt, wie viele Sicherungen und wie viel Speicherplatz es sind; Eingabe- und Esc-Taste antworten mit „Abbrechen“. Es fragt immer: Gelöschte Sicherungen können nicht wiederhergestellt werden. Auch das Menü im Systemabschnitt kann nach einer Rückfrage alle Sicherungen auf einmal löschen.&lt;/p&gt;&lt;h3&gt;Tastatur&lt;/h3&gt;&lt;p&gt;Strg+1, Strg+2 und Strg+3 zeigen die Seiten Einstellungen, Sicherungen und Hilfe; F1 zeigt die Hilfe; Strg+W schließt das Fenster. In der Liste der Sicherungen bewegen die Pfeiltasten, und Tab geht weiter zu den Knöpfen; Umschalt+F10 oder die Menütaste öffnet das Menü der Liste, und Esc im Suchfeld leert es. Jeder Knopf und jedes Ankreuzfeld hat ein Tastenkürzel (Alt und der unterstrichene Buchstabe).&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;h2&gt;Settings&lt;/h2&gt;&lt;h3&gt;What is backed up&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Skip files with these extensions&lt;/b&gt;: items whose name ends in one of the listed extensions are not copied. Write the extensions without the dot and separate them with spaces, for example &lt;code&gt;iso mkv mov mp4&lt;/code&gt;. Upper and lower case do not matter: &lt;code&gt;mov&lt;/code&gt; also matches &lt;code&gt;MOV&lt;/code&gt;. The Backups page lists the items skipped.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Skip items larger than&lt;/b&gt;: an item (a file, or a folder with everything in it) above this size is not copied. Sizes are in mebibytes (1 MiB = 1,048,576 bytes).&lt;/p&gt;&lt;h3&gt;Keeping backups&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Limit the backup folder to&lt;/b&gt;: when the backup folder grows beyond this size, the oldest backups are deleted until it fits again.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Delete backups older than&lt;/b&gt;: backups are deleted once they are this many days old. Ashvault checks after every backup and once a day.&lt;/p&gt;&lt;h3&gt;Appearance&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Show Ashvault&lt;/b&gt;: in the taskbar, in the system tray, in both, or nowhere. With the system tray only, Ashvault can still show itself in the taskbar while one of its windows is open. Shown nowhere, Ashvault keeps running; start it again to bring this window back.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Change the tray icon while a backup is being made&lt;/b&gt; shows a different icon while items are being copied.&lt;/p&gt;&lt;p&gt;A number or a list of extensions takes effect when you press Return or leave the field, or at once when you use the arrows; a switch takes effect at once. A change that would delete backups you have now, such as a limit below the size of the backup folder, asks first.&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Einstellungen&lt;/h2&gt;&lt;h3&gt;Was gesichert wird&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Dateien mit diesen Endungen überspringen&lt;/b&gt;: Objekte, deren Name auf eine der aufgeführten Endungen endet, werden nicht kopiert. Schreiben Sie die Endungen ohne Punkt und trennen Sie sie durch Leerzeichen, zum Beispiel &lt;code&gt;iso mkv mov mp4&lt;/code&gt;. Groß- und Kleinschreibung spielt keine Rolle: &lt;code&gt;mov&lt;/code&gt; passt auch auf &lt;code&gt;MOV&lt;/code&gt;. Die Seite „Sicherungen“ listet die übersprungenen Objekte.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Objekte größer als diese überspringen&lt;/b&gt;: Ein Objekt (eine Datei oder ein Ordner mit allem darin) über dieser Größe wird nicht kopiert. Größen sind in Mebibyte angegeben (1 MiB = 1.048.576 Bytes).&lt;/p&gt;&lt;h3&gt;Aufbewahrung der Sicherungen&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Sicherungsordner begrenzen auf&lt;/b&gt;: Wächst der Sicherungsordner über diese Größe, werden die ältesten Sicherungen gelöscht, bis er wieder hineinpasst.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Sicherungen löschen, die älter sind als&lt;/b&gt;: Sicherungen werden gelöscht, sobald sie so viele Tage alt sind. Ashvault prüft das nach jeder Sicherung und einmal am Tag.&lt;/p&gt;&lt;h3&gt;Darstellung&lt;/h3&gt;&lt;p&gt;&lt;b&gt;Ashvault anzeigen&lt;/b&gt;: in der Taskleiste, im Systemabschnitt, in beiden oder nirgends. Nur im Systemabschnitt kann sich Ashvault trotzdem in der Taskleiste zeigen, solange eines seiner Fenster offen ist. Nirgends angezeigt, läuft Ashvault weiter; starten Sie es erneut, um dieses Fenster zurückzuholen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Das Symbol ändern, während eine Sicherung angelegt wird&lt;/b&gt; zeigt ein anderes Symbol, während Objekte kopiert werden.&lt;/p&gt;&lt;p&gt;Eine Zahl oder eine Liste von Endungen gilt, sobald Sie die Eingabetaste drücken oder das Feld verlassen, oder sofort, wenn Sie die Pfeile benutzen; ein Schalter gilt sofort. Vor einer Änderung, die vorhandene Sicherungen löschen würde, etwa einer Grenze unter der Größe des Sicherungsordners, wird nachgefragt.&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;h2&gt;Troubleshooting&lt;/h2&gt;&lt;p&gt;The &lt;b&gt;Backups&lt;/b&gt; page shows Ashvault&apos;s state in one sentence:&lt;/p&gt;&lt;dl&gt;&lt;dt&gt;&lt;b&gt;Automatic backup of items in your Trash is enabled and operational&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;All is well: new items in the Trash are copied within seconds.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Automatic backup of items in your Trash is currently turned off&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Flip the switch to turn it on.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Backup cannot be enabled because the volume holding your backups does not have a suitable file system&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Your home folder is on a file system that does not keep files safely for Ashvault: a temporary (RAM) file system, a network share or a read-only medium. Ashvault works on local disks such as ext4, Btrfs or XFS.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Backup cannot be enabled because Ashvault has no permission to read the Trash&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ashvault cannot read your Trash folder (&lt;code&gt;~/.local/share/Trash/files&lt;/code&gt;). This happens when its permissions were changed or when Ashvault runs in a sandbox without access to it. Click the button below the message to open the Trash folder or your desktop&apos;s application permissions, allow access, then come back to Ashvault.&lt;/dd&gt;&lt;/dl&gt;&lt;h3&gt;Backups marked DEFUNCT&lt;/h3&gt;&lt;p&gt;A backup listed with &lt;code&gt;!___ DEFUNCT BACKUP ___!&lt;/code&gt; is still in the list but its copy is no longer in the backup folder, for example because it was removed by hand. Delete it from the list.&lt;/p&gt;&lt;h3&gt;An item was not backed up&lt;/h3&gt;&lt;p&gt;Check the skip settings: its extension may be listed, or it may be larger than the limit. Items that are still being written to are copied a little later.&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Fehlerbehebung&lt;/h2&gt;&lt;p&gt;Die Seite &lt;b&gt;Sicherungen&lt;/b&gt; zeigt den Zustand von Ashvault in einem Satz:&lt;/p&gt;&lt;dl&gt;&lt;dt&gt;&lt;b&gt;Die automatische Sicherung der Objekte in Ihrem Papierkorb ist eingeschaltet und funktioniert&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Alles in Ordnung: Neue Objekte im Papierkorb werden innerhalb von Sekunden kopiert.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die automatische Sicherung der Objekte in Ihrem Papierkorb ist zurzeit ausgeschaltet&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Legen Sie den Schalter um, um sie einzuschalten.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die Sicherung kann nicht eingeschaltet werden, weil der Datenträger mit Ihren Sicherungen kein geeignetes Dateisystem hat&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ihr persönlicher Ordner liegt auf einem Dateisystem, das Dateien für Ashvault nicht sicher aufbewahrt: ein temporäres Dateisystem (im Arbeitsspeicher), eine Netzwerkfreigabe oder ein schreibgeschütztes Medium. Ashvault arbeitet auf lokalen Datenträgern wie ext4, Btrfs oder XFS.&lt;/dd&gt;&lt;dt&gt;&lt;b&gt;Die Sicherung kann nicht eingeschaltet werden, weil Ashvault den Papierkorb nicht lesen darf&lt;/b&gt;&lt;/dt&gt;&lt;dd&gt;Ashvault kann Ihren Papierkorbordner (&lt;code&gt;~/.local/share/Trash/files&lt;/code&gt;) nicht lesen. Das geschieht, wenn seine Zugriffsrechte geändert wurden oder Ashvault in einer Sandbox ohne Zugriff darauf läuft. Klicken Sie auf den Knopf unter der Meldung, um den Papierkorbordner oder die Anwendungsberechtigungen Ihrer Arbeitsumgebung zu öffnen, erlauben Sie den Zugriff und kehren Sie dann zu Ashvault zurück.&lt;/dd&gt;&lt;/dl&gt;&lt;h3&gt;Als DEFEKT markierte Sicherungen&lt;/h3&gt;&lt;p&gt;Eine Sicherung, die mit &lt;code&gt;!___ DEFEKTE SICHERUNG ___!&lt;/code&gt; aufgeführt ist, steht noch in der Liste, aber ihre Kopie liegt nicht mehr im Sicherungsordner, zum Beispiel weil sie von Hand entfernt wurde. Löschen Sie sie aus der Liste.&lt;/p&gt;&lt;h3&gt;Ein Objekt wurde nicht gesichert&lt;/h3&gt;&lt;p&gt;Prüfen Sie die Einstellungen zum Überspringen: Seine Endung steht vielleicht in der Liste, oder es ist größer als die Grenze. Objekte, in die noch geschrieben wird, werden etwas später kopiert.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>About Ashvault</source>
         <translation>Über Ashvault</translation>
     </message>
@@ -1445,6 +1495,61 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     <message>
         <source>%1 Help</source>
         <translation>%1-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>Restoration</name>
+    <message>
+        <source>the backup&apos;s record is not a valid file name</source>
+        <translation>der Eintrag der Sicherung ist kein gültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>the backup is missing from the backup folder</source>
+        <translation>die Sicherung fehlt im Sicherungsordner</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be made: %2</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>the disk it was deleted from, %1, is not mounted</source>
+        <translation>der Datenträger, auf dem es gelöscht wurde (%1), ist nicht eingehängt</translation>
+    </message>
+    <message>
+        <source>%1 while restoring to %2</source>
+        <translation>%1 beim Wiederherstellen nach %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a place to restore to</source>
+        <translation>%1 ist kein Ort, an dem wiederhergestellt werden kann</translation>
+    </message>
+    <message>
+        <source>%1 while copying to %2</source>
+        <translation>%1 beim Kopieren nach %2</translation>
+    </message>
+    <message>
+        <source>where it was is not known</source>
+        <translation>es ist nicht bekannt, wo es war</translation>
+    </message>
+    <message>
+        <source>%1 is not a place on the disk %2</source>
+        <translation>%1 ist kein Ort auf dem Datenträger %2</translation>
+    </message>
+    <message>
+        <source>the way to %1 leaves the disk %2 through a link; nothing is restored there (the backup stays: restore it into a folder of your choice)</source>
+        <translation>der Weg zu %1 verlässt den Datenträger %2 über eine Verknüpfung; dort wird nichts wiederhergestellt (die Sicherung bleibt erhalten: Stellen Sie sie in einem Ordner Ihrer Wahl wieder her)</translation>
+    </message>
+    <message>
+        <source>the Trash of the disk %1 cannot be opened</source>
+        <translation>der Papierkorb des Datenträgers %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the Trash cannot be made</source>
+        <translation>der Papierkorb kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the Trash cannot be opened: %1</source>
+        <translation>der Papierkorb kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@ struct SpokenLanguage::Catalogues
 {
     QTranslator language;
     QTranslator english;
+    QLocale numbers;
 };
 
 namespace {
@@ -42,8 +43,12 @@ public:
 };
 } // namespace
 
-SpokenLanguage::SpokenLanguage(const QStringList &languages) : m_catalogues(std::make_unique<Catalogues>())
+SpokenLanguage::SpokenLanguage(const QStringList &languages, const QString &numbers)
+    : m_catalogues(std::make_unique<Catalogues>())
 {
+    m_catalogues->numbers = !numbers.isEmpty()     ? QLocale(numbers)
+                            : !languages.isEmpty() ? QLocale(languages.first())
+                                                   : QLocale();
     const QString folder = catalogueFolder();
     for (const QString &language : languages) {
         // "de-DE" names the catalogue NAME_de_DE, else NAME_de.
@@ -56,6 +61,8 @@ SpokenLanguage::SpokenLanguage(const QStringList &languages) : m_catalogues(std:
 }
 
 SpokenLanguage::~SpokenLanguage() { t_spoken = nullptr; }
+
+QLocale SpokenLanguage::locale() { return t_spoken ? t_spoken->numbers : QLocale(); }
 
 void installTranslations(const QLocale &locale)
 {

@@ -20,15 +20,20 @@ void installTranslations(const QLocale &locale = QLocale());
 // user's languages (QLocale::uiLanguages(), best first): while one lives, the texts this
 // thread looks up with QCoreApplication::translate come from the application's catalogue
 // of the first of `languages` that has one, their plural forms from the English one, and a
-// text neither has stays as written. Other threads keep this process's language. Needs
-// installTranslations() first; one at a time per thread.
+// text neither has stays as written. Its numbers are written as `numbers` (a locale's name,
+// "de_DE"), else as the first of `languages` writes them. Other threads keep this process's
+// language and numbers. Needs installTranslations() first; one at a time per thread.
 class SpokenLanguage final
 {
 public:
-    explicit SpokenLanguage(const QStringList &languages);
+    explicit SpokenLanguage(const QStringList &languages, const QString &numbers = {});
     ~SpokenLanguage();
     SpokenLanguage(const SpokenLanguage &) = delete;
     SpokenLanguage &operator=(const SpokenLanguage &) = delete;
+
+    // The locale this thread writes numbers and sizes in: the other user's while a
+    // SpokenLanguage lives on it, else this process's (QLocale()).
+    static QLocale locale();
 
     struct Catalogues; // what it speaks from
 

@@ -97,6 +97,8 @@ private slots:
         const auto *browser = qobject_cast<QTextBrowser *>(currentTopic(page));
         QVERIFY(browser && browser->toPlainText().contains("Ashvault has no permission to read the Trash"));
         QVERIFY(browser->height() > 200);
+        // The help's "line above" names the backup folder here too.
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("documentationFolderLine"))->isVisible());
         QCOMPARE(mark.lines().size(), 1);
         QVERIFY2(
             mark.lines().first().startsWith("Help: showing the text pages; the web view is not available (cannot load "

@@ -13,12 +13,14 @@
 #include <ashvault/app/appdelegate.h>
 #include <ashvault/app/backupspage.h>
 #include <ashvault/app/backupstablemodel.h>
+#include <ashvault/app/documentationpage.h>
 #include <ashvault/app/mainwindowcontroller.h>
 #include <ashvault/app/statusmenulayout.h>
 #include <ashvault/app/windowlayouts.h>
 #include <ashvault/engine/backupfailures.h>
 #include <ashvault/engine/backupfilter.h>
 #include <lumakit/desktop/visibilitymanager.h>
+#include <lumakit/foundation/fileoperations.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/services/interfacefiles.h>
 #include <platform/translations.h>
@@ -37,6 +39,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <cstring>
 
 namespace {
 const QByteArray kReport = "2021-03-07_09.05.02__Report.pdf";
@@ -247,6 +253,13 @@ private slots:
             << QList<BackupFailure>() << "2 Objekte im Papierkorb konnten nicht gesichert werden."
             << "huge.iso: No space left on device<br>same: Zu viele verschiedene Objekte dieses Namens"
             << "Too many different items of this name";
+        // A copy that could not even start: the copy's own words around the system's.
+        const CopyResult copy = copyItem("/nonexistent/huge.iso", "/", "huge.iso");
+        QTest::newRow("failures, the copy's")
+            << QList<BackupFailure>{{"huge.iso", copy.reason}} << QList<BackupFailure>()
+            << "1 Objekt im Papierkorb konnte nicht gesichert werden."
+            << "huge.iso: " + QString::fromLocal8Bit(strerror(ENOENT)) + " beim Kopieren von /nonexistent/huge.iso"
+            << QString::fromLocal8Bit(strerror(ENOENT)) + " while copying /nonexistent/huge.iso";
         QTest::newRow("skipped by type") << QList<BackupFailure>()
                                          << QList<BackupFailure>{BackupFilter::skipped(BackupFilter::Skip::Type,
                                                                                        "clip.MOV")}
@@ -276,7 +289,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(line), 5000);
         QCOMPARE(label->toolTip(), tip);
         // The log's words stay English.
-        QCOMPARE((BackupFailures::current() + BackupFailures::skipped()).last().reason, logged);
+        QCOMPARE((BackupFailures::current() + BackupFailures::skipped()).last().reason.english(), logged);
+    }
+
+    // A restore that fails says why in the user's language.
+    void aFailedRestoreSaysWhyInGerman()
+    {
+        useLanguage(QLocale::German);
+        QMainWindow *window = openWindow();
+        QVERIFY(window);
+        const auto closeWindow = qScopeGuard([window] { delete window; });
+        QVERIFY(removeItem(EngineFixture::backups() + '/' + kNotes));
+        const QTemporaryDir target;
+        ModalAnswerer answerer({QStringLiteral("Verstanden")});
+        window->findChild<MainWindowController *>()->restore({nameFromBytes(kNotes)}, target.path());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 10000);
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen().first().contains(QStringLiteral(
+                     "Das Wiederherstellen des Objekts ist mit folgendem Fehler gescheitert: die Sicherung fehlt im "
+                     "Sicherungsordner")),
+                 qPrintable(answerer.seen().first()));
+    }
+
+    // Without the web view the help's topics come from the German page the web view would show.
+    void theHelpsTextPagesAreGerman()
+    {
+        useLanguage(QLocale::German);
+        DocumentationPage page;
+        page.tabs()->setCurrentIndex(3);
+        page.show();
+        QVERIFY(!page.webView());
+        const auto *browser = qobject_cast<QTextBrowser *>(page.tabs()->currentWidget());
+        QVERIFY(browser);
+        const QString text = browser->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("Fehlerbehebung\n")) &&
+                     text.contains(QStringLiteral("weil Ashvault den Papierkorb nicht lesen darf")) &&
+                     !text.contains(QStringLiteral("Restoring")),
+                 qPrintable(text));
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("documentationFolderLine"))->isVisible());
     }
 
     // Qt's own buttons and dialogs speak the same language, from its qtbase catalogue.

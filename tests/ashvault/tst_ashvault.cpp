@@ -572,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(failed != told.cend());
         QCOMPARE(failed->size(), 1);
         QCOMPARE(failed->first().itemName, QStringLiteral("unnamed.txt"));
-        QCOMPARE(failed->first().reason, QString::fromLocal8Bit(strerror(ENOSPC)));
+        QCOMPARE(failed->first().reason.english(), QString::fromLocal8Bit(strerror(ENOSPC)));
         QTRY_VERIFY_WITH_TIMEOUT(told.last().isEmpty(), 5000);
         engine.setCopyHookForTesting({});
     }
@@ -791,9 +791,9 @@ private Q_SLOTS:
                   [](const BackupFailure &a, const BackupFailure &b) { return a.itemName < b.itemName; });
         QCOMPARE(skipped.size(), 2);
         QCOMPARE(skipped.at(0).itemName, QStringLiteral("Movie.MOV"));
-        QCOMPARE(skipped.at(0).reason, QStringLiteral("files of type .mov are left out in the settings"));
+        QCOMPARE(skipped.at(0).reason.english(), QStringLiteral("files of type .mov are left out in the settings"));
         QCOMPARE(skipped.at(1).itemName, QStringLiteral("big.bin"));
-        QCOMPARE(skipped.at(1).reason, QStringLiteral("larger than the size limit in the settings"));
+        QCOMPARE(skipped.at(1).reason.english(), QStringLiteral("larger than the size limit in the settings"));
 
         // An item that leaves the Trash leaves the list with the next pass.
         QVERIFY(removeItem(EngineFixture::trash() + "/Movie.MOV"));

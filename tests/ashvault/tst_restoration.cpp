@@ -60,7 +60,7 @@ private Q_SLOTS:
         BackupRecords::append(QList<BackupRecords::NewRecord>{link});
 
         const Restoration::Outcome restored = Restoration::restoreInPlace(file);
-        QVERIFY2(restored.ok(), qPrintable(restored.reason));
+        QVERIFY2(restored.ok(), qPrintable(restored.reason.english()));
         QCOMPARE(restored.target, home() + "/Documents/gone/deeper/" + odd);
         QCOMPARE(EngineFixture::readFile(restored.target), QByteArray("data"));
         QVERIFY(Restoration::restoreInPlace(link.name).ok());
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(BackupRecords::origin(record.name)->disk, disk);
         const Restoration::Outcome outcome = Restoration::restoreInPlace(record.name);
         QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
-        QVERIFY2(outcome.reason.contains("not mounted"), qPrintable(outcome.reason));
+        QVERIFY2(outcome.reason.english().contains("not mounted"), qPrintable(outcome.reason.english()));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(disk)));
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!Restoration::originalLocation(record));
         const Restoration::Outcome outcome = Restoration::restoreInPlace(record);
         QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
-        QVERIFY(!outcome.reason.isEmpty());
+        QVERIFY(!outcome.reason.english().isEmpty());
         // Restore To… still works: into the folder given.
         QVERIFY(Restoration::restore(record, home() + "/loose.txt").ok());
         QVERIFY(unlink(QByteArray(home() + "/loose.txt").constData()) == 0);
@@ -174,7 +174,8 @@ private Q_SLOTS:
                 Restoration::restore(record, folder + '/' + Restoration::restoredName(record));
             QCOMPARE(outcome.status, Restoration::Outcome::Status::Failed);
             // The backup itself is fine: its path would send the reader the wrong way.
-            QVERIFY2(outcome.reason.endsWith(" while writing into " + displayPath(folder)), qPrintable(outcome.reason));
+            QVERIFY2(outcome.reason.english().endsWith(" while writing into " + displayPath(folder)),
+                     qPrintable(outcome.reason.english()));
         }
     }
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         // Something of that name in the Trash already: the put-back item gets another.
         EngineFixture::writeFile(EngineFixture::trash() + "/plan 100%.odt", "someone else's");
         const Restoration::PutBackOutcome put = Restoration::putBack(record);
-        QVERIFY2(put.ok(), qPrintable(put.reason));
+        QVERIFY2(put.ok(), qPrintable(put.reason.english()));
         QCOMPARE(put.trashName, QByteArray("plan 100%.2.odt"));
         QCOMPARE(EngineFixture::readFile(EngineFixture::trash() + '/' + put.trashName), QByteArray("plan"));
         const std::optional<Trash::Info> info =
@@ -281,7 +282,7 @@ private Q_SLOTS:
         Restoration::Batch batch;
         for (const QString &record : {plan, notes}) {
             const Restoration::PutBackOutcome put = Restoration::putBack(record, nullptr, true, &batch);
-            QVERIFY2(put.ok() && put.waiting, qPrintable(put.reason));
+            QVERIFY2(put.ok() && put.waiting, qPrintable(put.reason.english()));
         }
         // Nothing under an item's name before the flush; its info file is there already.
         QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), 2);

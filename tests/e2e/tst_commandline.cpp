@@ -311,9 +311,21 @@ private Q_SLOTS:
                                         << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
         QTest::newRow("status from the instance")
             << true << QStringList{"status"} << 0 << QByteArray("\nAshvault läuft (Prozess ") << QByteArray();
+        // Sizes in the asker's number format, whatever the instance's.
+        QTest::newRow("a size from the instance")
+            << true << QStringList{"status"} << 0 << QByteArray("Sicherungen: 2, insgesamt 1,5 KiB") << QByteArray();
         QTest::newRow("no such backup, told by the instance")
             << true << QStringList{"put-back", "Bericht*"} << 1 << QByteArray()
             << QByteArray("ashvault: keine Sicherung passt zu „Bericht*“\n");
+        // Why a backup was not given back: a restore's reason, a put-back's from the instance.
+        QTest::newRow("a restore's reason")
+            << false << QStringList{"restore", "verloren.txt"} << 1 << QByteArray()
+            << QByteArray("ashvault: 2026-03-04_05.06.08__verloren.txt konnte nicht wiederhergestellt werden: es ist "
+                          "nicht bekannt, wo es war\n");
+        QTest::newRow("a put-back's reason, told by the instance")
+            << true << QStringList{"put-back", "verloren.txt"} << 1 << QByteArray()
+            << QByteArray("ashvault: 2026-03-04_05.06.08__verloren.txt konnte nicht zurückgelegt werden: die Sicherung "
+                          "fehlt im Sicherungsordner\n");
     }
     void helpAndMistakesInTheUsersLanguage()
     {
@@ -322,6 +334,15 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
+        // A backup recorded without its origin and gone from the backup folder, beside one that
+        // is there (so the folder is the backups' own).
+        const QString lost = "2026-03-04_05.06.08__verloren.txt";
+        const QString there = "2026-03-04_05.06.09__da.txt";
+        QVERIFY(QDir().mkpath(AppRunner::backupFolder()));
+        makeFile(QFile::encodeName(AppRunner::backupFolder() + '/' + there), QByteArray(1536, 'x'));
+        const QDateTime made = QDateTime::currentDateTimeUtc();
+        AppRunner::writePrefs(
+            {{kBackupsKey, QStringList{lost, there}}, {kBackupDatesKey, QVariantMap{{lost, made}, {there, made}}}});
         AppRunner app;
         if (instanceRunning) {
             app.start({"--headless"});

@@ -296,7 +296,7 @@ void TestFileOperations::copiesFile()
     const QStringList before = snapshot(source);
 
     const CopyResult result = copyItem(source, m_target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QCOMPARE(result.bytesCopied, quint64(content.size()));
     QCOMPARE(entries(m_target), QList<QByteArray>{"copy"});
     const QByteArray copy = join(m_target, "copy");
@@ -335,7 +335,7 @@ void TestFileOperations::copiesTree()
     const QStringList before = snapshot(tree);
 
     const CopyResult result = copyItem(tree, m_target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QCOMPARE(result.bytesCopied, quint64(5 + 1 + 5 + 100000));
     QCOMPARE(entries(m_target), QList<QByteArray>{"copy"});
     QCOMPARE(snapshot(join(m_target, "copy")), before);
@@ -359,11 +359,11 @@ void TestFileOperations::aCopyFlushedLaterListsWhatItMade()
     FileDescriptor target(open(m_target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
     const CopyResult single = copyItem(join(m_source, "single"), target.get(), "single", options);
-    QVERIFY2(single.ok, qPrintable(single.reason));
+    QVERIFY2(single.ok, qPrintable(single.reason.english()));
     QCOMPARE(single.toFlush, QList<QByteArray>{QByteArray()});
 
     const CopyResult copy = copyItem(tree, target.get(), "copy", options);
-    QVERIFY2(copy.ok, qPrintable(copy.reason));
+    QVERIFY2(copy.ok, qPrintable(copy.reason.english()));
     QList<QByteArray> listed = copy.toFlush;
     std::sort(listed.begin(), listed.end());
     QCOMPARE(listed, (QList<QByteArray>{"", "a.txt", "empty", "sub", "sub/deeper", "sub/deeper/b.bin"}));
@@ -387,7 +387,7 @@ void TestFileOperations::aLargeBatchFlushNamesTheCopyThatLacksAFile()
         options.flushLater = true;
         options.writeOutEarly = i % 2 == 0;
         copies.push_back(copyItem(join(m_source, name), target.get(), name, options));
-        QVERIFY2(copies.back().ok, qPrintable(copies.back().reason));
+        QVERIFY2(copies.back().ok, qPrintable(copies.back().reason.english()));
     }
     for (const CopyResult &copy : copies)
         batch << &copy;
@@ -409,7 +409,7 @@ void TestFileOperations::copiesHardLinksAsHardLinks()
     QVERIFY(writeFile(join(tree, "c"), "shared"));
 
     const CopyResult result = copyItem(tree, m_target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     const QByteArray copy = join(m_target, "copy");
     const struct stat a = lstatOf(join(copy, "a"));
     const struct stat b = lstatOf(join(copy, "sub/b"));
@@ -441,7 +441,7 @@ void TestFileOperations::copiesTopLevelLinkAsLink()
     QCOMPARE(symlink(absoluteTarget.constData(), join(m_source, "item").constData()), 0);
 
     const CopyResult result = copyItem(join(m_source, "item"), m_target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QCOMPARE(result.bytesCopied, quint64(0));
     QCOMPARE(entries(m_target), QList<QByteArray>{"copy"});
     QVERIFY(S_ISLNK(lstatOf(join(m_target, "copy")).st_mode));
@@ -472,8 +472,8 @@ void TestFileOperations::recreatesSpecialFilesWithoutOpening()
                  {fifo, join(m_target, "fifo")}),
              "a copy waited on a FIFO");
 
-    QVERIFY2(tree.ok, qPrintable(tree.reason));
-    QVERIFY2(single.ok, qPrintable(single.reason));
+    QVERIFY2(tree.ok, qPrintable(tree.reason.english()));
+    QVERIFY2(single.ok, qPrintable(single.reason.english()));
     QCOMPARE(tree.bytesCopied, quint64(0));
     QVERIFY(S_ISFIFO(lstatOf(join(m_target, "fifo")).st_mode));
     QCOMPARE(lstatOf(join(m_target, "fifo")).st_mode & 07777, mode_t(0640));
@@ -509,7 +509,7 @@ void TestFileOperations::skipsNodesItMayNotMake()
     const CopyResult single = copyItem(socketPath, m_target, "socket", options);
     setPlatformLogSink(nullptr);
 
-    QVERIFY2(tree.ok, qPrintable(tree.reason));
+    QVERIFY2(tree.ok, qPrintable(tree.reason.english()));
     QCOMPARE(tree.skippedItems, haveDevice ? 2 : 1);
     QCOMPARE(entries(join(m_target, "specials")), QList<QByteArray>{"fifo"});
     const QString socketLine = u"5 Copy skips the socket "_s + displayPath(socketPath) + u": "_s + errorText(EPERM);
@@ -519,7 +519,8 @@ void TestFileOperations::skipsNodesItMayNotMake()
                  qPrintable(g_logLines.join(u'\n')));
     QVERIFY(!single.ok);
     QCOMPARE(single.error, EPERM);
-    QVERIFY2(single.reason.startsWith(u"Cannot re-create the socket "_s), qPrintable(single.reason));
+    QVERIFY2(single.reason.english().startsWith(u"Cannot re-create the socket "_s),
+             qPrintable(single.reason.english()));
     QCOMPARE(entries(m_target), QList<QByteArray>{"specials"});
 }
 
@@ -556,7 +557,7 @@ void TestFileOperations::keepsSparseFilesSparse()
     QList<quint64> progress;
     options.progress = [&progress](quint64 bytes) { progress << bytes; };
     const CopyResult result = copyItem(source, m_target, "copy", options);
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
     QCOMPARE(progress.value(progress.size() - 1), quint64(size));
     const QByteArray copy = join(m_target, "copy");
@@ -593,7 +594,7 @@ void TestFileOperations::copiesAcrossFileSystems()
     const QStringList before = snapshot(tree);
 
     const CopyResult result = copyItem(tree, target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     // The sparse file's data counts by whole blocks.
     QVERIFY(result.bytesCopied >= quint64((9 << 20) + 7 + 6));
     QVERIFY(result.bytesCopied <= quint64((9 << 20) + 7 + (1 << 20)));
@@ -620,7 +621,7 @@ void TestFileOperations::copiesNamesByteExactly()
     const std::optional<QByteArray> backupName = recordNameToComponent(record);
     QVERIFY(backupName.has_value());
     const CopyResult result = copyItem(folder, m_target, *backupName);
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
 
     QCOMPARE(entries(m_target), QList<QByteArray>{"2021-03-07_09.05.02__\xFF\xFE folder\n"_ba});
     const QByteArray copy = join(m_target, *backupName);
@@ -644,7 +645,7 @@ void TestFileOperations::copiesExtendedAttributes()
     QCOMPARE(setxattr(tree.constData(), "user.folder", "f", 1, 0), 0);
 
     const CopyResult result = copyItem(tree, m_target, "copy");
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     auto attribute = [](const QByteArray &path, const char *name) {
         char buffer[256];
         const ssize_t n = lgetxattr(path.constData(), name, buffer, sizeof buffer);
@@ -712,7 +713,7 @@ void TestFileOperations::neverReplacesDestination()
     const CopyResult result = copyItem(source, m_target, "dest", options);
     QVERIFY(!result.ok);
     QCOMPARE(result.error, EEXIST);
-    QVERIFY2(result.reason.contains("already exists"_L1), qPrintable(result.reason));
+    QVERIFY2(result.reason.english().contains("already exists"_L1), qPrintable(result.reason.english()));
     QCOMPARE(entries(m_target), QList<QByteArray>{"dest"});
     if (!appearsDuringCopy)
         QCOMPARE(snapshot(destination), before);
@@ -753,7 +754,7 @@ void TestFileOperations::renamesWithoutNoReplaceSupport()
     options.testHook = [&](CopyStep step, const QByteArray &) { return step == CopyStep::Rename ? renameError : 0; };
 
     const CopyResult result = copyItem(source, m_target, "dest", options);
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QCOMPARE(entries(m_target), QList<QByteArray>{"dest"});
     QCOMPARE(snapshot(join(m_target, "dest")), before);
 }
@@ -826,11 +827,11 @@ void TestFileOperations::failedCopyLeavesNothing()
     QCOMPARE(result.error, expectedError);
     QCOMPARE(entries(m_target), QList<QByteArray>());
     if (expectedError == ENOSPC || expectedError == EACCES || expectedError == ENOENT)
-        QCOMPARE(result.reason, errorText(expectedError) + " while copying "_L1 + displayPath(faultPath));
+        QCOMPARE(result.reason.english(), errorText(expectedError) + " while copying "_L1 + displayPath(faultPath));
     else
-        QVERIFY2(result.reason.contains(displayPath(faultPath)) ||
-                     result.reason.contains(displayPath(join(m_source, item))),
-                 qPrintable(result.reason));
+        QVERIFY2(result.reason.english().contains(displayPath(faultPath)) ||
+                     result.reason.english().contains(displayPath(join(m_source, item))),
+                 qPrintable(result.reason.english()));
 }
 
 void TestFileOperations::refusesCopyIntoItself()
@@ -935,7 +936,7 @@ void TestFileOperations::copiesAndRemovesDeepTree()
 
     QVERIFY(!failed.ok);
     QCOMPARE(failed.error, ENOSPC);
-    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY2(result.ok, qPrintable(result.reason.english()));
     QCOMPARE(afterCopy, QList<QByteArray>{"copy"});
     QCOMPARE(levels, depth);
     QCOMPARE(leafContent, "bottom"_ba);

@@ -26,7 +26,10 @@ constexpr qsizetype kListedFailures = 5;
 
 bool notificationsWanted() { return Settings::desktopNotifications.isOn(); }
 
-QString failureKey(const BackupFailure &failure) { return failure.itemName + QLatin1Char('\n') + failure.reason; }
+QString failureKey(const BackupFailure &failure)
+{
+    return failure.itemName + QLatin1Char('\n') + failure.reason.english();
+}
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent), m_wasOn(Settings::backupStatus.isOn())
@@ -83,11 +86,11 @@ void DesktopNotifier::statusChanged()
     if (!fresh.isEmpty() && notificationsWanted()) {
         if (fresh.size() == 1) {
             DesktopNotifications::show(tr("Could not back up “%1”").arg(shownName(fresh.first().itemName)),
-                                       fresh.first().shownReason());
+                                       fresh.first().reason.shown());
         } else {
             QStringList lines;
             for (const BackupFailure &failure : fresh.mid(0, kListedFailures))
-                lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.shownReason();
+                lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason.shown();
             if (fresh.size() > kListedFailures)
                 lines << tr("…and %n more", nullptr, int(fresh.size() - kListedFailures));
             DesktopNotifications::show(tr("%n item(s) in the Trash could not be backed up", nullptr, int(fresh.size())),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +14,8 @@ class QTabWidget;
 // what the status messages mean. The bundled HTML help is shown through the web view
 // library (loaded the first time the page is shown, so the tray process never carries
 // the web engine until then), the tabs then jumping to a topic's anchor; where that
-// library or the engine is not available, each tab shows the topic as a text page.
+// library or the engine is not available, each tab shows its topic's section of the same
+// page as a text page. The line above the tabs names the backup folder either way.
 class DocumentationPage final : public QWidget
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     // Picks the web view or the text pages; done on the first showing.
     void prepare();
 
+    // A topic's text page (in tab order): its section of the bundled help page, read once.
+    QString topicPage(int topic);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -49,5 +54,6 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLabel *m_folderLine = nullptr;
     QPointer<QWidget> m_webView;
+    QStringList m_topicPages;
     bool m_prepared = false;
 };

@@ -125,7 +125,7 @@ QString EmptyingUndoRunner::tell(const EmptyingUndo::Outcome &outcome)
             details << tr("Not there any more, their backups removed since: %1.").arg(listed(outcome.gone));
         QStringList failed;
         for (const auto &[backup, reason] : outcome.failed)
-            failed << BackupRecords::originalName(backup) + QStringLiteral(": ") + reason;
+            failed << BackupRecords::originalName(backup) + QStringLiteral(": ") + reason.shown();
         if (!failed.isEmpty())
             details << tr("Could not be put back: %1").arg(listed(failed));
         if (outcome.cancelled)

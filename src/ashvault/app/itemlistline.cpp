@@ -24,7 +24,7 @@ ItemListLine::ItemListLine(QLabel *label, std::function<QList<BackupFailure>()> 
     connect(label, &QLabel::linkActivated, this, [this] {
         QStringList lines;
         for (const BackupFailure &item : m_items())
-            lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.shownReason());
+            lines << makeString(QStringLiteral("%@: %@"), shownName(item.itemName), item.reason.shown());
         alert_outputtext(m_texts.details, {tr("OK")}, lines.join(QLatin1Char('\n')));
     });
 }
@@ -41,7 +41,7 @@ void ItemListLine::refresh()
                      QStringLiteral("</a>"));
     QStringList lines;
     for (const BackupFailure &item : items.mid(0, kListedInTip))
-        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.shownReason()).toHtmlEscaped();
+        lines << (shownName(item.itemName) + QStringLiteral(": ") + item.reason.shown()).toHtmlEscaped();
     if (items.size() > kListedInTip)
         lines << tr("…and %n more", nullptr, int(items.size() - kListedInTip));
     m_label->setToolTip(lines.join(QStringLiteral("<br>")));

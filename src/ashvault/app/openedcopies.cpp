@@ -82,7 +82,7 @@ OpenedCopies::Made OpenedCopies::make(const QByteArray &backupFolder, const QStr
                 made.paths << QFile::decodeName(path);
                 continue;
             }
-            reason = copy.reason;
+            reason = copy.reason.shown();
             removeItem(QFile::encodeName(copies.path()));
         }
         made.failures << makeString(QStringLiteral("%@: %@"), shownName(name), reason);

@@ -239,14 +239,14 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
         return true;
     const QPointer<RestoreQueue> self(this);
     if (putBack) {
-        m_failures << makeString(QStringLiteral("%@: %@"), shownName(name), result.reason);
+        m_failures << makeString(QStringLiteral("%@: %@"), shownName(name), result.reason.shown());
     } else if (m_batch.failed) {
         // One alert per batch: a thousand items that all fail must not ask a thousand
         // times, each question blocking the sheet's Cancel and the tray's Quit.
         m_failures << makeString(QStringLiteral("%@: %@"), shownName(name),
                                  result.status == Status::Exists
                                      ? tr("an item is already at %1").arg(shownPath(result.target))
-                                     : result.reason);
+                                     : result.reason.shown());
     } else {
         m_batch.failed = true;
         // Something there already (also one made while the copy ran): it stays as it is.
@@ -257,7 +257,8 @@ bool RestoreQueue::noteFailure(const QString &name, bool putBack, const Restorat
                       .arg(breakable(shownPath(folderOfPath(result.target)))),
                   tr("OK"));
         else
-            alert_apptitled(tr("Restore of item failed with error %1").arg(breakable(result.reason)), tr("D'Oh"));
+            alert_apptitled(tr("Restore of item failed with error %1").arg(breakable(result.reason.shown())),
+                            tr("D'Oh"));
     }
     return bool(self);
 }

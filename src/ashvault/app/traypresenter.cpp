@@ -112,7 +112,7 @@ void TrayPresenter::refreshStatusMenu()
             tr("Status: %n item(s) in the Trash could not be backed up", nullptr, int(failures.size())));
         QStringList lines;
         for (const BackupFailure &failure : failures)
-            lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.shownReason();
+            lines << shownName(failure.itemName) + QStringLiteral(": ") + failure.reason.shown();
         statusMenuItem->setToolTip(lines.join(QLatin1Char('\n')));
         statusMenuItem->setIcon(namedImage(QStringLiteral("icon_status_error")));
         return;

@@ -45,8 +45,9 @@ constexpr qsizetype kSizeColumn = 11;
 constexpr std::chrono::seconds kInstanceAnswer{30};
 
 // Context words travel before the command in a request: the working folder, then the colour
-// flag ("colour" or "plain") with the asker's languages after a space ("plain de-DE,de"; an
-// instance that knows no languages reads the flag alone).
+// flag ("colour" or "plain") with the asker's languages and the locale of its numbers after
+// spaces ("plain de-DE,de de_DE"; an instance that knows no languages reads the flag alone, one
+// that knows no number locale writes numbers as the first language does).
 constexpr qsizetype kRequestContextWords = 2;
 
 // The commands' words, in the asker's language (the running instance carrying the command out
@@ -120,7 +121,8 @@ QJsonValue isoDate(const QDateTime &date)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QString shownSize(quint64 bytes) { return formattedByteSize(qint64(bytes)); }
+// In the asker's number format, also when the running instance writes it.
+QString shownSize(quint64 bytes) { return formattedByteSize(qint64(bytes), SpokenLanguage::locale()); }
 
 struct Backup
 {
@@ -486,7 +488,7 @@ int restore(const QList<QByteArray> &arguments, const CommandContext &context)
             break;
         case Restoration::Outcome::Status::Failed:
         case Restoration::Outcome::Status::Cancelled:
-            fail(context, Commands::tr("could not restore %1: %2").arg(shownName, outcome.reason));
+            fail(context, Commands::tr("could not restore %1: %2").arg(shownName, outcome.reason.shown()));
             result = 1;
             break;
         }
@@ -531,7 +533,7 @@ int undoEmptying(qsizetype n, const CommandContext &context)
     for (const QString &record : outcome.alreadyInTrash)
         say(context, Commands::tr("Already in the Trash: %1").arg(shown(originOf(record))));
     for (const auto &[record, reason] : outcome.failed)
-        fail(context, Commands::tr("could not put back %1: %2").arg(shown(originOf(record)), reason));
+        fail(context, Commands::tr("could not put back %1: %2").arg(shown(originOf(record)), reason.shown()));
     tellGone(command, outcome.gone, context);
     const int items = int(emptying->backups.size() + emptying->gone.size());
     const QString putBack = QString::number(outcome.putBack.size());
@@ -617,8 +619,8 @@ int putBack(const QList<QByteArray> &arguments, const CommandContext &context)
             say(context,
                 putBackLine(backup.record, backup.origin ? backup.origin->path : backup.name, outcome.trashName));
         } else {
-            fail(context,
-                 Commands::tr("could not put back %1: %2").arg(shown(recordBytes(backup.record)), outcome.reason));
+            fail(context, Commands::tr("could not put back %1: %2")
+                              .arg(shown(recordBytes(backup.record)), outcome.reason.shown()));
             result = 1;
         }
     }
@@ -678,7 +680,8 @@ int runCommandLine(const QList<QByteArray> &arguments)
     SingleInstance instance(StandardFolders::configHome());
     if (instance.lockOrFindHolder(kInstanceAnswer) == SingleInstance::Lock::HeldElsewhere) {
         QList<QByteArray> request{context.workingFolder, QByteArray(context.colour ? "colour" : "plain") + ' ' +
-                                                             QLocale().uiLanguages().join(u',').toUtf8()};
+                                                             QLocale().uiLanguages().join(u',').toUtf8() + ' ' +
+                                                             QLocale().name().toUtf8()};
         request += arguments;
         bool taken = false;
         const QByteArray command = arguments.value(0);
@@ -724,7 +727,8 @@ void answerRequest(const std::shared_ptr<InstanceRequest> &request)
     dispatch_async_back([request] {
         const QList<QByteArray> &words = request->arguments();
         const QList<QByteArray> flags = words.at(1).split(' ');
-        const SpokenLanguage language(QString::fromUtf8(flags.value(1)).split(u',', Qt::SkipEmptyParts));
+        const SpokenLanguage language(QString::fromUtf8(flags.value(1)).split(u',', Qt::SkipEmptyParts),
+                                      QString::fromUtf8(flags.value(2)));
         CommandContext context;
         context.out = [request](const QByteArray &bytes) { request->write(1, bytes); };
         context.err = [request](const QByteArray &bytes) { request->write(2, bytes); };

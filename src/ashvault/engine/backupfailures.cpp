@@ -9,37 +9,11 @@
 #include <lumakit/core/lumakit.h>
 #include <platform/notificationcenter.h>
 
-#include <QCoreApplication>
 #include <QMutex>
-
-namespace {
-// One pass over the text (up to three arguments), so that an argument's own "%2" stays as it is.
-QString filledIn(QString text, const QStringList &arguments)
-{
-    switch (arguments.size()) {
-    case 0:
-        return text;
-    case 1:
-        return text.arg(arguments.at(0));
-    case 2:
-        return text.arg(arguments.at(0), arguments.at(1));
-    default:
-        return text.arg(arguments.at(0), arguments.at(1), arguments.at(2));
-    }
-}
-} // namespace
 
 BackupFailure BackupFailure::because(const QString &itemName, const char *text, const QStringList &arguments, int count)
 {
-    QString english = QString::fromUtf8(text);
-    if (count >= 0)
-        english.replace(QStringLiteral("%n"), QString::number(count));
-    return {itemName, filledIn(english, arguments), text, arguments, count};
-}
-
-QString BackupFailure::shownReason() const
-{
-    return text ? filledIn(QCoreApplication::translate("BackupFailure", text, nullptr, count), arguments) : reason;
+    return {itemName, Reason::because("BackupFailure", text, arguments, count)};
 }
 
 namespace BackupFailures {
@@ -59,11 +33,11 @@ void store(QList<BackupFailure> &list, const QList<BackupFailure> &entries)
 {
     {
         QMutexLocker lock(&g_lock);
-        const bool same =
-            entries.size() == list.size() && std::equal(entries.cbegin(), entries.cend(), list.cbegin(),
-                                                        [](const BackupFailure &a, const BackupFailure &b) {
-                                                            return a.itemName == b.itemName && a.reason == b.reason;
-                                                        });
+        const bool same = entries.size() == list.size() &&
+                          std::equal(entries.cbegin(), entries.cend(), list.cbegin(),
+                                     [](const BackupFailure &a, const BackupFailure &b) {
+                                         return a.itemName == b.itemName && a.reason.english() == b.reason.english();
+                                     });
         if (same)
             return;
         list = entries;

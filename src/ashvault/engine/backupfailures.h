@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <lumakit/foundation/reason.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,20 +14,20 @@
 // announced with "BackupStatusChanged".
 struct BackupFailure
 {
-    QString itemName; // the item's name in the Trash
-    QString reason;   // in English, as the log has it: "No space left on device"
-    // The engine's own reasons keep their text (marked with QT_TRANSLATE_NOOP("BackupFailure",
-    // …), QT_TRANSLATE_N_NOOP with a %n) and what fills its %1, %2 and %n, so the window shows
-    // them in the user's language. Without one (the system's or the copy's own words), the
-    // reason is shown as it is.
-    const char *text = nullptr;
-    QStringList arguments = {};
-    int count = -1;
+    BackupFailure() = default;
+    BackupFailure(const QString &itemName, const Reason &reason) : itemName(itemName), reason(reason) {}
+    // The system's words, as they came.
+    BackupFailure(const QString &itemName, const QString &words) : itemName(itemName), reason(words) {}
 
-    // A reason of the engine's own: `text` filled in, in English and in the user's language.
+    QString itemName; // the item's name in the Trash
+    // In English for the log ("No space left on device"), shown in the user's language: the
+    // engine's own reasons marked with QT_TRANSLATE_NOOP("BackupFailure", …), the copy's with
+    // theirs; the system's words as they came.
+    Reason reason;
+
+    // A reason of the engine's own: `text` filled in.
     static BackupFailure because(const QString &itemName, const char *text, const QStringList &arguments = {},
                                  int count = -1);
-    QString shownReason() const;
 };
 
 namespace BackupFailures {

@@ -82,6 +82,6 @@ BackupFailure BackupFilter::skipped(Skip skip, const QString &name)
         return BackupFailure::because(name,
                                       QT_TRANSLATE_NOOP("BackupFailure", "larger than the size limit in the settings"));
     default:
-        return {name, QString()};
+        return {name, Reason()};
     }
 }

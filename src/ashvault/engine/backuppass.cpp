@@ -493,7 +493,8 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
             m_outcome.retryLater = true;
             return Copy::Skipped;
         }
-        lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), look.itemName, result.reason);
+        lw_log_level(LogError, QStringLiteral("Error: could not back up %@: %@"), look.itemName,
+                     result.reason.english());
         m_failures << failure;
         return Copy::Skipped;
     }

@@ -61,6 +61,10 @@ quint64 recordedBytes(const BackupRecords::Emptying &emptying)
     return bytes;
 }
 
+namespace {
+const char *const kNameTaken = QT_TRANSLATE_NOOP("EmptyingUndo", "its name in the Trash was taken meanwhile");
+} // namespace
+
 Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(qsizetype, qsizetype)> &progress,
              std::atomic<bool> *cancel)
 {
@@ -92,7 +96,7 @@ Outcome undo(const BackupRecords::Emptying &emptying, const std::function<void(q
                 back << done.record;
             } else {
                 outcome.failed.append({done.record, done.outcome.status == Restoration::Outcome::Status::Exists
-                                                        ? QStringLiteral("its name in the Trash was taken meanwhile")
+                                                        ? Reason::because("EmptyingUndo", kNameTaken)
                                                         : done.outcome.reason});
             }
         }

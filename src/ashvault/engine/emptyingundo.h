@@ -5,6 +5,8 @@
 
 #include "backuprecords.h"
 
+#include <lumakit/foundation/reason.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -28,7 +30,7 @@ struct Outcome
     QList<QPair<QString, QByteArray>> putBack; // backup → its name in the Trash
     QStringList alreadyInTrash;                // found in a Trash: nothing added for them
     QStringList gone;                          // items' own names whose backups went since (trimmed, deleted)
-    QList<QPair<QString, QString>> failed;     // backup → why it was not put back
+    QList<QPair<QString, Reason>> failed;      // backup → why it was not put back
     QByteArray missingDisk;                    // the emptied Trash's disk, not mounted: nothing was put back
     bool cancelled = false;
     bool complete() const { return gone.isEmpty() && failed.isEmpty() && missingDisk.isEmpty() && !cancelled; }

@@ -29,6 +29,18 @@
 namespace Restoration {
 namespace {
 
+// Restoration's reasons: marked with QT_TRANSLATE_NOOP("Restoration", …); those said in
+// more than one place are named.
+Reason because(const char *text, const QStringList &arguments = {})
+{
+    return Reason::because("Restoration", text, arguments);
+}
+const char *const kNotAFileName = QT_TRANSLATE_NOOP("Restoration", "the backup's record is not a valid file name");
+const char *const kMissing = QT_TRANSLATE_NOOP("Restoration", "the backup is missing from the backup folder");
+const char *const kFolderNotMade = QT_TRANSLATE_NOOP("Restoration", "the folder %1 could not be made: %2");
+const char *const kDiskNotMounted =
+    QT_TRANSLATE_NOOP("Restoration", "the disk it was deleted from, %1, is not mounted");
+
 // The folder part and the name of an absolute path.
 std::pair<QByteArray, QByteArray> split(const QByteArray &path) { return {folderOfPath(path), nameOfPath(path)}; }
 
@@ -504,8 +516,8 @@ QList<Batch::Done> Batch::flush()
                              nameFromBytes(name));
         } else {
             outcome.status = error == EEXIST ? Outcome::Status::Exists : Outcome::Status::Failed;
-            outcome.reason =
-                QStringLiteral("%1 while restoring to %2").arg(qt_error_string(error), displayPath(outcome.target));
+            outcome.reason = because(QT_TRANSLATE_NOOP("Restoration", "%1 while restoring to %2"),
+                                     {qt_error_string(error), displayPath(outcome.target)});
             removeItem(folderFd, waiting->partialName);
             if (!waiting->infoPath.isEmpty()) {
                 ::unlink(waiting->infoPath.constData());
@@ -530,17 +542,18 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
     outcome.target = targetPath;
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
     if (!source) {
-        outcome.reason = QStringLiteral("the backup's record is not a valid file name");
+        outcome.reason = because(kNotAFileName);
         return outcome;
     }
     const std::optional<ItemStat> sourceStat = statItem(*source);
     if (!sourceStat) {
-        outcome.reason = QStringLiteral("the backup is missing from the backup folder");
+        outcome.reason = because(kMissing);
         return outcome;
     }
     const auto [folder, name] = split(targetPath);
     if (!targetPath.startsWith('/') || !isSinglePathComponent(name)) {
-        outcome.reason = QStringLiteral("%1 is not a place to restore to").arg(displayPath(targetPath));
+        outcome.reason =
+            because(QT_TRANSLATE_NOOP("Restoration", "%1 is not a place to restore to"), {displayPath(targetPath)});
         return outcome;
     }
     Place place;
@@ -548,14 +561,14 @@ Outcome restore(const QString &record, const QByteArray &targetPath, const Optio
     if (options.makeParents && !exists(folder)) {
         if (const int error = makeFolders(folder, &place.made); error != 0) {
             removeMadeFolders(folder, place.made);
-            outcome.reason =
-                QStringLiteral("the folder %1 could not be made: %2").arg(displayPath(folder), qt_error_string(error));
+            outcome.reason = because(kFolderNotMade, {displayPath(folder), qt_error_string(error)});
             return outcome;
         }
     }
     place.folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.folder.isOpen()) {
-        outcome.reason = QStringLiteral("%1 while copying to %2").arg(qt_error_string(errno), displayPath(folder));
+        outcome.reason = because(QT_TRANSLATE_NOOP("Restoration", "%1 while copying to %2"),
+                                 {qt_error_string(errno), displayPath(folder)});
         removeMadeFolders(folder, place.made);
         return outcome;
     }
@@ -567,7 +580,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     const std::optional<BackupRecords::Origin> origin = BackupRecords::origin(record);
     Outcome outcome;
     if (!origin) {
-        outcome.reason = QStringLiteral("where it was is not known");
+        outcome.reason = because(QT_TRANSLATE_NOOP("Restoration", "where it was is not known"));
         return outcome;
     }
     outcome.target = origin->path;
@@ -578,15 +591,13 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     }
     // Folders are never made where a disk that is not there would be mounted.
     if (!isMounted(origin->disk)) {
-        outcome.reason =
-            QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin->disk));
+        outcome.reason = because(kDiskNotMounted, {displayPath(origin->disk)});
         return outcome;
     }
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
     const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
     if (!sourceStat) {
-        outcome.reason = source ? QStringLiteral("the backup is missing from the backup folder")
-                                : QStringLiteral("the backup's record is not a valid file name");
+        outcome.reason = because(source ? kMissing : kNotAFileName);
         return outcome;
     }
     // Beneath the disk's top folder, whatever links its writer put on the way.
@@ -597,8 +608,8 @@ Outcome restoreInPlace(const QString &record, const Options &options)
     const QByteArray name = nameOfPath(relative);
     const QByteArray relativeFolder = relative.chopped(name.size()); // with its final "/", or empty
     if (!origin->path.startsWith(top + '/') || !isSinglePathComponent(name)) {
-        outcome.reason = QStringLiteral("%1 is not a place on the disk %2")
-                             .arg(displayPath(origin->path), displayPath(origin->disk));
+        outcome.reason = because(QT_TRANSLATE_NOOP("Restoration", "%1 is not a place on the disk %2"),
+                                 {displayPath(origin->path), displayPath(origin->disk)});
         return outcome;
     }
     const FileDescriptor topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -611,12 +622,13 @@ Outcome restoreInPlace(const QString &record, const Options &options)
         const int error = errno;
         outcome.reason =
             error == EXDEV || error == ELOOP
-                ? QStringLiteral("the way to %1 leaves the disk %2 through a link; nothing is restored there "
-                                 "(the backup stays: restore it into a folder of your choice)")
-                      .arg(displayPath(origin->path), displayPath(origin->disk))
-                : QStringLiteral("the folder %1 could not be made: %2")
-                      .arg(displayPath(place.path), qt_error_string(error));
-        lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record, outcome.reason);
+                ? because(QT_TRANSLATE_NOOP("Restoration",
+                                            "the way to %1 leaves the disk %2 through a link; nothing is restored "
+                                            "there (the backup stays: restore it into a folder of your choice)"),
+                          {displayPath(origin->path), displayPath(origin->disk)})
+                : because(kFolderNotMade, {displayPath(place.path), qt_error_string(error)});
+        lw_log_level(LogWarning, QStringLiteral("Warning: did not restore backup %@: %@"), record,
+                     outcome.reason.english());
         return outcome;
     }
     return restoreInto(record, *source, sourceStat->type == ItemStat::Type::Directory, place, name, options);
@@ -628,8 +640,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
     const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
     if (!sourceStat) {
-        outcome.reason = source ? QStringLiteral("the backup is missing from the backup folder")
-                                : QStringLiteral("the backup's record is not a valid file name");
+        outcome.reason = because(source ? kMissing : kNotAFileName);
         return outcome;
     }
     const bool isFolder = sourceStat->type == ItemStat::Type::Directory;
@@ -657,26 +668,27 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
         }
     }
     if (trash.isEmpty() && !origin.disk.isEmpty() && intoItsOwnTrash) {
-        outcome.reason =
-            !isMounted(origin.disk)
-                ? QStringLiteral("the disk it was deleted from, %1, is not mounted").arg(displayPath(origin.disk))
-            : problem.isEmpty()
-                ? QStringLiteral("the Trash of the disk %1 cannot be opened").arg(displayPath(origin.disk))
-                : problem;
+        outcome.reason = !isMounted(origin.disk) ? because(kDiskNotMounted, {displayPath(origin.disk)})
+                         : problem.isEmpty()
+                             ? because(QT_TRANSLATE_NOOP("Restoration", "the Trash of the disk %1 cannot be opened"),
+                                       {displayPath(origin.disk)})
+                             : Reason(problem);
         return outcome;
     }
     if (trash.isEmpty()) {
         if (!StandardFolders::ensureTrashFolders()) {
-            outcome.reason = QStringLiteral("the Trash cannot be made");
+            outcome.reason = because(QT_TRANSLATE_NOOP("Restoration", "the Trash cannot be made"));
             return outcome;
         }
         trash = QFile::encodeName(StandardFolders::trashFolder());
         trashFd.reset(::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!trashFd.isOpen()) {
-            outcome.reason = QStringLiteral("the Trash cannot be opened: %1").arg(qt_error_string(errno));
+            outcome.reason =
+                because(QT_TRANSLATE_NOOP("Restoration", "the Trash cannot be opened: %1"), {qt_error_string(errno)});
             return outcome;
         }
     }
+    Reason copyFailure; // the copy's own words, when it was the copy that failed
     const Trash::PutResult result =
         Trash::putIntoTrash(trashFd.get(), trash, origin.path, origin.deletionDate,
                             [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
@@ -709,12 +721,13 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
                                 }
                                 if (!copy.ok) {
                                     BackupRecords::unmarkPutBack(mark);
-                                    *error = copy.reason;
+                                    copyFailure = copy.reason;
+                                    *error = copy.reason.english();
                                 }
                                 return copy.ok;
                             });
     if (result.name.isEmpty()) {
-        outcome.reason = result.error;
+        outcome.reason = copyFailure.isEmpty() ? Reason(result.error) : copyFailure;
         return outcome;
     }
     outcome.trashName = result.name;

@@ -64,7 +64,7 @@ struct Outcome
     enum class Status { Restored, Exists, Failed, Cancelled, Waiting };
     Status status = Status::Failed;
     QByteArray target; // where the item went (Restored) or what stood in the way (Exists)
-    QString reason;    // for people, when Failed
+    Reason reason;     // when Failed
     bool ok() const { return status == Status::Restored; }
 };
 
@@ -119,7 +119,7 @@ private:
 struct PutBackOutcome
 {
     QByteArray trashName; // the item's name in Trash/files; empty on failure
-    QString reason;
+    Reason reason;
     bool waiting = false; // in a batch: it gets that name at Batch::flush()
     bool ok() const { return !trashName.isEmpty(); }
 };

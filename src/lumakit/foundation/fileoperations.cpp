@@ -38,6 +38,11 @@
 #include <unistd.h>
 
 namespace {
+// A copy's reason: its text marked with QT_TRANSLATE_NOOP("CopyResult", …).
+Reason copyReason(const char *text, const QStringList &arguments)
+{
+    return Reason::because("CopyResult", text, arguments);
+}
 
 // Folders of a walk whose descriptors stay open; deeper walks re-open a parent
 // through ".." (checked against its device and inode) when they climb back to it.
@@ -323,7 +328,7 @@ private:
     QByteArray itemPath() const;
     QByteArray stackPath(size_t depth) const;
 
-    bool fail(int error, const QString &reason = {});
+    bool fail(int error, const Reason &reason = {});
     // A failure to make an entry of the copy: the folder written into is what went wrong
     // (no write access, a read-only disk), not the item being read.
     bool failWriting(int error);
@@ -432,27 +437,27 @@ QByteArray Copier::itemPath() const
     return stackPath(m_stack.size() - 1) + '/' + m_itemName;
 }
 
-bool Copier::fail(int error, const QString &reason)
+bool Copier::fail(int error, const Reason &reason)
 {
     if (m_result.error == 0) {
         m_result.error = error;
-        m_result.reason = reason.isEmpty()
-                              ? QStringLiteral("%1 while copying %2").arg(errorText(error), displayPath(itemPath()))
-                              : reason;
+        m_result.reason = reason.isEmpty() ? copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 while copying %2"),
+                                                        {errorText(error), displayPath(itemPath())})
+                                           : reason;
     }
     return false;
 }
 
 bool Copier::failWriting(int error)
 {
-    return fail(
-        error,
-        QStringLiteral("%1 while writing into %2").arg(errorText(error), displayPath(folderOfPath(destinationPath()))));
+    return fail(error, copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 while writing into %2"),
+                                  {errorText(error), displayPath(folderOfPath(destinationPath()))}));
 }
 
 bool Copier::failChanged()
 {
-    return fail(EAGAIN, QStringLiteral("%1 changed while it was being copied").arg(displayPath(itemPath())));
+    return fail(EAGAIN, copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 changed while it was being copied"),
+                                   {displayPath(itemPath())}));
 }
 
 bool Copier::step(CopyStep step)
@@ -467,7 +472,8 @@ bool Copier::cancelled()
 {
     if (!m_options.cancel || !m_options.cancel->load(std::memory_order_relaxed))
         return false;
-    fail(ECANCELED, QStringLiteral("The copy of %1 was cancelled").arg(displayPath(m_sourcePath)));
+    fail(ECANCELED,
+         copyReason(QT_TRANSLATE_NOOP("CopyResult", "The copy of %1 was cancelled"), {displayPath(m_sourcePath)}));
     return true;
 }
 
@@ -478,8 +484,8 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
     m_destinationName = destinationName;
     setItem(sourceName, m_sourcePath);
     if (!isSinglePathComponent(sourceName) || !isSinglePathComponent(destinationName)) {
-        fail(EINVAL, QStringLiteral("Cannot copy %1 to %2: not a single item name")
-                         .arg(displayPath(m_sourcePath), displayPath(destinationPath())));
+        fail(EINVAL, copyReason(QT_TRANSLATE_NOOP("CopyResult", "Cannot copy %1 to %2: not a single item name"),
+                                {displayPath(m_sourcePath), displayPath(destinationPath())}));
         return m_result;
     }
     if (!step(CopyStep::Item) || cancelled())
@@ -494,7 +500,8 @@ CopyResult Copier::run(int sourceDirFd, const QByteArray &sourceName, int destin
     struct stat existing;
     if (!m_options.keepPartial &&
         fstatat(destinationDirFd, destinationName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
+        fail(EEXIST,
+             copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 already exists"), {displayPath(destinationPath())}));
         return m_result;
     }
 
@@ -555,7 +562,8 @@ bool Copier::rename(int destinationDirFd, const QByteArray &temporaryName, const
     else if (error == EINVAL || error == ENOSYS)
         error = claimNameWithoutReplacing(destinationDirFd, temporaryName, destinationName, folder);
     if (error == EEXIST || error == ENOTEMPTY)
-        return fail(EEXIST, QStringLiteral("%1 already exists").arg(displayPath(destinationPath())));
+        return fail(EEXIST,
+                    copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 already exists"), {displayPath(destinationPath())}));
     return error == 0 || fail(error);
 }
 
@@ -604,7 +612,8 @@ bool Copier::copyFolderTree(int sourceDirFd, const QByteArray &sourceName, const
             if (!copyNonFolder(top.source.get(), name, entry, top.destination.get(), name))
                 return false;
         } else if (sameInode(entry, m_temporaryRootStat)) {
-            return fail(EINVAL, QStringLiteral("Cannot copy %1 into itself").arg(displayPath(m_sourcePath)));
+            return fail(EINVAL, copyReason(QT_TRANSLATE_NOOP("CopyResult", "Cannot copy %1 into itself"),
+                                           {displayPath(m_sourcePath)}));
         } else if (!pushFolder(top.source.get(), name, entry, top.destination.get(), name)) {
             return false; // (pushFolder may move the stack: `top` is not used after it)
         }
@@ -704,7 +713,8 @@ bool Copier::copyNonFolder(int sourceDirFd, const QByteArray &sourceName, const 
         ok = copySpecial(sourceDirFd, sourceName, status, destinationDirFd, destinationName);
         break;
     default:
-        ok = fail(EINVAL, QStringLiteral("%1 is of an unknown kind").arg(displayPath(itemPath())));
+        ok = fail(EINVAL,
+                  copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 is of an unknown kind"), {displayPath(itemPath())}));
     }
     if (ok && linked) {
         QByteArray below;
@@ -935,12 +945,18 @@ bool Copier::copySpecial(int sourceDirFd, const QByteArray &sourceName, const st
         const int error = injected ? injected : errno;
         if (type == S_IFIFO || (error != EPERM && error != EACCES && error != EOPNOTSUPP))
             return failWriting(error);
+        const QString path = displayPath(itemPath());
+        if (m_atTop)
+            return fail(error,
+                        copyReason(type == S_IFSOCK
+                                       ? QT_TRANSLATE_NOOP("CopyResult", "Cannot re-create the socket %1: %2")
+                                   : type == S_IFCHR
+                                       ? QT_TRANSLATE_NOOP("CopyResult", "Cannot re-create the character device %1: %2")
+                                       : QT_TRANSLATE_NOOP("CopyResult", "Cannot re-create the block device %1: %2"),
+                                   {path, errorText(error)}));
         const QString kind = type == S_IFSOCK  ? QStringLiteral("socket")
                              : type == S_IFCHR ? QStringLiteral("character device")
                                                : QStringLiteral("block device");
-        const QString path = displayPath(itemPath());
-        if (m_atTop)
-            return fail(error, QStringLiteral("Cannot re-create the %1 %2: %3").arg(kind, path, errorText(error)));
         platformLog(5, QStringLiteral("Copy skips the %1 %2: %3").arg(kind, path, errorText(error)));
         ++m_result.skippedItems;
         return true;
@@ -1174,7 +1190,8 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
     if (!split) {
         CopyResult result;
         result.error = EINVAL;
-        result.reason = QStringLiteral("Cannot copy %1: not the path of an item").arg(displayPath(sourcePath));
+        result.reason = copyReason(QT_TRANSLATE_NOOP("CopyResult", "Cannot copy %1: not the path of an item"),
+                                   {displayPath(sourcePath)});
         return result;
     }
     FileDescriptor folder(open(split->folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -1182,7 +1199,8 @@ CopyResult copyItem(const QByteArray &sourcePath, int destinationDirFd, const QB
     if (!folder.isOpen()) {
         CopyResult result;
         result.error = errno;
-        result.reason = QStringLiteral("%1 while copying %2").arg(errorText(result.error), displayPath(path));
+        result.reason = copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 while copying %2"),
+                                   {errorText(result.error), displayPath(path)});
         return result;
     }
     Copier copier(options, path);
@@ -1196,8 +1214,8 @@ CopyResult copyItem(const QByteArray &sourcePath, const QByteArray &destinationD
     if (!folder.isOpen()) {
         CopyResult result;
         result.error = errno;
-        result.reason =
-            QStringLiteral("%1 while copying to %2").arg(errorText(result.error), displayPath(destinationDir));
+        result.reason = copyReason(QT_TRANSLATE_NOOP("CopyResult", "%1 while copying to %2"),
+                                   {errorText(result.error), displayPath(destinationDir)});
         return result;
     }
     return copyItem(sourcePath, folder.get(), destinationName, options);

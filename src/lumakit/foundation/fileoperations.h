@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "reason.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -110,7 +112,7 @@ struct CopyResult
 {
     bool ok = false;
     int error = 0;                // errno of the failure
-    QString reason;               // for people: "No space left on device while copying /x/y"
+    Reason reason;                // "No space left on device while copying /x/y", for the log and for people
     quint64 bytesCopied = 0;      // file data written (or cloned)
     int skippedItems = 0;         // sockets and device nodes inside a folder that could not be re-created
     QByteArray partialName;       // with CopyOptions::keepPartial: where the finished copy waits
