@@ -1945,6 +1945,49 @@ Solange die automatische Sicherung eingeschaltet ist, wird jedes Objekt, das in 
     </message>
 </context>
 <context>
+    <name>Trash</name>
+    <message>
+        <source>could not put %1 into the Trash %2: %3</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: %3</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: its original path is not absolute</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: sein ursprünglicher Pfad ist nicht absolut</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: its deletion date is not valid</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: sein Löschdatum ist ungültig</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: cannot make its folder %3: %4</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: sein Ordner %3 kann nicht angelegt werden: %4</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: cannot open its folders: %3</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: seine Ordner können nicht geöffnet werden: %3</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: cannot create its info file: %3</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: seine Infodatei kann nicht angelegt werden: %3</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: cannot write its info file: %3</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: seine Infodatei kann nicht geschrieben werden: %3</translation>
+    </message>
+    <message>
+        <source>could not put %1 into the Trash %2: no name is free there</source>
+        <translation>%1 konnte nicht in den Papierkorb %2 gelegt werden: dort ist kein Name mehr frei</translation>
+    </message>
+    <message>
+        <source>cannot make the Trash folder %1: %2</source>
+        <translation>der Papierkorbordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>the Trash folder %1 cannot be used</source>
+        <translation>der Papierkorbordner %1 kann nicht verwendet werden</translation>
+    </message>
+</context>
+<context>
     <name>TrayPresenter</name>
     <message>
         <source>Show All Backups…</source>

@@ -449,34 +449,43 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
 {
     const FdGuard folder(makeFolder(trash) ? ::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     if (folder.get() < 0)
-        return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
-                                           .arg(printable(originalPath), printable(trash), errorText(errno))};
+        return PutResult{QByteArray(),
+                         Reason::because("Trash", QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: %3"),
+                                         {printable(originalPath), printable(trash), errorText(errno)})};
     return putIntoTrash(folder.get(), trash, originalPath, deletionDate, place, topDir);
 }
 
 PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
                        const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir)
 {
-    const auto failure = [&](const QString &why) {
-        return PutResult{QByteArray(), QStringLiteral("could not put %1 into the trash %2: %3")
-                                           .arg(printable(originalPath), printable(trash), why)};
+    // Each a whole sentence, the item and the Trash its first two fill-ins.
+    const auto failure = [&](const char *text, const QStringList &details = {}) {
+        return PutResult{
+            QByteArray(),
+            Reason::because("Trash", text, QStringList{printable(originalPath), printable(trash)} + details)};
     };
     QString problem;
     if (originalPath.contains('\0') || !originalPath.startsWith('/') || !checkedPath(originalPath, {}, &problem))
-        return failure(problem.isEmpty() ? QStringLiteral("the original path is not absolute") : problem);
+        return problem.isEmpty()
+                   ? failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: its original path is not "
+                                                        "absolute"))
+                   : failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: %3"), {problem});
     if (!deletionDate.isValid())
-        return failure(QStringLiteral("the deletion date is not valid"));
+        return failure(
+            QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: its deletion date is not valid"));
     const QByteArray filesPath = joined(trash, "files");
     for (const char *folder : {"files", "info"})
         if (::mkdirat(trashFd, folder, 0700) != 0 && errno != EEXIST)
-            return failure(
-                QStringLiteral("cannot make %1: %2").arg(printable(joined(trash, folder)), errorText(errno)));
+            return failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: cannot make its "
+                                                      "folder %3: %4"),
+                           {QString::fromLatin1(folder), errorText(errno)});
     if (const QString problem = contentsProblem(trashFd, ::geteuid()); !problem.isEmpty())
-        return failure(problem);
+        return failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: %3"), {problem});
     const FdGuard files(::openat(trashFd, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const FdGuard infos(::openat(trashFd, "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (files.get() < 0 || infos.get() < 0)
-        return failure(QStringLiteral("cannot open its folders: %1").arg(errorText(errno)));
+        return failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: cannot open its folders: %3"),
+                       {errorText(errno)});
 
     const QByteArray text = infoText(originalPath, deletionDate, topDir);
     const QByteArray base = trashNameBase(originalPath);
@@ -490,7 +499,9 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
         if (info.get() < 0) {
             if (errno == EEXIST)
                 continue;
-            return failure(QStringLiteral("cannot create its info file: %1").arg(errorText(errno)));
+            return failure(
+                QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: cannot create its info file: %3"),
+                {errorText(errno)});
         }
         const auto dropInfo = [&] { ::unlinkat(infos.get(), infoName.constData(), 0); };
         struct stat st = {};
@@ -512,16 +523,18 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
             const int error = errno;
             info.close();
             dropInfo();
-            return failure(QStringLiteral("cannot write its info file: %1").arg(errorText(error)));
+            return failure(
+                QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: cannot write its info file: %3"),
+                {errorText(error)});
         }
         QString placeError;
         if (!place(files.get(), name, joined(filesPath, name), &placeError)) {
             dropInfo();
-            return failure(placeError);
+            return failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: %3"), {placeError});
         }
-        return PutResult{name, QString()};
+        return PutResult{name, Reason()};
     }
-    return failure(QStringLiteral("no free name"));
+    return failure(QT_TRANSLATE_NOOP("Trash", "could not put %1 into the Trash %2: no name is free there"));
 }
 
 Placer moveItem(const QByteArray &item)
@@ -557,7 +570,7 @@ QList<QByteArray> trashFoldersOfTopDir(const QByteArray &topDir, uid_t uid)
     return folders;
 }
 
-std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t uid, QString *error)
+std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t uid, Reason *error)
 {
     const QByteArray uidText = QByteArray::number(qulonglong(uid));
     if (const QByteArray shared = joined(topDir, ".Trash"); sharedTrashIsValid(shared)) {
@@ -567,11 +580,13 @@ std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t 
     }
     const QByteArray own = joined(topDir, ".Trash-" + uidText);
     if (!makeFolder(own)) {
-        *error = QStringLiteral("cannot make the trash folder %1: %2").arg(printable(own), errorText(errno));
+        *error = Reason::because("Trash", QT_TRANSLATE_NOOP("Trash", "cannot make the Trash folder %1: %2"),
+                                 {printable(own), errorText(errno)});
         return std::nullopt;
     }
     if (!isOwnTrash(own, uid)) {
-        *error = QStringLiteral("the trash folder %1 cannot be used").arg(printable(own));
+        *error = Reason::because("Trash", QT_TRANSLATE_NOOP("Trash", "the Trash folder %1 cannot be used"),
+                                 {printable(own)});
         return std::nullopt;
     }
     return own;

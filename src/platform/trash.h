@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "reason.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -70,7 +72,7 @@ using Placer = std::function<bool(int filesFd, const QByteArray &name, const QBy
 struct PutResult
 {
     QByteArray name; // the item's name in the trash, empty on failure
-    QString error;
+    Reason error;
 };
 
 // Puts an item into the trash folder `trash` (made with files/ and info/ when
@@ -106,6 +108,6 @@ QList<QByteArray> trashFoldersOfTopDir(const QByteArray &topDir, uid_t uid);
 // The trash folder on that disk to put items into: the shared one's folder of the
 // user when the shared one is valid, else "topDir/.Trash-UID"; made (mode 0700) when
 // missing. nullopt with *error set when neither can be used.
-std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t uid, QString *error);
+std::optional<QByteArray> trashFolderForWriting(const QByteArray &topDir, uid_t uid, Reason *error);
 
 } // namespace Trash

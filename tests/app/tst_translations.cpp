@@ -24,6 +24,7 @@
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/services/interfacefiles.h>
 #include <platform/translations.h>
+#include <platform/trash.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -309,6 +310,20 @@ private slots:
                      "Das Wiederherstellen des Objekts ist mit folgendem Fehler gescheitert: die Sicherung fehlt im "
                      "Sicherungsordner")),
                  qPrintable(answerer.seen().first()));
+    }
+
+    // Why the Trash refused an item, as a put-back tells it: German shown, English logged.
+    void theTrashsRefusalIsToldInGerman()
+    {
+        useLanguage(QLocale::German);
+        const QByteArray trash = QFile::encodeName(QDir::homePath()) + "/.Trash-refusing";
+        const Trash::PutResult put =
+            Trash::putIntoTrash(trash, "/home/u/a.txt", QDateTime(), Trash::moveItem("/nonexistent"));
+        QVERIFY(put.name.isEmpty());
+        QCOMPARE(put.error.shown(), "/home/u/a.txt konnte nicht in den Papierkorb " + QFile::decodeName(trash) +
+                                        " gelegt werden: sein Löschdatum ist ungültig");
+        QCOMPARE(put.error.english(), "could not put /home/u/a.txt into the Trash " + QFile::decodeName(trash) +
+                                          ": its deletion date is not valid");
     }
 
     // Without the web view the help's topics come from the German page the web view would show.

@@ -233,7 +233,7 @@ private Q_SLOTS:
         const QDateTime deleted(QDate(2023, 12, 31), QTime(23, 59, 58), Qt::LocalTime);
 
         const Trash::PutResult put = Trash::putIntoTrash(m_trash, original, deleted, Trash::moveItem(item), topDir);
-        QVERIFY2(put.error.isEmpty(), qPrintable(put.error));
+        QVERIFY2(put.error.isEmpty(), qPrintable(put.error.english()));
         QCOMPARE(put.name, name);
         QCOMPARE(readBytes(m_trash + "/files/" + put.name), QByteArray("contents"));
         QVERIFY(!exists(item));
@@ -260,7 +260,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(m_root + "/item", contents));
             const Trash::PutResult result =
                 Trash::putIntoTrash(m_trash, original, deleted, Trash::moveItem(m_root + "/item"));
-            QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+            QVERIFY2(result.error.isEmpty(), qPrintable(result.error.english()));
         };
         // Taken: by an info file alone, by an item alone (no stray info left for it),
         // and by a link named like an info file, which is neither followed nor replaced.
@@ -325,7 +325,7 @@ private Q_SLOTS:
                                     return false;
                                 });
         QVERIFY(result.name.isEmpty());
-        QVERIFY2(result.error.endsWith("disk full"), qPrintable(result.error));
+        QVERIFY2(result.error.english().endsWith("disk full"), qPrintable(result.error.english()));
         QVERIFY(
             QDir(QFile::decodeName(m_trash + "/info")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         // A missing item is a failure too, with nothing left behind.
@@ -400,9 +400,9 @@ private Q_SLOTS:
         QCOMPARE(Trash::trashFoldersOfTopDir(top, getuid()), expected);
         QCOMPARE(takeLog().size(), logLines);
 
-        QString error;
+        Reason error;
         const std::optional<QByteArray> writable = Trash::trashFolderForWriting(top, getuid(), &error);
-        QVERIFY2(writable, qPrintable(error));
+        QVERIFY2(writable, qPrintable(error.english()));
         QCOMPARE(*writable, sharedUsed ? sharedPath + "/" + uid : top + "/.Trash-" + uid);
         takeLog();
         expected << top + "/.Trash-" + uid;
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(Trash::trashFoldersOfTopDir(top, getuid()), QList<QByteArray>());
         QCOMPARE(takeLog().size(), 1);
         QVERIFY(!Trash::trashContentsAreUsable(trash, getuid()));
-        QString error;
+        Reason error;
         QVERIFY(!Trash::trashFolderForWriting(top, getuid(), &error));
     }
 

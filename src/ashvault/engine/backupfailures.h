@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include <lumakit/foundation/reason.h>
+#include <platform/reason.h>
 
 #include <QList>
 #include <QString>

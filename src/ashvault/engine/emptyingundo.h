@@ -5,7 +5,7 @@
 
 #include "backuprecords.h"
 
-#include <lumakit/foundation/reason.h>
+#include <platform/reason.h>
 
 #include <QByteArray>
 #include <QList>

@@ -657,7 +657,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
     // beneath the disk's top folder.
     QByteArray trash;
     FileDescriptor trashFd;
-    QString problem;
+    Reason problem;
     if (!origin.disk.isEmpty() && isMounted(origin.disk)) {
         if (const std::optional<QByteArray> own = Trash::trashFolderForWriting(origin.disk, getuid(), &problem)) {
             const FileDescriptor topFd(::open(origin.disk.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -672,7 +672,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
                          : problem.isEmpty()
                              ? because(QT_TRANSLATE_NOOP("Restoration", "the Trash of the disk %1 cannot be opened"),
                                        {displayPath(origin.disk)})
-                             : Reason(problem);
+                             : problem;
         return outcome;
     }
     if (trash.isEmpty()) {
@@ -727,7 +727,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
                                 return copy.ok;
                             });
     if (result.name.isEmpty()) {
-        outcome.reason = copyFailure.isEmpty() ? Reason(result.error) : copyFailure;
+        outcome.reason = copyFailure.isEmpty() ? result.error : copyFailure;
         return outcome;
     }
     outcome.trashName = result.name;

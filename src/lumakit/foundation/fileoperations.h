@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "reason.h"
+#include <platform/reason.h>
 
 #include <QByteArray>
 #include <QList>

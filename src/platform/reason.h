@@ -8,8 +8,8 @@
 
 // Why something could not be done, in two forms: in English for the log, and in the user's
 // language for people. A reason of the code's own keeps its text, marked with
-// QT_TRANSLATE_NOOP(context, …) (QT_TRANSLATE_N_NOOP with a %n), and what fills its %1, %2
-// and %3, so it is translated when shown, in the language of the thread that shows it. The
+// QT_TRANSLATE_NOOP(context, …) (QT_TRANSLATE_N_NOOP with a %n), and what fills its %1 to
+// %4, so it is translated when shown, in the language of the thread that shows it. The
 // system's words (errorText, qt_error_string) come in the user's language already, through
 // the C library's locale: they are fill-ins, or a reason of their own shown as they came.
 class Reason final

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 namespace {
-// One pass over the text (up to three arguments), so that an argument's own "%2" stays as it is.
+// One pass over the text (up to four arguments), so that an argument's own "%2" stays as it is.
 QString filledIn(const QString &text, const QStringList &arguments)
 {
     switch (arguments.size()) {
@@ -16,15 +16,17 @@ QString filledIn(const QString &text, const QStringList &arguments)
         return text.arg(arguments.at(0));
     case 2:
         return text.arg(arguments.at(0), arguments.at(1));
-    default:
+    case 3:
         return text.arg(arguments.at(0), arguments.at(1), arguments.at(2));
+    default:
+        return text.arg(arguments.at(0), arguments.at(1), arguments.at(2), arguments.at(3));
     }
 }
 } // namespace
 
 Reason Reason::because(const char *context, const char *text, const QStringList &arguments, int count)
 {
-    Q_ASSERT(arguments.size() <= 3);
+    Q_ASSERT(arguments.size() <= 4);
     QString english = QString::fromUtf8(text);
     if (count >= 0)
         english.replace(QStringLiteral("%n"), QString::number(count));
