@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -289,6 +290,56 @@ std::shared_ptr<const FileDescriptor> holdForFlush(FileDescriptor &fd)
         g_heldForFlush.fetch_sub(1);
     });
 }
+
+// Starts the writing out of copies kept open for their flush, on a thread of its own: the
+// submission of each small file's write costs the copying thread as much as its copy.
+class WriteOutQueue final
+{
+public:
+    // False when no thread could be had: the caller starts the writing itself.
+    static bool add(std::shared_ptr<const FileDescriptor> file)
+    {
+        static WriteOutQueue *const queue = new WriteOutQueue; // for the process's life
+        if (!queue->m_running)
+            return false;
+        {
+            std::lock_guard lock(queue->m_lock);
+            queue->m_files.push_back(std::move(file));
+        }
+        queue->m_added.notify_one();
+        return true;
+    }
+
+private:
+    WriteOutQueue()
+    {
+        try {
+            std::thread([this] { run(); }).detach();
+            m_running = true;
+        } catch (const std::system_error &) {
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_added.wait(lock, [this] { return !m_files.empty(); });
+            std::vector<std::shared_ptr<const FileDescriptor>> files;
+            files.swap(m_files);
+            lock.unlock();
+            for (const std::shared_ptr<const FileDescriptor> &file : files)
+                sync_file_range(file->get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            files.clear();
+            lock.lock();
+        }
+    }
+
+    bool m_running = false;
+    std::mutex m_lock;
+    std::condition_variable m_added;
+    std::vector<std::shared_ptr<const FileDescriptor>> m_files;
+};
 
 // File systems whose clone ioctl is refused (EOPNOTSUPP), not asked again for every file.
 // Clone and source share a mount, or the ioctl says EXDEV instead.
@@ -776,9 +827,12 @@ bool Copier::copyRegularFile(int sourceDirFd, const QByteArray &sourceName, cons
         return false;
     if (m_options.flushLater) {
         // Started now, the writing goes on beside the rest of the batch; flushCopy waits for it.
-        if (m_options.writeOutEarly)
-            sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         noteToFlush(destinationName, &out);
+        if (m_options.writeOutEarly) {
+            const std::shared_ptr<const FileDescriptor> &held = m_result.flushDescriptors.constLast();
+            if (!held || !WriteOutQueue::add(held))
+                sync_file_range(held ? held->get() : out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
     }
     if (const int error = out.close())
         return fail(error);
