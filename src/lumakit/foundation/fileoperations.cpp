@@ -4,6 +4,7 @@
 #include "fileoperations.h"
 
 #include "filenames.h"
+#include "filesystem.h"
 #include <platform/bundle.h>
 #include <platform/mounttable.h>
 #include <platform/platformlog.h>
@@ -39,10 +40,6 @@
 
 namespace {
 
-// Folders of a walk whose descriptors stay open; deeper walks re-open a parent
-// through ".." (checked against its device and inode) when they climb back to it.
-// This keeps a walk of any depth well inside the process's descriptor limit.
-constexpr size_t kOpenFolderWindow = 32;
 // Data moves in chunks of this size, so a cancel is seen soon even in huge files.
 constexpr size_t kChunkSize = size_t(8) << 20;
 constexpr size_t kBufferSize = size_t(256) << 10;
@@ -378,7 +375,8 @@ private:
     bool m_atTop = true; // the item being created is the top one
     bool m_createdTemporary = false;
     std::vector<CopyFrame> m_stack;
-    FileDescriptor m_temporaryRoot; // the top folder of the copy, for hard links
+    const size_t m_openFolders = openFolderWindow(); // frames of m_stack that hold descriptors
+    FileDescriptor m_temporaryRoot;                  // the top folder of the copy, for hard links
     struct stat m_temporaryRootStat = {};
     std::map<std::pair<dev_t, ino_t>, QByteArray> m_copiedInodes; // → path below m_temporaryRoot
     std::unique_ptr<char[]> m_buffer;
@@ -648,8 +646,8 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
         return fail(error);
 
     m_stack.push_back(std::move(frame));
-    if (m_stack.size() > kOpenFolderWindow) {
-        CopyFrame &old = m_stack[m_stack.size() - 1 - kOpenFolderWindow];
+    if (m_stack.size() > m_openFolders) {
+        CopyFrame &old = m_stack[m_stack.size() - 1 - m_openFolders];
         old.source.reset();
         old.destination.reset();
     }
@@ -1019,6 +1017,7 @@ private:
     QString m_reason;
     quint64 m_removedBytes = 0;
     std::vector<RemoveFrame> m_stack;
+    const size_t m_openFolders = openFolderWindow(); // frames of m_stack that hold descriptors
 };
 
 void Remover::note(int error, const QByteArray &path)
@@ -1065,8 +1064,8 @@ void Remover::pushFolder(int parentFd, const QByteArray &name, const struct stat
         return;
     }
     m_stack.push_back(std::move(frame));
-    if (m_stack.size() > kOpenFolderWindow)
-        m_stack[m_stack.size() - 1 - kOpenFolderWindow].fd.reset();
+    if (m_stack.size() > m_openFolders)
+        m_stack[m_stack.size() - 1 - m_openFolders].fd.reset();
 }
 
 // Unlinks a name; when the folder refuses, makes it writable once and tries again.
