@@ -455,6 +455,15 @@ int BackupPass::sourceFolder(qsizetype source)
     return folder.get();
 }
 
+bool BackupPass::isStillSourceFolder(qsizetype source) const
+{
+    struct stat held = {};
+    struct stat there = {};
+    return fstat(m_sourceFolders[size_t(source)].get(), &held) == 0 &&
+           stat(m_sources.at(source).files().constData(), &there) == 0 && held.st_dev == there.st_dev &&
+           held.st_ino == there.st_ino;
+}
+
 BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, const QByteArray &backupName,
                                   bool asItStands)
 {
@@ -467,9 +476,17 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     options.testHook = m_tuning.copyHook;
     CopyResult result;
     if (m_folderFd >= 0) {
-        const int from = sourceFolder(candidate.source);
+        int from = sourceFolder(candidate.source);
         result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
                            : copyItem(look.path, m_folderFd, backupName, options);
+        if (!result.ok && result.error == ENOENT && from >= 0 && !isStillSourceFolder(candidate.source)) {
+            // The Trash's folder was removed and made again since it was opened: its items
+            // are in the new one.
+            m_sourceFolders[size_t(candidate.source)].reset();
+            from = sourceFolder(candidate.source);
+            if (from >= 0)
+                result = copyItem(from, candidate.name, look.path, m_folderFd, backupName, options);
+        }
     } else {
         result.error = m_folderError;
         result.reason = QStringLiteral("The backup folder cannot be opened: %1").arg(qt_error_string(m_folderError));

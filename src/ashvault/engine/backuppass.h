@@ -170,6 +170,8 @@ private:
     Copy copy(const Candidate &candidate, const Look &look, const QByteArray &backupName, bool asItStands);
     // The source's "files" folder held open, or -1 where each copy opens it by path.
     int sourceFolder(qsizetype source);
+    // Whether the source's folder held open is still the one at its path.
+    bool isStillSourceFolder(qsizetype source) const;
     void commitBatch();
     void forgetWhatLeft();
     // Backed-up items gone from a Trash listed in full, neither back where they were nor
