@@ -217,6 +217,7 @@ void BackupPass::listCandidates()
         const std::optional<QList<QByteArray>> names = folderEntryNames(files);
         if (names)
             m_listedTrashes.insert(files);
+        m_listedFolders << statItem(files);
         for (const QByteArray &name : names.value_or(QList<QByteArray>())) {
             m_listed.insert(files + '/' + name);
             if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
@@ -243,6 +244,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 {
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
+    if (m_goneSources.contains(candidate.source))
+        return Copy::Skipped;
     Look look = lookAt(candidate);
     if (isPutBackFromItsBackup(candidate, look))
         return Copy::Skipped;
@@ -455,13 +458,12 @@ int BackupPass::sourceFolder(qsizetype source)
     return folder.get();
 }
 
-bool BackupPass::isStillSourceFolder(qsizetype source) const
+bool BackupPass::isSourceAsListed(qsizetype source) const
 {
-    struct stat held = {};
-    struct stat there = {};
-    return fstat(m_sourceFolders[size_t(source)].get(), &held) == 0 &&
-           stat(m_sources.at(source).files().constData(), &there) == 0 && held.st_dev == there.st_dev &&
-           held.st_ino == there.st_ino;
+    const std::optional<ItemStat> listed = m_listedFolders.value(source);
+    const std::optional<ItemStat> now = statItem(m_sources.at(source).files());
+    return listed && now && now->type == ItemStat::Type::Directory && now->inode == listed->inode &&
+           now->device == listed->device;
 }
 
 BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, const QByteArray &backupName,
@@ -479,9 +481,9 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
         int from = sourceFolder(candidate.source);
         result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
                            : copyItem(look.path, m_folderFd, backupName, options);
-        if (!result.ok && result.error == ENOENT && from >= 0 && !isStillSourceFolder(candidate.source)) {
-            // The Trash's folder was removed and made again since it was opened: its items
-            // are in the new one.
+        if (!result.ok && result.error == ENOENT && from >= 0 && !isSourceAsListed(candidate.source)) {
+            // The Trash's folder was removed and made again since it was listed: what it
+            // holds now is in the new one.
             m_sourceFolders[size_t(candidate.source)].reset();
             from = sourceFolder(candidate.source);
             if (from >= 0)
@@ -495,6 +497,16 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
         if (result.error == ECANCELED)
             return Copy::Cancelled;
         if (!statItem(look.path)) {
+            if (!isSourceAsListed(candidate.source)) {
+                // Its disk unmounted, or the Trash removed: one line, not one for each item left.
+                m_goneSources.insert(candidate.source);
+                lw_log_level(LogWarning,
+                             QStringLiteral("Warning: the Trash %@ went away during the backup; what it holds then "
+                                            "is looked at again"),
+                             displayPath(m_sources.at(candidate.source).files()));
+                m_outcome.retryLater = true;
+                return Copy::Skipped;
+            }
             lw_log_level(LogWarning, QStringLiteral("Warning: %@ left the Trash before it could be copied"),
                          look.itemName);
             return Copy::Skipped;
