@@ -792,6 +792,8 @@ private Q_SLOTS:
         QTest::newRow(".DS_Store") << QByteArray(".DS_Store") << true;
         QTest::newRow("backup-shaped, 23") << QByteArray("2021-03-07_09.05.02__ab") << true;
         QTest::newRow("backup-shaped, 22") << QByteArray("2021-03-07_09.05.02__a") << false;
+        QTest::newRow("a put-back's copy") << partialCopyPrefix() + "0123456789abcdef" << true;
+        QTest::newRow("the user's, like a copy") << partialCopyPrefix() + "x" << false;
         QTest::newRow("x.mov") << QByteArray("x.mov") << true;
         // Extensions match without regard to case.
         QTest::newRow("Movie.MOV") << QByteArray("Movie.MOV") << true;

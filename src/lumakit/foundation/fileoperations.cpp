@@ -1469,6 +1469,14 @@ QByteArray uniqueTemporaryName()
     return partialCopyPrefix() + QByteArray::number(random, 16).rightJustified(16, '0');
 }
 
+bool isUniqueTemporaryName(const QByteArray &name)
+{
+    const QByteArray &prefix = partialCopyPrefix();
+    return name.size() == prefix.size() + 16 && name.startsWith(prefix) &&
+           std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 std::optional<ItemStat> statItem(int dirFd, const QByteArray &name)
 {
     struct stat status;
