@@ -274,6 +274,23 @@ private Q_SLOTS:
         QVERIFY(BackupRecords::putBackSource(mark));
     }
 
+    // A pass that lists the Trash while put-backs wait for their names (a large undo of an
+    // emptying takes a while) keeps their marks: named, the items get no second backup.
+    void aPassDuringABatchOfPutBacksKeepsTheirMarks()
+    {
+        const QString record = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        {
+            Restoration::Batch batch;
+            const Restoration::PutBackOutcome put = Restoration::putBack(record, nullptr, true, &batch);
+            QVERIFY2(put.ok() && put.waiting, qPrintable(put.reason));
+            runOnePass(*engine);
+        }
+        QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::trash() + "/plan.odt")));
+        runOnePass(*engine);
+        QCOMPARE(BackupRecords::backups(), QStringList{record});
+    }
+
     void batchedPutBacksTakeTheirNamesAtTheFlushOrLeaveNoTrace()
     {
         const QString plan = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");

@@ -6,6 +6,7 @@
 #include "ashvault.h"
 #include "backupjournal.h"
 #include "keys.h"
+#include "restoration.h"
 
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
@@ -634,7 +635,7 @@ void BackupPass::forgetWhatLeft()
         presentNames.insert(nameFromBytes(nameOfPath(path)));
         presentPaths.insert(nameFromBytes(path));
     }
-    BackupRecords::forgetPutBack(presentPaths, m_listedAt);
+    BackupRecords::forgetPutBack(presentPaths, Restoration::putBackMarksSettledBefore(m_listedAt));
     m_memory.trimmed.keepOnly(presentNames);
 }
 

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 
 #include <platform/mounttable.h>
 
@@ -420,9 +421,64 @@ Outcome restoreInto(const QString &record, const QByteArray &source, bool isFold
 }
 } // namespace
 
-Batch::Batch() { m_since.start(); }
+namespace {
+// Put-backs under way, from their first mark to their items' names: when each began, and
+// when it ended (null while it runs). An ended one is kept a while for the passes that
+// listed the Trash before its end.
+QMutex g_underwayLock;
+QList<std::pair<QDateTime, QDateTime>> g_underway;
+constexpr qint64 kUnderwayKeptSeconds = 3600;
 
-Batch::~Batch() { flush(); }
+QDateTime beginUnderway()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QMutexLocker lock(&g_underwayLock);
+    g_underway.removeIf(
+        [&](const auto &span) { return span.second.isValid() && span.second.secsTo(now) > kUnderwayKeptSeconds; });
+    g_underway.append({now, QDateTime()});
+    return now;
+}
+
+void endUnderway(const QDateTime &began)
+{
+    QMutexLocker lock(&g_underwayLock);
+    for (auto &span : g_underway)
+        if (span.first == began && !span.second.isValid()) {
+            span.second = QDateTime::currentDateTimeUtc();
+            return;
+        }
+}
+
+class Underway final
+{
+public:
+    Underway() : m_began(beginUnderway()) {}
+    ~Underway() { endUnderway(m_began); }
+    Underway(const Underway &) = delete;
+    Underway &operator=(const Underway &) = delete;
+
+private:
+    const QDateTime m_began;
+};
+} // namespace
+
+QDateTime putBackMarksSettledBefore(const QDateTime &listedAt)
+{
+    QDateTime settled = listedAt;
+    QMutexLocker lock(&g_underwayLock);
+    for (const auto &span : std::as_const(g_underway))
+        if ((!span.second.isValid() || span.second >= listedAt) && span.first < settled)
+            settled = span.first;
+    return settled;
+}
+
+Batch::Batch() : m_began(beginUnderway()) { m_since.start(); }
+
+Batch::~Batch()
+{
+    flush();
+    endUnderway(m_began);
+}
 
 bool Batch::isDue() const
 {
@@ -624,6 +680,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
 
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool intoItsOwnTrash, Batch *batch)
 {
+    const Underway underway;
     PutBackOutcome outcome;
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
     const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;
