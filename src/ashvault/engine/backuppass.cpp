@@ -449,10 +449,10 @@ bool BackupPass::waitsToSettle(const Look &look, bool *asItStands)
 // user from unmounting it while the pass goes on.
 int BackupPass::sourceFolder(qsizetype source)
 {
-    if (!m_sources.at(source).topDir.isEmpty())
-        return -1;
     if (m_sourceFolders.size() < size_t(m_sources.size()))
         m_sourceFolders.resize(size_t(m_sources.size()));
+    if (!m_sources.at(source).topDir.isEmpty())
+        return -1;
     FileDescriptor &folder = m_sourceFolders[size_t(source)];
     if (!folder.isOpen())
         folder.reset(open(m_sources.at(source).files().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -479,16 +479,23 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     options.testHook = m_tuning.copyHook;
     CopyResult result;
     if (m_folderFd >= 0) {
-        int from = sourceFolder(candidate.source);
-        result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
-                           : copyItem(look.path, m_folderFd, backupName, options);
-        if (!result.ok && result.error == ENOENT && from >= 0 && !isSourceAsListed(candidate.source)) {
+        const auto copyOnce = [&] {
+            const int from = sourceFolder(candidate.source);
+            return from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
+                             : copyItem(look.path, m_folderFd, backupName, options);
+        };
+        result = copyOnce();
+        if (!result.ok && result.error == ENOENT && m_sourceFolders[size_t(candidate.source)].isOpen() &&
+            !isSourceAsListed(candidate.source)) {
             // The Trash's folder was removed and made again since it was listed: what it
             // holds now is in the new one.
             m_sourceFolders[size_t(candidate.source)].reset();
-            from = sourceFolder(candidate.source);
-            if (from >= 0)
-                result = copyItem(from, candidate.name, look.path, m_folderFd, backupName, options);
+            result = copyOnce();
+        } else if (!result.ok && (result.error == EMFILE || result.error == ENFILE) && !m_batch.isEmpty()) {
+            // The copies waiting for their flush hold descriptors (a low `ulimit -n`): once
+            // flushed, they leave room for this one.
+            commitBatch();
+            result = copyOnce();
         }
     } else {
         result.error = m_folderError;

@@ -255,8 +255,8 @@ struct CopyFrame
 
 enum class DataMethod { CopyFileRange, SendFile, ReadWrite };
 
-// Copies kept open for flushCopies: a share of the process's descriptor limit, so a large
-// batch never starves the rest of the program of descriptors.
+// Copies kept open for flushCopies: a share of the process's free descriptors, so a large
+// batch never starves the rest of the program of them.
 std::atomic<int> g_heldForFlush{0};
 
 int heldForFlushLimit()
@@ -265,7 +265,11 @@ int heldForFlushLimit()
         struct rlimit files = {};
         if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
             return 256;
-        return int(std::min<rlim_t>(files.rlim_cur / 4, 4096));
+        // A quarter of those free at the first copy: under a low limit the rest of the
+        // program is most of it (each thread of a window's event loop takes one or two, and
+        // the toolkit ends the process when it gets none).
+        const rlim_t open = rlim_t(folderEntryNames("/proc/self/fd").value_or(QList<QByteArray>()).size());
+        return int(std::min<rlim_t>(files.rlim_cur > open ? (files.rlim_cur - open) / 4 : 0, 4096));
     }();
     return limit;
 }
@@ -1260,8 +1264,12 @@ QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &co
             const QByteArray &name = copy.toFlush.at(entry.index);
             const QByteArray path = name.isEmpty() ? copy.partialName : copy.partialName + '/' + name;
             FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.isOpen() && errno == EACCES) // its mode, copied, lets even its owner not read it
-                result = syncfs(destinationDirFd) == 0 ? 0 : errno;
+            // Its mode, copied, lets even its owner not read it, or the process has no
+            // descriptor to spare (a low `ulimit -n`): the whole disk, then.
+            if (!fd.isOpen() && (errno == EACCES || errno == EMFILE || errno == ENFILE))
+                result = fstatat(destinationDirFd, path.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+                         : syncfs(destinationDirFd) == 0                                            ? 0
+                                                                                                    : errno;
             else
                 result = !fd.isOpen() || fstat(fd.get(), &st) != 0 ? errno : flushEntry(fd.get(), st, ordered);
         }
