@@ -9,7 +9,10 @@
 #include <ashvault/engine/backuppass.h>
 #include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
+#include <platform/propertylist.h>
 #include <platform/trash.h>
+#include <platform/userdefaults.h>
+#include <lumakit/core/lumakit.h>
 
 #include <QFileInfo>
 
@@ -316,6 +319,13 @@ private Q_SLOTS:
         QVERIFY(!BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/notes.txt")));
         QVERIFY(BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/plan.odt")));
         QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), 2);
+        // What the item put back is, is on the disk by the time it has its name.
+        QFile stored(userDefaults->filePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QVariantMap marks =
+            propertyListFromData(stored.readAll()).value_or(QVariant()).toMap().value(kBackupsPutBackKey).toMap();
+        const QVariantMap planMark = marks.value(nameFromBytes(EngineFixture::trash() + "/plan.odt")).toMap();
+        QVERIFY(planMark.size() > 2); // its backup, when it was marked, and the item
     }
 };
 

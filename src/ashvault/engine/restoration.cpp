@@ -7,10 +7,12 @@
 #include "backuprecords.h"
 
 #include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/standardfolders.h>
 #include <platform/trash.h>
+#include <platform/userdefaults.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -531,6 +533,10 @@ QList<Batch::Done> Batch::flush()
             if (const auto item = identityOf(joinedPath(waiting->folder->path, waiting->partialName)))
                 putBackItems.insert(waiting->mark, *item);
     BackupRecords::notePutBackItems(putBackItems);
+    // On the disk too: a crash after the names, within the store's second, would otherwise
+    // leave items put back without their marks, to be backed up and put back once more.
+    if (!putBackItems.isEmpty())
+        userDefaults->synchronize();
     for (const std::unique_ptr<Waiting> &waiting : m_waiting) {
         const int folderFd = waiting->folder->fd.get();
         Outcome outcome;
