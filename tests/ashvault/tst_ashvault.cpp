@@ -448,6 +448,33 @@ private Q_SLOTS:
         QVERIFY(!loggedMessages(LogWarning).join('\n').contains("will be backed up later"));
     }
 
+    void aTrashFolderMadeAgainDuringAPassStillHasItsItemsCopied()
+    {
+        const QByteArray trash = EngineFixture::trash();
+        EngineFixture::writeFile(trash + "/first.txt", "first");
+        EngineFixture::writeFile(trash + "/second.txt", "second");
+        auto owner = quietEngine();
+        Ashvault &engine = *owner;
+        // The pass holds the Trash's folder open; the user removes it and a program makes it
+        // again, with an item of the name the pass is yet to copy.
+        bool remade = false;
+        engine.setPassStepHookForTesting([&](Ashvault::PassStep step, const QByteArray &item) {
+            if (step != Ashvault::PassStep::Copied || remade)
+                return;
+            remade = true;
+            QVERIFY(removeItem(trash));
+            QVERIFY(mkdir(trash, 0700) == 0);
+            const QByteArray other = item.endsWith("/first.txt") ? "/second.txt" : "/first.txt";
+            EngineFixture::writeFile(trash + other, "made again");
+        });
+        runOnePass(engine);
+        engine.setPassStepHookForTesting({});
+        QVERIFY(remade);
+        QTRY_COMPARE_WITH_TIMEOUT(BackupRecords::backups().size(), 2, 20000);
+        const QString errors = loggedMessages(LogError).join('\n');
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    }
+
     void copiesReachTheDiskBeforeTheirNamesAndRecords()
     {
         EngineFixture::writeFile(EngineFixture::trash() + "/a.txt", "a");
@@ -765,6 +792,8 @@ private Q_SLOTS:
         QTest::newRow(".DS_Store") << QByteArray(".DS_Store") << true;
         QTest::newRow("backup-shaped, 23") << QByteArray("2021-03-07_09.05.02__ab") << true;
         QTest::newRow("backup-shaped, 22") << QByteArray("2021-03-07_09.05.02__a") << false;
+        QTest::newRow("a put-back's copy") << partialCopyPrefix() + "0123456789abcdef" << true;
+        QTest::newRow("the user's, like a copy") << partialCopyPrefix() + "x" << false;
         QTest::newRow("x.mov") << QByteArray("x.mov") << true;
         // Extensions match without regard to case.
         QTest::newRow("Movie.MOV") << QByteArray("Movie.MOV") << true;

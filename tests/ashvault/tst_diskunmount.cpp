@@ -89,8 +89,8 @@ private Q_SLOTS:
     {
         const QByteArray files = m_disk->bytes() + "/.Trash-" + QByteArray::number(getuid()) + "/files";
         QVERIFY(QDir().mkpath(QFile::decodeName(files)));
-        for (const char *name : {"a.txt", "b.txt", "c.txt"})
-            EngineFixture::writeFile(files + '/' + name, name);
+        for (int item = 0; item < 20; ++item)
+            EngineFixture::writeFile(files + "/item" + QByteArray::number(item), "item");
         setDefaultInt(kBackupStatusKey, 0);
         Ashvault engine(nullptr, false);
         engine.settleSeconds = 0;
@@ -109,6 +109,10 @@ private Q_SLOTS:
         QCOMPARE(backups.size(), 1);
         QCOMPARE(EngineFixture::backupNames(), QList<QByteArray>{QFile::encodeName(backups.first())});
         QVERIFY(!m_disk->isMounted());
+        // The pass says once that the disk's Trash went, not once for each item it held.
+        const QStringList warnings = loggedMessages(LogWarning);
+        QCOMPARE(warnings.filter("went away").size(), 1);
+        QCOMPARE(warnings.filter("left the Trash").size(), 0);
     }
 
     void aDiskThatGoesIsNoEmptyingAndAnEmptiedOneIsUndoneThereOnly()

@@ -9,7 +9,10 @@
 #include <ashvault/engine/backuppass.h>
 #include <ashvault/engine/restoration.h>
 #include <lumakit/foundation/filenames.h>
+#include <platform/propertylist.h>
 #include <platform/trash.h>
+#include <platform/userdefaults.h>
+#include <lumakit/core/lumakit.h>
 
 #include <QFileInfo>
 
@@ -275,6 +278,23 @@ private Q_SLOTS:
         QVERIFY(BackupRecords::putBackSource(mark));
     }
 
+    // A pass that lists the Trash while put-backs wait for their names (a large undo of an
+    // emptying takes a while) keeps their marks: named, the items get no second backup.
+    void aPassDuringABatchOfPutBacksKeepsTheirMarks()
+    {
+        const QString record = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");
+        const std::unique_ptr<Ashvault> engine = quietEngine();
+        {
+            Restoration::Batch batch;
+            const Restoration::PutBackOutcome put = Restoration::putBack(record, nullptr, true, &batch);
+            QVERIFY2(put.ok() && put.waiting, qPrintable(put.reason.english()));
+            runOnePass(*engine);
+        }
+        QVERIFY(QFileInfo::exists(QFile::decodeName(EngineFixture::trash() + "/plan.odt")));
+        runOnePass(*engine);
+        QCOMPARE(BackupRecords::backups(), QStringList{record});
+    }
+
     void batchedPutBacksTakeTheirNamesAtTheFlushOrLeaveNoTrace()
     {
         const QString plan = addBackup("plan.odt", "plan", home() + "/Documents/plan.odt");
@@ -300,6 +320,13 @@ private Q_SLOTS:
         QVERIFY(!BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/notes.txt")));
         QVERIFY(BackupRecords::putBackSource(nameFromBytes(EngineFixture::trash() + "/plan.odt")));
         QCOMPARE(folderEntryNames(EngineFixture::trash()).value_or(QList<QByteArray>()).size(), 2);
+        // What the item put back is, is on the disk by the time it has its name.
+        QFile stored(userDefaults->filePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QVariantMap marks =
+            propertyListFromData(stored.readAll()).value_or(QVariant()).toMap().value(kBackupsPutBackKey).toMap();
+        const QVariantMap planMark = marks.value(nameFromBytes(EngineFixture::trash() + "/plan.odt")).toMap();
+        QVERIFY(planMark.size() > 2); // its backup, when it was marked, and the item
     }
 };
 

@@ -8,6 +8,7 @@
 #include <ashvault/engine/keys.h>
 
 #include <lumakit/foundation/fileoperations.h>
+#include <lumakit/foundation/filesystem.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -106,6 +107,41 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(content, int(std::max<ssize_t>(got, 0))), QByteArray("dear mum"));
         const ProcessResult list = runProcess(buildDirectory() + "/bin/ashvault", {"list"});
         QVERIFY2(list.out.startsWith("2026-01-02 03:04:05 "), list.out.constData());
+        QCOMPARE(app.terminate(), 0);
+    }
+
+    void aDeepFolderIsBackedUpUnderALowDescriptorLimit()
+    {
+        // `ulimit -n 64`: the walks and the copy of a folder deeper than the usual window of
+        // open folders fit beside the copies a batch keeps open for its flush.
+        const QByteArray stage = staging();
+        QByteArray folder = stage + "/Deep";
+        for (int level = 0; level < 40; ++level) {
+            QVERIFY(mkdir(folder, 0755) == 0);
+            makeFile(folder + "/file", QByteArray::number(level));
+            folder += "/level";
+        }
+        trashItem(stage + "/Deep");
+        constexpr int kSmall = 40;
+        for (int i = 0; i < kSmall; ++i) {
+            makeFile(stage + "/small" + QByteArray::number(i), "s");
+            trashItem(stage + "/small" + QByteArray::number(i));
+        }
+
+        AppRunner::writePrefs({{kBackupStatusKey, 1}});
+        AppRunner app;
+        app.process().setChildProcessModifier([] {
+            const struct rlimit files = {64, 64};
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(backupsComplete() && backupEntries().size() == kSmall + 1, 30000);
+        const QList<QByteArray> backups = backupEntries();
+        const auto deep = std::find_if(backups.cbegin(), backups.cend(),
+                                       [](const QByteArray &name) { return name.endsWith("__Deep"); });
+        QVERIFY(deep != backups.cend());
+        const TreeSummary copied = summarizeTree(QFile::encodeName(AppRunner::backupFolder()) + "/" + *deep);
+        QCOMPARE(copied.entries, summarizeTree(QFile::encodeName(AppRunner::trashFiles()) + "/Deep").entries);
         QCOMPARE(app.terminate(), 0);
     }
 

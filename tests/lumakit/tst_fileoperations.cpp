@@ -397,6 +397,30 @@ void TestFileOperations::aLargeBatchFlushNamesTheCopyThatLacksAFile()
         expected[lacking] = ENOENT;
     }
     QCOMPARE(flushCopies(target.get(), batch), expected);
+
+    // Folders are opened again by name. With no descriptor to spare for that (a low
+    // `ulimit -n`) the copies are made ready all the same, and one that lacks a folder is told.
+    std::vector<CopyResult> folders;
+    for (const QByteArray name : {"kept", "lacking"}) {
+        QCOMPARE(mkdir(join(m_source, name).constData(), 0755), 0);
+        CopyOptions options;
+        options.keepPartial = true;
+        options.flushLater = true;
+        folders.push_back(copyItem(join(m_source, name), target.get(), name, options));
+        QVERIFY2(folders.back().ok, qPrintable(folders.back().reason.english()));
+    }
+    QCOMPARE(rmdir(join(m_target, folders.back().partialName).constData()), 0);
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(lowestFree >= 0);
+    close(lowestFree);
+    struct rlimit original;
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+    struct rlimit none = original;
+    none.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const QList<int> withoutDescriptors = flushCopies(target.get(), {&folders.front(), &folders.back()});
+    setrlimit(RLIMIT_NOFILE, &original);
+    QCOMPARE(withoutDescriptors, (QList<int>{0, ENOENT}));
 }
 
 void TestFileOperations::copiesHardLinksAsHardLinks()

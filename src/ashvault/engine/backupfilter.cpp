@@ -51,7 +51,7 @@ BackupFilter::Skip BackupFilter::skipOfName(const QString &name) const
     if (name == QLatin1String(".DS_Store"))
         return Skip::Internal;
     // A backup moved back into the Trash, or one being put back.
-    if (hasBackupNameShape(name) || name.startsWith(QLatin1String(partialCopyPrefix())))
+    if (hasBackupNameShape(name) || isUniqueTemporaryName(name.toUtf8()))
         return Skip::Internal;
     if (skipTypes && types.contains(extensionOf(name), Qt::CaseInsensitive))
         return Skip::Type;

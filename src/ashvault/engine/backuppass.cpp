@@ -6,6 +6,7 @@
 #include "ashvault.h"
 #include "backupjournal.h"
 #include "keys.h"
+#include "restoration.h"
 
 #include <lumakit/core/dispatchhelpers.h>
 #include <lumakit/core/log.h>
@@ -216,6 +217,7 @@ void BackupPass::listCandidates()
         const std::optional<QList<QByteArray>> names = folderEntryNames(files);
         if (names)
             m_listedTrashes.insert(files);
+        m_listedFolders << statItem(files);
         for (const QByteArray &name : names.value_or(QList<QByteArray>())) {
             m_listed.insert(files + '/' + name);
             if (const std::optional<ItemStat> itemStat = statItem(files + '/' + name))
@@ -242,6 +244,8 @@ BackupPass::Copy BackupPass::backUp(const Candidate &candidate)
 {
     const QByteArray source = m_sources.at(candidate.source).files() + '/' + candidate.name;
     m_present.insert(source);
+    if (m_goneSources.contains(candidate.source))
+        return Copy::Skipped;
     Look look = lookAt(candidate);
     if (isPutBackFromItsBackup(candidate, look))
         return Copy::Skipped;
@@ -445,14 +449,22 @@ bool BackupPass::waitsToSettle(const Look &look, bool *asItStands)
 // user from unmounting it while the pass goes on.
 int BackupPass::sourceFolder(qsizetype source)
 {
-    if (!m_sources.at(source).topDir.isEmpty())
-        return -1;
     if (m_sourceFolders.size() < size_t(m_sources.size()))
         m_sourceFolders.resize(size_t(m_sources.size()));
+    if (!m_sources.at(source).topDir.isEmpty())
+        return -1;
     FileDescriptor &folder = m_sourceFolders[size_t(source)];
     if (!folder.isOpen())
         folder.reset(open(m_sources.at(source).files().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     return folder.get();
+}
+
+bool BackupPass::isSourceAsListed(qsizetype source) const
+{
+    const std::optional<ItemStat> listed = m_listedFolders.value(source);
+    const std::optional<ItemStat> now = statItem(m_sources.at(source).files());
+    return listed && now && now->type == ItemStat::Type::Directory && now->inode == listed->inode &&
+           now->device == listed->device;
 }
 
 BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, const QByteArray &backupName,
@@ -468,9 +480,24 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
     CopyResult result;
     BackupFailure failure;
     if (m_folderFd >= 0) {
-        const int from = sourceFolder(candidate.source);
-        result = from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
-                           : copyItem(look.path, m_folderFd, backupName, options);
+        const auto copyOnce = [&] {
+            const int from = sourceFolder(candidate.source);
+            return from >= 0 ? copyItem(from, candidate.name, look.path, m_folderFd, backupName, options)
+                             : copyItem(look.path, m_folderFd, backupName, options);
+        };
+        result = copyOnce();
+        if (!result.ok && result.error == ENOENT && m_sourceFolders[size_t(candidate.source)].isOpen() &&
+            !isSourceAsListed(candidate.source)) {
+            // The Trash's folder was removed and made again since it was listed: what it
+            // holds now is in the new one.
+            m_sourceFolders[size_t(candidate.source)].reset();
+            result = copyOnce();
+        } else if (!result.ok && (result.error == EMFILE || result.error == ENFILE) && !m_batch.isEmpty()) {
+            // The copies waiting for their flush hold descriptors (a low `ulimit -n`): once
+            // flushed, they leave room for this one.
+            commitBatch();
+            result = copyOnce();
+        }
         failure = {look.itemName, result.reason};
     } else {
         failure = BackupFailure::because(look.itemName,
@@ -483,6 +510,16 @@ BackupPass::Copy BackupPass::copy(const Candidate &candidate, const Look &look, 
         if (result.error == ECANCELED)
             return Copy::Cancelled;
         if (!statItem(look.path)) {
+            if (!isSourceAsListed(candidate.source)) {
+                // Its disk unmounted, or the Trash removed: one line, not one for each item left.
+                m_goneSources.insert(candidate.source);
+                lw_log_level(LogWarning,
+                             QStringLiteral("Warning: the Trash %@ went away during the backup; what it holds then "
+                                            "is looked at again"),
+                             displayPath(m_sources.at(candidate.source).files()));
+                m_outcome.retryLater = true;
+                return Copy::Skipped;
+            }
             lw_log_level(LogWarning, QStringLiteral("Warning: %@ left the Trash before it could be copied"),
                          look.itemName);
             return Copy::Skipped;
@@ -611,7 +648,7 @@ void BackupPass::forgetWhatLeft()
         presentNames.insert(nameFromBytes(nameOfPath(path)));
         presentPaths.insert(nameFromBytes(path));
     }
-    BackupRecords::forgetPutBack(presentPaths, m_listedAt);
+    BackupRecords::forgetPutBack(presentPaths, Restoration::putBackMarksSettledBefore(m_listedAt));
     m_memory.trimmed.keepOnly(presentNames);
 }
 

@@ -170,6 +170,8 @@ private:
     Copy copy(const Candidate &candidate, const Look &look, const QByteArray &backupName, bool asItStands);
     // The source's "files" folder held open, or -1 where each copy opens it by path.
     int sourceFolder(qsizetype source);
+    // Whether the source's "files" folder is still the one listed (not unmounted, removed or made anew).
+    bool isSourceAsListed(qsizetype source) const;
     void commitBatch();
     void forgetWhatLeft();
     // Backed-up items gone from a Trash listed in full, neither back where they were nor
@@ -194,10 +196,12 @@ private:
 
     QList<PendingCopy> m_batch;
     QElapsedTimer m_sinceCommit;
-    QSet<QByteArray> m_reserved;      // backup names taken in this pass
-    QSet<QByteArray> m_present;       // Trash items looked at in this pass
-    QSet<QByteArray> m_listed;        // Trash items listed in this pass
-    QSet<QByteArray> m_listedTrashes; // the "files" folders listed in full
+    QSet<QByteArray> m_reserved;                    // backup names taken in this pass
+    QSet<QByteArray> m_present;                     // Trash items looked at in this pass
+    QSet<QByteArray> m_listed;                      // Trash items listed in this pass
+    QSet<QByteArray> m_listedTrashes;               // the "files" folders listed in full
+    QList<std::optional<ItemStat>> m_listedFolders; // each source's "files" folder as listed
+    QSet<qsizetype> m_goneSources;                  // sources whose folder went during the pass
     QList<BackupFailure> m_failures;
     QList<BackupFailure> m_skipped;
     QList<BackupFailure> m_incomplete;

@@ -7,14 +7,17 @@
 #include "backuprecords.h"
 
 #include <lumakit/core/log.h>
+#include <lumakit/core/lumakit.h>
 #include <lumakit/foundation/filenames.h>
 #include <lumakit/foundation/filesystem.h>
 #include <platform/standardfolders.h>
 #include <platform/trash.h>
+#include <platform/userdefaults.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 
 #include <platform/mounttable.h>
 
@@ -432,9 +435,64 @@ Outcome restoreInto(const QString &record, const QByteArray &source, bool isFold
 }
 } // namespace
 
-Batch::Batch() { m_since.start(); }
+namespace {
+// Put-backs under way, from their first mark to their items' names: when each began, and
+// when it ended (null while it runs). An ended one is kept a while for the passes that
+// listed the Trash before its end.
+QMutex g_underwayLock;
+QList<std::pair<QDateTime, QDateTime>> g_underway;
+constexpr qint64 kUnderwayKeptSeconds = 3600;
 
-Batch::~Batch() { flush(); }
+QDateTime beginUnderway()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QMutexLocker lock(&g_underwayLock);
+    g_underway.removeIf(
+        [&](const auto &span) { return span.second.isValid() && span.second.secsTo(now) > kUnderwayKeptSeconds; });
+    g_underway.append({now, QDateTime()});
+    return now;
+}
+
+void endUnderway(const QDateTime &began)
+{
+    QMutexLocker lock(&g_underwayLock);
+    for (auto &span : g_underway)
+        if (span.first == began && !span.second.isValid()) {
+            span.second = QDateTime::currentDateTimeUtc();
+            return;
+        }
+}
+
+class Underway final
+{
+public:
+    Underway() : m_began(beginUnderway()) {}
+    ~Underway() { endUnderway(m_began); }
+    Underway(const Underway &) = delete;
+    Underway &operator=(const Underway &) = delete;
+
+private:
+    const QDateTime m_began;
+};
+} // namespace
+
+QDateTime putBackMarksSettledBefore(const QDateTime &listedAt)
+{
+    QDateTime settled = listedAt;
+    QMutexLocker lock(&g_underwayLock);
+    for (const auto &span : std::as_const(g_underway))
+        if ((!span.second.isValid() || span.second >= listedAt) && span.first < settled)
+            settled = span.first;
+    return settled;
+}
+
+Batch::Batch() : m_began(beginUnderway()) { m_since.start(); }
+
+Batch::~Batch()
+{
+    flush();
+    endUnderway(m_began);
+}
 
 bool Batch::isDue() const
 {
@@ -487,6 +545,10 @@ QList<Batch::Done> Batch::flush()
             if (const auto item = identityOf(joinedPath(waiting->folder->path, waiting->partialName)))
                 putBackItems.insert(waiting->mark, *item);
     BackupRecords::notePutBackItems(putBackItems);
+    // On the disk too: a crash after the names, within the store's second, would otherwise
+    // leave items put back without their marks, to be backed up and put back once more.
+    if (!putBackItems.isEmpty())
+        userDefaults->synchronize();
     for (const std::unique_ptr<Waiting> &waiting : m_waiting) {
         const int folderFd = waiting->folder->fd.get();
         Outcome outcome;
@@ -636,6 +698,7 @@ Outcome restoreInPlace(const QString &record, const Options &options)
 
 PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool intoItsOwnTrash, Batch *batch)
 {
+    const Underway underway;
     PutBackOutcome outcome;
     const std::optional<QByteArray> source = BackupRecords::itemPath(BackupRecords::folderPath(), record);
     const std::optional<ItemStat> sourceStat = source ? statItem(*source) : std::nullopt;

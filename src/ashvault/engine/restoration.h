@@ -6,6 +6,7 @@
 #include <lumakit/foundation/fileoperations.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <QElapsedTimer>
@@ -35,6 +36,11 @@ std::optional<QByteArray> originalLocation(const QString &record);
 // `folder` uses (a dangling link counts as used). An extension is kept for files only.
 QByteArray keepBothName(const QByteArray &folder, const QByteArray &name, bool isFolder);
 QByteArray keepBothName(int folderFd, const QByteArray &name, bool isFolder);
+
+// Where a pass that listed the Trash at `listedAt` may forget the marks of items it did not
+// find: `listedAt`, or the start of the earliest put-back under way then or since, whose
+// items may take their names only after the listing.
+QDateTime putBackMarksSettledBefore(const QDateTime &listedAt);
 
 class Batch;
 
@@ -114,6 +120,7 @@ private:
     std::vector<std::shared_ptr<Folder>> m_folders;
     std::vector<std::unique_ptr<Waiting>> m_waiting;
     QElapsedTimer m_since;
+    QDateTime m_began; // see putBackMarksSettledBefore
 };
 
 struct PutBackOutcome

@@ -4,6 +4,7 @@
 #include "fileoperations.h"
 
 #include "filenames.h"
+#include "filesystem.h"
 #include <platform/bundle.h>
 #include <platform/mounttable.h>
 #include <platform/platformlog.h>
@@ -45,10 +46,6 @@ Reason copyReason(const char *text, const QStringList &arguments)
     return Reason::because("CopyResult", text, arguments);
 }
 
-// Folders of a walk whose descriptors stay open; deeper walks re-open a parent
-// through ".." (checked against its device and inode) when they climb back to it.
-// This keeps a walk of any depth well inside the process's descriptor limit.
-constexpr size_t kOpenFolderWindow = 32;
 // Data moves in chunks of this size, so a cancel is seen soon even in huge files.
 constexpr size_t kChunkSize = size_t(8) << 20;
 constexpr size_t kBufferSize = size_t(256) << 10;
@@ -264,8 +261,8 @@ struct CopyFrame
 
 enum class DataMethod { CopyFileRange, SendFile, ReadWrite };
 
-// Copies kept open for flushCopies: a share of the process's descriptor limit, so a large
-// batch never starves the rest of the program of descriptors.
+// Copies kept open for flushCopies: a share of the process's free descriptors, so a large
+// batch never starves the rest of the program of them.
 std::atomic<int> g_heldForFlush{0};
 
 int heldForFlushLimit()
@@ -274,7 +271,11 @@ int heldForFlushLimit()
         struct rlimit files = {};
         if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
             return 256;
-        return int(std::min<rlim_t>(files.rlim_cur / 4, 4096));
+        // A quarter of those free at the first copy: under a low limit the rest of the
+        // program is most of it (each thread of a window's event loop takes one or two, and
+        // the toolkit ends the process when it gets none).
+        const rlim_t open = rlim_t(folderEntryNames("/proc/self/fd").value_or(QList<QByteArray>()).size());
+        return int(std::min<rlim_t>(files.rlim_cur > open ? (files.rlim_cur - open) / 4 : 0, 4096));
     }();
     return limit;
 }
@@ -434,7 +435,8 @@ private:
     bool m_atTop = true; // the item being created is the top one
     bool m_createdTemporary = false;
     std::vector<CopyFrame> m_stack;
-    FileDescriptor m_temporaryRoot; // the top folder of the copy, for hard links
+    const size_t m_openFolders = openFolderWindow(); // frames of m_stack that hold descriptors
+    FileDescriptor m_temporaryRoot;                  // the top folder of the copy, for hard links
     struct stat m_temporaryRootStat = {};
     std::map<std::pair<dev_t, ino_t>, QByteArray> m_copiedInodes; // → path below m_temporaryRoot
     std::unique_ptr<char[]> m_buffer;
@@ -708,8 +710,8 @@ bool Copier::pushFolder(int sourceDirFd, const QByteArray &sourceName, const str
         return fail(error);
 
     m_stack.push_back(std::move(frame));
-    if (m_stack.size() > kOpenFolderWindow) {
-        CopyFrame &old = m_stack[m_stack.size() - 1 - kOpenFolderWindow];
+    if (m_stack.size() > m_openFolders) {
+        CopyFrame &old = m_stack[m_stack.size() - 1 - m_openFolders];
         old.source.reset();
         old.destination.reset();
     }
@@ -1089,6 +1091,7 @@ private:
     QString m_reason;
     quint64 m_removedBytes = 0;
     std::vector<RemoveFrame> m_stack;
+    const size_t m_openFolders = openFolderWindow(); // frames of m_stack that hold descriptors
 };
 
 void Remover::note(int error, const QByteArray &path)
@@ -1135,8 +1138,8 @@ void Remover::pushFolder(int parentFd, const QByteArray &name, const struct stat
         return;
     }
     m_stack.push_back(std::move(frame));
-    if (m_stack.size() > kOpenFolderWindow)
-        m_stack[m_stack.size() - 1 - kOpenFolderWindow].fd.reset();
+    if (m_stack.size() > m_openFolders)
+        m_stack[m_stack.size() - 1 - m_openFolders].fd.reset();
 }
 
 // Unlinks a name; when the folder refuses, makes it writable once and tries again.
@@ -1333,8 +1336,12 @@ QList<int> flushCopies(int destinationDirFd, const QList<const CopyResult *> &co
             const QByteArray &name = copy.toFlush.at(entry.index);
             const QByteArray path = name.isEmpty() ? copy.partialName : copy.partialName + '/' + name;
             FileDescriptor fd(openat(destinationDirFd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.isOpen() && errno == EACCES) // its mode, copied, lets even its owner not read it
-                result = syncfs(destinationDirFd) == 0 ? 0 : errno;
+            // Its mode, copied, lets even its owner not read it, or the process has no
+            // descriptor to spare (a low `ulimit -n`): the whole disk, then.
+            if (!fd.isOpen() && (errno == EACCES || errno == EMFILE || errno == ENFILE))
+                result = fstatat(destinationDirFd, path.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+                         : syncfs(destinationDirFd) == 0                                            ? 0
+                                                                                                    : errno;
             else
                 result = !fd.isOpen() || fstat(fd.get(), &st) != 0 ? errno : flushEntry(fd.get(), st, ordered);
         }
@@ -1541,6 +1548,14 @@ QByteArray uniqueTemporaryName()
 {
     const quint64 random = QRandomGenerator::system()->generate64();
     return partialCopyPrefix() + QByteArray::number(random, 16).rightJustified(16, '0');
+}
+
+bool isUniqueTemporaryName(const QByteArray &name)
+{
+    const QByteArray &prefix = partialCopyPrefix();
+    return name.size() == prefix.size() + 16 && name.startsWith(prefix) &&
+           std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<ItemStat> statItem(int dirFd, const QByteArray &name)

@@ -196,6 +196,9 @@ int removeLeftoverPartials(const QByteArray &folder, const QByteArray &prefix = 
 
 // A fresh name for a partial copy: partialCopyPrefix() and 16 random hex digits.
 QByteArray uniqueTemporaryName();
+// Whether the name is one that uniqueTemporaryName makes (an item of the user's may merely
+// begin with the prefix).
+bool isUniqueTemporaryName(const QByteArray &name);
 
 // What lstat says about an item, for telling whether it changed (grew, was
 // rewritten, replaced) between two looks. Access time is left out on purpose:

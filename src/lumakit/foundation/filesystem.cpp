@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,11 +162,6 @@ std::optional<std::string> folderNames(const QString &path)
 
 std::atomic<TreeWalkTestHook> g_walkTestHook{nullptr};
 
-// Folders of a walk whose descriptors stay open; deeper walks re-open a parent
-// through ".." (checked against its device and inode) when they climb back to it,
-// so a walk of any depth stays well inside the process's descriptor limit.
-constexpr size_t kOpenFolderWindow = 32;
-
 struct WalkEntry
 {
     const struct stat &status;
@@ -223,6 +219,9 @@ template <typename Visitor> void walkTree(const QByteArray &root, Visitor &visit
     const TreeWalkTestHook hook = g_walkTestHook.load(std::memory_order_relaxed);
     const QByteArray hookBase = root.endsWith('/') ? root : root + '/';
     size_t firstOpen = 0; // frames from here to the top of the stack hold descriptors
+    // Deeper walks re-open a parent through ".." (checked against its device and inode)
+    // when they climb back to it.
+    const size_t window = openFolderWindow();
 
     while (!stack.empty()) {
         WalkFrame &frame = stack.back();
@@ -276,7 +275,7 @@ template <typename Visitor> void walkTree(const QByteArray &root, Visitor &visit
         stack.push_back(std::move(child)); // `frame` is not used after this
         if (!read)
             visitor.unreadable(depth);
-        if (stack.size() - firstOpen > kOpenFolderWindow) {
+        if (stack.size() - firstOpen > window) {
             close(stack[firstOpen].fd);
             stack[firstOpen].fd = -1;
             ++firstOpen;
@@ -711,6 +710,17 @@ bool createDirectory(const QString &path, QString *error, mode_t mode)
 }
 
 // ---- Tree summary
+
+size_t openFolderWindow()
+{
+    constexpr size_t kWindow = 32;
+    struct rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return kWindow;
+    // A 32nd of the limit: a copy holds two descriptors for each folder, and the pass keeps
+    // a quarter of the limit for the copies it flushes later.
+    return std::clamp<size_t>(size_t(files.rlim_cur / 32), 2, kWindow);
+}
 
 TreeSummary summarizeTree(const QByteArray &path)
 {

@@ -159,6 +159,12 @@ struct TreeSummary
 };
 TreeSummary summarizeTree(const QByteArray &path);
 
+// How many folders of one walk down a tree (a size, a copy, a removal) keep their
+// descriptors open at once; deeper ones are opened again through ".." on the way back.
+// 32, fewer under a low descriptor limit (`ulimit -n 64`), so that a deep tree still
+// fits beside everything else the process holds open.
+size_t openFolderWindow();
+
 // Test seam: when set, the tree walk calls it with each entry's path just before
 // the entry is examined (not for the top item). Set it only while no walk runs.
 using TreeWalkTestHook = void (*)(const QByteArray &entryPath);
