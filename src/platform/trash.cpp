@@ -456,7 +456,7 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
 }
 
 PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
-                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir)
+                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir, bool syncInfo)
 {
     // Each a whole sentence, the item and the Trash its first two fill-ins.
     const auto failure = [&](const char *text, const QStringList &details = {}) {
@@ -519,7 +519,7 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
                 break;
             written += n;
         }
-        if (written < text.size() || ::fsync(info.get()) != 0 || !info.close()) {
+        if (written < text.size() || (syncInfo && ::fsync(info.get()) != 0) || !info.close()) {
             const int error = errno;
             info.close();
             dropInfo();

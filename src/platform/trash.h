@@ -85,9 +85,12 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
                        const Placer &place, const QByteArray &topDir = {});
 // The same into the trash folder open at `trashFd` (`trash` is its path, for messages):
 // nothing is resolved by path, so a folder found beneath a disk's top stays the one used.
-// Its "files" and "info" must be fit for use (trashContentsAreUsable).
+// Its "files" and "info" must be fit for use (trashContentsAreUsable). The info file is
+// synced before the item is placed, unless `syncInfo` is false: a caller that places
+// the item under a name of its own and syncs the disk before naming it (a batch).
 PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
-                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir = {});
+                       const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir = {},
+                       bool syncInfo = true);
 // A placer that moves `item` (same file system) without replacing anything.
 Placer moveItem(const QByteArray &item);
 

@@ -234,7 +234,8 @@ private Q_SLOTS:
         app.start();
         // The first start opens the main window.
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = windows().value(0)).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = windows().value(0)).isEmpty(),
+                                 60000); // a loaded machine, a sanitizer build
 
         // Trashed from a folder of its own, backed up, then the Trash is emptied.
         const QByteArray folder = staging() + "/Letters";

@@ -752,43 +752,46 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
         }
     }
     Reason copyFailure; // the copy's own words, when it was the copy that failed
-    const Trash::PutResult result =
-        Trash::putIntoTrash(trashFd.get(), trash, origin.path, origin.deletionDate,
-                            [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
-                                const QByteArray folder = folderOfPath(target);
-                                // Marked before it appears, so no pass sees it unmarked.
-                                const QString mark = markOf(folder, name);
-                                BackupRecords::markPutBack(mark, record);
-                                CopyOptions options;
-                                options.cancel = cancel;
-                                CopyResult copy;
-                                if (batch) {
-                                    // It waits under a hidden name for the batch's one flush.
-                                    const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0);
-                                    if (!waitIn->putBacks)
-                                        waitIn->putBacks.emplace(folder);
-                                    waitIn->putBacks->add(name);
-                                    options.keepPartial = true;
-                                    copy = copyItem(*source, filesFd, name, options);
-                                    if (copy.ok)
-                                        batch->add(std::unique_ptr<Batch::Waiting>(new Batch::Waiting{
-                                            record, waitIn, copy.partialName, name, isFolder, Conflict::Refuse,
-                                            joinedPath(folderOfPath(folder) + "/info", name + ".trashinfo"), mark}));
-                                } else {
-                                    options.synchronous = true;
-                                    const CopyUnderway underway(folder, name);
-                                    copy = copyItem(*source, filesFd, name, options);
-                                    if (copy.ok)
-                                        if (const auto item = identityOf(joinedPath(folder, name)))
-                                            BackupRecords::notePutBackItems({{mark, *item}});
-                                }
-                                if (!copy.ok) {
-                                    BackupRecords::unmarkPutBack(mark);
-                                    copyFailure = copy.reason;
-                                    *error = copy.reason.english();
-                                }
-                                return copy.ok;
-                            });
+    // A batch syncs each disk, its info files included, before its items take their names.
+    const bool syncInfo = batch == nullptr;
+    const Trash::PutResult result = Trash::putIntoTrash(
+        trashFd.get(), trash, origin.path, origin.deletionDate,
+        [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
+            const QByteArray folder = folderOfPath(target);
+            // Marked before it appears, so no pass sees it unmarked.
+            const QString mark = markOf(folder, name);
+            BackupRecords::markPutBack(mark, record);
+            CopyOptions options;
+            options.cancel = cancel;
+            CopyResult copy;
+            if (batch) {
+                // It waits under a hidden name for the batch's one flush.
+                const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0);
+                if (!waitIn->putBacks)
+                    waitIn->putBacks.emplace(folder);
+                waitIn->putBacks->add(name);
+                options.keepPartial = true;
+                copy = copyItem(*source, filesFd, name, options);
+                if (copy.ok)
+                    batch->add(std::unique_ptr<Batch::Waiting>(
+                        new Batch::Waiting{record, waitIn, copy.partialName, name, isFolder, Conflict::Refuse,
+                                           joinedPath(folderOfPath(folder) + "/info", name + ".trashinfo"), mark}));
+            } else {
+                options.synchronous = true;
+                const CopyUnderway underway(folder, name);
+                copy = copyItem(*source, filesFd, name, options);
+                if (copy.ok)
+                    if (const auto item = identityOf(joinedPath(folder, name)))
+                        BackupRecords::notePutBackItems({{mark, *item}});
+            }
+            if (!copy.ok) {
+                BackupRecords::unmarkPutBack(mark);
+                copyFailure = copy.reason;
+                *error = copy.reason.english();
+            }
+            return copy.ok;
+        },
+        {}, syncInfo);
     if (result.name.isEmpty()) {
         outcome.reason = copyFailure.isEmpty() ? result.error : copyFailure;
         return outcome;
