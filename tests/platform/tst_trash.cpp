@@ -336,6 +336,28 @@ private Q_SLOTS:
         QVERIFY(!exists(m_trash + "/info/a.trashinfo"));
     }
 
+    // Each name is heard before its info file exists, taken ones too, so that a note of them
+    // covers an info file that a crash leaves without its item.
+    void aNameIsHeardBeforeItsInfoFileClaimsIt()
+    {
+        QVERIFY(QDir().mkpath(QFile::decodeName(m_trash + "/files")) && writeFile(m_trash + "/files/a", "taken"));
+        QVERIFY(writeFile(m_root + "/item", "x"));
+        const int trash = ::open(m_trash.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(trash >= 0);
+        const auto closeTrash = qScopeGuard([trash] { ::close(trash); });
+        QList<QByteArray> heard;
+        bool infoBefore = false;
+        const Trash::PutResult result =
+            Trash::putIntoTrash(trash, m_trash, "/home/u/a", QDateTime::currentDateTime(),
+                                Trash::moveItem(m_root + "/item"), {}, true, [&](const QByteArray &name) {
+                                    heard << name;
+                                    infoBefore = infoBefore || exists(m_trash + "/info/" + name + ".trashinfo");
+                                });
+        QCOMPARE(result.name, QByteArray("a.2"));
+        QCOMPARE(heard, (QList<QByteArray>{"a", "a.2"}));
+        QVERIFY(!infoBefore);
+    }
+
     void refusedPutBack_data()
     {
         QTest::addColumn<QByteArray>("original");

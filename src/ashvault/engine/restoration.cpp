@@ -754,6 +754,26 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
     Reason copyFailure; // the copy's own words, when it was the copy that failed
     // A batch syncs each disk, its info files included, before its items take their names.
     const bool syncInfo = batch == nullptr;
+    // Each name is noted before its info file claims it, so that the clean-up after a crash
+    // also finds an info file left without its item.
+    const QByteArray filesFolder = joinedPath(trash, "files");
+    std::optional<CopyUnderway> note; // a put-back on its own
+    FileDescriptor batchFiles;
+    const auto claiming = [&](const QByteArray &name) {
+        if (!batch) {
+            note.reset();
+            note.emplace(filesFolder, name);
+            return;
+        }
+        if (!batchFiles.isOpen())
+            batchFiles.reset(::openat(trashFd.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!batchFiles.isOpen())
+            return;
+        const std::shared_ptr<Batch::Folder> waitIn = batch->folder(batchFiles.get(), filesFolder, 0);
+        if (!waitIn->putBacks)
+            waitIn->putBacks.emplace(filesFolder);
+        waitIn->putBacks->add(name);
+    };
     const Trash::PutResult result = Trash::putIntoTrash(
         trashFd.get(), trash, origin.path, origin.deletionDate,
         [&](int filesFd, const QByteArray &name, const QByteArray &target, QString *error) {
@@ -767,9 +787,10 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
             if (batch) {
                 // It waits under a hidden name for the batch's one flush.
                 const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0);
-                if (!waitIn->putBacks)
-                    waitIn->putBacks.emplace(folder);
-                waitIn->putBacks->add(name);
+                if (!waitIn->putBacks) {
+                    waitIn->putBacks.emplace(folder); // not noted when claimed
+                    waitIn->putBacks->add(name);
+                }
                 options.keepPartial = true;
                 copy = copyItem(*source, filesFd, name, options);
                 if (copy.ok)
@@ -778,7 +799,6 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
                                            joinedPath(folderOfPath(folder) + "/info", name + ".trashinfo"), mark}));
             } else {
                 options.synchronous = true;
-                const CopyUnderway underway(folder, name);
                 copy = copyItem(*source, filesFd, name, options);
                 if (copy.ok)
                     if (const auto item = identityOf(joinedPath(folder, name)))
@@ -791,7 +811,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
             }
             return copy.ok;
         },
-        {}, syncInfo);
+        {}, syncInfo, claiming);
     if (result.name.isEmpty()) {
         outcome.reason = copyFailure.isEmpty() ? result.error : copyFailure;
         return outcome;
