@@ -214,29 +214,35 @@ void benchStartupPass(int count)
                     "cp -a of the Trash folder", cp);
 }
 
+// Makes an ext4 image of `size` ("256M", with `mkfsOptions`) and loop-mounts it at `top`,
+// in a mount namespace of this process's own: other programs of the user must not see
+// it. Empty once mounted, else why not.
+QString mountOwnExt4(const QString &image, const QString &top, const QString &size, const QStringList &mkfsOptions = {})
+{
+    if (geteuid() != 0)
+        return QStringLiteral("mounting a disk needs root");
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("no mount namespace of its own here");
+    QDir().mkpath(top);
+    QByteArray output;
+    if (runTool("truncate", {"-s", size, image}) != 0 ||
+        runTool("/sbin/mkfs.ext4", QStringList{"-q", "-F"} + mkfsOptions + QStringList{image}, &output) != 0 ||
+        runTool("mount", {"-o", "loop", image, top}, &output) != 0)
+        return QString::fromLocal8Bit(output).trimmed();
+    return {};
+}
+
 // The start-up pass with the home, and so the backup folder, on an ext4 with its journal, as
 // a desktop's disk is made (this machine's own may have none, where each copy is synced on
 // its own): `startup N` again, in a loop-mounted disk of this process's own mount namespace.
 void benchStartupOnJournalledDisk(int count, const QString &program)
 {
-    if (geteuid() != 0) {
-        note(QStringLiteral("journalled disk skipped: mounting a disk needs root"));
-        return;
-    }
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        note(QStringLiteral("journalled disk skipped: no mount namespace of its own here"));
-        return;
-    }
-    const QString image = QDir::homePath() + "/journalled.img";
     const QString top = QDir::homePath() + "/journalled";
-    QDir().mkpath(top);
-    QByteArray output;
     // An inode for each item, its backup and the anchor's copy.
     const QString inodes = QString::number(qint64(count) * 4 + 10000);
-    if (runTool("truncate", {"-s", "4G", image}) != 0 ||
-        runTool("/sbin/mkfs.ext4", {"-q", "-F", "-N", inodes, image}, &output) != 0 ||
-        runTool("mount", {"-o", "loop", image, top}, &output) != 0) {
-        note(QStringLiteral("journalled disk skipped: %1").arg(QString::fromLocal8Bit(output).trimmed()));
+    if (const QString refused = mountOwnExt4(QDir::homePath() + "/journalled.img", top, "4G", {"-N", inodes});
+        !refused.isEmpty()) {
+        note(QStringLiteral("journalled disk skipped: %1").arg(refused));
         return;
     }
     const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });
@@ -255,23 +261,9 @@ void benchStartupOnJournalledDisk(int count, const QString &program)
 // ext4), `count` one-byte files in all, against cp -a of both Trash folders.
 void benchTwoTrashes(int count)
 {
-    if (geteuid() != 0) {
-        note(QStringLiteral("two Trashes skipped: mounting a second disk needs root"));
-        return;
-    }
-    // The disk stays this process's own: other programs of the user must not see it.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        note(QStringLiteral("two Trashes skipped: no mount namespace of its own here"));
-        return;
-    }
-    const QString image = QDir::homePath() + "/disk2.img";
     const QString top = QDir::homePath() + "/disk2";
-    QDir().mkpath(top);
-    QByteArray output;
-    if (runTool("truncate", {"-s", "256M", image}) != 0 ||
-        runTool("/sbin/mkfs.ext4", {"-q", "-F", image}, &output) != 0 ||
-        runTool("mount", {"-o", "loop", image, top}, &output) != 0) {
-        note(QStringLiteral("two Trashes skipped: %1").arg(QString::fromLocal8Bit(output).trimmed()));
+    if (const QString refused = mountOwnExt4(QDir::homePath() + "/disk2.img", top, "256M"); !refused.isEmpty()) {
+        note(QStringLiteral("two Trashes skipped: %1").arg(refused));
         return;
     }
     const auto unmount = qScopeGuard([&] { runTool("umount", {"-l", top}); });

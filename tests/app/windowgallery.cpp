@@ -123,9 +123,7 @@ void captureQuestion(const QString &name, const QString &answer, const std::func
     ModalAnswerer answerer({answer});
     answerer.beforeAnswer = [name](QWidget *dialog) { capture(dialog, name); };
     ask();
-    for (int i = 0; i < 500 && answerer.pending() > 0; ++i)
-        QTest::qWait(20);
-    if (answerer.pending() > 0) {
+    if (!QTest::qWaitFor([&] { return answerer.pending() == 0; }, 10000)) {
         std::fprintf(stderr, "%s: no question appeared\n", qPrintable(name));
         ++g_failures;
     }
@@ -356,8 +354,7 @@ int main(int argc, char **argv)
         };
         table->selectRow(1);
         page->deleteButton->click();
-        for (int i = 0; i < 500 && answerer.pending() > 0; ++i)
-            QTest::qWait(20);
+        [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return answerer.pending() == 0; }, 10000);
     }
     table->clearSelection();
     // Delete-all from the tray.
