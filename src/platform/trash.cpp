@@ -457,7 +457,7 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
 
 PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
                        const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir, bool syncInfo,
-                       const std::function<void(const QByteArray &name)> &claiming)
+                       const Claimer &claiming)
 {
     // Each a whole sentence, the item and the Trash its first two fill-ins.
     const auto failure = [&](const char *text, const QStringList &details = {}) {
@@ -495,7 +495,7 @@ PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &o
         const QByteArray name = numberedName(base, number);
         const QByteArray infoName = name + kInfoSuffix;
         if (claiming)
-            claiming(name);
+            claiming(files.get(), name);
         // The info file claims the name: whoever creates it first owns it.
         FdGuard info(
             ::openat(infos.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

@@ -88,11 +88,13 @@ PutResult putIntoTrash(const QByteArray &trash, const QByteArray &originalPath, 
 // Its "files" and "info" must be fit for use (trashContentsAreUsable). The info file is
 // synced before the item is placed, unless `syncInfo` is false: a caller that places
 // the item under a name of its own and syncs the disk before naming it (a batch).
-// `claiming`, when given, hears each name before its info file is made: a caller notes it
-// there, so that the clean-up after a crash finds an info file left without its item.
+// `claiming`, when given, hears each name (and the "files" folder) before its info file is
+// made: a caller notes it there, so that the clean-up after a crash finds an info file left
+// without its item.
+using Claimer = std::function<void(int filesFd, const QByteArray &name)>;
 PutResult putIntoTrash(int trashFd, const QByteArray &trash, const QByteArray &originalPath,
                        const QDateTime &deletionDate, const Placer &place, const QByteArray &topDir = {},
-                       bool syncInfo = true, const std::function<void(const QByteArray &name)> &claiming = {});
+                       bool syncInfo = true, const Claimer &claiming = {});
 // A placer that moves `item` (same file system) without replacing anything.
 Placer moveItem(const QByteArray &item);
 

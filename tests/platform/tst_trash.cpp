@@ -349,7 +349,7 @@ private Q_SLOTS:
         bool infoBefore = false;
         const Trash::PutResult result =
             Trash::putIntoTrash(trash, m_trash, "/home/u/a", QDateTime::currentDateTime(),
-                                Trash::moveItem(m_root + "/item"), {}, true, [&](const QByteArray &name) {
+                                Trash::moveItem(m_root + "/item"), {}, true, [&](int, const QByteArray &name) {
                                     heard << name;
                                     infoBefore = infoBefore || exists(m_trash + "/info/" + name + ".trashinfo");
                                 });

@@ -758,18 +758,13 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
     // also finds an info file left without its item.
     const QByteArray filesFolder = joinedPath(trash, "files");
     std::optional<CopyUnderway> note; // a put-back on its own
-    FileDescriptor batchFiles;
-    const auto claiming = [&](const QByteArray &name) {
+    const auto claiming = [&](int filesFd, const QByteArray &name) {
         if (!batch) {
             note.reset();
             note.emplace(filesFolder, name);
             return;
         }
-        if (!batchFiles.isOpen())
-            batchFiles.reset(::openat(trashFd.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!batchFiles.isOpen())
-            return;
-        const std::shared_ptr<Batch::Folder> waitIn = batch->folder(batchFiles.get(), filesFolder, 0);
+        const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, filesFolder, 0);
         if (!waitIn->putBacks)
             waitIn->putBacks.emplace(filesFolder);
         waitIn->putBacks->add(name);
@@ -786,11 +781,7 @@ PutBackOutcome putBack(const QString &record, std::atomic<bool> *cancel, bool in
             CopyResult copy;
             if (batch) {
                 // It waits under a hidden name for the batch's one flush.
-                const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0);
-                if (!waitIn->putBacks) {
-                    waitIn->putBacks.emplace(folder); // not noted when claimed
-                    waitIn->putBacks->add(name);
-                }
+                const std::shared_ptr<Batch::Folder> waitIn = batch->folder(filesFd, folder, 0); // noted when claimed
                 options.keepPartial = true;
                 copy = copyItem(*source, filesFd, name, options);
                 if (copy.ok)
